@@ -1,0 +1,28 @@
+#include "App/TerminationWatcher.h"
+
+#include "Platform/Linux/LinuxServices.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("Morvex needs an X display: DISPLAY is not set.\n", stderr);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("xcb") : qgetenv("QT_QPA_PLATFORM"));
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Morvex"));
+    QApplication::setOrganizationName(QStringLiteral("Morvex"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Platform::Linux::installLinuxServices();
+
+    TerminationWatcher termination;
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, [] { QApplication::quit(); });
+
+    return QApplication::exec();
+}

@@ -1,0 +1,16 @@
+#include "Platform/Fake/FakeServices.h"
+
+#include "Platform/DefaultsStore.h"
+#include "Platform/Services.h"
+
+#include <memory>
+
+namespace Platform::Fake {
+
+void installFakeServices()
+{
+    Services& registry = services();
+    registry.install(std::make_shared<DefaultsStore>()); // memory only
+}
+
+} // namespace Platform::Fake

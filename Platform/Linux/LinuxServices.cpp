@@ -1,0 +1,16 @@
+#include "Platform/Linux/LinuxServices.h"
+
+#include "Platform/DefaultsStore.h"
+#include "Platform/Services.h"
+
+#include <memory>
+
+namespace Platform::Linux {
+
+void installLinuxServices()
+{
+    Services& registry = services();
+    registry.install(std::make_shared<DefaultsStore>(DefaultsStore::standardFilePath()));
+}
+
+} // namespace Platform::Linux

@@ -1,0 +1,45 @@
+# Shared compile settings and the two helpers every folder uses.
+
+set(MORVEX_WARNINGS -Wall -Wextra -Wpedantic)
+if(MORVEX_WERROR)
+    list(APPEND MORVEX_WARNINGS -Werror)
+endif()
+
+if(MORVEX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# morvex_library(<target> [SUBDIRS dir...] [DEPS target...])
+# Builds every .cpp of the calling folder (and the named sub-folders) into one static library.
+function(morvex_library name)
+    cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(sub IN LISTS ARG_SUBDIRS)
+        file(GLOB subsources CONFIGURE_DEPENDS
+            ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+        list(APPEND sources ${subsources})
+    endforeach()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${MORVEX_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# morvex_test(<folder> [DEPS target...] [ENV var=value...])
+# One GoogleTest executable per folder of tests/, run by CTest as one test.
+function(morvex_test folder)
+    cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+    string(TOLOWER ${folder} lower)
+    set(target test_${lower})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_executable(${target} ${sources})
+    target_compile_options(${target} PRIVATE ${MORVEX_WARNINGS})
+    target_link_libraries(${target} PRIVATE morvex_test_main ${ARG_DEPS})
+    add_test(NAME ${folder} COMMAND ${target})
+    set_tests_properties(${folder} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MORVEX_TEST_MODE=1;MORVEX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;${ARG_ENV}"
+        TIMEOUT 600)
+endfunction()

@@ -1,0 +1,42 @@
+// Shared main of every test executable: a QApplication on the offscreen platform, private
+// XDG folders, and fresh fakes of the platform services before each test.
+
+#include "Platform/Fake/FakeServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FreshFakes : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { Platform::Fake::installFakeServices(); }
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("MORVEX_TEST_MODE", "1");
+
+    // Nothing a test does may reach the real user's folders.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 3;
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = home.path() + QLatin1Char('/') + QString::fromLatin1(var).toLower();
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(var, path.toUtf8());
+    }
+    qputenv("HOME", home.path().toUtf8());
+
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshFakes); // gtest owns listeners
+    return RUN_ALL_TESTS();
+}
