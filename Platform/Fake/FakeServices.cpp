@@ -1,6 +1,7 @@
 #include "Platform/Fake/FakeServices.h"
 
 #include "Platform/DefaultsStore.h"
+#include "Platform/Fake/FakeWindowServer.h"
 #include "Platform/Services.h"
 
 #include <memory>
@@ -11,6 +12,9 @@ void installFakeServices()
 {
     Services& registry = services();
     registry.install(std::make_shared<DefaultsStore>()); // memory only
+    auto windowServer = std::make_shared<FakeWindowServer>();
+    registry.install<WindowServer>(windowServer);
+    registry.install<FakeWindowServer>(windowServer); // for tests that script the scene
 }
 
 } // namespace Platform::Fake
