@@ -1,6 +1,9 @@
 #include "App/TerminationWatcher.h"
 
+#include "Platform/DefaultsStore.h"
 #include "Platform/Linux/LinuxServices.h"
+#include "Platform/Services.h"
+#include "Settings/Preferences.h"
 
 #include <QApplication>
 
@@ -20,6 +23,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     Platform::Linux::installLinuxServices();
+    Preferences::registerDefaults(Platform::services().get<Platform::DefaultsStore>());
 
     TerminationWatcher termination;
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, [] { QApplication::quit(); });

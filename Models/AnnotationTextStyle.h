@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Models/RawValue.h"
+
+// Look of a text annotation (Annotation::TextStyle).
+enum class AnnotationTextStyle { plain, stroke, background, bubble };
+
+template <>
+struct RawValues<AnnotationTextStyle> {
+    static constexpr std::array cases{
+        std::pair{AnnotationTextStyle::plain, "plain"},
+        std::pair{AnnotationTextStyle::stroke, "stroke"},
+        std::pair{AnnotationTextStyle::background, "background"},
+        std::pair{AnnotationTextStyle::bubble, "bubble"},
+    };
+};
