@@ -2,6 +2,7 @@
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeWindowServer.h"
+#include "Platform/Fake/FakeSoundOutput.h"
 #include "Platform/Services.h"
 
 #include <memory>
@@ -15,6 +16,9 @@ void installFakeServices()
     auto windowServer = std::make_shared<FakeWindowServer>();
     registry.install<WindowServer>(windowServer);
     registry.install<FakeWindowServer>(windowServer); // for tests that script the scene
+    auto sounds = std::make_shared<FakeSoundOutput>();
+    registry.install<SoundOutput>(sounds);
+    registry.install<FakeSoundOutput>(sounds);
 }
 
 } // namespace Platform::Fake

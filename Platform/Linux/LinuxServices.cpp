@@ -1,6 +1,7 @@
 #include "Platform/Linux/LinuxServices.h"
 
 #include "Platform/DefaultsStore.h"
+#include "Platform/Linux/CanberraSoundOutput.h"
 #include "Platform/Services.h"
 #include "Platform/X11/X11WindowServer.h"
 
@@ -13,6 +14,7 @@ void installLinuxServices()
     Services& registry = services();
     registry.install(std::make_shared<DefaultsStore>(DefaultsStore::standardFilePath()));
     registry.install<WindowServer>(std::make_shared<X11::X11WindowServer>());
+    registry.install<SoundOutput>(std::make_shared<CanberraSoundOutput>());
 }
 
 } // namespace Platform::Linux
