@@ -76,6 +76,7 @@ public:
     virtual QImage displayImage(DisplayId display) = 0;
     // Part of the root window, in root pixels (clipped to the root).
     virtual QImage rootImage(const QRect& nativeArea) = 0;
+    // The window with its frame; of a window partly off the root, the part inside it.
     virtual QImage windowImage(WindowId window) = 0;
 
     virtual std::optional<PointerImage> pointerImage() = 0;
@@ -84,6 +85,7 @@ public:
 
     // Keeping our own windows out of grabs.
     virtual bool compositorPresent() = 0;
+    // Takes a mapped window out of the picture; nothing when it is not on screen.
     virtual std::optional<ConcealedWindow> conceal(WindowId window) = 0;
     virtual void reveal(WindowId window, const ConcealedWindow& how) = 0;
     // Lets what was concealed reach the screen: the server synced and one frame waited.

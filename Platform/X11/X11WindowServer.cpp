@@ -443,7 +443,6 @@ QImage X11WindowServer::getImageShm(quint32 drawable, const QRect& area, int dep
             return {};
         }
         m_shmSeg = seg;
-        m_shmId = id;
         m_shmAddr = addr;
         m_shmSize = needed;
     }

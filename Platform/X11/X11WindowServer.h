@@ -60,7 +60,6 @@ private:
     QHash<QByteArray, quint32> m_atoms;
     bool m_shmUsable = false;
     quint32 m_shmSeg = 0;
-    int m_shmId = -1;
     void* m_shmAddr = nullptr;
     size_t m_shmSize = 0;
     bool m_xfixesReady = false;

@@ -33,6 +33,3 @@ private:
     quint32 m_window = 0;
     quint32 m_gc = 0;
 };
-
-// Whether DISPLAY (or the given name) reaches an X server.
-bool xServerReachable(const QByteArray& name = {});

@@ -22,11 +22,11 @@ class X11WindowServerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!xServerReachable())
-            GTEST_SKIP() << "no X server reachable on DISPLAY=\"" << qgetenv("DISPLAY").constData()
-                         << "\" (scripts/test starts one)";
         conn = xcb_connect(nullptr, nullptr);
         server = std::make_unique<X11WindowServer>();
+        if (xcb_connection_has_error(conn) || !server->isConnected())
+            GTEST_SKIP() << "no X server reachable on DISPLAY=\"" << qgetenv("DISPLAY").constData()
+                         << "\" (scripts/test starts one)";
         root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
     }
     void TearDown() override
@@ -214,9 +214,10 @@ TEST_F(X11WindowServerTest, ConcealedOwnWindowIsAbsentFromAFreshGrab)
 TEST(X11TwoDisplays, ListsBothXineramaHeadsWithTheirFrames)
 {
     const QByteArray name = qgetenv("MORVEX_X11_TWO_DISPLAYS");
-    if (name.isEmpty() || !xServerReachable(name))
+    if (name.isEmpty())
         GTEST_SKIP() << "no two-display X server (scripts/test starts Xephyr and names it in MORVEX_X11_TWO_DISPLAYS)";
     X11WindowServer server(name);
+    ASSERT_TRUE(server.isConnected()) << "MORVEX_X11_TWO_DISPLAYS names " << name.constData() << ", which is not reachable";
     const QList<Platform::DisplayInfo> displays = server.displays();
     ASSERT_EQ(displays.size(), 2);
     EXPECT_TRUE(displays[0].primary);
