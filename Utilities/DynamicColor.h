@@ -8,8 +8,8 @@ class DynamicColor {
 public:
     DynamicColor(const QColor& light, const QColor& dark) : m_light(light), m_dark(dark) {}
 
-    // The same colour in both appearances.
-    DynamicColor(const QColor& color) : DynamicColor(color, color) {} // NOLINT: implicit on purpose
+    // The same colour in both appearances; implicit so a plain colour serves where one is asked.
+    DynamicColor(const QColor& color) : DynamicColor(color, color) {}
 
     QColor resolved(bool dark) const { return dark ? m_dark : m_light; }
 
