@@ -11,6 +11,7 @@
 #include "App/StandIns/ToastStandIn.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
+#include "Utilities/ClipboardService.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -52,6 +53,7 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
         logStandInOnce(QStringLiteral("saving captures"));
         return CaptureSaveOutcome{std::nullopt, QStringLiteral("Saving is not available yet.")};
     };
+    s.copyInBackground = [](const QImage& image) { ClipboardService::copyInBackground(image); };
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
 }
 

@@ -2,7 +2,6 @@
 
 #include <QStringView>
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -14,11 +13,6 @@ using namespace std::string_view_literals;
 // The characters of the template that never reach a file name. NUL ends a path in every
 // system call, so it goes too.
 constexpr std::u16string_view forbiddenCharacters = u"/:\\?%*|\"<>\0"sv;
-
-bool isSeparator(QChar c)
-{
-    return c == u'/' || c == u'\\';
-}
 
 // Zero-filled to at least `width` digits, longer values in full.
 QString digits(int value, int width)
@@ -55,9 +49,8 @@ QString FileNameFormatter::format(const QString& templ, const QDateTime& date)
     for (const auto& [token, value] : tokens)
         name.replace(token, value);
 
-    // Nothing a folder could be made of: no separators only, no "." or "..".
-    const bool onlySeparators = std::all_of(name.cbegin(), name.cend(), isSeparator);
-    if (onlySeparators || name == u"." || name == u"..")
+    // Nothing at all, or "." and "..", which name folders, not files.
+    if (name.isEmpty() || name == u"." || name == u"..")
         return fallbackName();
 
     for (QChar& c : name) {

@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FileNameFormatterTable, testing::Values(
     NameCase{u"", march5, u"Morvex"},
     NameCase{u".", march5, u"Morvex"},
     NameCase{u"..", march5, u"Morvex"},
-    NameCase{u"///", march5, u"Morvex"},
-    NameCase{u"/\\/", march5, u"Morvex"},
+    NameCase{u"///", march5, u"---"},
+    NameCase{u"/\\/", march5, u"---"},
     // Years in full, zero-filled to four digits; hours always 00 to 23.
     NameCase{u"%Y", QDateTime(QDate(12345, 1, 2), QTime(0, 0)), u"12345"},
     NameCase{u"%Y", QDateTime(QDate(987, 1, 2), QTime(0, 0)), u"0987"},
