@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -82,6 +83,52 @@ void expectPattern(const QImage& image)
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(image.pixel(x, y), expectedPixel(x, y)) << x << "," << y;
+}
+
+// Sets a property of the root window for one test and removes it afterwards.
+class RootProperty {
+public:
+    RootProperty(xcb_connection_t* c, quint32 root, const char* name, quint32 type, const std::vector<quint32>& values)
+        : m_conn(c), m_root(root)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+        m_atom = reply ? reply->atom : 0;
+        std::free(reply);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, m_atom, type, 32, quint32(values.size()), values.data());
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~RootProperty()
+    {
+        xcb_delete_property(m_conn, m_root, m_atom);
+        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    }
+    RootProperty(const RootProperty&) = delete;
+    RootProperty& operator=(const RootProperty&) = delete;
+
+private:
+    xcb_connection_t* m_conn;
+    quint32 m_root;
+    quint32 m_atom = 0;
+};
+
+quint32 internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+    const quint32 atom = reply ? reply->atom : 0;
+    std::free(reply);
+    return atom;
+}
+
+std::optional<quint32> cardinalOf(xcb_connection_t* c, quint32 window, const char* name)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, internAtom(c, name), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::optional<quint32> value;
+    if (reply && xcb_get_property_value_length(reply) == 4)
+        value = *static_cast<const quint32*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
 }
 
 } // namespace
@@ -209,6 +256,63 @@ TEST_F(X11WindowServerTest, ConcealedOwnWindowIsAbsentFromAFreshGrab)
     EXPECT_EQ(grab(spot).pixel(0, 0), qRgb(200, 0, 200));
     ASSERT_TRUE(listed(own.id()));
     EXPECT_TRUE(listed(own.id())->onScreen);
+}
+
+TEST_F(X11WindowServerTest, FollowsTheWindowManagersStackingListAndWorkArea)
+{
+    TestWindow& first = window(QRect(10, 10, 30, 20), 0, false);
+    TestWindow& second = window(QRect(20, 15, 30, 20), 0, false);
+    first.map();
+    second.map();
+    // The window manager says the first mapped window is on top (the list runs bottom to top).
+    const RootProperty stacking(conn, root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, {second.id(), first.id()});
+    const QList<Platform::WindowInfo> list = server->windows();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].id, first.id());
+    EXPECT_EQ(list[1].id, second.id());
+
+    // A panel 30 pixels high along the top of the primary display on desktop 1.
+    const QRect native = server->displays().front().nativeGeometry;
+    const RootProperty desktop(conn, root, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, {1});
+    const RootProperty workArea(conn, root, "_NET_WORKAREA", XCB_ATOM_CARDINAL,
+                                {0, 0, 10, 10, 0, 30, quint32(native.width()), quint32(native.height() - 30)});
+    for (const Platform::DisplayInfo& d : server->displays()) {
+        if (d.primary) {
+            EXPECT_EQ(d.frame, Platform::Rect(0, 0, native.width(), native.height()));
+            EXPECT_EQ(d.visibleFrame, Platform::Rect(0, 0, native.width(), native.height() - 30));
+        }
+    }
+}
+
+TEST_F(X11WindowServerTest, UnderACompositorConcealsByOpacityAndRestoresIt)
+{
+    // Stand in for a compositor by owning its selection.
+    TestWindow& owner = window(QRect(0, 0, 1, 1), 0);
+    xcb_set_selection_owner(conn, owner.id(), internAtom(conn, "_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+    owner.sync();
+    ASSERT_TRUE(server->compositorPresent());
+
+    TestWindow& plain = window(QRect(10, 10, 20, 20), 0);
+    TestWindow& faded = window(QRect(40, 10, 20, 20), 0);
+    faded.setCardinals("_NET_WM_WINDOW_OPACITY", {0xc0000000u});
+    plain.map();
+    faded.map();
+
+    const auto plainHow = server->conceal(plain.id());
+    const auto fadedHow = server->conceal(faded.id());
+    ASSERT_TRUE(plainHow);
+    ASSERT_TRUE(fadedHow);
+    EXPECT_EQ(plainHow->method, Platform::ConcealedWindow::Method::transparent);
+    EXPECT_EQ(cardinalOf(conn, plain.id(), "_NET_WM_WINDOW_OPACITY"), 0u);
+    EXPECT_EQ(cardinalOf(conn, faded.id(), "_NET_WM_WINDOW_OPACITY"), 0u);
+
+    server->reveal(plain.id(), *plainHow);
+    server->reveal(faded.id(), *fadedHow);
+    EXPECT_EQ(cardinalOf(conn, plain.id(), "_NET_WM_WINDOW_OPACITY"), std::nullopt);
+    EXPECT_EQ(cardinalOf(conn, faded.id(), "_NET_WM_WINDOW_OPACITY"), 0xc0000000u);
+
+    windows.clear(); // the selection goes with its owner
+    EXPECT_FALSE(server->compositorPresent());
 }
 
 TEST(X11TwoDisplays, ListsBothXineramaHeadsWithTheirFrames)
