@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-QString executable() { return qEnvironmentVariable("MORVEX_EXECUTABLE"); }
+QString executable() { return QStringLiteral(MORVEX_EXECUTABLE_PATH); }
 
 // Why the X display cannot be used, or nothing when it can.
 std::optional<QString> displayProblem()
@@ -33,6 +34,8 @@ QProcessEnvironment childEnvironment(const QString& configHome)
     env.remove(QStringLiteral("MORVEX_TEST_MODE")); // a real start, not the test runner's
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
+        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" MORVEX_LSAN_SUPPRESSIONS));
     return env;
 }
 
@@ -65,7 +68,7 @@ bool waitFor(QProcess& process, const std::function<bool()>& done, int timeoutMs
 
 TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
 {
-    ASSERT_FALSE(executable().isEmpty()) << "MORVEX_EXECUTABLE is not set by the build";
+    ASSERT_TRUE(QFileInfo(executable()).isExecutable()) << qPrintable(executable());
     if (const auto problem = displayProblem())
         GTEST_SKIP() << qPrintable(*problem);
 
@@ -111,7 +114,7 @@ TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
 
 TEST(MorvexExecutable, SaysSoWhenThereIsNoDisplay)
 {
-    ASSERT_FALSE(executable().isEmpty()) << "MORVEX_EXECUTABLE is not set by the build";
+    ASSERT_TRUE(QFileInfo(executable()).isExecutable()) << qPrintable(executable());
     QTemporaryDir configHome;
     QProcessEnvironment env = childEnvironment(configHome.path());
     env.remove(QStringLiteral("DISPLAY"));
