@@ -14,6 +14,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -36,16 +37,23 @@ constexpr int kDockLayer = 20;
 constexpr int kAboveLayer = 3;
 constexpr auto kOneFrame = std::chrono::milliseconds(17);
 
-QByteArray propertyBytes(xcb_connection_t* c, quint32 window, quint32 property, quint32 type, int* format = nullptr)
+xcb_get_property_cookie_t askProperty(xcb_connection_t* c, quint32 window, quint32 property, quint32 type)
 {
-    const auto cookie = xcb_get_property(c, 0, window, property, type, 0, 1u << 20);
+    return xcb_get_property(c, 0, window, property, type, 0, 1u << 20);
+}
+
+QByteArray takeProperty(xcb_connection_t* c, xcb_get_property_cookie_t cookie)
+{
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
     if (!reply || reply->type == XCB_NONE)
         return {};
-    if (format)
-        *format = reply->format;
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                       xcb_get_property_value_length(reply.get()));
+}
+
+QByteArray propertyBytes(xcb_connection_t* c, quint32 window, quint32 property, quint32 type)
+{
+    return takeProperty(c, askProperty(c, window, property, type));
 }
 
 std::vector<quint32> cardinals(const QByteArray& bytes)
@@ -318,12 +326,22 @@ QList<WindowInfo> X11WindowServer::windows()
     }
     stack.insert(stack.end(), overrides.begin(), overrides.end());
 
-    const quint32 netState = atom("_NET_WM_STATE");
+    // Every request first, then every reply: one round trip for the whole list.
+    enum Property { state, types, extents, netName, wmName, pid, wmClass, opacity, propertyCount };
+    const quint32 utf8 = atom("UTF8_STRING");
+    const std::array<std::pair<quint32, quint32>, propertyCount> asked{{
+        {atom("_NET_WM_STATE"), XCB_ATOM_ATOM},
+        {atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM},
+        {atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL},
+        {atom("_NET_WM_NAME"), utf8},
+        {XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY},
+        {atom("_NET_WM_PID"), XCB_ATOM_CARDINAL},
+        {XCB_ATOM_WM_CLASS, XCB_ATOM_STRING},
+        {atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL},
+    }};
     const quint32 above = atom("_NET_WM_STATE_ABOVE");
     const quint32 hidden = atom("_NET_WM_STATE_HIDDEN");
-    const quint32 type = atom("_NET_WM_WINDOW_TYPE");
     const quint32 dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
-    const quint32 utf8 = atom("UTF8_STRING");
     const ScreenSpace space = screenSpace();
 
     struct Pending {
@@ -331,52 +349,54 @@ QList<WindowInfo> X11WindowServer::windows()
         xcb_get_window_attributes_cookie_t attrs;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t position;
+        std::array<xcb_get_property_cookie_t, propertyCount> properties;
     };
     std::vector<Pending> pending;
-    for (quint32 w : stack)
-        pending.push_back({w, xcb_get_window_attributes(m_conn, w), xcb_get_geometry(m_conn, w),
-                           xcb_translate_coordinates(m_conn, w, m_root, 0, 0)});
+    for (quint32 w : stack) {
+        Pending p{w, xcb_get_window_attributes(m_conn, w), xcb_get_geometry(m_conn, w),
+                  xcb_translate_coordinates(m_conn, w, m_root, 0, 0), {}};
+        for (size_t i = 0; i < propertyCount; ++i)
+            p.properties[i] = askProperty(m_conn, w, asked[i].first, asked[i].second);
+        pending.push_back(p);
+    }
 
+    auto has = [](const std::vector<quint32>& list, quint32 v) {
+        return std::find(list.begin(), list.end(), v) != list.end();
+    };
     QList<WindowInfo> out;
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
         Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(m_conn, it->attrs, nullptr));
         Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(m_conn, it->geometry, nullptr));
         Reply<xcb_translate_coordinates_reply_t> p(xcb_translate_coordinates_reply(m_conn, it->position, nullptr));
+        std::array<QByteArray, propertyCount> values;
+        for (size_t i = 0; i < propertyCount; ++i)
+            values[i] = takeProperty(m_conn, it->properties[i]);
         if (!a || !g || !p)
             continue; // gone meanwhile
         WindowInfo info;
         info.id = it->id;
-        const std::vector<quint32> state = cardinals(propertyBytes(m_conn, it->id, netState, XCB_ATOM_ATOM));
-        const std::vector<quint32> types = cardinals(propertyBytes(m_conn, it->id, type, XCB_ATOM_ATOM));
-        auto has = [](const std::vector<quint32>& list, quint32 v) {
-            return std::find(list.begin(), list.end(), v) != list.end();
-        };
-        info.onScreen = a->map_state == XCB_MAP_STATE_VIEWABLE && !has(state, hidden);
-        info.layer = a->override_redirect ? kOverrideRedirectLayer
-            : has(types, dock)           ? kDockLayer
-            : has(state, above)          ? kAboveLayer
-                                         : 0;
+        const std::vector<quint32> netState = cardinals(values[state]);
+        const std::vector<quint32> windowTypes = cardinals(values[types]);
+        info.onScreen = a->map_state == XCB_MAP_STATE_VIEWABLE && !has(netState, hidden);
+        info.layer = a->override_redirect  ? kOverrideRedirectLayer
+            : has(windowTypes, dock)       ? kDockLayer
+            : has(netState, above)         ? kAboveLayer
+                                           : 0;
 
         QRect r(p->dst_x - g->border_width, p->dst_y - g->border_width, g->width + 2 * g->border_width,
                 g->height + 2 * g->border_width);
-        const std::vector<quint32> extents =
-            cardinals(propertyBytes(m_conn, it->id, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL));
-        if (extents.size() == 4)
-            r = QRect(p->dst_x - int(extents[0]), p->dst_y - int(extents[2]), g->width + int(extents[0] + extents[1]),
-                      g->height + int(extents[2] + extents[3]));
+        const std::vector<quint32> frame = cardinals(values[extents]); // left, right, top, bottom
+        if (frame.size() == 4)
+            r = QRect(p->dst_x - int(frame[0]), p->dst_y - int(frame[2]), g->width + int(frame[0] + frame[1]),
+                      g->height + int(frame[2] + frame[3]));
         info.bounds = space.toGlobal(QRectF(r));
 
-        QByteArray title = propertyBytes(m_conn, it->id, atom("_NET_WM_NAME"), utf8);
-        info.title = title.isEmpty()
-            ? QString::fromLocal8Bit(propertyBytes(m_conn, it->id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY))
-            : QString::fromUtf8(title);
-        const std::vector<quint32> pid = cardinals(propertyBytes(m_conn, it->id, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL));
-        info.ownerPid = pid.empty() ? 0 : qint64(pid[0]);
-        info.ownerName =
-            ownerNameOf(info.ownerPid, propertyBytes(m_conn, it->id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
-        const std::vector<quint32> opacity =
-            cardinals(propertyBytes(m_conn, it->id, atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL));
-        info.alpha = opacity.empty() ? 1.0 : double(opacity[0]) / double(0xffffffffu);
+        info.title = values[netName].isEmpty() ? QString::fromLocal8Bit(values[wmName]) : QString::fromUtf8(values[netName]);
+        const std::vector<quint32> owner = cardinals(values[pid]);
+        info.ownerPid = owner.empty() ? 0 : qint64(owner[0]);
+        info.ownerName = ownerNameOf(info.ownerPid, values[wmClass]);
+        const std::vector<quint32> alpha = cardinals(values[opacity]);
+        info.alpha = alpha.empty() ? 1.0 : double(alpha[0]) / double(0xffffffffu);
         out.append(info);
     }
     return out;
