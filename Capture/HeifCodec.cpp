@@ -78,6 +78,8 @@ std::optional<QByteArray> encode(const QImage& image, int quality)
     if (!ok(heif_encoder_set_lossy_quality(encoder.get(), quality)))
         return std::nullopt;
     heif_encoder_set_logging_level(encoder.get(), 0);
+    // x265's "medium" halves libheif's default encoding time for about 1 % more bytes.
+    heif_encoder_set_parameter_string(encoder.get(), "preset", "medium");
 
     heif_image* rawImage = nullptr;
     const int width = pixels.width();

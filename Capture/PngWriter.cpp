@@ -18,7 +18,11 @@ namespace {
 
 constexpr int compressionLevel = 1;
 constexpr qsizetype maximumChunk = qsizetype(1) << 30;
+constexpr uchar filterSub = 1;
 constexpr uchar filterUp = 2;
+
+// A filtered byte read as a signed residue: small magnitudes compress best.
+inline unsigned residueCost(uchar value) { return value < 128 ? value : 256u - value; }
 
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -94,18 +98,29 @@ std::optional<QByteArray> encode(const QImage& image)
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    // Up suits screen content: flat areas and repeated rows turn into runs of zeros.
+    // Per row, Sub or Up, whichever leaves smaller residues: flat areas and repeated rows
+    // turn into runs of zeros either way, and the choice costs one pass of the row.
+    const size_t pixelBytes = alpha ? 4 : 3;
+    std::vector<uchar> sub(rowBytes);
     for (int y = 0; y < height; ++y) {
         uchar* out = filtered.data() + filteredRow * size_t(y);
         const uchar* row = pixels.constScanLine(y);
-        out[0] = filterUp;
-        if (y == 0) {
-            std::memcpy(out + 1, row, rowBytes);
-            continue;
+        const uchar* above = y > 0 ? pixels.constScanLine(y - 1) : nullptr;
+        quint64 upCost = 0;
+        quint64 subCost = 0;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            const uchar up = uchar(row[i] - (above ? above[i] : 0));
+            const uchar left = uchar(row[i] - (i >= pixelBytes ? row[i - pixelBytes] : 0));
+            out[1 + i] = up;
+            sub[i] = left;
+            upCost += residueCost(up);
+            subCost += residueCost(left);
         }
-        const uchar* above = pixels.constScanLine(y - 1);
-        for (size_t i = 0; i < rowBytes; ++i)
-            out[1 + i] = uchar(row[i] - above[i]);
+        out[0] = filterUp;
+        if (subCost < upCost) {
+            out[0] = filterSub;
+            std::memcpy(out + 1, sub.data(), rowBytes);
+        }
     }
 
     const Compressor compressor(libdeflate_alloc_compressor(compressionLevel));
