@@ -122,6 +122,19 @@ std::optional<QString> makePrivateTempFolder()
     return folder;
 }
 
+// The save folder for a new file. A chosen folder that has gone away is made again rather
+// than silently swapped for the default one; the bookmark is the folder's absolute path
+// (Preferences::saveFolderBookmark).
+QString folderForNewFile(const Preferences& preferences)
+{
+    if (const auto bookmark = preferences.defaults().data(K::saveLocationBookmark)) {
+        const QString chosen = QString::fromUtf8(*bookmark);
+        if (QDir::isAbsolutePath(chosen) && !QFileInfo::exists(chosen))
+            QDir().mkpath(chosen);
+    }
+    return preferences.resolvedSaveDirectory();
+}
+
 void reveal(const QString& path)
 {
     if (auto workspace = Platform::services().find<Platform::Workspace>())
@@ -138,7 +151,7 @@ std::optional<QString> SaveService::saveToDefaultLocation(const QImage& image, c
         return std::nullopt;
     const Preferences preferences = Preferences::shared();
     const Platform::DefaultsStore& defaults = preferences.defaults();
-    const QString folder = preferences.resolvedSaveDirectory();
+    const QString folder = folderForNewFile(preferences);
     const Prepared prepared = retinaAdjusted(image, pixelScale, defaults);
     const ImageFormat format = resolvedFormat(prepared.image);
 
@@ -232,6 +245,8 @@ std::optional<QString> SaveService::writeTempFile(const QByteArray& data, const 
 void SaveService::saveWithPanel(const QImage& image, const QString& suggestedName, ImageFormat format, double quality,
                                 QWidget* attachedTo, std::function<void(const QString&)> onSaved)
 {
+    if (!ImageExtensions::isUsable(image))
+        return;
     auto* dialog = new QFileDialog(attachedTo); // deleted when it finishes
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

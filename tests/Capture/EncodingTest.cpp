@@ -116,17 +116,31 @@ TEST(Encoding, LosslessWritersIgnoreQuality)
         EXPECT_LT(encoded(source, format, 0.1)->size(), encoded(source, format, 1.0)->size()) << rawValue(format).toStdString();
 }
 
-TEST(Encoding, PngKeepsOddSizesDepthAndColorSpace)
+TEST(Encoding, TinyAndOddSizesSurviveEveryFormat)
 {
-    QImage odd(7, 3, QImage::Format_RGB32);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 7; ++x)
-            odd.setPixel(x, y, qRgb(x * 30, y * 90, (x * y) % 256));
-    const auto oddBack = ImageDecoder::decode(*encoded(odd, ImageFormat::png, 1));
-    ASSERT_TRUE(oddBack);
-    EXPECT_EQ(oddBack->convertToFormat(QImage::Format_RGB32), odd);
+    for (const QSize size : {QSize(1, 1), QSize(7, 3), QSize(3, 17)}) {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, qRgb(x * 30, y * 14, 128));
+        for (const ImageFormat format : allFormats) {
+            const std::string what = rawValue(format).toStdString() + " " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+            const auto bytes = encoded(image, format, 0.9);
+            ASSERT_TRUE(bytes) << what;
+            const auto decoded = ImageDecoder::decode(*bytes);
+            ASSERT_TRUE(decoded) << what;
+            EXPECT_EQ(decoded->size(), size) << what;
+            if (format == ImageFormat::png || format == ImageFormat::tiff) {
+                EXPECT_EQ(decoded->convertToFormat(QImage::Format_RGB32), image) << what;
+            }
+        }
+    }
+}
 
-    QImage p3 = odd;
+TEST(Encoding, PngKeepsDepthAndColorSpace)
+{
+    QImage p3(7, 3, QImage::Format_RGB32);
+    p3.fill(qRgb(200, 100, 50));
     p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
     const auto p3Back = ImageDecoder::decode(*encoded(p3, ImageFormat::png, 1));
     ASSERT_TRUE(p3Back);

@@ -172,6 +172,15 @@ TEST_F(SaveServiceTest, RetinaDownscale)
     for (const auto& c : cases) {
         const auto path = SaveService::saveToDefaultLocation(opaque(1600, 1000), date, c.scale);
         ASSERT_TRUE(path);
+        if (!c.scale) {
+            // Off the main thread the screen is asked for through the main loop.
+            std::optional<std::optional<QString>> background;
+            SaveService::saveEditorImageInBackground(opaque(1600, 1000), std::nullopt, std::nullopt, std::nullopt,
+                                                     [&](std::optional<QString> p) { background = p; });
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return background.has_value(); }));
+            ASSERT_TRUE(*background);
+            EXPECT_EQ(ImageDecoder::decodeFile(**background)->size(), c.expected);
+        }
         const auto decoded = ImageDecoder::decodeFile(*path);
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->size(), c.expected) << c.scale.value_or(-1);
@@ -237,6 +246,16 @@ TEST_F(SaveServiceTest, SaveIntoADeletedFolderRecreatesIt)
     ASSERT_TRUE(path);
     EXPECT_EQ(QFileInfo(*path).absolutePath(), fallback);
     QDir(fallback).removeRecursively();
+}
+
+TEST_F(SaveServiceTest, SaveIntoADeletedChosenFolderRecreatesIt)
+{
+    const QString chosen = QDir(folder()).filePath(QStringLiteral("chosen/shots"));
+    defaults().set(K::saveLocationBookmark, Preferences::saveFolderBookmark(chosen));
+    ASSERT_FALSE(QFileInfo::exists(chosen));
+    const auto path = SaveService::saveToDefaultLocation(opaque(8, 8), date);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(QFileInfo(*path).absolutePath(), chosen);
 }
 
 TEST_F(SaveServiceTest, AFailingSaveReportsFailure)
@@ -376,6 +395,14 @@ TEST_F(SaveServiceTest, SaveDialogCancelledDoesNothing)
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(files().isEmpty());
     EXPECT_TRUE(workspace()->revealedFiles().isEmpty());
+}
+
+TEST_F(SaveServiceTest, SaveDialogRefusesAnUnusableImage)
+{
+    SaveService::saveWithPanel(QImage(), stem, ImageFormat::png, 0.9, nullptr, [](const QString&) {});
+    QCoreApplication::processEvents();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QFileDialog*>(widget) && widget->isVisible());
 }
 
 TEST_F(SaveServiceTest, SaveDialogWritesRevealsAndReports)
