@@ -259,18 +259,23 @@ void SaveService::saveWithPanel(const QImage& image, const QString& suggestedNam
         const QStringList chosen = dialog->selectedFiles();
         if (answer != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
             return;
-        const QString path = withExtensionOf(chosen.first(), format);
+        const QString confirmed = chosen.first();
+        const QString path = withExtensionOf(confirmed, format);
         const auto bytes = ImageExtensions::encoded(image, format, quality);
         if (!bytes)
             return;
-        const auto result = AtomicFileWriter::replace(path, *bytes);
+        // The dialog asked before replacing only the name it showed; a name we extended
+        // gets a fresh number rather than replacing a file nobody confirmed.
+        const QFileInfo target(path);
+        const auto result = path == confirmed ? AtomicFileWriter::replace(path, *bytes)
+                                              : AtomicFileWriter::createUnique(target.absolutePath(), target.fileName(), *bytes);
         if (!result.path) {
             Platform::logFailure(QStringLiteral("Morvex save-as failed: ") + result.error);
             return;
         }
-        reveal(path);
+        reveal(*result.path);
         if (onSaved)
-            onSaved(path);
+            onSaved(*result.path);
     });
     if (attachedTo) {
         dialog->open(); // window-modal on its window

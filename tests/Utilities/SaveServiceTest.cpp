@@ -420,6 +420,8 @@ TEST_F(SaveServiceTest, SaveDialogWritesRevealsAndReports)
         {QStringLiteral("plain"), ImageFormat::heic, QStringLiteral("plain.heic")},
         // A name claiming another format gets the real one appended.
         {QStringLiteral("claims.jpg"), ImageFormat::png, QStringLiteral("claims.jpg.png")},
+        // ... and never replaces a file of that name, which the dialog did not ask about.
+        {QStringLiteral("claims.jpg"), ImageFormat::png, QStringLiteral("claims.jpg 2.png")},
     };
     for (const auto& c : cases) {
         QStringList reported;
