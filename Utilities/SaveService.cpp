@@ -82,7 +82,8 @@ QString templateName(const Preferences& preferences, const QDateTime& date)
     return FileNameFormatter::format(preferences.fileNameTemplate(), date);
 }
 
-// A file must hold the format its extension names: a name without one gets the format's.
+// A file must hold the format its extension names: a name whose extension names another
+// format, or none, gets the format's appended.
 QString withExtensionOf(const QString& path, ImageFormat format)
 {
     if (imageFormatFromFileExtension(QFileInfo(path).suffix()) == format)
