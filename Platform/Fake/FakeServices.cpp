@@ -1,8 +1,9 @@
 #include "Platform/Fake/FakeServices.h"
 
 #include "Platform/DefaultsStore.h"
-#include "Platform/Fake/FakeWindowServer.h"
 #include "Platform/Fake/FakeSoundOutput.h"
+#include "Platform/Fake/FakeWindowServer.h"
+#include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Services.h"
 
 #include <memory>
@@ -19,6 +20,7 @@ void installFakeServices()
     auto sounds = std::make_shared<FakeSoundOutput>();
     registry.install<SoundOutput>(sounds);
     registry.install<FakeSoundOutput>(sounds);
+    registry.install<Workspace>(std::make_shared<FakeWorkspace>());
 }
 
 } // namespace Platform::Fake
