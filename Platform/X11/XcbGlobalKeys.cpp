@@ -90,6 +90,12 @@ void XcbGlobalKeys::enableDetectableAutoRepeat()
     const auto flags = reply(xcb_xkb_per_client_flags_reply(
         m_connection, xcb_xkb_per_client_flags(m_connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
     m_detectableAutoRepeat = flags && (flags->supported & flag) && (flags->value & flag);
+
+    // A client that speaks XKB hears of keymap changes only through XKB's own events.
+    const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+    const std::uint16_t parts = XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP;
+    xcb_xkb_select_events(m_connection, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts, nullptr);
+    m_xkbEvent = extension->first_event;
 }
 
 void XcbGlobalKeys::readModifierMapping()
@@ -226,6 +232,8 @@ void XcbGlobalKeys::ungrab(const Registration& registration)
 
 void XcbGlobalKeys::regrabAll()
 {
+    m_regrabPending = false;
+    m_symbols.reset(xcb_key_symbols_alloc(m_connection));
     for (Registration& registration : m_registrations)
         ungrab(registration);
     xcb_flush(m_connection);
@@ -263,6 +271,11 @@ void XcbGlobalKeys::processEvents()
         return;
     while (Event event = nextEvent())
         handleEvent(*event);
+    // One re-grab for a burst of keymap changes.
+    if (m_regrabPending && !xcb_connection_has_error(m_connection)) {
+        regrabAll();
+        scheduleProcessing();
+    }
     if (xcb_connection_has_error(m_connection)) {
         Platform::logFailure(QStringLiteral("Morvex: the X connection for global keys was lost"));
         m_notifier->setEnabled(false);
@@ -274,6 +287,12 @@ void XcbGlobalKeys::processEvents()
 
 void XcbGlobalKeys::handleEvent(xcb_generic_event_t& event)
 {
+    if (m_xkbEvent && (event.response_type & 0x7f) == m_xkbEvent) {
+        const auto type = reinterpret_cast<const xcb_xkb_map_notify_event_t&>(event).xkbType;
+        if (type == XCB_XKB_MAP_NOTIFY || type == XCB_XKB_NEW_KEYBOARD_NOTIFY)
+            m_regrabPending = true;
+        return;
+    }
     switch (event.response_type & 0x7f) {
     case XCB_KEY_PRESS: {
         const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(event);
@@ -310,14 +329,10 @@ void XcbGlobalKeys::handleEvent(xcb_generic_event_t& event)
         deliver(owner, id, false);
         return;
     }
-    case XCB_MAPPING_NOTIFY: {
-        auto& mapping = reinterpret_cast<xcb_mapping_notify_event_t&>(event);
-        if (mapping.request == XCB_MAPPING_POINTER)
-            return;
-        xcb_refresh_keyboard_mapping(m_symbols.get(), &mapping);
-        regrabAll();
+    case XCB_MAPPING_NOTIFY:
+        if (reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request != XCB_MAPPING_POINTER)
+            m_regrabPending = true;
         return;
-    }
     default:
         return; // errors of unchecked ungrabs and anything else
     }

@@ -74,6 +74,8 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     bool m_detectableAutoRepeat = false;
     bool m_processingScheduled = false;
+    bool m_regrabPending = false;
+    std::uint8_t m_xkbEvent = 0; // first event number of XKB, 0 without it
     Event m_pending{nullptr, &std::free};
 
     std::uint16_t m_alt = 0;
