@@ -1,5 +1,6 @@
 #include "App/HotkeyActionPerformer.h"
 
+#include "App/CaptureCoordinator.h"
 #include "Platform/Log.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,7 @@ namespace {
 
 HotkeyActionPerformer::Targets& targets()
 {
-    static HotkeyActionPerformer::Targets installed;
+    static HotkeyActionPerformer::Targets installed = HotkeyActionPerformer::defaultTargets();
     return installed;
 }
 
@@ -19,23 +20,39 @@ void reportMissingTarget(HotkeyAction action)
     if (reported)
         return;
     reported = true;
-    Platform::logCategory("com.morvex", "hotkeys", QStringLiteral("Morvex: nothing carries out the hot key ") + rawValue(action) + QStringLiteral(" yet"));
-}
-
-template <class F, class... Args>
-void call(HotkeyAction action, const F& target, Args... args)
-{
-    if (target)
-        target(args...);
-    else
-        reportMissingTarget(action);
+    Platform::logCategory("com.morvex", "hotkeys",
+        QStringLiteral("Morvex: nothing carries out the hot key ") + rawValue(action) + QStringLiteral(" yet"));
 }
 
 } // namespace
 
+HotkeyActionPerformer::Targets HotkeyActionPerformer::defaultTargets()
+{
+    return {
+        .capture = [](CaptureMode mode) {
+            if (CaptureCoordinator* coordinator = CaptureCoordinator::shared())
+                coordinator->capture(mode);
+            else
+                reportMissingTarget(HotkeyAction::area);
+        },
+        .reopenClosedCapture = [] {
+            if (CaptureCoordinator* coordinator = CaptureCoordinator::shared())
+                coordinator->reopenClosedCapture();
+            else
+                reportMissingTarget(HotkeyAction::reopenClosedCapture);
+        },
+        .toggleHistoryStrip = {},
+    };
+}
+
 void HotkeyActionPerformer::setTargets(Targets installed)
 {
     targets() = std::move(installed);
+}
+
+void HotkeyActionPerformer::setHistoryStripToggle(std::function<void()> toggle)
+{
+    targets().toggleHistoryStrip = std::move(toggle);
 }
 
 void HotkeyActionPerformer::perform(HotkeyAction action)
@@ -43,11 +60,15 @@ void HotkeyActionPerformer::perform(HotkeyAction action)
     Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
     const Targets& t = targets();
     if (const auto mode = hotkeyCaptureMode(action)) {
-        call(action, t.capture, *mode);
+        if (t.capture)
+            t.capture(*mode);
+        else
+            reportMissingTarget(action);
         return;
     }
-    if (action == HotkeyAction::history)
-        call(action, t.toggleHistoryStrip);
+    const auto& target = action == HotkeyAction::history ? t.toggleHistoryStrip : t.reopenClosedCapture;
+    if (target)
+        target();
     else
-        call(action, t.reopenClosedCapture);
+        reportMissingTarget(action);
 }
