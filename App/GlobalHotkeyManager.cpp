@@ -64,12 +64,12 @@ void GlobalHotkeyManager::installHandlerIfNeeded()
     m_handlerInstalled = true;
     // Only this owner's presses arrive here; the peek's and the selection session's keys
     // reach their own handlers even where their ids equal ours.
-    QPointer<GlobalHotkeyManager> self(this);
-    m_keys->setHandlers(signature, {.pressed = [self](std::uint32_t id) {
-                                        if (self)
-                                            self->handle(id);
-                                    },
-                                       .released = {}});
+    Platform::GlobalKeys::Handlers handlers;
+    handlers.pressed = [self = QPointer<GlobalHotkeyManager>(this)](std::uint32_t id) {
+        if (self)
+            self->handle(id);
+    };
+    m_keys->setHandlers(signature, std::move(handlers));
 }
 
 void GlobalHotkeyManager::registerChord(const KeyCombo& combo, HotkeyAction action)

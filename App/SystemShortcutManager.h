@@ -10,9 +10,8 @@
 #include <span>
 
 namespace Platform {
-class DefaultsStore;
 class SystemScreenshotKeys;
-} // namespace Platform
+}
 
 class GlobalHotkeyManager;
 
