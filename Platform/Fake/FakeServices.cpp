@@ -3,6 +3,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeGlobalKeys.h"
 #include "Platform/Fake/FakeSystemScreenshotKeys.h"
+#include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/GlobalKeys.h"
 #include "Platform/Services.h"
 #include "Platform/SessionEvents.h"
@@ -23,6 +24,7 @@ void installFakeServices()
     registry.install<SystemScreenshotKeys>(screenshotKeys);
     registry.install<FakeSystemScreenshotKeys>(screenshotKeys);
     registry.install(std::make_shared<SessionEvents>());
+    registry.install<Workspace>(std::make_shared<FakeWorkspace>());
 }
 
 } // namespace Platform::Fake

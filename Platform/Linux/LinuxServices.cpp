@@ -3,6 +3,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/GlobalKeys.h"
 #include "Platform/Linux/GnomeScreenshotKeys.h"
+#include "Platform/Linux/LinuxWorkspace.h"
 #include "Platform/Linux/LoginSessionEvents.h"
 #include "Platform/Services.h"
 #include "Platform/SessionEvents.h"
@@ -20,6 +21,7 @@ void installLinuxServices()
     registry.install<GlobalKeys>(std::make_shared<X11::XcbGlobalKeys>());
     registry.install<SystemScreenshotKeys>(std::shared_ptr<GnomeScreenshotKeys>(GnomeScreenshotKeys::forCurrentDesktop()));
     registry.install<SessionEvents>(std::make_shared<LoginSessionEvents>());
+    registry.install<Workspace>(std::make_shared<LinuxWorkspace>());
 }
 
 } // namespace Platform::Linux
