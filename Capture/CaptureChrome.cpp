@@ -35,6 +35,14 @@ std::shared_ptr<Platform::WindowServer> windowServer()
     return Platform::services().find<Platform::WindowServer>();
 }
 
+// The X window as it is now: Qt may recreate a widget's native window on showing it without
+// the widget's own cached id following.
+Platform::WindowId nativeId(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle && handle->handle() ? Platform::WindowId(handle->winId()) : 0;
+}
+
 bool isSuspended(const QWidget* window)
 {
     for (const Suspended& s : g_suspended) {
@@ -47,9 +55,9 @@ bool isSuspended(const QWidget* window)
 // Conceals one visible registered window unless it already is; true when it did.
 bool suspend(QWidget* window, Platform::WindowServer& server)
 {
-    if (!window->isVisible() || isSuspended(window) || window->internalWinId() == 0)
+    const Platform::WindowId id = nativeId(window);
+    if (!window->isVisible() || isSuspended(window) || id == 0)
         return false;
-    const auto id = Platform::WindowId(window->internalWinId());
     const std::optional<Platform::ConcealedWindow> how = server.conceal(id);
     if (!how)
         return false;
@@ -109,8 +117,8 @@ QSet<Platform::WindowId> CaptureChrome::windowNumbers()
 {
     QSet<Platform::WindowId> ids;
     for (const QPointer<QWidget>& w : std::as_const(g_registry)) {
-        if (w && w->internalWinId() != 0)
-            ids.insert(Platform::WindowId(w->internalWinId()));
+        if (const Platform::WindowId id = w ? nativeId(w) : 0)
+            ids.insert(id);
     }
     return ids;
 }

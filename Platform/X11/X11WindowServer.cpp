@@ -181,7 +181,9 @@ quint32 X11WindowServer::atom(const char* name)
 
 CaptureAccess X11WindowServer::captureAccess()
 {
-    return m_conn && m_pixelsSupported ? CaptureAccess::granted : CaptureAccess::denied;
+    // A connection the server has dropped stays dropped: nothing can be grabbed through it.
+    const bool usable = m_conn && !xcb_connection_has_error(m_conn) && m_pixelsSupported;
+    return usable ? CaptureAccess::granted : CaptureAccess::denied;
 }
 
 QRect X11WindowServer::rootRect() const

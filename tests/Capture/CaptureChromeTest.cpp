@@ -5,6 +5,7 @@
 #include "common/TestSupport.h"
 
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ protected:
         while (CaptureChrome::depth() > 0)
             CaptureChrome::setHiddenFromCaptures(false);
     }
-    WindowId id(int i) const { return WindowId(windows[i]->winId()); }
+    WindowId id(int i) const { return WindowId(windows[i]->windowHandle()->winId()); }
     QList<WindowId> concealed() const { return server().concealedWindows(); }
     static Platform::Fake::FakeWindowServer& server()
     {

@@ -1,12 +1,16 @@
 #include "TestWindow.h"
 
+#include "Capture/Selection/PickableWindow.h"
 #include "Capture/Selection/SelectionCapture.h"
+#include "Capture/Selection/SelectionGeometry.h"
+#include "Capture/Selection/SelectionOverlayView.h"
+#include "Capture/Selection/SelectionOverlayWindow.h"
 #include "Platform/Services.h"
 #include "Platform/X11/X11WindowServer.h"
 #include "common/TestSupport.h"
 
-#include <QDeadlineTimer>
-#include <QProcess>
+#include <QGuiApplication>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -14,6 +18,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using Platform::Rect;
 using Platform::X11::X11WindowServer;
@@ -41,72 +46,58 @@ void paintQuadrants(TestWindow& w)
 
 void sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
 
-// The overlay program, started on $DISPLAY and read until it is up.
-class OverlayProbe {
-public:
-    bool start()
+// One overlay per frozen display, shown over its still as a session without a compositor does.
+struct ShownOverlays {
+    std::vector<std::unique_ptr<SelectionOverlayWindow>> panels;
+
+    void show(const QList<SelectionCapture::FrozenScreen>& frozen, double primaryHeight)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // a real X client
-        if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
-            env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" MORVEX_LSAN_SUPPRESSIONS));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(MORVEX_OVERLAY_PROBE), QStringList());
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            if (!m_process.canReadLine() && !m_process.waitForReadyRead(200))
-                continue;
-            while (m_process.canReadLine()) {
-                const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
-                if (words[0] == "overlay" && words.size() == 2)
-                    overlays.append(words[1].toUInt());
-                else if (words[0] == "translucent" && words.size() == 2)
-                    translucent = words[1] == "1";
-                else if (words[0] == "pickable")
-                    for (qsizetype i = 1; i < words.size(); ++i)
-                        pickable.append(words[i].toUInt());
-                else if (words[0] == "ready")
-                    return true;
-            }
-        }
-        return false;
-    }
-    ~OverlayProbe()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.write("quit\n");
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
+        for (const SelectionCapture::FrozenScreen& still : frozen) {
+            auto panel = std::make_unique<SelectionOverlayWindow>();
+            const SelectionOverlayView::Geometry geometry{still.frame.origin, still.scale, primaryHeight};
+            auto* view = new SelectionOverlayView(still.frame.size, SelectionMode::area, geometry, false);
+            panel->setContentView(view); // the panel owns it
+            panel->setFrame(still.frame);
+            view->prepareForSession(SelectionMode::area, geometry, false);
+            view->setFrozenImage(still.image);
+            panel->show();
+            panels.push_back(std::move(panel));
         }
     }
-    int exitCode() const { return m_process.exitCode(); }
-
-    QList<quint32> overlays;
-    QList<quint32> pickable;
-    bool translucent = false;
-
-private:
-    QProcess m_process;
+    bool exposed() const
+    {
+        for (const auto& panel : panels) {
+            if (!panel->windowHandle() || !panel->windowHandle()->isExposed())
+                return false;
+        }
+        return !panels.empty();
+    }
 };
+
+std::optional<QList<SelectionCapture::FrozenScreen>> freezeAll(const QList<Platform::DisplayInfo>& displays)
+{
+    std::optional<QList<SelectionCapture::FrozenScreen>> frozen;
+    QObject context;
+    SelectionCapture::freeze(displays, &context, [&](QList<SelectionCapture::FrozenScreen> images) { frozen = images; });
+    TestSupport::waitUntil([&] { return frozen.has_value(); }, 10000);
+    return frozen;
+}
 
 } // namespace
 
 TEST(SelectionOverlayX11, WithoutACompositorTheOverlayPaintsTheFrozenScreenAndIsNoPickableWindow)
 {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "Qt does not run on an X server here (platform " << qPrintable(QGuiApplication::platformName())
+                     << "); scripts/test provides one";
     xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
     const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closer(conn, xcb_disconnect);
-    X11WindowServer server;
-    if (xcb_connection_has_error(conn) || !server.isConnected())
-        GTEST_SKIP() << "no X server reachable on DISPLAY=\"" << qgetenv("DISPLAY").constData()
-                     << "\" (scripts/test starts one)";
-    if (server.compositorPresent())
+    auto server = std::make_shared<X11WindowServer>();
+    ASSERT_TRUE(server->isConnected());
+    ASSERT_FALSE(xcb_connection_has_error(conn));
+    if (server->compositorPresent())
         GTEST_SKIP() << "a compositor runs on this display; the overlay is translucent there";
+    Platform::services().install<Platform::WindowServer>(server);
 
     // An ordinary window with a pattern, frozen along with the display.
     const QRect where(200, 150, 64, 48);
@@ -115,13 +106,23 @@ TEST(SelectionOverlayX11, WithoutACompositorTheOverlayPaintsTheFrozenScreenAndIs
     paintQuadrants(*target);
     const quint32 targetId = target->id();
 
-    OverlayProbe probe;
-    ASSERT_TRUE(probe.start()) << "the overlay program did not come up";
-    ASSERT_FALSE(probe.overlays.isEmpty());
-    EXPECT_FALSE(probe.translucent);
-    EXPECT_TRUE(probe.pickable.contains(targetId));
-    for (quint32 overlay : probe.overlays)
-        EXPECT_FALSE(probe.pickable.contains(overlay)) << "our overlay " << overlay << " is pickable";
+    const QList<Platform::DisplayInfo> displays = server->displays();
+    const auto frozen = freezeAll(displays);
+    ASSERT_TRUE(frozen);
+    ASSERT_EQ(frozen->size(), displays.size());
+    ShownOverlays overlays;
+    overlays.show(*frozen, SelectionGeometry::primaryHeight(displays));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return overlays.exposed(); }));
+    EXPECT_FALSE(overlays.panels.front()->isTranslucent());
+
+    QList<Platform::WindowId> pickable;
+    for (const PickableWindow& w : PickableWindow::onScreen())
+        pickable.append(w.id);
+    EXPECT_TRUE(pickable.contains(targetId));
+    for (const auto& panel : overlays.panels) {
+        const auto id = Platform::WindowId(panel->winId());
+        EXPECT_FALSE(pickable.contains(id)) << "our overlay " << id << " is pickable";
+    }
 
     // With the window gone, the screen still shows it: the overlay paints the still.
     target.reset();
@@ -129,7 +130,7 @@ TEST(SelectionOverlayX11, WithoutACompositorTheOverlayPaintsTheFrozenScreenAndIs
     QImage shown;
     const bool painted = TestSupport::waitUntil(
         [&] {
-            shown = server.rootImage(where);
+            shown = server->rootImage(where);
             return shown.size() == where.size() && shown.pixel(10, 10) == quadrant(10, 10)
                 && shown.pixel(40, 30) == quadrant(40, 30);
         },
@@ -142,7 +143,7 @@ TEST(SelectionOverlayX11, WithoutACompositorTheOverlayPaintsTheFrozenScreenAndIs
     // Over the overlay the pointer is its crosshair: 32 × 32 with the hot spot on the ring's centre.
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
     const auto pointerIsCrosshair = [&] {
-        const auto pointer = server.pointerImage();
+        const auto pointer = server->pointerImage();
         return pointer && pointer->image.size() == QSize(32, 32) && pointer->hotSpot == Platform::Point(15, 15);
     };
     bool crosshair = false;
@@ -179,10 +180,8 @@ TEST(SelectionOverlayX11, FrozenAreaAcrossTwoDisplaysComesBackStitched)
     right->fill(QRect(0, 0, 40, 40), kBlue);
     right->sync();
 
-    std::optional<QList<SelectionCapture::FrozenScreen>> frozen;
-    QObject context;
-    SelectionCapture::freeze(displays, &context, [&](QList<SelectionCapture::FrozenScreen> images) { frozen = images; });
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return frozen.has_value(); }, 10000));
+    const auto frozen = freezeAll(displays);
+    ASSERT_TRUE(frozen);
     ASSERT_EQ(frozen->size(), 2);
 
     // The live screen changes; the grab must still hold what was frozen.
