@@ -114,8 +114,11 @@ bool writeEdit(const QString& dir, const QUuid& id, const QImage& image, const Q
 template <class Work>
 void onMainThread(QPointer<CaptureHistoryStore> store, Work work)
 {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return; // shutting down
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        app,
         [store, work = std::move(work)]() mutable {
             if (store)
                 work(*store);
