@@ -63,14 +63,14 @@ QString makeDirectory(QString root)
 
 // Files first, entry after: the entry is inserted only when this succeeds.
 bool writeRecording(const QString& dir, const QUuid& id, const QImage& image,
-                    const std::optional<QFuture<QByteArray>>& pngTask)
+                    const std::optional<QFuture<std::optional<QByteArray>>>& pngTask)
 {
     QByteArray png;
     if (pngTask) {
-        QFuture<QByteArray> task = *pngTask;
+        QFuture<std::optional<QByteArray>> task = *pngTask;
         task.waitForFinished();
-        if (task.resultCount() > 0)
-            png = task.result();
+        if (!task.isCanceled() && task.resultCount() > 0)
+            png = task.result().value_or(QByteArray());
     }
     if (png.isEmpty()) {
         const auto encoded = HistoryImageCodec::encodePNG(image);
@@ -131,7 +131,7 @@ void onMainThread(QPointer<CaptureHistoryStore> store, Work work)
 struct CaptureHistoryStore::Recording {
     HistoryEntry entry;
     QImage image;
-    std::optional<QFuture<QByteArray>> png;
+    std::optional<QFuture<std::optional<QByteArray>>> png;
     qint64 cap = kDefaultRetention;
     quint64 generation = 0;
     QDeadlineTimer deadline;
@@ -203,7 +203,8 @@ void CaptureHistoryStore::load()
     if (decoded.isDamaged()) {
         setIndexAside(decoded.malformed
                           ? QStringLiteral("could not be read")
-                          : QString::number(decoded.damagedRecords) + QStringLiteral(" unreadable records"));
+                          : QStringLiteral("had ") + QString::number(decoded.damagedRecords)
+                                + QStringLiteral(" unreadable record(s)"));
         // The good records replace the index only once the damaged file is safe aside.
         mayRewrite = !QFile::exists(filePath(F::indexName));
     }
@@ -233,7 +234,7 @@ void CaptureHistoryStore::setIndexAside(const QString& reason)
     const QString aside = index + QStringLiteral(".damaged-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     if (QFile::rename(index, aside))
-        Platform::logFailure(QStringLiteral("Morvex: history index ") + reason + QStringLiteral(", moved to ") + aside);
+        Platform::logFailure(QStringLiteral("Morvex: history index ") + reason + QStringLiteral("; it was moved to ") + aside);
     else
         Platform::logFailure(QStringLiteral("Morvex: history index ") + reason
                              + QStringLiteral(" and could not be moved aside: ") + index);
@@ -256,8 +257,8 @@ void CaptureHistoryStore::deleteFiles(const QUuid& id) const
 
 // --- recording -----------------------------------------------------------------------------
 
-void CaptureHistoryStore::record(const CaptureResult& result, const QUrl& savedURL,
-                                 std::optional<QFuture<QByteArray>> pngData)
+void CaptureHistoryStore::record(const CaptureResult& result, const std::optional<QString>& savedFile,
+                                 const std::optional<QFuture<std::optional<QByteArray>>>& pngData)
 {
     if (!historyEnabled() || m_directory.isEmpty())
         return;
@@ -266,10 +267,9 @@ void CaptureHistoryStore::record(const CaptureResult& result, const QUrl& savedU
     recording.entry.date = result.date;
     recording.entry.mode = rawValue(result.mode);
     recording.entry.pixelScale = result.pixelScale;
-    if (savedURL.isValid() && !savedURL.isEmpty())
-        recording.entry.savedPath = savedURL.toLocalFile();
+    recording.entry.savedPath = savedFile;
     recording.image = result.image;
-    recording.png = std::move(pngData);
+    recording.png = pngData;
     const qint64 stored = Preferences::shared().defaults().integer(K::historyRetentionCount);
     recording.cap = stored >= 1 ? stored : kDefaultRetention;
     recording.generation = m_generation;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "History/CaptureHistoryInterface.h"
 #include "History/HistoryEntry.h"
 #include "Models/CaptureResult.h"
 
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CaptureActivity;
 
@@ -23,7 +25,7 @@ class CaptureActivity;
 // annotations file per capture, capped at the retention count. It is the only writer of the
 // folder. Every member runs on the main thread; images are encoded and written in the
 // background and the index is rewritten after every change of the entries.
-class CaptureHistoryStore : public QObject {
+class CaptureHistoryStore : public QObject, public CaptureHistoryInterface {
     Q_OBJECT
 public:
     struct Options {
@@ -42,24 +44,24 @@ public:
     void setCaptureActivity(std::shared_ptr<const CaptureActivity> activity);
 
     // Most recently used first (reuse date when set, else capture date).
-    const QList<HistoryEntry>& entries() const { return m_entries; }
+    std::vector<HistoryEntry> entries() const override { return {m_entries.cbegin(), m_entries.cend()}; }
 
     // The history folder; empty when it could not be made, and history is then unavailable
     // for this run (captures go on without it).
-    QString directory() const { return m_directory; }
+    QString directory() const override { return m_directory; }
     bool isAvailable() const { return !m_directory.isEmpty(); }
 
     // Keeps a finished capture while history is on. Returns at once; the entry appears once its
-    // files are written, which waits while a capture is in progress (2 s at most). `savedURL`
+    // files are written, which waits while a capture is in progress (2 s at most). `savedFile`
     // is where the capture was already saved; `pngData`, when it yields data, is the PNG of
     // the image encoded for saving, reused so the capture is not encoded twice.
-    void record(const CaptureResult& result, const QUrl& savedURL = {},
-                std::optional<QFuture<QByteArray>> pngData = std::nullopt);
+    void record(const CaptureResult& result, const std::optional<QString>& savedFile,
+                const std::optional<QFuture<std::optional<QByteArray>>>& pngData) override;
 
     std::optional<HistoryEntry> entry(const QUuid& id) const;
     // The image as last edited, else the base image; decoded now, null when neither decodes.
-    QImage fullImage(const HistoryEntry& entry) const;
-    QImage baseImage(const HistoryEntry& entry) const;
+    QImage fullImage(const HistoryEntry& entry) const override;
+    QImage baseImage(const HistoryEntry& entry) const override;
     // The edited image when it exists, else the base image (not tested for existence).
     QUrl fullImageURL(const HistoryEntry& entry) const;
     // Cached; else the thumbnail file, else the base image at full size.

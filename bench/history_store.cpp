@@ -101,11 +101,11 @@ void BM_RecordCapture(benchmark::State& state)
         result.date = QDateTime::currentDateTimeUtc();
         waitingFor = result.id;
         done = false;
-        std::optional<QFuture<QByteArray>> task;
+        std::optional<QFuture<std::optional<QByteArray>>> task;
         if (pngGiven) {
-            QPromise<QByteArray> promise;
+            QPromise<std::optional<QByteArray>> promise;
             promise.start();
-            promise.addResult(png);
+            promise.addResult(std::optional<QByteArray>(png));
             promise.finish();
             task = promise.future();
         }

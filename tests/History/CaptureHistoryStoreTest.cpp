@@ -29,9 +29,9 @@ using HistoryStore = HistoryFixture;
 
 QDateTime at(int seconds) { return QDateTime::fromSecsSinceEpoch(1700000000 + seconds, Qt::UTC); }
 
-QFuture<QByteArray> readyFuture(const QByteArray& data)
+QFuture<std::optional<QByteArray>> readyFuture(const std::optional<QByteArray>& data)
 {
-    QPromise<QByteArray> promise;
+    QPromise<std::optional<QByteArray>> promise;
     promise.start();
     promise.addResult(data);
     promise.finish();
@@ -61,9 +61,9 @@ TEST_F(HistoryStore, WithoutAUsableDataFolderHistoryIsOffForTheRunAndCapturesGoO
     EXPECT_TRUE(store.directory().isEmpty());
 
     const CaptureResult result = capture();
-    store.record(result);
+    store.record(result, {}, {});
     QCoreApplication::processEvents();
-    EXPECT_TRUE(store.entries().isEmpty());
+    EXPECT_TRUE(store.entries().empty());
     EXPECT_FALSE(store.fullImageURL(HistoryEntry{result.id, result.date, "area", 1, {}, {}}).isValid());
 }
 
@@ -71,10 +71,10 @@ TEST_F(HistoryStore, RecordsACaptureWithItsFilesAndIndex)
 {
     const auto store = makeStore();
     const CaptureResult result = capture({40, 30}, Qt::green, at(0));
-    ASSERT_TRUE(recordNow(*store, result, QUrl::fromLocalFile("/home/u/Pictures/shot 1.png")));
+    ASSERT_TRUE(recordNow(*store, result, QStringLiteral("/home/u/Pictures/shot 1.png")));
 
     ASSERT_EQ(store->entries().size(), 1);
-    const HistoryEntry& entry = store->entries().front();
+    const HistoryEntry entry = store->entries().front();
     EXPECT_EQ(entry.id, result.id);
     EXPECT_EQ(entry.date, result.date);
     EXPECT_EQ(entry.mode, "window");
@@ -86,7 +86,8 @@ TEST_F(HistoryStore, RecordsACaptureWithItsFilesAndIndex)
     EXPECT_EQ(base.size(), QSize(40, 30));
     EXPECT_EQ(base.pixelColor(3, 3), QColor(Qt::green));
     EXPECT_TRUE(exists(F::thumbnailName(result.id)));
-    EXPECT_EQ(HistoryIndex::decode(readFile(F::indexName)).entries, store->entries());
+    const QList<HistoryEntry> indexed = HistoryIndex::decode(readFile(F::indexName)).entries;
+    EXPECT_EQ(std::vector<HistoryEntry>(indexed.cbegin(), indexed.cend()), store->entries());
     EXPECT_EQ(indexIDs(), QStringList{idText(result.id)});
 }
 
@@ -95,9 +96,9 @@ TEST_F(HistoryStore, RecordsNothingWhileHistoryIsOff)
     setDefault(K::historyEnabled, false);
     const auto store = makeStore();
     const CaptureResult result = capture();
-    store->record(result);
+    store->record(result, {}, {});
     TestSupport::waitUntil([] { return false; }, 200);
-    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_TRUE(store->entries().empty());
     EXPECT_TRUE(QDir(historyDir()).isEmpty());
 }
 
@@ -163,10 +164,10 @@ TEST_F(HistoryStore, RecordingWaitsForTheRunningCaptureToEnd)
     const auto store = makeStore();
     activity->capturing = true;
     const CaptureResult result = capture();
-    store->record(result);
+    store->record(result, {}, {});
     TestSupport::waitUntil([] { return false; }, 400);
     EXPECT_FALSE(exists(F::baseImageName(result.id)));
-    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_TRUE(store->entries().empty());
 
     activity->capturing = false;
     ASSERT_TRUE(waitForWrites(*store, result.id));
@@ -181,7 +182,7 @@ TEST_F(HistoryStore, RecordingWaitsTwoSecondsAtMost)
     const CaptureResult result = capture();
     QElapsedTimer clock;
     clock.start();
-    store->record(result);
+    store->record(result, {}, {});
     ASSERT_TRUE(waitForWrites(*store, result.id));
     EXPECT_GE(clock.elapsed(), 1990);
     EXPECT_TRUE(activity->capturing);
@@ -195,7 +196,7 @@ TEST_F(HistoryStore, AReuseDuringARecordingStaysAhead)
     ASSERT_TRUE(recordNow(*store, old));
     activity->capturing = true;
     const CaptureResult fresh = capture({4, 4}, Qt::red, QDateTime::currentDateTimeUtc());
-    store->record(fresh);
+    store->record(fresh, {}, {});
     TestSupport::waitUntil([] { return false; }, 20);
     store->markReused(old.id);
     activity->capturing = false;
@@ -220,7 +221,8 @@ TEST_F(HistoryStore, UsesThePNGOfTheCallerOrEncodesItself)
     ASSERT_TRUE(recordNow(*store, given, {}, readyFuture(markerPNG)));
     EXPECT_EQ(readFile(F::baseImageName(given.id)), markerPNG);
 
-    for (const QFuture<QByteArray>& empty : {readyFuture({}), QFuture<QByteArray>()}) {
+    for (const QFuture<std::optional<QByteArray>>& empty :
+         {readyFuture(std::nullopt), readyFuture(QByteArray()), QFuture<std::optional<QByteArray>>()}) {
         const CaptureResult fresh = capture({40, 30}, Qt::cyan);
         ASSERT_TRUE(recordNow(*store, fresh, {}, empty));
         EXPECT_EQ(QImage(path(F::baseImageName(fresh.id))).pixelColor(1, 1), QColor(Qt::cyan));
@@ -232,7 +234,7 @@ TEST_F(HistoryStore, UsesThePNGOfTheCallerOrEncodesItself)
     EXPECT_FALSE(store->entry(broken.id));
     EXPECT_FALSE(exists(F::baseImageName(broken.id)));
     EXPECT_FALSE(exists(F::thumbnailName(broken.id)));
-    EXPECT_EQ(store->entries().size(), 3);
+    EXPECT_EQ(store->entries().size(), 4);
 }
 
 TEST_F(HistoryStore, ThumbnailsAreSmallJPEGsOverWhite)
@@ -343,7 +345,7 @@ TEST_F(HistoryStore, AMalformedIndexIsSetAsideAndHistoryStartsAgain)
     file.close();
 
     const auto store = makeStore();
-    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_TRUE(store->entries().empty());
     const QStringList aside = setAside(historyDir());
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(aside[0]), "[{\"id\": \"");
@@ -373,7 +375,7 @@ TEST_F(HistoryStore, AWaitingRecordingIsDroppedWhenHistoryIsClearedOrSwitchedOff
         const auto store = makeStore();
         activity->capturing = true;
         const CaptureResult result = capture();
-        store->record(result);
+        store->record(result, {}, {});
         overtake(*store);
         activity->capturing = false;
         ASSERT_TRUE(waitForWrites(*store, result.id));
@@ -387,10 +389,10 @@ TEST_F(HistoryStore, ARecordingWrittenBeforeTheClearIsNotInsertedAfterIt)
 {
     const auto store = makeStore();
     const CaptureResult result = capture({2000, 2000}, Qt::red);
-    store->record(result); // not capturing: the write starts at once
+    store->record(result, {}, {}); // not capturing: the write starts at once
     store->clearAll();
     ASSERT_TRUE(waitForWrites(*store, result.id));
-    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_TRUE(store->entries().empty());
     EXPECT_FALSE(exists(F::baseImageName(result.id)));
     EXPECT_FALSE(exists(F::thumbnailName(result.id)));
 }

@@ -20,10 +20,10 @@ protected:
     }
 
     // A recorded capture (red, 40 x 30) and its id.
-    QUuid seed(const QUrl& savedURL = {}, QDateTime date = QDateTime::currentDateTimeUtc())
+    QUuid seed(const std::optional<QString>& savedFile = {}, QDateTime date = QDateTime::currentDateTimeUtc())
     {
         const CaptureResult result = capture({40, 30}, Qt::red, date);
-        EXPECT_TRUE(recordNow(*store, result, savedURL));
+        EXPECT_TRUE(recordNow(*store, result, savedFile));
         return result.id;
     }
 
@@ -102,7 +102,7 @@ TEST_F(HistoryEdits, AnEditBeforeTheRecordingIsInIsDropped)
 {
     activity->capturing = true;
     const CaptureResult result = capture();
-    store->record(result);
+    store->record(result, {}, {});
     store->updateImage(solid(Qt::green), {}, marks(1), result.id, QStringLiteral("/x.png"));
     activity->capturing = false;
     ASSERT_TRUE(waitForWrites(*store, result.id));
@@ -145,7 +145,7 @@ TEST_F(HistoryEdits, TheSavedPathOfAnEdit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QUuid id = seed(c.before ? QUrl::fromLocalFile(*c.before) : QUrl());
+        const QUuid id = seed(c.before);
         store->updateImage(solid(Qt::green), {}, {}, id, c.edit);
         if (c.setDuringEdit)
             store->setSavedPath(*c.setDuringEdit, id);
@@ -220,7 +220,7 @@ TEST_F(HistoryEdits, ReuseMovesToTheFrontAndRewritesTheIndex)
 
 TEST_F(HistoryEdits, SettingTheSameSavedPathWritesNothing)
 {
-    const QUuid id = seed(QUrl::fromLocalFile("/s.png"));
+    const QUuid id = seed(QStringLiteral("/s.png"));
     QFile::remove(path(F::indexName));
     store->setSavedPath(QStringLiteral("/s.png"), id);
     store->setSavedPath(QStringLiteral("/s.png"), QUuid::createUuid());
@@ -234,8 +234,8 @@ TEST_F(HistoryEdits, SettingTheSameSavedPathWritesNothing)
 
 TEST_F(HistoryEdits, ClearingUnsavedCaptures)
 {
-    const QUuid savedOld = seed(QUrl::fromLocalFile("/a.png"), QDateTime::currentDateTimeUtc().addSecs(-30));
-    const QUuid savedNew = seed(QUrl::fromLocalFile("/b.png"), QDateTime::currentDateTimeUtc().addSecs(-20));
+    const QUuid savedOld = seed(QStringLiteral("/a.png"), QDateTime::currentDateTimeUtc().addSecs(-30));
+    const QUuid savedNew = seed(QStringLiteral("/b.png"), QDateTime::currentDateTimeUtc().addSecs(-20));
     QFile::remove(path(F::indexName));
     store->clearUnsaved();
     EXPECT_FALSE(exists(F::indexName));
@@ -250,13 +250,13 @@ TEST_F(HistoryEdits, ClearingUnsavedCaptures)
 
 TEST_F(HistoryEdits, ClearingEverythingKeepsFilesItDoesNotList)
 {
-    const QUuid a = seed(QUrl::fromLocalFile("/a.png"));
+    const QUuid a = seed(QStringLiteral("/a.png"));
     const QUuid b = seed();
     QFile stray(path("stray.png"));
     ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
     stray.close();
     store->clearAll();
-    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_TRUE(store->entries().empty());
     EXPECT_EQ(readFile(F::indexName), "[]");
     for (const QUuid& id : {a, b}) {
         EXPECT_FALSE(exists(F::baseImageName(id)));

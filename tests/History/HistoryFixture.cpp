@@ -39,10 +39,11 @@ CaptureResult HistoryFixture::capture(QSize size, QColor color, QDateTime date)
     return result;
 }
 
-bool HistoryFixture::recordNow(CaptureHistoryStore& store, const CaptureResult& result, const QUrl& savedURL,
-                               std::optional<QFuture<QByteArray>> png)
+bool HistoryFixture::recordNow(CaptureHistoryStore& store, const CaptureResult& result,
+                               const std::optional<QString>& savedFile,
+                               std::optional<QFuture<std::optional<QByteArray>>> png)
 {
-    store.record(result, savedURL, std::move(png));
+    store.record(result, savedFile, png);
     return waitForWrites(store, result.id);
 }
 

@@ -33,8 +33,8 @@ protected:
     static CaptureResult capture(QSize size = {40, 30}, QColor color = Qt::red,
                                  QDateTime date = QDateTime::currentDateTimeUtc());
     // Records and waits until the write has ended; false on time-out.
-    bool recordNow(CaptureHistoryStore& store, const CaptureResult& result, const QUrl& savedURL = {},
-                   std::optional<QFuture<QByteArray>> png = std::nullopt);
+    bool recordNow(CaptureHistoryStore& store, const CaptureResult& result, const std::optional<QString>& savedFile = {},
+                   std::optional<QFuture<std::optional<QByteArray>>> png = std::nullopt);
     // Waits for `count` more ends of background writes of `id`.
     bool waitForWrites(CaptureHistoryStore& store, const QUuid& id, int count = 1, int timeoutMs = 15000);
 
