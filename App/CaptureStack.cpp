@@ -10,6 +10,8 @@
 #include "App/StandIns/ToastStandIn.h"
 #include "History/CaptureActivity.h"
 #include "History/CaptureHistoryStore.h"
+#include "History/LiveCardSource.h"
+#include "History/OpenCapturesRegistry.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Utilities/ClipboardService.h"
@@ -27,6 +29,16 @@ public:
 
 private:
     const CaptureCoordinator& m_coordinator;
+};
+
+// The open-captures registry lists the preview controller's cards.
+class QuickAccessCards : public LiveCardSource {
+public:
+    explicit QuickAccessCards(const QuickAccessInterface& quickAccess) : m_quickAccess(quickAccess) {}
+    QSet<QUuid> liveCardIDs() const override { return m_quickAccess.liveCardIDs(); }
+
+private:
+    const QuickAccessInterface& m_quickAccess;
 };
 
 } // namespace
@@ -70,7 +82,12 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     s.copyInBackground = [](const QImage& image) { ClipboardService::copyInBackground(image); };
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
+    OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
 }
 
-// The history store outlives the coordinator it waits on.
-CaptureStack::~CaptureStack() { CaptureHistoryStore::shared().setCaptureActivity(nullptr); }
+// The history store and the registry outlive the parts they read.
+CaptureStack::~CaptureStack()
+{
+    CaptureHistoryStore::shared().setCaptureActivity(nullptr);
+    OpenCapturesRegistry::shared().setSources(nullptr, nullptr);
+}
