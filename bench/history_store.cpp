@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -71,7 +72,7 @@ void BM_LoadIndex(benchmark::State& state)
     for (auto _ : state) {
         CaptureHistoryStore store({root.path(), nullptr});
         benchmark::DoNotOptimize(store.entries().size());
-        if (store.entries().size() != state.range(0))
+        if (qint64(store.entries().size()) != state.range(0))
             state.SkipWithError("entries lost");
     }
     state.SetLabel(std::to_string(state.range(0)) + " entries");
@@ -94,13 +95,15 @@ void BM_RecordCapture(benchmark::State& state)
         result.image.save(&buffer, "png");
     }
     QUuid waitingFor;
-    bool done = false;
-    QObject::connect(&store, &CaptureHistoryStore::writeFinished, [&](const QUuid& id) { done = done || id == waitingFor; });
+    QEventLoop loop;
+    QObject::connect(&store, &CaptureHistoryStore::writeFinished, &loop, [&](const QUuid& id) {
+        if (id == waitingFor)
+            loop.quit();
+    });
     const auto recordOne = [&] {
         result.id = QUuid::createUuid();
         result.date = QDateTime::currentDateTimeUtc();
         waitingFor = result.id;
-        done = false;
         std::optional<QFuture<std::optional<QByteArray>>> task;
         if (pngGiven) {
             QPromise<std::optional<QByteArray>> promise;
@@ -110,8 +113,7 @@ void BM_RecordCapture(benchmark::State& state)
             task = promise.future();
         }
         store.record(result, {}, task);
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        loop.exec();
     };
     for (int i = 0; i < 25; ++i)
         recordOne();
