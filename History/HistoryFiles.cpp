@@ -1,6 +1,6 @@
 #include "History/HistoryFiles.h"
 
-#include <QSaveFile>
+#include "Utilities/AtomicFileWriter.h"
 
 namespace HistoryFiles {
 
@@ -12,14 +12,7 @@ QString annotationsName(const QUuid& id) { return stem(id) + QStringLiteral("_an
 
 bool writeAtomically(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFileWriter::replace(path, data).path.has_value();
 }
 
 } // namespace HistoryFiles
