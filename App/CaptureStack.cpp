@@ -8,6 +8,7 @@
 #include "App/StandIns/SelectionOverlayStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "App/StandIns/ToastStandIn.h"
+#include "Capture/ImageExtensions.h"
 #include "History/CaptureActivity.h"
 #include "History/CaptureHistoryStore.h"
 #include "History/LiveCardSource.h"
@@ -15,9 +16,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Utilities/ClipboardService.h"
-
-#include <QBuffer>
-#include <QImageWriter>
+#include "Utilities/SaveService.h"
 
 namespace {
 
@@ -67,17 +66,12 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     s.defaults = &Platform::services().get<Platform::DefaultsStore>();
     s.hasScreenAccess = [] { return true; };
     s.displayUnderPointer = [] { return std::optional<DisplayId>(); };
-    s.encodePNG = [](const QImage& image) -> std::optional<QByteArray> {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!QImageWriter(&buffer, "png").write(image))
-            return std::nullopt;
-        return bytes;
-    };
-    s.saveToDefaultLocation = [](const QImage&, const QDateTime&, double, const std::optional<QByteArray>&) {
-        logStandInOnce(QStringLiteral("saving captures"));
-        return CaptureSaveOutcome{std::nullopt, QStringLiteral("Saving is not available yet.")};
+    s.encodePNG = [](const QImage& image) { return ImageExtensions::encoded(image, ImageFormat::png, 1.0); };
+    s.saveToDefaultLocation = [](const QImage& image, const QDateTime& date, double pixelScale,
+                                 const std::optional<QByteArray>& png) {
+        CaptureSaveOutcome outcome;
+        outcome.file = SaveService::saveToDefaultLocation(image, date, pixelScale, png, &outcome.error);
+        return outcome;
     };
     s.copyInBackground = [](const QImage& image) { ClipboardService::copyInBackground(image); };
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
