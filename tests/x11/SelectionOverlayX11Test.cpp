@@ -200,3 +200,56 @@ TEST(SelectionOverlayX11, FrozenAreaAcrossTwoDisplaysComesBackStitched)
             ASSERT_EQ(grab->image.pixel(x, y) | 0xff000000u, x < 30 ? kRed : kBlue) << x << "," << y;
     }
 }
+
+TEST(SelectionOverlayX11, OnlyNormalWindowsAndDialogsArePickable)
+{
+    xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closer(conn, xcb_disconnect);
+    auto server = std::make_shared<X11WindowServer>();
+    if (xcb_connection_has_error(conn) || !server->isConnected())
+        GTEST_SKIP() << "no X server reachable on DISPLAY=\"" << qgetenv("DISPLAY").constData()
+                     << "\" (scripts/test starts one)";
+    Platform::services().install<Platform::WindowServer>(server);
+
+    struct Case {
+        const char* types; // the window's type list, comma-separated; empty for none
+        bool pickable;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"NORMAL", true},
+        {"DIALOG", true},
+        {"DESKTOP", false},
+        {"UTILITY", false},
+        {"SPLASH", false},
+        {"NOTIFICATION", false},
+        {"_EXAMPLE_UNKNOWN,DIALOG", true},
+    };
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    for (const Case& c : cases) {
+        windows.push_back(std::make_unique<TestWindow>(conn, QRect(20, 20, 100, 80), 0, false));
+        std::vector<quint32> atoms;
+        for (const QByteArray& type : QByteArray(c.types).split(',')) {
+            if (type.isEmpty())
+                continue;
+            const QByteArray name = type.startsWith('_') ? type : "_NET_WM_WINDOW_TYPE_" + type;
+            xcb_intern_atom_reply_t* reply =
+                xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, quint16(name.size()), name.constData()), nullptr);
+            atoms.push_back(reply ? reply->atom : 0);
+            std::free(reply);
+        }
+        if (!atoms.empty()) {
+            xcb_intern_atom_reply_t* property =
+                xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, 19, "_NET_WM_WINDOW_TYPE"), nullptr);
+            xcb_change_property(conn, XCB_PROP_MODE_REPLACE, windows.back()->id(), property ? property->atom : 0,
+                                XCB_ATOM_ATOM, 32, quint32(atoms.size()), atoms.data());
+            std::free(property);
+        }
+        windows.back()->map();
+    }
+    QList<Platform::WindowId> pickable;
+    for (const PickableWindow& w : PickableWindow::onScreen())
+        pickable.append(w.id);
+    for (size_t i = 0; i < windows.size(); ++i)
+        EXPECT_EQ(pickable.contains(windows[i]->id()), cases[i].pickable) << "types \"" << cases[i].types << '"';
+}
