@@ -49,6 +49,9 @@ void SelectionOverlayWindow::setFrame(const Platform::Rect& globalFrame)
     const QRectF root = screenSpace().toRoot(globalFrame);
     setGeometry(QRect(int(std::lround(root.x())), int(std::lround(root.y())), int(std::lround(root.width())),
                       int(std::lround(root.height()))));
+    // A hidden panel hears of its new size only when shown; the view must fit at once.
+    if (m_content)
+        m_content->setGeometry(rect());
 }
 
 Platform::Rect SelectionOverlayWindow::frame() const { return screenSpace().toGlobal(QRectF(geometry())); }
