@@ -6,14 +6,22 @@
 
 namespace OCR {
 
+namespace {
+
+ZXing::Results readCodes(const QImage& grey, const ZXing::DecodeHints& hints)
+{
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                int(grey.bytesPerLine()));
+    return ZXing::ReadBarcodes(view, hints);
+}
+
+} // namespace
+
 std::vector<QRCodeReader::Observation> ZXingQRCodeReader::read(const QImage& image) const
 {
     if (image.isNull() || image.width() == 0 || image.height() == 0)
         return {};
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                int(grey.bytesPerLine()));
-
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     const bool thorough = m_effort == Effort::Thorough;
@@ -25,7 +33,14 @@ std::vector<QRCodeReader::Observation> ZXingQRCodeReader::read(const QImage& ima
     const double w = grey.width();
     const double h = grey.height();
     std::vector<Observation> observations;
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
+    ZXing::Results results = readCodes(grey, hints);
+    if (thorough) {
+        // Dark themes show codes light on dark.
+        grey.invertPixels();
+        for (ZXing::Result& result : readCodes(grey, hints))
+            results.push_back(std::move(result));
+    }
+    for (const ZXing::Result& result : results) {
         if (!result.isValid())
             continue;
         const ZXing::Position& p = result.position();

@@ -5,7 +5,7 @@
 namespace OCR {
 
 // QR decoding with ZXing. The quick pass reads upright codes; the thorough one also tries harder
-// binarisation, rotations and inverted codes.
+// binarisation, rotations and codes drawn light on dark.
 class ZXingQRCodeReader final : public QRCodeReader {
 public:
     enum class Effort { Quick, Thorough };
