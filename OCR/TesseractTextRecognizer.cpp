@@ -22,6 +22,7 @@ using tesseract::PageIteratorLevel;
 
 constexpr double kLevelBelowDegrees = 1.0;  // baselines this close to level are screen text: level
 constexpr int kBaseDpi = 96;
+constexpr double kPieceGap = 1.6;  // word gap, in line heights, that separates two pieces of text
 
 struct Symbol {
     qsizetype start = 0;
@@ -47,21 +48,28 @@ QString utf8Text(const tesseract::ResultIterator& it, PageIteratorLevel level)
     return text ? QString::fromUtf8(text.get()) : QString();
 }
 
-// The line's corners from its box and baseline: the rotated rectangle that fills the box.
-void lineCorners(const tesseract::ResultIterator& it, const Normaliser& n, TextRecognitionBackend::Observation& o)
+struct Word {
+    QString text;
+    std::vector<Symbol> symbols;  // starts within `text`
+    QRect box;                    // prepared pixels, y down
+    float confidence = 0;
+};
+
+// The line's slope in radians (y up) from its baseline; screen text this close to level is level.
+double lineAngle(const tesseract::ResultIterator& it)
 {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    it.BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
-    const double w = right - left;
-    const double h = bottom - top;
-
-    double angle = 0;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (it.Baseline(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2) && x2 != x1)
-        angle = std::atan2(double(y1 - y2), double(x2 - x1));  // y up
-    if (std::abs(angle) * 180 / std::numbers::pi < kLevelBelowDegrees)
-        angle = 0;
+    if (!it.Baseline(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2) || x2 == x1)
+        return 0;
+    const double angle = std::atan2(double(y1 - y2), double(x2 - x1));
+    return std::abs(angle) * 180 / std::numbers::pi < kLevelBelowDegrees ? 0 : angle;
+}
 
+// The corners of the rotated rectangle that fills `box` at `angle`.
+void setCorners(const QRect& box, double angle, const Normaliser& n, TextRecognitionBackend::Observation& o)
+{
+    const double w = box.width();
+    const double h = box.height();
     const double c = std::cos(angle);
     const double s = std::abs(std::sin(angle));
     const double det = c * c - s * s;
@@ -72,13 +80,13 @@ void lineCorners(const tesseract::ResultIterator& it, const Normaliser& n, TextR
         thickness = (h * c - w * s) / det;
     }
     if (length <= 0 || thickness <= 0) {
-        length = std::hypot(double(x2 - x1), double(y2 - y1));
+        length = w / std::max(c, 0.1);
         thickness = std::max(1.0, h * 0.25);
     }
 
-    // Centre and axes in pixels with y up, then each corner converted back.
-    const double cx = left + w / 2;
-    const double cy = -(top + h / 2);
+    // Centre and axes in pixels with y up; each corner converted back.
+    const double cx = box.left() + w / 2;
+    const double cy = -(box.top() + h / 2);
     const double ux = std::cos(angle), uy = std::sin(angle);
     const double vx = -uy, vy = ux;
     const auto corner = [&](double along, double across) {
@@ -89,7 +97,81 @@ void lineCorners(const tesseract::ResultIterator& it, const Normaliser& n, TextR
     o.bottomLeft = corner(-1, -1);
     o.bottomRight = corner(+1, -1);
     o.topLeft = corner(-1, +1);
-    o.boundingBox = n.rect(left, top, right, bottom);
+    o.boundingBox = n.rect(box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
+}
+
+QRect levelBox(const tesseract::ResultIterator& it, PageIteratorLevel level)
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!it.BoundingBox(level, &left, &top, &right, &bottom))
+        return {};
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// Reads the words of the line the iterator is on, leaving it at the line's last symbol.
+std::vector<Word> lineWords(tesseract::ResultIterator& it, const Normaliser& n)
+{
+    std::vector<Word> words;
+    do {
+        Word word;
+        word.box = levelBox(it, tesseract::RIL_WORD);
+        word.confidence = it.Confidence(tesseract::RIL_WORD) / 100.0f;
+        do {
+            const QString text = utf8Text(it, tesseract::RIL_SYMBOL);
+            const QRect box = levelBox(it, tesseract::RIL_SYMBOL);
+            if (!text.isEmpty() && !box.isEmpty())
+                word.symbols.push_back({word.text.size(), text.size(),
+                                        n.rect(box.left(), box.top(), box.left() + box.width(), box.top() + box.height())});
+            word.text += text;
+        } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && it.Next(tesseract::RIL_SYMBOL));
+        if (!word.text.isEmpty())
+            words.push_back(std::move(word));
+    } while (!it.IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) && it.Next(tesseract::RIL_WORD));
+    return words;
+}
+
+// One observation per run of words; Tesseract joins a label and its value, or two columns,
+// into one line, which the reading-order layout needs apart.
+void appendPieces(const std::vector<Word>& words, double angle, int lineHeight, const Normaliser& n,
+                  std::vector<TextRecognitionBackend::Observation>& out)
+{
+    std::size_t first = 0;
+    while (first < words.size()) {
+        std::size_t end = first + 1;
+        while (end < words.size() && words[end].box.left() - words[end - 1].box.right() <= kPieceGap * lineHeight)
+            ++end;
+
+        TextRecognitionBackend::Candidate candidate;
+        auto symbols = std::make_shared<std::vector<Symbol>>();
+        QRect box;
+        float confidence = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            if (i > first)
+                candidate.string += QLatin1Char(' ');
+            for (Symbol s : words[i].symbols) {
+                s.start += candidate.string.size();
+                symbols->push_back(s);
+            }
+            candidate.string += words[i].text;
+            box = box.united(words[i].box);
+            confidence += words[i].confidence;
+        }
+        candidate.confidence = std::clamp(confidence / float(end - first), 0.0f, 1.0f);
+        candidate.boundingBox = [symbols](qsizetype start, qsizetype length) -> std::optional<Platform::Rect> {
+            std::optional<Platform::Rect> found;
+            for (const Symbol& s : *symbols) {
+                if (s.start < start + length && start < s.start + s.length)
+                    found = found ? found->united(s.box) : s.box;
+            }
+            return found;
+        };
+
+        TextRecognitionBackend::Observation o;
+        setCorners(box, angle, n, o);
+        o.topCandidate = std::move(candidate);
+        out.push_back(std::move(o));
+        first = end;
+    }
 }
 
 } // namespace
@@ -165,37 +247,9 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
         do {
             if (it->Empty(tesseract::RIL_TEXTLINE))
                 continue;
-            Observation o;
-            lineCorners(*it, normalise, o);
-            Candidate candidate;
-            candidate.confidence = std::clamp(it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f, 0.0f, 1.0f);
-            auto symbols = std::make_shared<std::vector<Symbol>>();
-            bool firstWord = true;
-            do {
-                if (!firstWord)
-                    candidate.string += QLatin1Char(' ');
-                firstWord = false;
-                do {
-                    const QString text = utf8Text(*it, tesseract::RIL_SYMBOL);
-                    int left = 0, top = 0, right = 0, bottom = 0;
-                    if (!text.isEmpty() && it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
-                        symbols->push_back({candidate.string.size(), text.size(), normalise.rect(left, top, right, bottom)});
-                    candidate.string += text;
-                } while (!it->IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL)
-                         && it->Next(tesseract::RIL_SYMBOL));
-            } while (!it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)
-                     && it->Next(tesseract::RIL_WORD));
-
-            candidate.boundingBox = [symbols](qsizetype start, qsizetype length) -> std::optional<Platform::Rect> {
-                std::optional<Platform::Rect> box;
-                for (const Symbol& s : *symbols) {
-                    if (s.start < start + length && start < s.start + s.length)
-                        box = box ? box->united(s.box) : s.box;
-                }
-                return box;
-            };
-            o.topCandidate = std::move(candidate);
-            observations.push_back(std::move(o));
+            const double angle = lineAngle(*it);
+            const int lineHeight = levelBox(*it, tesseract::RIL_TEXTLINE).height();
+            appendPieces(lineWords(*it, normalise), angle, lineHeight, normalise, observations);
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
     m_api->Clear();
