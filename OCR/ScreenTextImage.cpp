@@ -13,7 +13,7 @@ namespace OCR {
 namespace {
 
 // Line height (ink, ascender to descender) the recogniser reads best, and the bounds on enlarging.
-constexpr double kTargetLineHeight = 40;
+constexpr double kTargetLineHeight = 24;
 constexpr double kMaxScale = 4;
 constexpr double kMaxPixels = 40e6;
 constexpr int kStripWidth = 96;
