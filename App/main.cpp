@@ -1,3 +1,4 @@
+#include "App/CaptureStack.h"
 #include "App/TerminationWatcher.h"
 
 #include "Platform/DefaultsStore.h"
@@ -24,6 +25,8 @@ int main(int argc, char* argv[])
 
     Platform::Linux::installLinuxServices();
     Preferences::registerDefaults(Platform::services().get<Platform::DefaultsStore>());
+
+    CaptureStack captureStack;
 
     TerminationWatcher termination;
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, [] { QApplication::quit(); });
