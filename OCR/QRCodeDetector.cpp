@@ -22,6 +22,7 @@ void QRCodeDetector::prewarm()
         QImage blank(32, 32, QImage::Format_RGB32);
         if (blank.isNull())
             return;
+        blank.fill(Qt::black);  // a fresh bitmap is zeroed; QImage's memory is not
         detectCodesSync(blank, true, false);
     });
 }

@@ -18,6 +18,7 @@ constexpr double kMaxScale = 4;
 constexpr double kMaxPixels = 40e6;
 constexpr int kStripWidth = 96;
 constexpr int kInkContrast = 48;
+constexpr int kPadding = 24;
 
 QImage toGrey(const QImage& source)
 {
@@ -90,16 +91,25 @@ ScreenTextImage ScreenTextImage::prepare(const QImage& source)
     }
 
     const double lineHeight = estimatedLineHeight(prepared.grey, background);
-    if (lineHeight <= 0)
-        return prepared;
     const double pixels = double(prepared.grey.width()) * prepared.grey.height();
-    const double scale = std::min({kTargetLineHeight / lineHeight, kMaxScale, std::sqrt(kMaxPixels / pixels)});
-    if (scale <= 1.15)
-        return prepared;
-    const QSize size(int(std::lround(prepared.grey.width() * scale)), int(std::lround(prepared.grey.height() * scale)));
-    prepared.grey = prepared.grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_Grayscale8);
-    prepared.scale = double(size.width()) / source.width();
+    const double scale =
+        lineHeight > 0 ? std::min({kTargetLineHeight / lineHeight, kMaxScale, std::sqrt(kMaxPixels / pixels)}) : 1;
+    if (scale > 1.15) {
+        const QSize size(int(std::lround(prepared.grey.width() * scale)),
+                         int(std::lround(prepared.grey.height() * scale)));
+        prepared.grey = prepared.grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_Grayscale8);
+        prepared.scale = double(size.width()) / source.width();
+    }
+
+    QImage framed(prepared.grey.width() + 2 * kPadding, prepared.grey.height() + 2 * kPadding,
+                  QImage::Format_Grayscale8);
+    framed.fill(QColor(background, background, background));
+    QPainter painter(&framed);
+    painter.drawImage(kPadding, kPadding, prepared.grey);
+    painter.end();
+    prepared.grey = framed;
+    prepared.padding = kPadding;
     return prepared;
 }
 

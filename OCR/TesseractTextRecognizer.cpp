@@ -30,15 +30,21 @@ struct Symbol {
     Platform::Rect box;  // normalised
 };
 
-// Converts boxes from the prepared image's pixels (top left, y down) to normalised space.
+// Converts boxes from the prepared image's pixels (top left, y down, inside a margin) to
+// normalised space.
 struct Normaliser {
     double width;
     double height;
+    double padding;
 
-    Platform::Point point(double x, double yDown) const { return {x / width, 1 - yDown / height}; }
+    Platform::Point point(double x, double yDown) const
+    {
+        return {(x - padding) / width, 1 - (yDown - padding) / height};
+    }
     Platform::Rect rect(int left, int top, int right, int bottom) const
     {
-        return {left / width, 1 - bottom / height, (right - left) / width, (bottom - top) / height};
+        return {(left - padding) / width, 1 - (bottom - padding) / height, (right - left) / width,
+                (bottom - top) / height};
     }
 };
 
@@ -240,7 +246,8 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
         throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not recognise the image"));
     }
 
-    const Normaliser normalise{double(grey.width()), double(grey.height())};
+    const Normaliser normalise{double(grey.width() - 2 * prepared.padding), double(grey.height() - 2 * prepared.padding),
+                               double(prepared.padding)};
     std::vector<Observation> observations;
     const std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
     if (it) {

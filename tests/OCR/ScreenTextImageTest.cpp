@@ -38,8 +38,12 @@ TEST(ScreenTextImage, DarkBackgroundsAreInvertedToDarkOnLight)
         const ScreenTextImage prepared = ScreenTextImage::prepare(lines(c.background, c.ink, 30));
         EXPECT_EQ(prepared.inverted, c.inverted) << c.name;
         ASSERT_EQ(prepared.grey.format(), QImage::Format_Grayscale8) << c.name;
-        EXPECT_GT(qGray(prepared.grey.pixel(2, 2)), 200) << c.name;   // background light
-        EXPECT_LT(qGray(prepared.grey.pixel(20, 20)), 60) << c.name;  // ink dark
+        const int p = prepared.padding;
+        EXPECT_GT(qGray(prepared.grey.pixel(p + 2, p + 2)), 200) << c.name;   // background light
+        EXPECT_LT(qGray(prepared.grey.pixel(p + 20, p + 20)), 60) << c.name;  // ink dark
+        // The margin is background, so text at the edge of a capture stays apart from it.
+        EXPECT_GT(p, 0) << c.name;
+        EXPECT_EQ(prepared.grey.pixel(0, 0), prepared.grey.pixel(p + 2, p + 2)) << c.name;
     }
 }
 
@@ -49,10 +53,10 @@ TEST(ScreenTextImage, SmallTextIsEnlarged)
                 8, 0.01);
     const ScreenTextImage small = ScreenTextImage::prepare(lines(Qt::white, Qt::black, 8));
     EXPECT_NEAR(small.scale, 3, 0.01);
-    EXPECT_EQ(small.grey.size(), QSize(900, 600));
+    EXPECT_EQ(small.grey.size(), QSize(900, 600) + 2 * QSize(small.padding, small.padding));
     const ScreenTextImage large = ScreenTextImage::prepare(lines(Qt::white, Qt::black, 30));
     EXPECT_EQ(large.scale, 1);
-    EXPECT_EQ(large.grey.size(), QSize(300, 200));
+    EXPECT_EQ(large.grey.size(), QSize(300, 200) + 2 * QSize(large.padding, large.padding));
     // No ink, nothing to measure: left as it is.
     QImage blank(100, 50, QImage::Format_RGB32);
     blank.fill(Qt::white);
@@ -63,5 +67,6 @@ TEST(ScreenTextImage, EnlargingStaysWithinThePixelBudget)
 {
     const ScreenTextImage prepared = ScreenTextImage::prepare(lines(Qt::white, Qt::black, 4, QSize(4000, 2500)));
     EXPECT_GT(prepared.scale, 1);
-    EXPECT_LE(double(prepared.grey.width()) * prepared.grey.height(), 40e6 * 1.01);
+    const int margins = 2 * prepared.padding;
+    EXPECT_LE(double(prepared.grey.width() - margins) * (prepared.grey.height() - margins), 40e6 * 1.01);
 }

@@ -97,6 +97,18 @@ TEST_F(TesseractRecognition, RenderedSentenceReadsBackOnBothThemes)
     }
 }
 
+TEST_F(TesseractRecognition, TextTouchingTheEdgesOfATightCaptureReadsBack)
+{
+    // An area capture drawn tightly around its text, as a user selects it.
+    const QString text = QStringLiteral("Export selection");
+    for (const bool dark : {false, true}) {
+        const Rendered r = render(text, 12, QSize(400, 40), QPoint(0, 0), dark);
+        const QImage tight = r.image.copy(r.textRect.adjusted(1, 2, -1, -2));
+        VisionOCREngine engine(std::make_unique<TesseractTextRecognizer>());
+        EXPECT_EQ(recognizeWith(engine, tight).fullText, text) << "dark " << dark;
+    }
+}
+
 TEST_F(TesseractRecognition, ProductNameIsAKnownWord)
 {
     const Rendered r = render(QStringLiteral("Open Morvex settings"), 12, QSize(260, 40), QPoint(10, 12), false);
