@@ -182,7 +182,7 @@ void appendPieces(const std::vector<Word>& words, double angle, int lineHeight, 
 
 } // namespace
 
-TesseractTextRecognizer::TesseractTextRecognizer(Preparation preparation) : m_preparation(preparation) {}
+TesseractTextRecognizer::TesseractTextRecognizer() = default;
 
 TesseractTextRecognizer::~TesseractTextRecognizer()
 {
@@ -232,12 +232,7 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return {};
 
-    ScreenTextImage prepared;
-    if (m_preparation == Preparation::ScreenText) {
-        prepared = ScreenTextImage::prepare(image);
-    } else {
-        prepared.grey = image.convertToFormat(QImage::Format_Grayscale8);
-    }
+    const ScreenTextImage prepared = ScreenTextImage::prepare(image);
     const QImage& grey = prepared.grey;
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     m_api->SetSourceResolution(int(std::lround(kBaseDpi * prepared.scale)));

@@ -14,10 +14,7 @@ namespace OCR {
 // prepared for screen text. Initialised on first use, on the thread that recognises.
 class TesseractTextRecognizer final : public TextRecognitionBackend {
 public:
-    // Off, the image goes to Tesseract as it is: the comparison the benchmark draws.
-    enum class Preparation { ScreenText, None };
-
-    explicit TesseractTextRecognizer(Preparation preparation = Preparation::ScreenText);
+    TesseractTextRecognizer();
     ~TesseractTextRecognizer() override;
 
     std::vector<Observation> recognize(const QImage& image) override;
@@ -25,7 +22,6 @@ public:
 private:
     void ensureInitialised();
 
-    Preparation m_preparation;
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
 };
 
