@@ -20,7 +20,7 @@ void useTestFont()
         QGuiApplication::setFont(QFont(family));
 }
 
-QImage render(const QList<Annotation>& annotations, QSize size, const QImage& base, const QImage& blurred, const QImage& pixelated)
+QImage render(const QList<Annotation>& annotations, QSize size, const QImage& base, const QImage& blurred, const QImage& pixelated, double scale)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -28,7 +28,7 @@ QImage render(const QList<Annotation>& annotations, QSize size, const QImage& ba
     if (!base.isNull())
         painter.drawImage(0, 0, base);
     AnnotationDrawing::flipToDrawingSpace(painter, size.height());
-    AnnotationDrawing::drawAll(painter, annotations, 1, blurred, pixelated, Platform::Rect(0, 0, size.width(), size.height()));
+    AnnotationDrawing::drawAll(painter, annotations, scale, blurred, pixelated, Platform::Rect(0, 0, size.width(), size.height()));
     return image;
 }
 
