@@ -125,6 +125,21 @@ void applyFill(QPainter& painter, const QPainterPath& shape, Annotation::FillSty
     }
 }
 
+// The outline halo of stroke-style text: the part of a stroke of `width` centred on the glyph
+// outlines that shows outside the glyphs. Stroking and filling glyph outlines is slow, so the
+// text is stamped around a circle of half that width instead; the steps are fine enough that
+// the ring is smooth at the current device size.
+void drawHalo(QPainter& painter, const AnnotationTextLayout& layout, QPointF topLeft, const QColor& color, double width)
+{
+    const double radius = width / 2;
+    const double deviceRadius = radius * std::sqrt(std::abs(painter.worldTransform().determinant()));
+    const int steps = std::clamp(int(std::ceil(2 * std::numbers::pi * deviceRadius / 1.5)), 8, 48);
+    for (int i = 0; i < steps; ++i) {
+        const double angle = 2 * std::numbers::pi * i / steps;
+        drawTextUpright(painter, layout, topLeft + radius * QPointF(std::cos(angle), std::sin(angle)), color);
+    }
+}
+
 void drawText(QPainter& painter, const Annotation& a, double s, const QColor& c)
 {
     if (a.text.isEmpty())
@@ -141,11 +156,7 @@ void drawText(QPainter& painter, const Annotation& a, double s, const QColor& c)
             drawTextUpright(painter, layout, topLeft, c);
             break;
         case Annotation::TextStyle::stroke: {
-            painter.save();
-            painter.translate(topLeft);
-            painter.scale(1, -1);
-            painter.strokePath(layout.glyphPath(QPointF(0, 0)), pen(contrastColor(c), 0.1 * f, Qt::RoundCap, Qt::RoundJoin));
-            painter.restore();
+            drawHalo(painter, layout, topLeft, contrastColor(c), 0.1 * f);
             drawTextUpright(painter, layout, topLeft, c);
             break;
         }
@@ -226,13 +237,19 @@ void drawSpotlightShade(QPainter& painter, const QList<Annotation>& annotations,
         painter.fillPath(shade, QColor::fromRgbF(0, 0, 0, float(last->dimLevel)));
 }
 
-// One fill per colour and on-dark flag, so strokes of a group that cross are painted once.
+// Highlights of one colour and on-dark flag are painted as one region, so strokes of a group
+// that cross are painted once. Parts of a group that lie apart are filled separately: the
+// result is the same and a compact fill is far cheaper than one spread over the whole image.
 void drawHighlightLayer(QPainter& painter, const QList<Annotation>& annotations, double s)
 {
+    struct Cluster {
+        QPainterPath path;
+        QRectF bounds;
+    };
     struct Group {
         QString colorHex;
         bool onDark;
-        QPainterPath path;
+        QList<Cluster> clusters;
     };
     QList<Group> groups;
     for (const Annotation& a : annotations) {
@@ -241,24 +258,38 @@ void drawHighlightLayer(QPainter& painter, const QList<Annotation>& annotations,
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const Group& g) { return g.colorHex == a.colorHex && g.onDark == a.highlightOnDark; });
         if (group == groups.end()) {
-            groups.append({a.colorHex, a.highlightOnDark, QPainterPath()});
+            groups.append({a.colorHex, a.highlightOnDark, {}});
             group = groups.end() - 1;
-            group->path.setFillRule(Qt::WindingFill);
         }
+        QPainterPath member;
         if (!a.snappedRects.isEmpty()) {
-            group->path.addPath(snappedPath(a.snappedRects, s));
+            member = snappedPath(a.snappedRects, s);
         } else if (a.points.size() >= 2) {
             QPainterPathStroker stroker;
             stroker.setWidth(3 * std::max(a.lineWidth * s, 1.0));
             stroker.setCapStyle(Qt::RoundCap);
             stroker.setJoinStyle(Qt::RoundJoin);
             stroker.setMiterLimit(10);
-            group->path.addPath(stroker.createStroke(freehandPath(a.points, s)));
+            member = stroker.createStroke(freehandPath(a.points, s));
         }
+        if (member.isEmpty())
+            continue;
+        Cluster merged{QPainterPath(), member.boundingRect().adjusted(-2, -2, 2, 2)};
+        merged.path.setFillRule(Qt::WindingFill);
+        // Clusters never overlap one another, so only those the new member touches join it.
+        for (qsizetype i = group->clusters.size() - 1; i >= 0; --i) {
+            if (group->clusters[i].bounds.intersects(merged.bounds)) {
+                merged.path.addPath(group->clusters[i].path);
+                merged.bounds |= group->clusters[i].bounds;
+                group->clusters.removeAt(i);
+            }
+        }
+        merged.path.addPath(member);
+        group->clusters.append(merged);
     }
     for (const Group& g : groups) {
-        if (!g.path.isEmpty())
-            fillHighlight(painter, g.path, colorFromHex(g.colorHex), g.onDark);
+        for (const Cluster& c : g.clusters)
+            fillHighlight(painter, c.path, colorFromHex(g.colorHex), g.onDark);
     }
 }
 

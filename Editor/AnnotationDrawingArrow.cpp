@@ -26,19 +26,20 @@ QPainterPath arrowInkPath(Platform::Point fromPoint, Platform::Point toPoint, st
 {
     const QPointF from = fromPoint.toQPointF();
     const QPointF to = toPoint.toQPointF();
-    const std::optional<QPointF> control = controlPoint ? std::optional(controlPoint->toQPointF()) : std::nullopt;
+    const bool curved = controlPoint.has_value();
+    const QPointF control = curved ? controlPoint->toQPointF() : from;
 
     const auto tangent = [&](double t) {
-        if (!control)
+        if (!curved)
             return normalised(to - from);
-        return normalised(2 * (1 - t) * (*control - from) + 2 * t * (to - *control));
+        return normalised(2 * (1 - t) * (control - from) + 2 * t * (to - control));
     };
 
     std::array<QPointF, kSegments + 1> p;
     std::array<double, kSegments + 1> cum{};
     for (int i = 0; i <= kSegments; ++i) {
         const double t = double(i) / kSegments;
-        p[i] = control ? (1 - t) * (1 - t) * from + 2 * (1 - t) * t * *control + t * t * to : from + t * (to - from);
+        p[i] = curved ? (1 - t) * (1 - t) * from + 2 * (1 - t) * t * control + t * t * to : from + t * (to - from);
         if (i > 0)
             cum[i] = cum[i - 1] + length(p[i] - p[i - 1]);
     }

@@ -2,6 +2,7 @@
 
 #include "Editor/ImageProcessor.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QPainterPathStroker>
 
@@ -34,41 +35,64 @@ QPainterPath outlineOf(const QPainterPath& path, double width)
     return stroker.createStroke(path);
 }
 
-// A soft shadow of `path` (in the painter's current space) whose offset and blur are given in
-// that space and converted through the current transform, so they keep their size at any zoom.
-void fillShadow(QPainter& painter, const QPainterPath& path, QPointF offset, double blur, const QColor& color)
+struct Shadow {
+    QImage image;
+    QPoint origin; // top-left relative to the whole-pixel part of the device translation
+};
+
+Shadow renderShadow(const QPainterPath& devicePath, const QRectF& area, double sigma, const QColor& color)
 {
-    const QTransform t = painter.worldTransform();
-    const QPointF deviceOffset = QPointF(t.m21() * offset.y() + t.m11() * offset.x(), t.m22() * offset.y() + t.m12() * offset.x());
-    const double deviceBlur = blur * (std::hypot(t.m11(), t.m12()) + std::hypot(t.m21(), t.m22())) / 2;
-    const double sigma = deviceBlur / 2;
-    const double margin = std::ceil(3 * sigma) + 1;
-
-    const QPainterPath devicePath = t.map(path);
-    QRectF area = devicePath.boundingRect().adjusted(-margin, -margin, margin, margin);
-    if (const QPaintDevice* device = painter.device()) {
-        const QRectF visible = QRectF(0, 0, device->width(), device->height()).adjusted(-margin, -margin, margin, margin);
-        area = area.intersected(visible.translated(-deviceOffset));
-    }
     const QRect pixels = area.toAlignedRect();
-    if (pixels.isEmpty())
-        return;
-
-    QImage shadow(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    if (shadow.isNull())
-        return;
-    shadow.fill(Qt::transparent);
+    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (pixels.isEmpty() || image.isNull())
+        return {};
+    image.fill(Qt::transparent);
     {
-        QPainter p(&shadow);
+        QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-pixels.topLeft());
         p.fillPath(devicePath, color);
     }
-    shadow = ImageProcessor::gaussianBlur(shadow, sigma);
+    return {ImageProcessor::gaussianBlur(image, sigma), pixels.topLeft()};
+}
 
+// A soft shadow of `path` (in the painter's current space) whose offset and blur are given in
+// that space and converted through the current transform, so they keep their size at any zoom.
+// Blurring is the costly part, so a shadow is kept for repaints of the same shape (`shapeKey`)
+// at the same zoom; only where it would be huge is it made afresh for the visible part.
+void fillShadow(QPainter& painter, const QPainterPath& path, const QString& shapeKey, QPointF offset, double blur, const QColor& color)
+{
+    constexpr qint64 kMaxCachedPixels = 4'000'000;
+    thread_local QCache<QString, Shadow> cache(16 * 1024 * 1024); // cost: pixels
+
+    const QTransform t = painter.worldTransform();
+    const QPointF deviceOffset(t.m11() * offset.x() + t.m21() * offset.y(), t.m12() * offset.x() + t.m22() * offset.y());
+    const double sigma = blur * (std::hypot(t.m11(), t.m12()) + std::hypot(t.m21(), t.m22())) / 4;
+    const double margin = std::ceil(3 * sigma) + 1;
+    const QPointF whole(std::floor(t.dx()), std::floor(t.dy()));
+    const QPainterPath devicePath = t.map(path).translated(-whole);
+    const QRectF area = devicePath.boundingRect().adjusted(-margin, -margin, margin, margin);
+
+    Shadow shadow;
+    if (area.width() * area.height() <= kMaxCachedPixels) {
+        QString key = shapeKey;
+        for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx() - whole.x(), t.dy() - whole.y(), sigma, double(color.rgba())})
+            key += QLatin1Char(',') + QString::number(v, 'g', 17);
+        if (const Shadow* hit = cache.object(key)) {
+            shadow = *hit;
+        } else {
+            shadow = renderShadow(devicePath, area, sigma, color);
+            cache.insert(key, new Shadow(shadow), shadow.image.width() * shadow.image.height());
+        }
+    } else if (const QPaintDevice* device = painter.device()) {
+        const QRectF visible = QRectF(0, 0, device->width(), device->height()).translated(-whole - deviceOffset);
+        shadow = renderShadow(devicePath, area.intersected(visible.adjusted(-margin, -margin, margin, margin)), sigma, color);
+    }
+    if (shadow.image.isNull())
+        return;
     painter.save();
     painter.setWorldTransform(QTransform());
-    painter.drawImage(QPointF(pixels.topLeft()) + deviceOffset, shadow);
+    painter.drawImage(whole + QPointF(shadow.origin) + deviceOffset, shadow.image);
     painter.restore();
 }
 
@@ -84,7 +108,9 @@ Point nearestPointOnRoundedRect(const Rect& rect, double radius, Point point)
     return point;
 }
 
-std::optional<QPainterPath> leaderInk(const Rect& chip, Point tipPoint, double fontSize, double cornerRadius)
+namespace {
+
+std::optional<QPainterPath> makeLeaderInk(const Rect& chip, Point tipPoint, double fontSize, double cornerRadius)
 {
     const QPointF tip = tipPoint.toQPointF();
     const QPointF c(chip.midX(), chip.midY());
@@ -127,6 +153,23 @@ std::optional<QPainterPath> leaderInk(const Rect& chip, Point tipPoint, double f
     return ink;
 }
 
+} // namespace
+
+std::optional<QPainterPath> leaderInk(const Rect& chip, Point tip, double fontSize, double cornerRadius)
+{
+    // Path unions are slow and a bubble's tail only changes when it is edited, so repaints
+    // reuse the outline.
+    thread_local QCache<QString, std::optional<QPainterPath>> cache(256);
+    QString key;
+    for (double v : {chip.minX(), chip.minY(), chip.width(), chip.height(), tip.x, tip.y, fontSize, cornerRadius})
+        key += QString::number(v, 'g', 17) + QLatin1Char(',');
+    if (const auto* hit = cache.object(key))
+        return *hit;
+    auto ink = makeLeaderInk(chip, tip, fontSize, cornerRadius);
+    cache.insert(key, new std::optional<QPainterPath>(ink));
+    return ink;
+}
+
 void fillTextChip(QPainter& painter, const Annotation& annotation, const QColor& color)
 {
     const double f = annotation.fontSize;
@@ -153,7 +196,10 @@ void fillTextChip(QPainter& painter, const Annotation& annotation, const QColor&
         combined.setFillRule(Qt::WindingFill);
         if (tail)
             combined.addPath(*tail);
-        fillShadow(painter, combined, QPointF(0, -0.12 * f), 0.38 * f, QColor::fromRgbF(0, 0, 0, 0.3f));
+        QString shapeKey;
+        for (double v : {box.minX(), box.minY(), box.width(), box.height(), tip.x, tip.y, f})
+            shapeKey += QString::number(v, 'g', 17) + QLatin1Char(',');
+        fillShadow(painter, combined, shapeKey, QPointF(0, -0.12 * f), 0.38 * f, QColor::fromRgbF(0, 0, 0, 0.3f));
     }
     if (tail)
         painter.fillPath(*tail, color);

@@ -1,10 +1,8 @@
 #include "Editor/AnnotationTextLayout.h"
 
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
-#include <QRawFont>
 #include <QTextOption>
 
 #include <cmath>
@@ -72,17 +70,4 @@ AnnotationTextLayout::~AnnotationTextLayout() = default;
 void AnnotationTextLayout::draw(QPainter& painter, QPointF topLeft) const
 {
     m_layout->draw(&painter, topLeft);
-}
-
-QPainterPath AnnotationTextLayout::glyphPath(QPointF topLeft) const
-{
-    QPainterPath path;
-    for (const QGlyphRun& run : m_layout->glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> indexes = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < indexes.size(); ++i)
-            path.addPath(font.pathForGlyph(indexes[i]).translated(topLeft + positions[i]));
-    }
-    return path;
 }

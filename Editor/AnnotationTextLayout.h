@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFont>
-#include <QPainterPath>
 #include <QSizeF>
 #include <QString>
 #include <QTextLayout>
@@ -28,8 +27,6 @@ public:
 
     // In a y-down space: the first line's top-left at `topLeft`, drawn with the painter's pen.
     void draw(QPainter& painter, QPointF topLeft) const;
-    // The glyph outlines, y-down, first line's top-left at `topLeft`.
-    QPainterPath glyphPath(QPointF topLeft) const;
 
     // A font set to `size` user units tall (not device points).
     static QFont sized(QFont font, double size);

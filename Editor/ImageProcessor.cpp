@@ -25,31 +25,58 @@ std::array<int, 3> boxRadii(double sigma)
     return radii;
 }
 
-// One box pass along a line of `count` pixels `stride` words apart, edges clamped.
-void boxLine(const uint32_t* in, uint32_t* out, int count, int stride, int radius)
+// Running box sums divide by the window through a fixed-point reciprocal.
+struct Divider {
+    explicit Divider(uint32_t window) : reciprocal((uint64_t(1) << 32) / window), half(uint64_t(1) << 31) {}
+    uint32_t operator()(uint32_t sum) const { return uint32_t((sum * reciprocal + half) >> 32); }
+    uint64_t reciprocal;
+    uint64_t half;
+};
+
+uint32_t channel(uint32_t pixel, int c) { return (pixel >> (8 * c)) & 0xff; }
+
+// One horizontal box pass over a row, edges clamped.
+void boxRow(const uint32_t* in, uint32_t* out, int count, int radius)
 {
-    if (radius <= 0) {
-        for (int i = 0; i < count; ++i)
-            out[i * stride] = in[i * stride];
-        return;
-    }
-    const auto at = [&](int i) { return in[std::clamp(i, 0, count - 1) * stride]; };
+    const Divider divide(uint32_t(2 * radius + 1));
+    const auto at = [&](int i) { return in[std::clamp(i, 0, count - 1)]; };
     uint32_t sum[4] = {0, 0, 0, 0};
-    for (int i = -radius; i <= radius; ++i) {
-        const uint32_t p = at(i);
+    for (int i = -radius; i <= radius; ++i)
         for (int c = 0; c < 4; ++c)
-            sum[c] += (p >> (8 * c)) & 0xff;
-    }
-    const uint32_t window = uint32_t(2 * radius + 1);
+            sum[c] += channel(at(i), c);
     for (int i = 0; i < count; ++i) {
-        uint32_t pixel = 0;
-        for (int c = 0; c < 4; ++c)
-            pixel |= ((sum[c] + window / 2) / window) << (8 * c);
-        out[i * stride] = pixel;
+        out[i] = divide(sum[0]) | divide(sum[1]) << 8 | divide(sum[2]) << 16 | divide(sum[3]) << 24;
         const uint32_t leaving = at(i - radius);
         const uint32_t entering = at(i + radius + 1);
         for (int c = 0; c < 4; ++c)
-            sum[c] += ((entering >> (8 * c)) & 0xff) - ((leaving >> (8 * c)) & 0xff);
+            sum[c] += channel(entering, c) - channel(leaving, c);
+    }
+}
+
+// One vertical box pass, row by row with a running sum per column, edges clamped.
+void boxColumns(const QImage& in, QImage& out, int radius)
+{
+    const int w = in.width();
+    const int h = in.height();
+    const Divider divide(uint32_t(2 * radius + 1));
+    const auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(in.constScanLine(std::clamp(y, 0, h - 1))); };
+    std::vector<uint32_t> sums(size_t(w) * 4, 0);
+    for (int y = -radius; y <= radius; ++y) {
+        const uint32_t* line = row(y);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                sums[size_t(x) * 4 + c] += channel(line[x], c);
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* target = reinterpret_cast<uint32_t*>(out.scanLine(y));
+        const uint32_t* leaving = row(y - radius);
+        const uint32_t* entering = row(y + radius + 1);
+        for (int x = 0; x < w; ++x) {
+            uint32_t* s = &sums[size_t(x) * 4];
+            target[x] = divide(s[0]) | divide(s[1]) << 8 | divide(s[2]) << 16 | divide(s[3]) << 24;
+            for (int c = 0; c < 4; ++c)
+                s[c] += channel(entering[x], c) - channel(leaving[x], c);
+        }
     }
 }
 
@@ -71,16 +98,12 @@ QImage gaussianBlur(const QImage& image, double radius)
     QImage b(a.size(), a.format());
     if (b.isNull())
         return {};
-    const int w = a.width();
-    const int h = a.height();
-    const int stride = int(a.bytesPerLine() / 4);
     for (int r : boxRadii(radius)) {
-        for (int y = 0; y < h; ++y)
-            boxLine(reinterpret_cast<const uint32_t*>(a.constScanLine(y)), reinterpret_cast<uint32_t*>(b.scanLine(y)), w, 1, r);
-        const auto* bIn = reinterpret_cast<const uint32_t*>(b.constBits());
-        auto* aOut = reinterpret_cast<uint32_t*>(a.bits());
-        for (int x = 0; x < w; ++x)
-            boxLine(bIn + x, aOut + x, h, stride, r);
+        if (r <= 0)
+            continue;
+        for (int y = 0; y < a.height(); ++y)
+            boxRow(reinterpret_cast<const uint32_t*>(a.constScanLine(y)), reinterpret_cast<uint32_t*>(b.scanLine(y)), a.width(), r);
+        boxColumns(b, a, r);
     }
     a.setDevicePixelRatio(image.devicePixelRatio());
     return a;

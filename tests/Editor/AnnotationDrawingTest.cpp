@@ -138,6 +138,21 @@ TEST_F(AnnotationDrawingTest, CrossingHighlightsOfOneColourAreNotDarkerWhereThey
     EXPECT_LT(crossing.lightness(), pixelAt(mixed, 50, 100).lightness() - 20); // different colours multiply
 }
 
+TEST_F(AnnotationDrawingTest, AStrokeJoiningTwoSeparateHighlightsIsPaintedOnceWithThem)
+{
+    // The first two lie apart; the third crosses both, so all three form one region.
+    const Annotation left = highlighter({{40, 20}, {40, 180}});
+    const Annotation right = highlighter({{160, 20}, {160, 180}});
+    const Annotation bridge = highlighter({{20, 100}, {180, 100}});
+    Annotation elsewhere = highlighter({{100, 20}, {100, 60}});
+    elsewhere.colorHex = QStringLiteral("#00C8FF");
+    const QImage image = render({left, right, elsewhere, bridge}, kSize);
+    const QColor single = pixelAt(image, 40, 150);
+    EXPECT_TRUE(colorIs(pixelAt(image, 40, 100), single, 1));
+    EXPECT_TRUE(colorIs(pixelAt(image, 160, 100), single, 1));
+    EXPECT_TRUE(colorIs(pixelAt(image, 100, 100), single, 1));
+}
+
 TEST_F(AnnotationDrawingTest, HatchSpacingFollowsStrokeWidth)
 {
     // Count hatch lines crossing a scan line well inside the shape.
@@ -247,6 +262,10 @@ TEST_F(AnnotationDrawingTest, BubbleHasATailAndAShadowBelow)
     EXPECT_LT(shadow.lightness(), 250);
     EXPECT_GT(shadow.lightness(), 150);
     EXPECT_TRUE(colorIs(pixelAt(image, chip.minX() + 12, chip.maxY() + 6), kWhite, 3)); // nothing above
+
+    // At twice the scale the shadow is twice as far and as soft, so it reads the same.
+    const QImage doubled = render({a}, kSize * 2, {}, {}, {}, 2);
+    EXPECT_NEAR(pixelAt(doubled, 2 * (chip.minX() + 12), 2 * (chip.minY() - 2)).lightness(), shadow.lightness(), 12);
 }
 
 TEST_F(AnnotationDrawingTest, RotationTurnsBoxKindsOnly)
