@@ -1,7 +1,13 @@
 #include "Platform/Fake/FakeServices.h"
 
 #include "Platform/DefaultsStore.h"
+#include "Platform/Fake/FakeGlobalKeys.h"
+#include "Platform/Fake/FakeSystemScreenshotKeys.h"
+#include "Platform/Fake/FakeWorkspace.h"
+#include "Platform/GlobalKeys.h"
 #include "Platform/Services.h"
+#include "Platform/SessionEvents.h"
+#include "Platform/SystemScreenshotKeys.h"
 
 #include <memory>
 
@@ -11,6 +17,14 @@ void installFakeServices()
 {
     Services& registry = services();
     registry.install(std::make_shared<DefaultsStore>()); // memory only
+    auto globalKeys = std::make_shared<FakeGlobalKeys>();
+    registry.install<GlobalKeys>(globalKeys);
+    registry.install<FakeGlobalKeys>(globalKeys); // for tests that press keys
+    auto screenshotKeys = std::make_shared<FakeSystemScreenshotKeys>();
+    registry.install<SystemScreenshotKeys>(screenshotKeys);
+    registry.install<FakeSystemScreenshotKeys>(screenshotKeys);
+    registry.install(std::make_shared<SessionEvents>());
+    registry.install<Workspace>(std::make_shared<FakeWorkspace>());
 }
 
 } // namespace Platform::Fake

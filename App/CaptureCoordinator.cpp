@@ -1,0 +1,492 @@
+#include "App/CaptureCoordinator.h"
+
+#include "App/CaptureRuns.h"
+#include "Editor/EditorWindowManagerInterface.h"
+#include "History/CaptureHistoryInterface.h"
+#include "Models/AfterCaptureActions.h"
+#include "Onboarding/FirstRunWindowsInterface.h"
+#include "Platform/DefaultsStore.h"
+#include "Platform/FutureWatch.h"
+#include "Platform/NotificationCenter.h"
+#include "QuickAccess/QuickAccessInterface.h"
+#include "QuickAccess/SpacePeekInterface.h"
+#include "QuickAccess/ToastInterface.h"
+#include "Settings/PreferenceKeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+
+CaptureCoordinator* g_shared = nullptr;
+
+QString modeName(SelectionMode mode) { return mode == SelectionMode::area ? QStringLiteral("area") : QStringLiteral("window"); }
+
+CaptureResult withImage(const CaptureResult& result, const QImage& image)
+{
+    CaptureResult copy = result;
+    copy.image = image;
+    return copy;
+}
+
+// The toasts are always drawn dark, so the secondary text colour is its dark value.
+const QColor kSecondaryTint(0x9A, 0x9A, 0xA4);
+const QColor kErrorTint(0xFF, 0x6B, 0x6B);
+
+} // namespace
+
+CaptureCoordinator::CaptureCoordinator(Services services, QObject* parent)
+    : QObject(parent), m_s(std::move(services))
+{
+    m_savePool.setMaxThreadCount(1);
+    m_encodePool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+    if (!g_shared)
+        g_shared = this;
+}
+
+CaptureCoordinator::~CaptureCoordinator()
+{
+    m_encodePool.waitForDone();
+    m_savePool.waitForDone();
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+CaptureCoordinator* CaptureCoordinator::shared() { return g_shared; }
+
+void CaptureCoordinator::trace(const QString& line) const
+{
+    if (m_s.trace)
+        m_s.trace(line);
+}
+
+void CaptureCoordinator::capture(CaptureMode mode)
+{
+    trace(QStringLiteral("t1 coordinator entry (") + rawValue(mode) + QLatin1Char(')'));
+
+    if (m_isCapturing) {
+        if (m_overlayIsUp) {
+            const bool matches = (mode == CaptureMode::area && !m_overlaySessionIsOCR && m_overlayMode == SelectionMode::area)
+                || (mode == CaptureMode::window && !m_overlaySessionIsOCR && m_overlayMode == SelectionMode::window)
+                || (mode == CaptureMode::ocrRegion && m_overlaySessionIsOCR);
+            if (matches && m_s.selectionOverlay && m_s.selectionOverlay->currentSelection()) {
+                m_queuedCapture = mode;
+                trace(QStringLiteral("  drag committing — press QUEUED as next capture"));
+            } else if (matches) {
+                trace(QStringLiteral("  overlay already in ") + modeName(m_overlayMode) + QStringLiteral(" — press ignored"));
+            } else {
+                m_queuedCapture = mode;
+                trace(QStringLiteral("  overlay live — SWITCHING to ") + rawValue(mode));
+                if (m_s.selectionOverlay)
+                    m_s.selectionOverlay->cancel();
+            }
+        } else if (m_selectionUIDone) {
+            m_queuedCapture = mode;
+            trace(QStringLiteral("  shot landed — QUEUED"));
+        } else {
+            trace(QStringLiteral("  aim not up yet — press ignored"));
+        }
+        return;
+    }
+
+    if (!ensurePermission())
+        return;
+    if (m_s.prewarmEffects)
+        m_s.prewarmEffects();
+
+    m_isCapturing = true;
+    m_selectionUIDone = false;
+    const int generation = ++m_runGeneration;
+    // A queued call keeps the press handler short, like a task started on the main actor.
+    QTimer::singleShot(0, this, [this, mode, generation] { run(mode, generation); });
+}
+
+bool CaptureCoordinator::ensurePermission()
+{
+    if (m_s.hasScreenAccess && m_s.hasScreenAccess())
+        return true;
+    if (m_s.firstRun) {
+        if (m_s.defaults && m_s.defaults->boolValue(PreferenceKeys::hasCompletedOnboarding))
+            m_s.firstRun->showPermissionWindow();
+        else
+            m_s.firstRun->showOnboarding();
+    }
+    return false;
+}
+
+void CaptureCoordinator::run(CaptureMode mode, int generation)
+{
+    if (++m_activeRuns == 1 && m_s.peek) {
+        m_s.peek->setSuspended(true);
+        m_s.peek->dismiss();
+        if (m_s.peek->hasSpaceKey())
+            m_s.peek->unregisterSpaceKey();
+    }
+    auto done = [this, generation, finished = std::make_shared<bool>(false)] {
+        if (*finished)
+            return;
+        *finished = true;
+        if (--m_activeRuns == 0 && m_s.peek) {
+            m_s.peek->setSuspended(false);
+            if (m_s.peek->isArmed() && !m_s.peek->hasSpaceKey())
+                m_s.peek->registerSpaceKey();
+        }
+        endOfRun(generation);
+    };
+    if (m_s.runs)
+        m_s.runs->run(mode, generation, *this, done);
+    else
+        done();
+}
+
+void CaptureCoordinator::endOfRun(int generation)
+{
+    restoreChrome(generation);
+    if (m_runGeneration == generation && m_isCapturing) {
+        m_isCapturing = false;
+        if (const auto queued = std::exchange(m_queuedCapture, std::nullopt))
+            capture(*queued);
+        flushDeferredForeground();
+    }
+}
+
+void CaptureCoordinator::overlayShown() { m_overlayIsUp = true; }
+
+void CaptureCoordinator::takingPixels()
+{
+    m_overlayIsUp = false;
+    m_selectionUIDone = true;
+}
+
+void CaptureCoordinator::hideChromeForCapture(int generation, bool toastToo)
+{
+    m_chromeHiddenBy = generation;
+    if (m_s.quickAccess)
+        m_s.quickAccess->setHiddenForCapture(true);
+    if (toastToo && m_s.toasts)
+        m_s.toasts->setHiddenForCapture(true);
+}
+
+void CaptureCoordinator::restoreChrome(int generation)
+{
+    if (m_chromeHiddenBy != generation)
+        return;
+    m_chromeHiddenBy.reset();
+    if (m_s.quickAccess)
+        m_s.quickAccess->setHiddenForCapture(false);
+    if (m_s.toasts)
+        m_s.toasts->setHiddenForCapture(false);
+}
+
+void CaptureCoordinator::selectionEnded(int generation, const std::optional<Platform::Rect>& areaRect)
+{
+    restoreChrome(generation);
+    if (areaRect)
+        m_lastAreaRect = areaRect;
+    if (generation != m_runGeneration)
+        return;
+    m_selectionUIDone = true;
+    if (m_isCapturing) {
+        m_isCapturing = false;
+        if (const auto queued = std::exchange(m_queuedCapture, std::nullopt))
+            capture(*queued);
+    }
+    flushDeferredForeground();
+}
+
+void CaptureCoordinator::armOverlayModeTracking(SelectionMode initial, bool isOCR)
+{
+    m_overlayMode = initial;
+    m_overlaySessionIsOCR = isOCR;
+    if (!m_s.selectionOverlay)
+        return;
+    QPointer<CaptureCoordinator> self(this);
+    m_s.selectionOverlay->setOnModeChanged([self](SelectionMode mode) {
+        if (self)
+            self->m_overlayMode = mode;
+    });
+}
+
+void CaptureCoordinator::deferForeground(std::function<void()> work)
+{
+    m_deferredForeground.push_back(std::move(work));
+}
+
+void CaptureCoordinator::flushDeferredForeground()
+{
+    if (m_isCapturing || m_deferredForeground.empty())
+        return;
+    const auto work = std::exchange(m_deferredForeground, {});
+    for (const auto& item : work)
+        item();
+}
+
+void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::optional<DisplayId> display,
+                                std::optional<DisplayId> displayID, double pixelScale,
+                                std::optional<QFuture<QImage>> pendingFullImage)
+{
+    const CaptureResult result{QUuid::createUuid(), image, mode, displayID, QDateTime::currentDateTime(), pixelScale};
+    const AfterCaptureActions actions(m_s.defaults ? m_s.defaults->integer(PreferenceKeys::afterCaptureActions) : 1);
+    const bool openEditor = actions.contains(AfterCaptureActions::openEditor());
+    const bool save = actions.contains(AfterCaptureActions::saveToFolder());
+    const bool historyOn = m_s.defaults && m_s.defaults->boolValue(PreferenceKeys::historyEnabled);
+
+    const QFuture<QImage> full = pendingFullImage ? *pendingFullImage : QtFuture::makeReadyFuture(image);
+
+    std::optional<QFuture<std::optional<QByteArray>>> sharedPNG;
+    if (!(openEditor && !save && !historyOn) && m_s.encodePNG) {
+        sharedPNG = QtConcurrent::run(&m_encodePool, [full, encode = m_s.encodePNG]() -> std::optional<QByteArray> {
+            QFuture<QImage> image = full;
+            return encode(image.result());
+        });
+    }
+
+    if (openEditor) {
+        if (m_s.quickAccess)
+            m_s.quickAccess->settleAfterAbandonedCapture();
+        auto open = [editors = m_s.editors, result] {
+            if (editors)
+                editors->open(result, {}, std::nullopt, std::nullopt);
+        };
+        if (m_isCapturing)
+            deferForeground(open);
+        else
+            open();
+    } else {
+        trace(QStringLiteral("CARD presented (") + rawValue(mode) + QLatin1Char(')'));
+        if (m_s.quickAccess) {
+            QuickAccessInterface::Presentation presentation;
+            presentation.result = result;
+            presentation.didCopyToClipboard = actions.contains(AfterCaptureActions::copyToClipboard());
+            presentation.display = display;
+            presentation.sharedPNG = sharedPNG;
+            presentation.pendingFull = pendingFullImage;
+            m_s.quickAccess->present(presentation);
+        }
+        rememberReopenable(result, std::nullopt);
+    }
+
+    if (pendingFullImage) {
+        Platform::whenReady<QImage>(*pendingFullImage, this, [this, result, sharedPNG](const QImage& fullImage) {
+            const CaptureResult upgraded = withImage(result, fullImage);
+            upgradeReopenable(result.id, upgraded);
+            // The quick image stays on the card for at least 0.7 s.
+            const qint64 wait = 700 - result.date.msecsTo(QDateTime::currentDateTime());
+            QTimer::singleShot(std::max<qint64>(0, wait), this, [this, upgraded, sharedPNG] {
+                if (m_s.quickAccess)
+                    m_s.quickAccess->upgradeCardImage(upgraded.id, upgraded, sharedPNG);
+            });
+        });
+    }
+
+    if (actions.contains(AfterCaptureActions::copyToClipboard()) && m_s.copyInBackground) {
+        Platform::whenReady<QImage>(full, this, [copy = m_s.copyInBackground](const QImage& fullImage) { copy(fullImage); });
+    }
+
+    auto record = [this, result, sharedPNG, full](const std::optional<QString>& savedFile) {
+        Platform::whenReady<QImage>(full, this, [this, result, sharedPNG, savedFile](const QImage& fullImage) {
+            if (m_s.history)
+                m_s.history->record(withImage(result, fullImage), savedFile, sharedPNG);
+        });
+    };
+
+    if (save && m_s.saveToDefaultLocation) {
+        const QFuture<CaptureSaveOutcome> saved = QtConcurrent::run(
+            &m_savePool, [full, sharedPNG, scale = pixelScale, saveTo = m_s.saveToDefaultLocation] {
+                std::optional<QByteArray> png;
+                if (sharedPNG) {
+                    QFuture<std::optional<QByteArray>> encoding = *sharedPNG;
+                    png = encoding.result();
+                }
+                QFuture<QImage> image = full;
+                return saveTo(image.result(), QDateTime::currentDateTime(), scale, png);
+            });
+        if (!openEditor && m_s.quickAccess) {
+            QPromise<std::optional<QString>> file;
+            m_s.quickAccess->attachCaptureSave(file.future(), result.id);
+            file.start();
+            Platform::whenReady<CaptureSaveOutcome>(saved, this, [file = std::make_shared<decltype(file)>(std::move(file))](const CaptureSaveOutcome& o) {
+                file->addResult(o.file);
+                file->finish();
+            });
+        }
+        Platform::whenReady<CaptureSaveOutcome>(saved, this, [this, id = result.id, record](const CaptureSaveOutcome& outcome) {
+            if (outcome.file) {
+                for (ReopenableCapture& r : m_reopenable) {
+                    if (r.result.id == id) {
+                        r.savedFile = outcome.file;
+                        break;
+                    }
+                }
+            } else {
+                showSaveFailure(outcome.error);
+            }
+            record(outcome.file);
+        });
+    } else {
+        record(std::nullopt);
+    }
+
+    Platform::NotificationCenter::shared().post(Platform::Notifications::captureFinished, QVariant::fromValue(result));
+}
+
+void CaptureCoordinator::waitForBackgroundWork()
+{
+    m_encodePool.waitForDone();
+    m_savePool.waitForDone();
+    QCoreApplication::processEvents();
+}
+
+void CaptureCoordinator::rememberReopenable(const CaptureResult& result, const std::optional<QString>& savedFile)
+{
+    const bool full = m_reopenable.size() >= std::size_t(maxReopenable);
+    m_reopenable.push_back({result, savedFile, std::nullopt, {}});
+    if (full)
+        m_reopenable.erase(m_reopenable.begin());
+}
+
+void CaptureCoordinator::upgradeReopenable(const QUuid& captureID, const CaptureResult& result)
+{
+    for (ReopenableCapture& r : m_reopenable) {
+        if (r.result.id == captureID) {
+            r.result = result;
+            return;
+        }
+    }
+}
+
+void CaptureCoordinator::noteEdit(const QUuid& captureID, const QImage& image, const std::optional<QImage>& base,
+                                  const AnnotationList& annotations, const std::optional<QString>& savedFile)
+{
+    for (ReopenableCapture& r : m_reopenable) {
+        if (r.result.id != captureID)
+            continue;
+        r.result = withImage(r.result, image);
+        if (base) {
+            r.baseResult = withImage(r.result, *base);
+            r.annotations = annotations;
+        } else {
+            r.baseResult.reset();
+            r.annotations = {};
+        }
+        r.savedFile = savedFile;
+        return;
+    }
+}
+
+AnnotationList CaptureCoordinator::readAnnotations(const QUuid& id) const
+{
+    if (!m_s.history)
+        return {};
+    QFile file(QDir(m_s.history->directory())
+                   .filePath(id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("_annotations.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return decodeAnnotationList(file.readAll()).value_or(AnnotationList());
+}
+
+void CaptureCoordinator::presentReopened(const CaptureResult& result, const std::optional<QString>& savedFile,
+                                         const std::optional<CaptureResult>& base, const AnnotationList& annotations,
+                                         std::optional<DisplayId> display)
+{
+    if (!m_s.quickAccess)
+        return;
+    QuickAccessInterface::Presentation presentation;
+    presentation.result = result;
+    presentation.savedFile = savedFile;
+    presentation.display = display;
+    presentation.baseResult = base;
+    presentation.annotations = annotations;
+    m_s.quickAccess->present(presentation);
+}
+
+void CaptureCoordinator::reopenClosedCapture()
+{
+    const QSet<QUuid> live = m_s.quickAccess ? m_s.quickAccess->liveCardIDs() : QSet<QUuid>();
+    const std::optional<DisplayId> display = m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt;
+
+    for (auto it = m_reopenable.rbegin(); it != m_reopenable.rend(); ++it) {
+        if (live.contains(it->result.id))
+            continue;
+        if (!display)
+            return;
+        if (!it->annotations.isEmpty()) {
+            presentReopened(it->result, it->savedFile, it->baseResult, it->annotations, display);
+            return;
+        }
+        if (m_s.history) {
+            for (const HistoryEntry& entry : m_s.history->entries()) {
+                if (entry.id != it->result.id)
+                    continue;
+                const AnnotationList annotations = readAnnotations(entry.id);
+                const QImage fullImage = m_s.history->fullImage(entry);
+                const QImage baseImage = m_s.history->baseImage(entry);
+                if (!annotations.isEmpty() && !fullImage.isNull() && !baseImage.isNull()) {
+                    presentReopened(withImage(it->result, fullImage), it->savedFile, withImage(it->result, baseImage),
+                                    annotations, display);
+                    return;
+                }
+                break;
+            }
+        }
+        presentReopened(it->result, it->savedFile, it->baseResult, it->annotations, display);
+        return;
+    }
+
+    if (!display || !m_s.history) {
+        showNothingToReopen();
+        return;
+    }
+    for (const HistoryEntry& entry : m_s.history->entries()) {
+        if (live.contains(entry.id))
+            continue;
+        const QImage fullImage = m_s.history->fullImage(entry);
+        if (fullImage.isNull())
+            continue;
+        const CaptureMode mode = fromRawValue<CaptureMode>(entry.mode).value_or(CaptureMode::area);
+        const CaptureResult result{entry.id, fullImage, mode, std::nullopt, entry.date, entry.pixelScale};
+        AnnotationList annotations = readAnnotations(entry.id);
+        std::optional<CaptureResult> base;
+        if (!annotations.isEmpty()) {
+            const QImage baseImage = m_s.history->baseImage(entry);
+            if (!baseImage.isNull())
+                base = withImage(result, baseImage);
+            else
+                annotations = {};
+        }
+        std::optional<QString> savedFile;
+        if (entry.savedPath && QFileInfo::exists(*entry.savedPath))
+            savedFile = entry.savedPath;
+        presentReopened(result, savedFile, base, annotations, display);
+        return;
+    }
+    showNothingToReopen();
+}
+
+void CaptureCoordinator::showNothingToReopen()
+{
+    if (!m_s.toasts)
+        return;
+    ToastContent content;
+    content.message = QStringLiteral("No closed captures to reopen");
+    content.icon = QStringLiteral("clock.arrow.circlepath");
+    content.iconTint = kSecondaryTint;
+    m_s.toasts->present(content, m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt, true);
+}
+
+void CaptureCoordinator::showSaveFailure(const QString& error)
+{
+    if (!m_s.toasts)
+        return;
+    ToastContent content;
+    content.message = QStringLiteral("Capture not saved");
+    if (!error.isEmpty())
+        content.detail = error;
+    content.icon = QStringLiteral("exclamationmark.triangle.fill");
+    content.iconTint = kErrorTint;
+    m_s.toasts->present(content, m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt, true);
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "Capture/Selection/SelectionOverlayInterface.h"
+#include "Editor/AnnotationList.h"
+#include "Models/CaptureMode.h"
+#include "Models/CaptureResult.h"
+#include "Platform/Rect.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class CaptureHistoryInterface;
+class CaptureRuns;
+class EditorWindowManagerInterface;
+class FirstRunWindowsInterface;
+class QuickAccessInterface;
+class SpacePeekInterface;
+class ToastInterface;
+namespace Platform {
+class DefaultsStore;
+}
+
+// What a save into the save folder gave: the file, or why there is none.
+struct CaptureSaveOutcome {
+    std::optional<QString> file;
+    QString error;
+};
+
+// Owns every capture from the request to the finished result: one capture at a time (the
+// newest further request waits), run generations so that a late capture never disturbs a newer
+// one, the finishing work (encode once, show, copy, save in capture order, record), and
+// reopening closed captures. Main thread only.
+class CaptureCoordinator : public QObject {
+    Q_OBJECT
+public:
+    // Everything the coordinator talks to. Interfaces are not owned; each must outlive it.
+    struct Services {
+        QuickAccessInterface* quickAccess = nullptr;
+        ToastInterface* toasts = nullptr;
+        SpacePeekInterface* peek = nullptr;
+        EditorWindowManagerInterface* editors = nullptr;
+        CaptureHistoryInterface* history = nullptr;
+        FirstRunWindowsInterface* firstRun = nullptr;
+        SelectionOverlayInterface* selectionOverlay = nullptr;
+        CaptureRuns* runs = nullptr;
+        Platform::DefaultsStore* defaults = nullptr;
+
+        std::function<bool()> hasScreenAccess;
+        std::function<void()> prewarmEffects;
+        std::function<void(const QString&)> trace;
+        std::function<std::optional<DisplayId>()> displayUnderPointer;
+        // Called off the main thread.
+        std::function<std::optional<QByteArray>(const QImage&)> encodePNG;
+        // Called off the main thread, one save at a time, in capture order.
+        std::function<CaptureSaveOutcome(const QImage&, const QDateTime&, double pixelScale,
+                                         const std::optional<QByteArray>& png)>
+            saveToDefaultLocation;
+        std::function<void(const QImage&)> copyInBackground;
+    };
+
+    explicit CaptureCoordinator(Services services, QObject* parent = nullptr);
+    ~CaptureCoordinator() override;
+
+    // The one coordinator of the process, set up at start-up (null before).
+    static CaptureCoordinator* shared();
+
+    void capture(CaptureMode mode);
+    void reopenClosedCapture();
+    void noteEdit(const QUuid& captureID, const QImage& image, const std::optional<QImage>& base,
+                  const AnnotationList& annotations, const std::optional<QString>& savedFile);
+
+    bool isCapturing() const { return m_isCapturing; }
+    std::optional<CaptureMode> queuedCapture() const { return m_queuedCapture; }
+    int runGeneration() const { return m_runGeneration; }
+    int activeRuns() const { return m_activeRuns; }
+    std::optional<Platform::Rect> lastAreaRect() const { return m_lastAreaRect; }
+    QuickAccessInterface* quickAccess() const { return m_s.quickAccess; }
+    EditorWindowManagerInterface* editorManager() const { return m_s.editors; }
+
+    // --- for the runs of each mode ---
+    // The run's overlay is showing / its pixels are being taken (overlay down).
+    void overlayShown();
+    void takingPixels();
+    // Hides the piles (and, for overlay runs, the toast) for generation G; only G shows them again.
+    void hideChromeForCapture(int generation, bool toastToo);
+    void restoreChrome(int generation);
+    // The overlay session of generation G is over; R becomes the last area.
+    void selectionEnded(int generation, const std::optional<Platform::Rect>& areaRect);
+    void armOverlayModeTracking(SelectionMode initial, bool isOCR);
+    SelectionMode overlayMode() const { return m_overlayMode; }
+    // Hands finished pixels on: card or editor, copy, save, history, notification.
+    void finish(const QImage& image, CaptureMode mode, std::optional<DisplayId> display,
+                std::optional<DisplayId> displayID, double pixelScale,
+                std::optional<QFuture<QImage>> pendingFullImage = std::nullopt);
+    // Work that brings a window forward, held until no capture runs.
+    void deferForeground(std::function<void()> work);
+    void flushDeferredForeground();
+
+    struct ReopenableCapture {
+        CaptureResult result;
+        std::optional<QString> savedFile;
+        std::optional<CaptureResult> baseResult;
+        AnnotationList annotations;
+    };
+    const std::vector<ReopenableCapture>& reopenable() const { return m_reopenable; }
+    static constexpr int maxReopenable = 12;
+
+    // Waits (running events) until every save and encoding started so far has ended. For
+    // orderly shutdown and tests.
+    void waitForBackgroundWork();
+
+private:
+    bool ensurePermission();
+    void run(CaptureMode mode, int generation);
+    void endOfRun(int generation);
+    void trace(const QString& line) const;
+    void rememberReopenable(const CaptureResult& result, const std::optional<QString>& savedFile);
+    void upgradeReopenable(const QUuid& captureID, const CaptureResult& result);
+    AnnotationList readAnnotations(const QUuid& id) const;
+    void presentReopened(const CaptureResult& result, const std::optional<QString>& savedFile,
+                         const std::optional<CaptureResult>& base, const AnnotationList& annotations,
+                         std::optional<DisplayId> display);
+    void showNothingToReopen();
+    void showSaveFailure(const QString& error);
+
+    Services m_s;
+    bool m_isCapturing = false;
+    std::optional<CaptureMode> m_queuedCapture;
+    bool m_selectionUIDone = false;
+    int m_runGeneration = 0;
+    int m_activeRuns = 0;
+    bool m_overlayIsUp = false;
+    std::vector<std::function<void()>> m_deferredForeground;
+    SelectionMode m_overlayMode = SelectionMode::area;
+    bool m_overlaySessionIsOCR = false;
+    std::vector<ReopenableCapture> m_reopenable;
+    std::optional<Platform::Rect> m_lastAreaRect;
+    std::optional<int> m_chromeHiddenBy;
+
+    QThreadPool m_encodePool; // PNG encodings
+    QThreadPool m_savePool;   // one thread: saves land in capture order
+};

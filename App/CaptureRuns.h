@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Models/CaptureMode.h"
+
+#include <functional>
+
+class CaptureCoordinator;
+
+// The run of each capture mode: shows the overlay or takes the shot, and ends by calling
+// `done` once (on the main thread), whatever happened.
+class CaptureRuns {
+public:
+    virtual ~CaptureRuns() = default;
+    virtual void run(CaptureMode mode, int generation, CaptureCoordinator& coordinator, std::function<void()> done) = 0;
+};

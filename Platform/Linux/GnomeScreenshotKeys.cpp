@@ -1,0 +1,134 @@
+#include "Platform/Linux/GnomeScreenshotKeys.h"
+
+#include "Platform/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace Platform::Linux {
+
+namespace {
+
+const QString kSchema = QStringLiteral("org.gnome.shell.keybindings");
+constexpr int kTimeoutMs = 3000;
+
+std::optional<QString> bindingKey(std::int32_t id)
+{
+    switch (id) {
+    case 28: return QStringLiteral("screenshot");
+    case 30: return QStringLiteral("show-screenshot-ui");
+    case 184: return QStringLiteral("screenshot-window");
+    default: return std::nullopt;
+    }
+}
+
+bool isEmptyBinding(const QString& value)
+{
+    return value == QLatin1String("@as []") || value == QLatin1String("[]");
+}
+
+QJsonObject readSaved(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool writeSaved(const QString& path, const QJsonObject& saved)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(saved).toJson(QJsonDocument::Compact));
+    return file.commit();
+}
+
+} // namespace
+
+GnomeScreenshotKeys::GnomeScreenshotKeys(QString program, QString savedPath, bool onGnome)
+    : m_program(std::move(program))
+    , m_savedPath(std::move(savedPath))
+{
+    if (!onGnome)
+        return;
+    const auto keys = run({QStringLiteral("list-keys"), kSchema});
+    if (!keys)
+        return;
+    const QStringList names = keys->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    m_available = names.contains(QStringLiteral("screenshot")) && names.contains(QStringLiteral("show-screenshot-ui"))
+        && names.contains(QStringLiteral("screenshot-window"));
+}
+
+std::unique_ptr<GnomeScreenshotKeys> GnomeScreenshotKeys::forCurrentDesktop()
+{
+    const QStringList desktops = QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")).split(QLatin1Char(':'));
+    const bool onGnome = desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return std::make_unique<GnomeScreenshotKeys>(QStringLiteral("gsettings"), config + QStringLiteral("/morvex/screenshot-bindings.json"), onGnome);
+}
+
+bool GnomeScreenshotKeys::isEnabled(std::int32_t id)
+{
+    const auto key = bindingKey(id);
+    if (!m_available || !key)
+        return false;
+    const auto value = run({QStringLiteral("get"), kSchema, *key});
+    return value && !isEmptyBinding(*value);
+}
+
+int GnomeScreenshotKeys::setEnabled(std::int32_t id, bool enabled)
+{
+    const auto key = bindingKey(id);
+    if (!m_available || !key)
+        return -1;
+    QJsonObject saved = readSaved(m_savedPath);
+    if (!enabled) {
+        const auto current = run({QStringLiteral("get"), kSchema, *key});
+        if (!current)
+            return -1;
+        // Keep what the user had; a binding that is already empty has nothing to keep.
+        if (!isEmptyBinding(*current)) {
+            saved.insert(*key, *current);
+            if (!writeSaved(m_savedPath, saved))
+                return -1;
+        }
+        return run({QStringLiteral("set"), kSchema, *key, QStringLiteral("[]")}) ? 0 : -1;
+    }
+    const QString previous = saved.value(*key).toString();
+    const bool ok = previous.isEmpty() ? run({QStringLiteral("reset"), kSchema, *key}).has_value()
+                                       : run({QStringLiteral("set"), kSchema, *key, previous}).has_value();
+    if (!ok)
+        return -1;
+    saved.remove(*key);
+    writeSaved(m_savedPath, saved);
+    return 0;
+}
+
+std::optional<QString> GnomeScreenshotKeys::run(const QStringList& arguments) const
+{
+    QProcess process;
+    process.setProgram(m_program);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start();
+    if (!process.waitForFinished(kTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(kTimeoutMs);
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace Platform::Linux

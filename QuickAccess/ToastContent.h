@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// One button of a toast: pressing it runs the handler, then the toast goes away.
+struct ToastAction {
+    QUuid id = QUuid::createUuid();
+    QString title;
+    std::function<void()> handler;
+};
+
+enum class ToastDetailStyle { compact, preview };
+
+// What a toast shows.
+struct ToastContent {
+    QString message;
+    std::optional<QString> detail;
+    QString icon;       // glyph name
+    QColor iconTint;
+    std::vector<ToastAction> actions;
+    bool showsSpinner = false;
+    bool copied = false;
+    ToastDetailStyle detailStyle = ToastDetailStyle::compact;
+};

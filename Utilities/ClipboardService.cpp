@@ -1,0 +1,69 @@
+#include "Utilities/ClipboardService.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+namespace {
+
+int generation = 0;
+
+const QString tiffMimeType = QStringLiteral("image/tiff");
+
+void assertMainThread()
+{
+    Q_ASSERT(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread());
+}
+
+} // namespace
+
+void ClipboardService::copy(const QImage& image)
+{
+    assertMainThread();
+    ++generation;
+    QImage onePointPerPixel = image;
+    onePointPerPixel.setDevicePixelRatio(1.0);
+    QGuiApplication::clipboard()->setImage(onePointPerPixel);
+}
+
+void ClipboardService::copyInBackground(const QImage& image)
+{
+    assertMainThread();
+    const int request = ++generation;
+    QtConcurrent::run(QThreadPool::globalInstance(), [image] { return tiffData(image); })
+        .then(QCoreApplication::instance(), [request](const std::optional<QByteArray>& bytes) {
+            if (!bytes || request != generation)
+                return;
+            auto data = std::make_unique<QMimeData>();
+            data->setData(tiffMimeType, *bytes);
+            QGuiApplication::clipboard()->setMimeData(data.release()); // the clipboard owns it
+        });
+}
+
+std::optional<QByteArray> ClipboardService::tiffData(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    QImageWriter writer(&buffer, "tiff");
+    if (!writer.write(image))
+        return std::nullopt;
+    buffer.close();
+    return bytes;
+}
+
+int ClipboardService::copyGeneration()
+{
+    assertMainThread();
+    return generation;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+
+// Puts pictures on the clipboard, at once or after a background TIFF encoding in which the
+// newest request wins. Call from the main thread only.
+class ClipboardService {
+public:
+    ClipboardService() = delete;
+
+    // Replaces the clipboard's contents with the image, one logical pixel per pixel. Also
+    // overtakes any background copy still encoding, so it never lands on top of this one.
+    static void copy(const QImage& image);
+
+    // Returns at once; the TIFF bytes replace the clipboard's contents unless a newer copy
+    // was made meanwhile. A failed encoding leaves the clipboard untouched.
+    static void copyInBackground(const QImage& image);
+
+    // TIFF bytes of the image, or nothing when it cannot be encoded. Safe from any thread.
+    static std::optional<QByteArray> tiffData(const QImage& image);
+
+    // Advanced by every copy; a background copy writes only while it still holds the newest.
+    static int copyGeneration();
+};

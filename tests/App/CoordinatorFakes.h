@@ -1,0 +1,126 @@
+#pragma once
+
+#include "App/CaptureCoordinator.h"
+#include "App/CaptureRuns.h"
+#include "Editor/EditorWindowManagerInterface.h"
+#include "History/CaptureHistoryInterface.h"
+#include "Onboarding/FirstRunWindowsInterface.h"
+#include "QuickAccess/QuickAccessInterface.h"
+#include "QuickAccess/SpacePeekInterface.h"
+#include "QuickAccess/ToastInterface.h"
+
+#include <QStringList>
+
+#include <map>
+
+// Fakes of everything the coordinator talks to; each records what it was asked.
+
+struct FakeQuickAccess : QuickAccessInterface {
+    QStringList calls;
+    QSet<QUuid> live;
+    std::vector<Presentation> presented;
+    std::vector<std::pair<QUuid, CaptureResult>> upgrades;
+    std::vector<QFuture<std::optional<QString>>> attachedSaves;
+    void setHiddenForCapture(bool hidden) override { calls << (hidden ? "hide" : "show"); }
+    void prepareForIncomingCapture(std::optional<DisplayId>) override { calls << "prepare"; }
+    void settleAfterAbandonedCapture() override { calls << "settle"; }
+    QSet<QUuid> liveCardIDs() const override { return live; }
+    QUuid present(const Presentation& p) override
+    {
+        presented.push_back(p);
+        calls << "present";
+        return p.result.id;
+    }
+    void upgradeCardImage(const QUuid& id, const CaptureResult& r, const std::optional<QFuture<std::optional<QByteArray>>>&) override
+    {
+        upgrades.emplace_back(id, r);
+    }
+    void attachCaptureSave(const QFuture<std::optional<QString>>& save, const QUuid&) override { attachedSaves.push_back(save); }
+};
+
+struct FakeToasts : ToastInterface {
+    std::vector<ToastContent> shown;
+    QStringList hiding;
+    void present(const ToastContent& c, std::optional<DisplayId>, bool) override { shown.push_back(c); }
+    void setHiddenForCapture(bool hidden) override { hiding << (hidden ? "hide" : "show"); }
+};
+
+struct FakePeek : SpacePeekInterface {
+    bool suspended = false;
+    bool armed = false;
+    bool spaceKey = false;
+    int registrations = 0;
+    void setSuspended(bool s) override { suspended = s; }
+    void dismiss() override {}
+    bool isArmed() const override { return armed; }
+    bool hasSpaceKey() const override { return spaceKey; }
+    void unregisterSpaceKey() override { spaceKey = false; }
+    bool registerSpaceKey() override
+    {
+        ++registrations;
+        spaceKey = true;
+        return true;
+    }
+};
+
+struct FakeEditors : EditorWindowManagerInterface {
+    std::vector<CaptureResult> opened;
+    void open(const CaptureResult& r, const AnnotationList&, const std::optional<QUuid>&, const std::optional<QString>&) override
+    {
+        opened.push_back(r);
+    }
+};
+
+struct FakeHistory : CaptureHistoryInterface {
+    std::vector<HistoryEntry> list;
+    std::map<QUuid, QImage> full, base;
+    QString folder;
+    struct Record {
+        CaptureResult result;
+        std::optional<QString> savedFile;
+    };
+    std::vector<Record> records;
+    std::vector<HistoryEntry> entries() const override { return list; }
+    QImage fullImage(const HistoryEntry& e) const override { return full.count(e.id) ? full.at(e.id) : QImage(); }
+    QImage baseImage(const HistoryEntry& e) const override { return base.count(e.id) ? base.at(e.id) : QImage(); }
+    QString directory() const override { return folder; }
+    void record(const CaptureResult& r, const std::optional<QString>& saved, const std::optional<QFuture<std::optional<QByteArray>>>&) override
+    {
+        records.push_back({r, saved});
+    }
+};
+
+struct FakeFirstRun : FirstRunWindowsInterface {
+    QStringList shown;
+    void showOnboarding() override { shown << "onboarding"; }
+    void showPermissionWindow() override { shown << "permission"; }
+};
+
+struct FakeOverlay : SelectionOverlayInterface {
+    std::optional<Platform::Rect> selection;
+    std::function<void(SelectionMode)> onModeChanged;
+    int cancels = 0;
+    std::function<void()> onCancel;
+    void cancel() override
+    {
+        ++cancels;
+        if (onCancel)
+            onCancel();
+    }
+    std::optional<Platform::Rect> currentSelection() const override { return selection; }
+    void setOnModeChanged(std::function<void(SelectionMode)> cb) override { onModeChanged = std::move(cb); }
+};
+
+// Runs that the test drives by hand: each started run waits until the test ends it.
+struct FakeRuns : CaptureRuns {
+    struct Started {
+        CaptureMode mode;
+        int generation;
+        std::function<void()> done;
+    };
+    std::vector<Started> started;
+    void run(CaptureMode mode, int generation, CaptureCoordinator&, std::function<void()> done) override
+    {
+        started.push_back({mode, generation, std::move(done)});
+    }
+};

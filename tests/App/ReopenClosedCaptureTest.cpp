@@ -1,0 +1,170 @@
+#include "CoordinatorFakes.h"
+
+#include "Platform/DefaultsStore.h"
+#include "Platform/Services.h"
+#include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage sized(int w, QColor color = Qt::red)
+{
+    QImage image(w, 4, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+class ReopenTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& defaults = Platform::services().get<Platform::DefaultsStore>();
+        Preferences::registerDefaults(defaults);
+        defaults.set(PreferenceKeys::afterCaptureActions, 0);
+        ASSERT_TRUE(dir.isValid());
+        history.folder = dir.path();
+        CaptureCoordinator::Services s;
+        s.quickAccess = &quickAccess;
+        s.toasts = &toasts;
+        s.history = &history;
+        s.defaults = &defaults;
+        s.displayUnderPointer = [this] { return display; };
+        coordinator = std::make_unique<CaptureCoordinator>(s);
+    }
+
+    void writeAnnotations(const QUuid& id, const QByteArray& json)
+    {
+        QFile file(QDir(dir.path()).filePath(id.toString(QUuid::WithoutBraces).toUpper() + "_annotations.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+    HistoryEntry addEntry(int width, QString mode = "window", std::optional<QString> savedPath = std::nullopt)
+    {
+        HistoryEntry e{QUuid::createUuid(), QDateTime::currentDateTime(), mode, 2.0, savedPath, std::nullopt};
+        history.list.push_back(e);
+        history.full[e.id] = sized(width);
+        return e;
+    }
+
+    QUuid showCard(int width)
+    {
+        coordinator->finish(sized(width), CaptureMode::area, 1, 1, 1.0);
+        coordinator->waitForBackgroundWork();
+        return quickAccess.presented.back().result.id;
+    }
+
+    int lastPresentedWidth() const { return quickAccess.presented.back().result.image.width(); }
+
+    QTemporaryDir dir;
+    FakeQuickAccess quickAccess;
+    FakeToasts toasts;
+    FakeHistory history;
+    std::optional<DisplayId> display = 7;
+    std::unique_ptr<CaptureCoordinator> coordinator;
+};
+
+} // namespace
+
+TEST_F(ReopenTest, WalksBackThroughClosedCardsNewestFirstSkippingLiveOnes)
+{
+    showCard(1);
+    showCard(2);
+    const QUuid third = showCard(3);
+    quickAccess.live = {third};
+    const std::size_t before = quickAccess.presented.size();
+    coordinator->reopenClosedCapture();
+    EXPECT_EQ(lastPresentedWidth(), 2);
+    quickAccess.live.insert(quickAccess.presented.back().result.id);
+    coordinator->reopenClosedCapture();
+    EXPECT_EQ(lastPresentedWidth(), 1);
+    EXPECT_EQ(quickAccess.presented.size(), before + 2);
+    EXPECT_EQ(coordinator->reopenable().size(), 3u) << "reopening keeps the records";
+}
+
+TEST_F(ReopenTest, EditedRecordComesBackWithItsAnnotations)
+{
+    const QUuid id = showCard(10);
+    const QJsonArray marks{QJsonObject{{"kind", "arrow"}}};
+    coordinator->noteEdit(id, sized(11), sized(10, Qt::blue), marks, QStringLiteral("/tmp/x.png"));
+    coordinator->reopenClosedCapture();
+    const auto& p = quickAccess.presented.back();
+    EXPECT_EQ(p.result.image.width(), 11);
+    ASSERT_TRUE(p.baseResult);
+    EXPECT_EQ(p.baseResult->image.pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(p.annotations, marks);
+    EXPECT_EQ(p.savedFile, QStringLiteral("/tmp/x.png"));
+    EXPECT_FALSE(p.didCopyToClipboard);
+}
+
+TEST_F(ReopenTest, RecordWithoutMarksTakesThemFromTheHistoryWhenReadable)
+{
+    const QUuid id = showCard(10);
+    HistoryEntry e{id, QDateTime::currentDateTime(), "area", 1.0, std::nullopt, std::nullopt};
+    history.list.push_back(e);
+    history.full[id] = sized(12);
+    history.base[id] = sized(10, Qt::green);
+    writeAnnotations(id, R"([{"kind":"rectangle"}])");
+    coordinator->reopenClosedCapture();
+    const auto& p = quickAccess.presented.back();
+    EXPECT_EQ(p.result.image.width(), 12);
+    ASSERT_TRUE(p.baseResult);
+    EXPECT_EQ(p.annotations.size(), 1);
+
+    writeAnnotations(id, "{ not json");
+    coordinator->reopenClosedCapture();
+    EXPECT_EQ(quickAccess.presented.back().result.image.width(), 10) << "presented as remembered";
+    EXPECT_TRUE(quickAccess.presented.back().annotations.isEmpty());
+}
+
+TEST_F(ReopenTest, FallsBackToTheHistory)
+{
+    QTemporaryDir saved;
+    const QString savedFile = saved.filePath("kept.png");
+    QFile(savedFile).open(QIODevice::WriteOnly);
+    const HistoryEntry live = addEntry(30);
+    history.list.push_back({QUuid::createUuid(), {}, "area", 1, std::nullopt, std::nullopt}); // no image: skipped
+    const HistoryEntry wanted = addEntry(31, "bogusMode", savedFile);
+    quickAccess.live = {live.id};
+    coordinator->reopenClosedCapture();
+    const auto& p = quickAccess.presented.back();
+    EXPECT_EQ(p.result.id, wanted.id);
+    EXPECT_EQ(p.result.mode, CaptureMode::area);
+    EXPECT_FALSE(p.result.displayID);
+    EXPECT_EQ(p.result.pixelScale, 2.0);
+    EXPECT_EQ(p.savedFile, savedFile);
+    EXPECT_EQ(p.display, DisplayId(7));
+
+    QFile::remove(savedFile);
+    quickAccess.live.insert(wanted.id);
+    quickAccess.live.remove(live.id);
+    coordinator->reopenClosedCapture();
+    EXPECT_EQ(quickAccess.presented.back().result.id, live.id);
+    EXPECT_FALSE(quickAccess.presented.back().savedFile);
+}
+
+TEST_F(ReopenTest, NothingToReopenSaysSo)
+{
+    coordinator->reopenClosedCapture();
+    ASSERT_EQ(toasts.shown.size(), 1u);
+    EXPECT_EQ(toasts.shown[0].message, QStringLiteral("No closed captures to reopen"));
+    EXPECT_EQ(toasts.shown[0].icon, QStringLiteral("clock.arrow.circlepath"));
+    EXPECT_TRUE(quickAccess.presented.empty());
+}
+
+TEST_F(ReopenTest, NoScreenShowsNoRememberedCaptureAndNoMessage)
+{
+    showCard(5);
+    display.reset();
+    const std::size_t before = quickAccess.presented.size();
+    coordinator->reopenClosedCapture();
+    EXPECT_EQ(quickAccess.presented.size(), before);
+    EXPECT_TRUE(toasts.shown.empty());
+}
