@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +78,8 @@ QList<Annotation> mixedAnnotations(int count)
     return list;
 }
 
+// Qt's raster engine hands the blending of translucent fills to the global thread pool unless
+// it already runs in one of its threads; the second case paints from a pool thread.
 void BM_FullRedraw(benchmark::State& state)
 {
     const QImage base = baseImage();
@@ -84,16 +88,29 @@ void BM_FullRedraw(benchmark::State& state)
     const QList<Annotation> annotations = mixedAnnotations(int(state.range(0)));
     QImage target(kImageSize, QImage::Format_ARGB32_Premultiplied);
     const Platform::Rect full(0, 0, kImageSize.width(), kImageSize.height());
-    for (auto _ : state) {
+    const auto redraw = [&] {
         QPainter painter(&target);
         painter.drawImage(0, 0, base);
         AnnotationDrawing::flipToDrawingSpace(painter, kImageSize.height());
         AnnotationDrawing::drawAll(painter, annotations, 1, blurred, pixelated, full);
-        painter.end();
+    };
+    const bool fromPool = state.range(1) != 0;
+    for (auto _ : state) {
+        if (fromPool) {
+            QSemaphore done;
+            QThreadPool::globalInstance()->start([&] {
+                redraw();
+                done.release();
+            });
+            done.acquire();
+        } else {
+            redraw();
+        }
         benchmark::DoNotOptimize(target.constBits());
     }
+    state.SetLabel(fromPool ? "from a pool thread" : "from the main thread");
 }
-BENCHMARK(BM_FullRedraw)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRedraw)->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GaussianBlur(benchmark::State& state)
 {
