@@ -1,5 +1,6 @@
 #include "Editor/Annotation.h"
 
+#include "Capture/ImageExtensions.h"
 #include "Editor/AnnotationTextLayout.h"
 
 #include <QBuffer>
@@ -150,15 +151,6 @@ private:
     const QJsonObject& m_object;
     QString m_error;
 };
-
-QByteArray encodedPng(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-        return {};
-    return bytes;
-}
 
 // The first image in the data, refused when it is larger than any sticker the editor makes,
 // so a crafted file cannot make us allocate gigabytes.
@@ -311,9 +303,8 @@ std::optional<QJsonObject> Annotation::toJson() const
     if (wrapCap)
         o.insert(QLatin1String("wrapCap"), w.number(*wrapCap));
     if (!image.isNull()) {
-        const QByteArray png = encodedPng(image);
-        if (!png.isEmpty())
-            o.insert(QLatin1String("sticker"), QString::fromLatin1(png.toBase64()));
+        if (const auto png = ImageExtensions::encoded(image, ImageFormat::png, 1.0))
+            o.insert(QLatin1String("sticker"), QString::fromLatin1(png->toBase64()));
     }
     if (!w.finite())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "Editor/AnnotationDrawing.h"
 
 #include "Editor/AnnotationTextLayout.h"
+#include "Utilities/ColorHex.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -289,7 +290,7 @@ void drawHighlightLayer(QPainter& painter, const QList<Annotation>& annotations,
     }
     for (const Group& g : groups) {
         for (const Cluster& c : g.clusters)
-            fillHighlight(painter, c.path, colorFromHex(g.colorHex), g.onDark);
+            fillHighlight(painter, c.path, ColorHex::color(g.colorHex), g.onDark);
     }
 }
 
@@ -306,24 +307,6 @@ void flipToDrawingSpace(QPainter& painter, double height)
 {
     painter.translate(0, height);
     painter.scale(1, -1);
-}
-
-QColor colorFromHex(const QString& hex)
-{
-    qsizetype begin = 0;
-    qsizetype end = hex.size();
-    while (begin < end && !hex[begin].isLetterOrNumber())
-        ++begin;
-    while (end > begin && !hex[end - 1].isLetterOrNumber())
-        --end;
-    const QStringView digits = QStringView(hex).mid(begin, end - begin);
-    bool ok = false;
-    const qulonglong value = digits.toULongLong(&ok, 16);
-    if (ok && digits.size() == 6)
-        return QColor::fromRgb(int(value >> 16 & 0xff), int(value >> 8 & 0xff), int(value & 0xff));
-    if (ok && digits.size() == 8)
-        return QColor::fromRgb(int(value >> 16 & 0xff), int(value >> 8 & 0xff), int(value & 0xff), int(value >> 24 & 0xff));
-    return QColor(Qt::black);
 }
 
 QColor contrastColor(const QColor& color)
@@ -368,7 +351,7 @@ std::optional<Rect> measureBadgeRect(const Annotation& a, double s, const Rect& 
 void draw(QPainter& painter, const Annotation& a, double s, const QImage& blurredFull, const QImage& pixelatedFull,
           const Rect& fullRect)
 {
-    const QColor c = colorFromHex(a.colorHex);
+    const QColor c = ColorHex::color(a.colorHex);
     const double w = std::max(a.lineWidth * s, 1.0);
 
     painter.save();

@@ -53,10 +53,6 @@ std::optional<QPainterPath> leaderInk(const Platform::Rect& chip, Platform::Poin
 // inside the inner rectangle comes back unchanged.
 Platform::Point nearestPointOnRoundedRect(const Platform::Rect& rect, double radius, Platform::Point point);
 
-// Annotation colours: "#RRGGBB" or "#AARRGGBB", surrounding non-alphanumerics ignored; any other
-// text gives opaque black.
-QColor colorFromHex(const QString& hex);
-
 // Near-black on light colours, white on dark ones.
 QColor contrastColor(const QColor& color);
 

@@ -1,11 +1,11 @@
 #include "Editor/AnnotationFile.h"
 
 #include "Platform/Log.h"
+#include "Utilities/AtomicFileWriter.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace AnnotationFile {
 
@@ -61,9 +61,9 @@ bool write(const QString& path, const QList<Annotation>& annotations)
         Platform::logFailure(QStringLiteral("Morvex: annotations not saved, a value is not a finite number"));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
-        Platform::logFailure(QStringLiteral("Morvex: failed to write annotations file ") + path);
+    const AtomicFileWriter::Result result = AtomicFileWriter::replace(path, *data);
+    if (!result.path) {
+        Platform::logFailure(QStringLiteral("Morvex: failed to write annotations file ") + path + QStringLiteral(": ") + result.error);
         return false;
     }
     return true;

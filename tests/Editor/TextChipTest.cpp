@@ -61,14 +61,8 @@ TEST(LeaderInk, NearestPointOnRoundedRect)
     EXPECT_EQ(AnnotationDrawing::nearestPointOnRoundedRect(r, 10, {50, 20}), (Point{50, 20}));
 }
 
-TEST(TextColors, HexParsingAndContrast)
+TEST(TextColors, Contrast)
 {
-    EXPECT_EQ(AnnotationDrawing::colorFromHex(QStringLiteral("#FF3B30")), QColor(0xFF, 0x3B, 0x30));
-    EXPECT_EQ(AnnotationDrawing::colorFromHex(QStringLiteral("  ff3b30 ")), QColor(0xFF, 0x3B, 0x30));
-    EXPECT_EQ(AnnotationDrawing::colorFromHex(QStringLiteral("#80FF0000")), QColor(255, 0, 0, 128));
-    EXPECT_EQ(AnnotationDrawing::colorFromHex(QStringLiteral("#FFF")), QColor(Qt::black));
-    EXPECT_EQ(AnnotationDrawing::colorFromHex(QStringLiteral("#GG0000")), QColor(Qt::black));
-
     const QColor nearBlack = QColor::fromRgbF(0.08f, 0.08f, 0.08f);
     EXPECT_EQ(AnnotationDrawing::contrastColor(QColor(0xFF, 0xDC, 0x2C)), nearBlack);
     EXPECT_EQ(AnnotationDrawing::contrastColor(QColor(0xFF, 0x3B, 0x30)), QColor(Qt::white));
