@@ -8,6 +8,9 @@
 #include "App/StandIns/SelectionOverlayStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "App/StandIns/ToastStandIn.h"
+#include "Capture/CaptureEffects.h"
+#include "Capture/CaptureEngine.h"
+#include "Capture/DisplayHelpers.h"
 #include "Capture/ImageExtensions.h"
 #include "History/CaptureActivity.h"
 #include "History/CaptureHistoryStore.h"
@@ -64,8 +67,13 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     s.selectionOverlay = &m_parts->overlay;
     s.runs = &m_parts->runs;
     s.defaults = &Platform::services().get<Platform::DefaultsStore>();
-    s.hasScreenAccess = [] { return true; };
-    s.displayUnderPointer = [] { return std::optional<DisplayId>(); };
+    s.hasScreenAccess = [] { return CaptureEngine::shared().hasPermission(); };
+    s.prewarmEffects = [] { CaptureEffects::prewarm(); };
+    s.displayUnderPointer = []() -> std::optional<DisplayId> {
+        if (const auto display = DisplayHelpers::screenUnderMouse())
+            return display->id;
+        return std::nullopt;
+    };
     s.encodePNG = [](const QImage& image) { return ImageExtensions::encoded(image, ImageFormat::png, 1.0); };
     s.saveToDefaultLocation = [](const QImage& image, const QDateTime& date, double pixelScale,
                                  const std::optional<QByteArray>& png) {
