@@ -13,4 +13,6 @@ public:
                              + (content.detail ? QStringLiteral(": ") + *content.detail : QString()));
     }
     void setHiddenForCapture(bool) override {}
+    void dismiss(bool) override {}
+    void updateInPlace(const ToastContent& content, bool sound) override { present(content, std::nullopt, sound); }
 };

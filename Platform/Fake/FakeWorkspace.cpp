@@ -28,4 +28,17 @@ QStringList FakeWorkspace::revealedFiles() const
     return m_revealedFiles;
 }
 
+
+std::optional<QString> FakeWorkspace::desktopPictureFile()
+{
+    std::lock_guard lock(m_mutex);
+    return m_desktopPicture;
+}
+
+void FakeWorkspace::setDesktopPictureFile(std::optional<QString> file)
+{
+    std::lock_guard lock(m_mutex);
+    m_desktopPicture = std::move(file);
+}
+
 } // namespace Platform::Fake

@@ -43,6 +43,8 @@ struct FakeToasts : ToastInterface {
     QStringList hiding;
     void present(const ToastContent& c, std::optional<DisplayId>, bool) override { shown.push_back(c); }
     void setHiddenForCapture(bool hidden) override { hiding << (hidden ? "hide" : "show"); }
+    void dismiss(bool) override { hiding << "dismiss"; }
+    void updateInPlace(const ToastContent& c, bool) override { shown.push_back(c); }
 };
 
 struct FakePeek : SpacePeekInterface {
