@@ -7,6 +7,7 @@
 #include "Platform/Rect.h"
 #include "Platform/Size.h"
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -85,7 +86,6 @@ public:
     const std::optional<PickableWindow>& hoveredWindow() const { return m_hoveredWindow; }
     const std::optional<Platform::Rect>& hoveredRectInView() const { return m_hoveredRectInView; }
     const Layers& layers() const { return m_layers; }
-    const QImage& frozenImage() const { return m_snapshot; }
 
     // The view's bounds, y up from its bottom left.
     Platform::Rect bounds() const;

@@ -10,6 +10,8 @@
 #include "common/TestSupport.h"
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -252,4 +254,64 @@ TEST(SelectionOverlayX11, OnlyNormalWindowsAndDialogsArePickable)
         pickable.append(w.id);
     for (size_t i = 0; i < windows.size(); ++i)
         EXPECT_EQ(pickable.contains(windows[i]->id()), cases[i].pickable) << "types \"" << cases[i].types << '"';
+}
+
+TEST(SelectionOverlayX11, UnderACompositorTheLiveScreenShowsThroughTheOverlay)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "Qt does not run on an X server here (platform " << qPrintable(QGuiApplication::platformName())
+                     << "); scripts/test provides one";
+    auto server = std::make_shared<X11WindowServer>();
+    ASSERT_TRUE(server->isConnected());
+    if (server->compositorPresent())
+        GTEST_SKIP() << "another compositor already runs on this display";
+    Platform::services().install<Platform::WindowServer>(server);
+    xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closer(conn, xcb_disconnect);
+    ASSERT_FALSE(xcb_connection_has_error(conn));
+
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), QStringList());
+    if (!compositor.waitForStarted(5000))
+        GTEST_SKIP() << "xcompmgr is not installed (scripts/packages.txt lists it)";
+    const auto stop = qScopeGuard([&] {
+        compositor.terminate();
+        if (!compositor.waitForFinished(5000))
+            compositor.kill();
+        compositor.waitForFinished(5000);
+    });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->compositorPresent(); }, 5000));
+
+    const QRect where(200, 150, 64, 48);
+    auto target = std::make_unique<TestWindow>(conn, where, qRgb(0, 0, 0), false);
+    target->map();
+    paintQuadrants(*target);
+
+    SelectionOverlayWindow panel;
+    const Platform::DisplayInfo display = server->displays().front();
+    const SelectionOverlayView::Geometry geometry{display.frame.origin, display.pixelScale,
+                                                  SelectionGeometry::primaryHeight(server->displays())};
+    auto* view = new SelectionOverlayView(display.frame.size, SelectionMode::area, geometry, false);
+    panel.setContentView(view);
+    panel.setFrame(display.frame);
+    view->prepareForSession(SelectionMode::area, geometry, false);
+    panel.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
+    EXPECT_TRUE(panel.isTranslucent());
+
+    // The window under the overlay shows, changed by at most the overlay's faint white.
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3
+            && std::abs(qBlue(a) - qBlue(b)) <= 3;
+    };
+    QImage shown;
+    const bool seen = TestSupport::waitUntil(
+        [&] {
+            shown = server->rootImage(where);
+            // Painted over by the compositor: the overlay is on screen, yet the window shows.
+            return shown.size() == where.size() && near(shown.pixel(10, 10), quadrant(10, 10))
+                && near(shown.pixel(40, 30), quadrant(40, 30)) && shown.pixel(10, 10) != quadrant(10, 10);
+        },
+        5000);
+    EXPECT_TRUE(seen) << "the live screen does not show through the overlay";
 }
