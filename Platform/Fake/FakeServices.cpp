@@ -1,6 +1,8 @@
 #include "Platform/Fake/FakeServices.h"
 
+#include "Platform/ActiveDesktop.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/Fake/FakeActiveDesktop.h"
 #include "Platform/Fake/FakeGlobalKeys.h"
 #include "Platform/Fake/FakeSoundOutput.h"
 #include "Platform/Fake/FakeSystemScreenshotKeys.h"
@@ -33,6 +35,9 @@ void installFakeServices()
     registry.install<FakeSystemScreenshotKeys>(screenshotKeys);
     registry.install(std::make_shared<SessionEvents>());
     registry.install<Workspace>(std::make_shared<FakeWorkspace>());
+    auto desktop = std::make_shared<FakeActiveDesktop>();
+    registry.install<ActiveDesktop>(desktop);
+    registry.install<FakeActiveDesktop>(desktop); // for tests that switch desktops
 }
 
 } // namespace Platform::Fake
