@@ -16,6 +16,9 @@ public:
 
     CaptureCoordinator& coordinator() const { return *m_coordinator; }
 
+    // Builds ahead of time what the first capture would otherwise wait for.
+    void prewarm();
+
 private:
     struct Parts;
     std::unique_ptr<Parts> m_parts;

@@ -36,6 +36,7 @@ int main(int argc, char* argv[])
     SystemShortcutManager::shared().setScreenAccessCheck([] { return CaptureEngine::shared().hasPermission(); });
     GlobalHotkeyManager::shared().registerAll();
     SystemShortcutManager::shared().startMaintaining();
+    captureStack.prewarm();
     // Whatever ends the run, the desktop gets its screenshot shortcuts back.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
         GlobalHotkeyManager::shared().unregisterAll();

@@ -1,6 +1,8 @@
 #include "Platform/Fake/FakeServices.h"
 
+#include "Platform/ActiveDesktop.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/Fake/FakeActiveDesktop.h"
 #include "Platform/Fake/FakeGlobalKeys.h"
 #include "Platform/Fake/FakeSoundOutput.h"
 #include "Platform/Fake/FakeSystemScreenshotKeys.h"
@@ -35,6 +37,9 @@ void installFakeServices()
     auto workspace = std::make_shared<FakeWorkspace>();
     registry.install<Workspace>(workspace);
     registry.install<FakeWorkspace>(workspace); // for tests that set the desktop picture
+    auto desktop = std::make_shared<FakeActiveDesktop>();
+    registry.install<ActiveDesktop>(desktop);
+    registry.install<FakeActiveDesktop>(desktop); // for tests that switch desktops
 }
 
 } // namespace Platform::Fake
