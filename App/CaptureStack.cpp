@@ -9,12 +9,12 @@
 #include "App/StandIns/SelectionOverlayStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "App/StandIns/ToastStandIn.h"
+#include "Capture/ImageExtensions.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Utilities/ClipboardService.h"
+#include "Utilities/SaveService.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 
 struct CaptureStack::Parts {
     QuickAccessStandIn quickAccess;
@@ -41,17 +41,12 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     s.defaults = &Platform::services().get<Platform::DefaultsStore>();
     s.hasScreenAccess = [] { return true; };
     s.displayUnderPointer = [] { return std::optional<DisplayId>(); };
-    s.encodePNG = [](const QImage& image) -> std::optional<QByteArray> {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!QImageWriter(&buffer, "png").write(image))
-            return std::nullopt;
-        return bytes;
-    };
-    s.saveToDefaultLocation = [](const QImage&, const QDateTime&, double, const std::optional<QByteArray>&) {
-        logStandInOnce(QStringLiteral("saving captures"));
-        return CaptureSaveOutcome{std::nullopt, QStringLiteral("Saving is not available yet.")};
+    s.encodePNG = [](const QImage& image) { return ImageExtensions::encoded(image, ImageFormat::png, 1.0); };
+    s.saveToDefaultLocation = [](const QImage& image, const QDateTime& date, double pixelScale,
+                                 const std::optional<QByteArray>& png) {
+        CaptureSaveOutcome outcome;
+        outcome.file = SaveService::saveToDefaultLocation(image, date, pixelScale, png, &outcome.error);
+        return outcome;
     };
     s.copyInBackground = [](const QImage& image) { ClipboardService::copyInBackground(image); };
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));

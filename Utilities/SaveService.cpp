@@ -146,10 +146,16 @@ void reveal(const QString& path)
 
 std::optional<QString> SaveService::saveToDefaultLocation(const QImage& image, const QDateTime& date,
                                                           std::optional<double> pixelScale,
-                                                          const std::optional<QByteArray>& preEncodedPNG)
+                                                          const std::optional<QByteArray>& preEncodedPNG,
+                                                          QString* failure)
 {
-    if (!ImageExtensions::isUsable(image))
+    const auto fail = [failure](const QString& why) {
+        if (failure)
+            *failure = why;
         return std::nullopt;
+    };
+    if (!ImageExtensions::isUsable(image))
+        return fail(QStringLiteral("The image is empty or too large to save."));
     const Preferences preferences = Preferences::shared();
     const Platform::DefaultsStore& defaults = preferences.defaults();
     const QString folder = folderForNewFile(preferences);
@@ -162,11 +168,13 @@ std::optional<QString> SaveService::saveToDefaultLocation(const QImage& image, c
     else
         bytes = ImageExtensions::encoded(prepared.image, format, jpegQuality(defaults));
     if (!bytes)
-        return std::nullopt;
+        return fail(QStringLiteral("The image could not be encoded as ") + rawValue(format).toUpper() + QLatin1Char('.'));
 
     const auto result = AtomicFileWriter::createUnique(folder, fileName(templateName(preferences, date), format), *bytes);
-    if (!result.path)
+    if (!result.path) {
         Platform::logFailure(QStringLiteral("Morvex save failed: ") + result.error);
+        return fail(result.error);
+    }
     return result.path;
 }
 

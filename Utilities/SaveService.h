@@ -23,10 +23,12 @@ public:
 
     // A new file in the save folder named from the template and `date`, made unique there.
     // `preEncodedPNG` is the PNG of exactly this image; it is written as it is when the file
-    // is a PNG and no downscale changed the pixels.
+    // is a PNG and no downscale changed the pixels. On failure `failure` (when given) says why,
+    // in words for the user.
     static std::optional<QString> saveToDefaultLocation(const QImage& image, const QDateTime& date,
                                                         std::optional<double> pixelScale = std::nullopt,
-                                                        const std::optional<QByteArray>& preEncodedPNG = std::nullopt);
+                                                        const std::optional<QByteArray>& preEncodedPNG = std::nullopt,
+                                                        QString* failure = nullptr);
 
     // The format a new file of this image gets.
     static ImageFormat resolvedFormat(const QImage& image);

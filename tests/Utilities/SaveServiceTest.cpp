@@ -266,7 +266,9 @@ TEST_F(SaveServiceTest, AFailingSaveReportsFailure)
     QDir(blocked).removeRecursively();
     QDir().mkpath(QFileInfo(blocked).absolutePath());
     writeFile(blocked, "not a folder");
-    EXPECT_FALSE(SaveService::saveToDefaultLocation(opaque(8, 8), date));
+    QString why;
+    EXPECT_FALSE(SaveService::saveToDefaultLocation(opaque(8, 8), date, std::nullopt, std::nullopt, &why));
+    EXPECT_FALSE(why.isEmpty()) << "the user is told why";
     QFile::remove(blocked);
 
     // A re-save whose target cannot be replaced.
@@ -280,7 +282,9 @@ TEST_F(SaveServiceTest, UnusableImagesWriteNothing)
     writeFile(inFolder(QStringLiteral("kept.png")), "old");
     const QImage cases[] = {QImage(), QImage(0, 0, QImage::Format_RGB32), QImage(30001, 2, QImage::Format_RGB32)};
     for (const QImage& image : cases) {
-        EXPECT_FALSE(SaveService::saveToDefaultLocation(image, date));
+        QString why;
+        EXPECT_FALSE(SaveService::saveToDefaultLocation(image, date, std::nullopt, std::nullopt, &why));
+        EXPECT_EQ(why, QStringLiteral("The image is empty or too large to save."));
         EXPECT_FALSE(SaveService::overwrite(image, inFolder(QStringLiteral("kept.png")), 1.0));
         EXPECT_FALSE(SaveService::overwriteFile(image, inFolder(QStringLiteral("kept.png"))));
         EXPECT_FALSE(SaveService::writeTempImage(image, date));
