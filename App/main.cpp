@@ -1,4 +1,6 @@
 #include "App/CaptureStack.h"
+#include "App/GlobalHotkeyManager.h"
+#include "App/SystemShortcutManager.h"
 #include "App/TerminationWatcher.h"
 
 #include "Platform/DefaultsStore.h"
@@ -27,6 +29,14 @@ int main(int argc, char* argv[])
     Preferences::registerDefaults(Platform::services().get<Platform::DefaultsStore>());
 
     CaptureStack captureStack;
+
+    GlobalHotkeyManager::shared().registerAll();
+    SystemShortcutManager::shared().startMaintaining();
+    // Whatever ends the run, the desktop gets its screenshot shortcuts back.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        GlobalHotkeyManager::shared().unregisterAll();
+        SystemShortcutManager::shared().reconcile({});
+    });
 
     TerminationWatcher termination;
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, [] { QApplication::quit(); });
