@@ -77,6 +77,14 @@ protected:
         QFrame::mousePressEvent(event);
     }
 
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(Theme::Colors::separator().current());
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
 private:
     HelpMark* m_mark;
 };
