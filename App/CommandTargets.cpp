@@ -2,6 +2,7 @@
 
 #include "App/AppHomeWindowController.h"
 #include "App/HotkeyActionPerformer.h"
+#include "Capture/CaptureEngine.h"
 
 #include <QCoreApplication>
 
@@ -9,8 +10,7 @@ CommandTargets& CommandTargets::shared()
 {
     static CommandTargets targets{
         .perform = &HotkeyActionPerformer::perform,
-        // Capture access on X11 is the reachable X server the program runs on.
-        .canCapture = [] { return true; },
+        .canCapture = [] { return CaptureEngine::shared().hasPermission(); },
         .showHome = [] { AppHomeWindowController::shared().show(); },
         .checkForUpdates = {},
         .quit = [] { QCoreApplication::quit(); },

@@ -5,6 +5,8 @@
 #include "App/SystemShortcutManager.h"
 #include "App/TerminationWatcher.h"
 #include "App/TrayMenu.h"
+#include "Capture/CaptureEngine.h"
+#include "Capture/CaptureTrace.h"
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/Linux/LinuxServices.h"
@@ -36,6 +38,8 @@ int main(int argc, char* argv[])
 
     CaptureStack captureStack;
 
+    GlobalHotkeyManager::shared().setPressObserver([] { CaptureTrace::begin(); });
+    SystemShortcutManager::shared().setScreenAccessCheck([] { return CaptureEngine::shared().hasPermission(); });
     GlobalHotkeyManager::shared().registerAll();
     SystemShortcutManager::shared().startMaintaining();
 
