@@ -89,6 +89,20 @@ TEST_F(TrayMenuTest, MenusFollowAChordChangeWhenTheHotKeysAreRegisteredAgain)
     EXPECT_EQ(titles(tray.menu().actions()), trayTitles);
 }
 
+TEST_F(TrayMenuTest, AnItemThatReRegistersTheHotKeysRebuildsTheMenuSafely)
+{
+    GlobalHotkeyManager hotkeys;
+    TrayMenu tray(hotkeys);
+    CommandTargets::shared().showHome = [&] {
+        setHotkeyCombo(HotkeyAction::area, KeyCombo{0, KeyCombo::control}, defaults());
+        hotkeys.unregisterAll();
+        hotkeys.registerAll();
+    };
+    actionTitled(tray.menu(), "Settings…")->trigger();
+    EXPECT_EQ(titles(tray.menu().actions()), trayTitles);
+    EXPECT_EQ(actionTitled(tray.menu(), "Capture Area")->shortcut(), QKeySequence(Qt::META | Qt::Key_A));
+}
+
 TEST_F(TrayMenuTest, RecentCapturesTwiceOpensThenClosesTheHistoryStrip)
 {
     bool open = false;
