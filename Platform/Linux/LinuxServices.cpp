@@ -2,6 +2,7 @@
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
+#include "Platform/X11/X11WindowRoles.h"
 
 #include <memory>
 
@@ -11,6 +12,7 @@ void installLinuxServices()
 {
     Services& registry = services();
     registry.install(std::make_shared<DefaultsStore>(DefaultsStore::standardFilePath()));
+    registry.install<WindowRoles>(std::make_shared<X11::X11WindowRoles>());
 }
 
 } // namespace Platform::Linux
