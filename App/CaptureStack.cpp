@@ -8,9 +8,9 @@
 #include "App/StandIns/QuickAccessStandIn.h"
 #include "App/StandIns/SelectionOverlayStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
-#include "App/StandIns/ToastStandIn.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
+#include "QuickAccess/ToastController.h"
 #include "Utilities/ClipboardService.h"
 
 #include <QBuffer>
@@ -18,7 +18,6 @@
 
 struct CaptureStack::Parts {
     QuickAccessStandIn quickAccess;
-    ToastStandIn toasts;
     SpacePeekStandIn peek;
     EditorWindowManagerStandIn editors;
     CaptureHistoryStandIn history;
@@ -31,7 +30,11 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
 {
     CaptureCoordinator::Services s;
     s.quickAccess = &m_parts->quickAccess;
-    s.toasts = &m_parts->toasts;
+    // Still to wire as their parts land: the toast sound (the capture sounds), listing the panel
+    // among our own windows (the capture chrome) and revealing saved files (the workspace).
+    ToastController& toasts = ToastController::shared();
+    toasts.prewarm();
+    s.toasts = &toasts;
     s.peek = &m_parts->peek;
     s.editors = &m_parts->editors;
     s.history = &m_parts->history;

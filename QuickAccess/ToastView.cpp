@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace {
 
 constexpr double cornerRadius = 18;
@@ -142,7 +144,15 @@ ToastView::~ToastView() = default;
 
 QRectF ToastView::cardFrame() const
 {
-    return QRectF(m_group->pos(), m_size);
+    // From the current size: a hidden view gets its resize event only when shown.
+    return {std::round(width() - m_place.trailingInset - m_size.width()), std::round(m_place.topInset), m_size.width(),
+            m_size.height()};
+}
+
+QRect ToastView::closeFrame() const
+{
+    const QPoint corner = cardFrame().topLeft().toPoint();
+    return {corner - QPoint(closeOverhang, closeOverhang), QSize(CloseAffordance::side, CloseAffordance::side)};
 }
 
 QRegion ToastView::drawnRegion() const
@@ -150,7 +160,7 @@ QRegion ToastView::drawnRegion() const
     const QRectF card = cardFrame();
     QRegion region(cardShape(card).toFillPolygon().toPolygon());
     if (m_close->isVisibleAffordance())
-        region += QRegion(m_close->geometry(), QRegion::Ellipse);
+        region += QRegion(closeFrame(), QRegion::Ellipse);
     return region;
 }
 
@@ -162,15 +172,13 @@ void ToastView::resizeEvent(QResizeEvent*)
 void ToastView::layoutCard()
 {
     const QSize card = m_size.toSize();
-    const int x = qRound(width() - m_place.trailingInset - m_size.width());
-    const int y = qRound(m_place.topInset);
-    m_group->setGeometry(x, y, card.width(), card.height());
+    m_group->setGeometry(QRect(cardFrame().topLeft().toPoint(), card));
     m_card->setGeometry(0, 0, card.width(), card.height());
     for (QWidget* body : {static_cast<QWidget*>(m_extracting), static_cast<QWidget*>(m_result)}) {
         if (body)
             body->setGeometry(0, 0, card.width(), card.height());
     }
-    m_close->move(x - closeOverhang, y - closeOverhang);
+    m_close->setGeometry(closeFrame());
     reportFrame();
     emit drawnRegionChanged();
 }

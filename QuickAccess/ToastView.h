@@ -49,6 +49,7 @@ protected:
 private:
     class Card;
     class CardGroup;
+    QRect closeFrame() const;
     void layoutCard();
     void showContent();
     void reportFrame();
