@@ -87,7 +87,7 @@ GlyphShape exclamationTriangleFill()
 QPainterPath clipboardOutline()
 {
     QPainterPath board;
-    board.addRoundedRect(QRectF(-7.5, -8.5, 15, 19), 2.5, 2.5);
+    board.addRoundedRect(QRectF(-7.5, -8, 15, 17.8), 2.5, 2.5);
     return board;
 }
 
@@ -95,7 +95,7 @@ GlyphShape docOnClipboard()
 {
     GlyphShape g;
     g.line.addPath(clipboardOutline());
-    g.line.addRoundedRect(QRectF(-3.5, -10.5, 7, 4), 1.5, 1.5);
+    g.line.addRoundedRect(QRectF(-3.5, -9.8, 7, 3.6), 1.5, 1.5);
     return g;
 }
 
@@ -105,7 +105,7 @@ GlyphShape docOnClipboardFill()
     g.fill.addPath(clipboardOutline());
     g.fill.addRoundedRect(QRectF(-4.5, -2, 9, 1.8), 0.9, 0.9); // text lines cut out
     g.fill.addRoundedRect(QRectF(-4.5, 2, 6, 1.8), 0.9, 0.9);
-    g.line.addRoundedRect(QRectF(-3.5, -10.5, 7, 4), 1.5, 1.5);
+    g.line.addRoundedRect(QRectF(-3.5, -9.8, 7, 3.6), 1.5, 1.5);
     return g;
 }
 

@@ -21,6 +21,7 @@ constexpr double cornerRadius = 18;
 constexpr int closeOverhang = 8;
 constexpr int bodySwitchMs = 320;
 constexpr double resultStartScale = 0.97;
+constexpr int groupMargin = 30;
 
 QPainterPath cardShape(const QRectF& r)
 {
@@ -172,8 +173,10 @@ void ToastView::resizeEvent(QResizeEvent*)
 void ToastView::layoutCard()
 {
     const QSize card = m_size.toSize();
-    m_group->setGeometry(QRect(cardFrame().topLeft().toPoint(), card));
-    m_card->setGeometry(0, 0, card.width(), card.height());
+    // The group is larger than the card, so the card's own shadow is not cut at its edges.
+    m_group->setGeometry(QRect(cardFrame().topLeft().toPoint(), card)
+                             .adjusted(-groupMargin, -groupMargin, groupMargin, groupMargin));
+    m_card->setGeometry(groupMargin, groupMargin, card.width(), card.height());
     for (QWidget* body : {static_cast<QWidget*>(m_extracting), static_cast<QWidget*>(m_result)}) {
         if (body)
             body->setGeometry(0, 0, card.width(), card.height());
