@@ -1,26 +1,55 @@
 #include "App/CaptureStack.h"
 
 #include "App/CaptureCoordinator.h"
-#include "App/StandIns/CaptureHistoryStandIn.h"
 #include "App/StandIns/CaptureRunsStandIn.h"
 #include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
 #include "App/StandIns/QuickAccessStandIn.h"
 #include "App/StandIns/SelectionOverlayStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
+#include "Capture/CaptureChrome.h"
+#include "Capture/CaptureEffects.h"
+#include "Capture/CaptureEngine.h"
+#include "Capture/DisplayHelpers.h"
+#include "Capture/ImageExtensions.h"
+#include "History/CaptureActivity.h"
+#include "History/CaptureHistoryStore.h"
+#include "History/LiveCardSource.h"
+#include "History/OpenCapturesRegistry.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "QuickAccess/ToastController.h"
 #include "Utilities/ClipboardService.h"
+#include "Utilities/SaveService.h"
 
-#include <QBuffer>
-#include <QImageWriter>
+namespace {
+
+// The history writer waits while the coordinator captures.
+class CoordinatorActivity : public CaptureActivity {
+public:
+    explicit CoordinatorActivity(const CaptureCoordinator& coordinator) : m_coordinator(coordinator) {}
+    bool isCapturing() const override { return m_coordinator.isCapturing(); }
+
+private:
+    const CaptureCoordinator& m_coordinator;
+};
+
+// The open-captures registry lists the preview controller's cards.
+class QuickAccessCards : public LiveCardSource {
+public:
+    explicit QuickAccessCards(const QuickAccessInterface& quickAccess) : m_quickAccess(quickAccess) {}
+    QSet<QUuid> liveCardIDs() const override { return m_quickAccess.liveCardIDs(); }
+
+private:
+    const QuickAccessInterface& m_quickAccess;
+};
+
+} // namespace
 
 struct CaptureStack::Parts {
     QuickAccessStandIn quickAccess;
     SpacePeekStandIn peek;
     EditorWindowManagerStandIn editors;
-    CaptureHistoryStandIn history;
     FirstRunWindowsStandIn firstRun;
     SelectionOverlayStandIn overlay;
     CaptureRunsStandIn runs;
@@ -30,34 +59,41 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
 {
     CaptureCoordinator::Services s;
     s.quickAccess = &m_parts->quickAccess;
-    // Still to wire as their parts land: the toast sound (the capture sounds), listing the panel
-    // among our own windows (the capture chrome) and revealing saved files (the workspace).
     ToastController& toasts = ToastController::shared();
+    toasts.environment().playToastSound = [] { CaptureEffects::playToastIfEnabled(); };
+    toasts.environment().registerOwnWindow = [](QWidget& window) { CaptureChrome::registerWindow(&window); };
     toasts.prewarm();
     s.toasts = &toasts;
     s.peek = &m_parts->peek;
     s.editors = &m_parts->editors;
-    s.history = &m_parts->history;
+    s.history = &CaptureHistoryStore::shared();
     s.firstRun = &m_parts->firstRun;
     s.selectionOverlay = &m_parts->overlay;
     s.runs = &m_parts->runs;
     s.defaults = &Platform::services().get<Platform::DefaultsStore>();
-    s.hasScreenAccess = [] { return true; };
-    s.displayUnderPointer = [] { return std::optional<DisplayId>(); };
-    s.encodePNG = [](const QImage& image) -> std::optional<QByteArray> {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!QImageWriter(&buffer, "png").write(image))
-            return std::nullopt;
-        return bytes;
+    s.hasScreenAccess = [] { return CaptureEngine::shared().hasPermission(); };
+    s.prewarmEffects = [] { CaptureEffects::prewarm(); };
+    s.displayUnderPointer = []() -> std::optional<DisplayId> {
+        if (const auto display = DisplayHelpers::screenUnderMouse())
+            return display->id;
+        return std::nullopt;
     };
-    s.saveToDefaultLocation = [](const QImage&, const QDateTime&, double, const std::optional<QByteArray>&) {
-        logStandInOnce(QStringLiteral("saving captures"));
-        return CaptureSaveOutcome{std::nullopt, QStringLiteral("Saving is not available yet.")};
+    s.encodePNG = [](const QImage& image) { return ImageExtensions::encoded(image, ImageFormat::png, 1.0); };
+    s.saveToDefaultLocation = [](const QImage& image, const QDateTime& date, double pixelScale,
+                                 const std::optional<QByteArray>& png) {
+        CaptureSaveOutcome outcome;
+        outcome.file = SaveService::saveToDefaultLocation(image, date, pixelScale, png, &outcome.error);
+        return outcome;
     };
     s.copyInBackground = [](const QImage& image) { ClipboardService::copyInBackground(image); };
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
+    CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
+    OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
 }
 
-CaptureStack::~CaptureStack() = default;
+// The history store and the registry outlive the parts they read.
+CaptureStack::~CaptureStack()
+{
+    CaptureHistoryStore::shared().setCaptureActivity(nullptr);
+    OpenCapturesRegistry::shared().setSources(nullptr, nullptr);
+}

@@ -1,5 +1,9 @@
 #include "App/CaptureStack.h"
+#include "App/GlobalHotkeyManager.h"
+#include "App/SystemShortcutManager.h"
 #include "App/TerminationWatcher.h"
+#include "Capture/CaptureEngine.h"
+#include "Capture/CaptureTrace.h"
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/Linux/LinuxServices.h"
@@ -27,6 +31,16 @@ int main(int argc, char* argv[])
     Preferences::registerDefaults(Platform::services().get<Platform::DefaultsStore>());
 
     CaptureStack captureStack;
+
+    GlobalHotkeyManager::shared().setPressObserver([] { CaptureTrace::begin(); });
+    SystemShortcutManager::shared().setScreenAccessCheck([] { return CaptureEngine::shared().hasPermission(); });
+    GlobalHotkeyManager::shared().registerAll();
+    SystemShortcutManager::shared().startMaintaining();
+    // Whatever ends the run, the desktop gets its screenshot shortcuts back.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        GlobalHotkeyManager::shared().unregisterAll();
+        SystemShortcutManager::shared().reconcile({});
+    });
 
     TerminationWatcher termination;
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, [] { QApplication::quit(); });

@@ -14,3 +14,9 @@ struct RawValues<AnnotationTextStyle> {
         std::pair{AnnotationTextStyle::bubble, "bubble"},
     };
 };
+
+// The text sits on a filled chip.
+constexpr bool isChip(AnnotationTextStyle style)
+{
+    return style == AnnotationTextStyle::background || style == AnnotationTextStyle::bubble;
+}

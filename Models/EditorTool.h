@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Models/AnnotationKind.h"
 #include "Models/RawValue.h"
+
+#include <optional>
 
 // The editor tools; raw values are the suffixes of the per-tool preference keys.
 enum class EditorTool { select, crop, arrow, line, pen, highlighter, rectangle, rectangleFilled, ellipse, step, text, blur, pixelate, spotlight, measure };
@@ -25,3 +28,14 @@ struct RawValues<EditorTool> {
         std::pair{EditorTool::measure, "measure"},
     };
 };
+
+// What the palette and tooltips show of a tool.
+QString editorToolLabel(EditorTool tool);
+QString editorToolSymbol(EditorTool tool);
+QString editorToolShortcutHint(EditorTool tool);
+
+// The kind of annotation a tool draws; none for the tools that draw no annotation.
+std::optional<AnnotationKind> editorToolAnnotationKind(EditorTool tool);
+
+// The tool whose stored style an annotation of this kind uses; none for the unstyled kinds.
+std::optional<EditorTool> editorToolStyleFor(AnnotationKind kind);

@@ -4,23 +4,25 @@
 // one Double where any negative number means until dismissed.
 class PreviewDuration {
 public:
-    static PreviewDuration seconds(double value) { return PreviewDuration(value); }
-    static PreviewDuration untilDismissed() { return PreviewDuration(-1); }
+    static PreviewDuration seconds(double value) { return PreviewDuration(false, value); }
+    static PreviewDuration untilDismissed() { return PreviewDuration(true, -1); }
     static PreviewDuration fromStored(double stored) { return stored < 0 ? untilDismissed() : seconds(stored); }
 
-    bool isUntilDismissed() const { return m_seconds < 0; }
+    bool isUntilDismissed() const { return m_untilDismissed; }
     // The countdown length; only meaningful when not until dismissed.
     double secondsValue() const { return m_seconds; }
-    double storedValue() const { return m_seconds; }
+    double storedValue() const { return m_untilDismissed ? -1 : m_seconds; }
 
+    // The case decides first: seconds never equals untilDismissed, whatever its number.
     friend bool operator==(const PreviewDuration& a, const PreviewDuration& b)
     {
-        if (a.isUntilDismissed() || b.isUntilDismissed())
-            return a.isUntilDismissed() == b.isUntilDismissed();
+        if (a.m_untilDismissed || b.m_untilDismissed)
+            return a.m_untilDismissed == b.m_untilDismissed;
         return a.m_seconds == b.m_seconds;
     }
 
 private:
-    explicit PreviewDuration(double s) : m_seconds(s) {}
+    PreviewDuration(bool untilDismissed, double s) : m_untilDismissed(untilDismissed), m_seconds(s) {}
+    bool m_untilDismissed;
     double m_seconds;
 };

@@ -19,8 +19,15 @@ namespace Platform {
 
 namespace {
 
-// Data has no JSON type of its own; it is kept as {"$data": "<base64>"}.
+// Data has no JSON type of its own; it is kept as {"$data": "<base64>"}. A dictionary that
+// would read back as one of these tagged forms is wrapped as {"$dict": {...}}.
 const QString kDataTag = QStringLiteral("$data");
+const QString kDictTag = QStringLiteral("$dict");
+
+bool looksTagged(const QJsonObject& object)
+{
+    return object.size() == 1 && (object.contains(kDataTag) || object.contains(kDictTag));
+}
 
 std::optional<QJsonValue> toJson(const QVariant& value)
 {
@@ -70,6 +77,8 @@ std::optional<QJsonValue> toJson(const QVariant& value)
                 return std::nullopt;
             object.insert(it.key(), *json);
         }
+        if (looksTagged(object))
+            return QJsonObject{{kDictTag, object}};
         return object;
     }
     default:
@@ -83,10 +92,11 @@ QVariant fromJson(const QJsonValue& value)
     case QJsonValue::Bool:
         return value.toBool();
     case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (std::trunc(d) == d && std::abs(d) < 9.0e15)
-            return qint64(d);
-        return d;
+        // Integers are read back exactly, not through a double.
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return number.toLongLong();
+        return value.toDouble();
     }
     case QJsonValue::String:
         return value.toString();
@@ -97,9 +107,11 @@ QVariant fromJson(const QJsonValue& value)
         return list;
     }
     case QJsonValue::Object: {
-        const QJsonObject object = value.toObject();
+        QJsonObject object = value.toObject();
         if (object.size() == 1 && object.contains(kDataTag) && object.value(kDataTag).isString())
             return QByteArray::fromBase64(object.value(kDataTag).toString().toLatin1());
+        if (object.size() == 1 && object.value(kDictTag).isObject())
+            object = object.value(kDictTag).toObject();
         QVariantMap map;
         for (auto it = object.begin(); it != object.end(); ++it)
             map.insert(it.key(), fromJson(it.value()));
@@ -242,8 +254,11 @@ qint64 DefaultsStore::integer(const QString& key) const
             return 0;
         return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float ? qint64(d) : v.toLongLong();
     }
-    if (v.typeId() == QMetaType::QString)
-        return qint64(v.toString().trimmed().toDouble());
+    if (v.typeId() == QMetaType::QString) {
+        // Out of range (or not a number at all) reads as 0, never an undefined cast.
+        const double d = v.toString().trimmed().toDouble();
+        return std::isfinite(d) && std::abs(d) < 9.2e18 ? qint64(d) : 0;
+    }
     return 0;
 }
 

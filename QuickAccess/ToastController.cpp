@@ -3,6 +3,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/WindowRoles.h"
+#include "Platform/Workspace.h"
 #include "QuickAccess/ToastMotion.h"
 #include "QuickAccess/ToastPanel.h"
 #include "QuickAccess/ToastView.h"
@@ -10,7 +11,6 @@
 #include "Settings/Preferences.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QPointer>
 
@@ -392,7 +392,10 @@ std::optional<ToastController::Action> ToastController::openLink(const QString& 
         return std::nullopt;
     if (url.host().isEmpty())
         return std::nullopt; // "http:foo" names no place to open
-    return Action{QUuid::createUuid(), QStringLiteral("Open link"), [url] { QDesktopServices::openUrl(url); }};
+    return Action{QUuid::createUuid(), QStringLiteral("Open link"), [url] {
+                      if (const auto workspace = Platform::services().find<Platform::Workspace>())
+                          workspace->openUrl(url);
+                  }};
 }
 
 QString ToastController::qrMessage(int count)

@@ -3,9 +3,10 @@
 #include "DesignSystem/ReduceMotion.h"
 #include "QuickAccess/ToastTimerScheduler.h"
 
+#include "Platform/Services.h"
+#include "Platform/Workspace.h"
+
 #include <QCursor>
-#include <QDesktopServices>
-#include <QFileInfo>
 
 ToastEnvironment ToastEnvironment::system()
 {
@@ -14,10 +15,9 @@ ToastEnvironment ToastEnvironment::system()
     env.screens = [] { return ToastScreen::current(); };
     env.pointer = [] { return QPointF(QCursor::pos()); };
     env.reduceMotion = [] { return ReduceMotion::enabled(); };
-    // Until the workspace service reveals files: the folder opens in the default file manager.
     env.revealFile = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        if (const auto workspace = Platform::services().find<Platform::Workspace>())
+            workspace->revealInFileManager(path);
     };
-    env.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     return env;
 }

@@ -5,7 +5,6 @@
 
 #include <QPointF>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -34,8 +33,6 @@ struct ToastEnvironment {
     std::function<void(QWidget&)> registerOwnWindow;
     // Shows the file selected in the file manager.
     std::function<void(const QString& path)> revealFile;
-    // Opens a web link with the desktop's default handler.
-    std::function<void(const QUrl& url)> openURL;
 
     static ToastEnvironment system();
 

@@ -12,7 +12,6 @@ struct ToastScreen {
     QRectF frame;
     QRectF visibleFrame; // without panels and docks
 
-    // Qt's screens, the primary first; the display id is the screen's place in Qt's list
-    // counted from 1.
+    // The window server's displays, the primary first; Qt's screens when it lists none.
     static std::vector<ToastScreen> current();
 };

@@ -1,3 +1,5 @@
+#include "Platform/Fake/FakeWorkspace.h"
+#include "Platform/Services.h"
 #include "QuickAccess/ToastController.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,16 @@ TEST(ToastLinkTest, OnlyWebLinksGetAButton)
             EXPECT_EQ(action->title, QStringLiteral("Open link"));
         }
     }
+}
+
+TEST(ToastLinkTest, ButtonOpensTheLinkThroughTheWorkspace)
+{
+    auto workspace = std::make_shared<Platform::Fake::FakeWorkspace>();
+    Platform::services().install<Platform::Workspace>(workspace);
+    const std::optional<ToastAction> action = ToastController::openLink(QStringLiteral("https://example.com/x"));
+    ASSERT_TRUE(action);
+    action->handler();
+    EXPECT_EQ(workspace->openedUrls(), QList<QUrl>{QUrl(QStringLiteral("https://example.com/x"))});
 }
 
 TEST(ToastQRTextTest, MessageAndDetail)

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Editor/Annotation.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QUuid>
+
+#include <optional>
+
+class QPainter;
+
+// Draws annotations for the canvas and the export alike. The painter's transform must map
+// drawing space to the device with y up (flipToDrawingSpace); every routine takes the scale s
+// from annotation space to drawing space and draws a model point p at p * s.
+namespace AnnotationDrawing {
+
+// Turns a painter on a y-down device `height` units tall to y-up drawing space.
+void flipToDrawingSpace(QPainter& painter, double height);
+
+// A whole list: spotlight shade, highlighter layer, every other kind in list order, steps last.
+// `blurredFull` and `pixelatedFull` are the whole base image already filtered (null: regions
+// of that kind stay undrawn); `fullRect` is the base image in drawing space; the shade covers
+// `shadeRect` (default `fullRect`); `excludingTextID` names a text the canvas edits in place.
+void drawAll(QPainter& painter, const QList<Annotation>& annotations, double scale, const QImage& blurredFull,
+             const QImage& pixelatedFull, const Platform::Rect& fullRect,
+             const std::optional<Platform::Rect>& shadeRect = std::nullopt,
+             const std::optional<QUuid>& excludingTextID = std::nullopt);
+
+// One annotation on its own.
+void draw(QPainter& painter, const Annotation& annotation, double scale, const QImage& blurredFull,
+          const QImage& pixelatedFull, const Platform::Rect& fullRect);
+
+// The label badge of a ruler in drawing space; nothing without a label or points.
+std::optional<Platform::Rect> measureBadgeRect(const Annotation& annotation, double scale, const Platform::Rect& fullRect);
+
+// The filled outline of an arrow (non-zero rule) from its tail to its tip, straight or bent
+// through `control`; `lineWidth` and `scale` are in the caller's space.
+QPainterPath arrowInkPath(Platform::Point from, Platform::Point to, std::optional<Platform::Point> control,
+                          double lineWidth, double scale);
+
+// The chip of a text annotation (and a bubble's tail and shadow) in `color`; the painter must
+// be in model space, already turned by the annotation's rotation.
+void fillTextChip(QPainter& painter, const Annotation& annotation, const QColor& color);
+
+// The outline of a speech bubble's tail from `chip` toward `tip`; nothing when the tip is on
+// or too close to the chip.
+std::optional<QPainterPath> leaderInk(const Platform::Rect& chip, Platform::Point tip, double fontSize, double cornerRadius);
+
+// The nearest point of the rounded outline for a point outside the inner rectangle; a point
+// inside the inner rectangle comes back unchanged.
+Platform::Point nearestPointOnRoundedRect(const Platform::Rect& rect, double radius, Platform::Point point);
+
+// Near-black on light colours, white on dark ones.
+QColor contrastColor(const QColor& color);
+
+} // namespace AnnotationDrawing

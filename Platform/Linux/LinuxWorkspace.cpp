@@ -1,0 +1,62 @@
+#include "Platform/Linux/LinuxWorkspace.h"
+
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QProcess>
+
+namespace Platform::Linux {
+
+namespace {
+
+bool startXdgOpen(const QUrl& url)
+{
+    // An argument list, never a shell: the URL cannot become a command.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
+
+void showItems(const QString& filePath)
+{
+    const QUrl file = QUrl::fromLocalFile(filePath);
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(filePath).absolutePath());
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{file.toString(QUrl::FullyEncoded)} << QString();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        startXdgOpen(folder);
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
+        if (watcher->isError())
+            startXdgOpen(folder);
+        watcher->deleteLater();
+    });
+}
+
+} // namespace
+
+bool LinuxWorkspace::openUrl(const QUrl& url)
+{
+    if (!url.isValid())
+        return false;
+    return startXdgOpen(url);
+}
+
+bool LinuxWorkspace::revealInFileManager(const QString& filePath)
+{
+    if (filePath.isEmpty() || !qApp)
+        return false;
+    // D-Bus replies arrive on the main thread's loop, so the call is made there.
+    QMetaObject::invokeMethod(qApp, [filePath] { showItems(filePath); }, Qt::QueuedConnection);
+    return true;
+}
+
+} // namespace Platform::Linux

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Platform/Workspace.h"
+
+namespace Platform::Linux {
+
+// xdg-open for URLs (started without a shell); org.freedesktop.FileManager1 over D-Bus for
+// revealing, falling back to opening the file's folder when no file manager answers.
+class LinuxWorkspace : public Workspace {
+public:
+    bool openUrl(const QUrl& url) override;
+    bool revealInFileManager(const QString& filePath) override;
+};
+
+} // namespace Platform::Linux

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace Platform {
+
+// The desktop's file manager and URL handlers. Safe to call from any thread; each call
+// starts the work and returns, so a missing handler shows only as a `false`.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // Hands the URL to the desktop's handler for its scheme.
+    virtual bool openUrl(const QUrl& url) = 0;
+
+    // Shows the file selected in a file-manager window.
+    virtual bool revealInFileManager(const QString& filePath) = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,352 @@
+#include "Platform/X11/XcbGlobalKeys.h"
+
+#include "Platform/KeyCodes.h"
+#include "Platform/Log.h"
+
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+// The XKB header names a struct member after a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <algorithm>
+
+namespace Platform::X11 {
+
+namespace {
+
+constexpr std::uint8_t kBadAccess = 10;
+
+constexpr xcb_keysym_t kAltL = 0xffe9, kAltR = 0xffea, kSuperL = 0xffeb, kSuperR = 0xffec, kNumLock = 0xff7f;
+
+template <class T>
+using Reply = std::unique_ptr<T, void (*)(void*)>;
+
+template <class T>
+Reply<T> reply(T* raw)
+{
+    return Reply<T>(raw, &std::free);
+}
+
+} // namespace
+
+void XcbGlobalKeys::Disconnect::operator()(xcb_connection_t* connection) const
+{
+    xcb_disconnect(connection);
+}
+
+void XcbGlobalKeys::FreeSymbols::operator()(_XCBKeySymbols* symbols) const
+{
+    xcb_key_symbols_free(symbols);
+}
+
+XcbGlobalKeys::XcbGlobalKeys(const QByteArray& display, QObject* parent)
+    : QObject(parent)
+{
+    int screenNumber = 0;
+    m_owned.reset(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber));
+    if (xcb_connection_has_error(m_owned.get())) {
+        m_owned.reset();
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_owned.get()));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem) {
+        m_owned.reset();
+        return;
+    }
+    m_connection = m_owned.get();
+    m_root = screens.data->root;
+    m_symbols.reset(xcb_key_symbols_alloc(m_connection));
+    enableDetectableAutoRepeat();
+    readModifierMapping();
+
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &XcbGlobalKeys::processEvents);
+}
+
+XcbGlobalKeys::~XcbGlobalKeys()
+{
+    if (!m_connection)
+        return;
+    for (const Registration& registration : m_registrations)
+        ungrab(registration);
+    xcb_flush(m_connection);
+}
+
+void XcbGlobalKeys::enableDetectableAutoRepeat()
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_xkb_id);
+    if (!extension || !extension->present)
+        return;
+    const auto use = reply(xcb_xkb_use_extension_reply(m_connection, xcb_xkb_use_extension(m_connection, 1, 0), nullptr));
+    if (!use || !use->supported)
+        return;
+    const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    const auto flags = reply(xcb_xkb_per_client_flags_reply(
+        m_connection, xcb_xkb_per_client_flags(m_connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+    m_detectableAutoRepeat = flags && (flags->supported & flag) && (flags->value & flag);
+
+    // A client that speaks XKB hears of keymap changes only through XKB's own events.
+    const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+    const std::uint16_t parts = XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP;
+    xcb_xkb_select_events(m_connection, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts, nullptr);
+    m_xkbEvent = extension->first_event;
+}
+
+void XcbGlobalKeys::readModifierMapping()
+{
+    // Where Alt, Super and Num Lock sit; the usual places when the map does not say.
+    m_alt = XCB_MOD_MASK_1;
+    m_super = XCB_MOD_MASK_4;
+    m_numLock = XCB_MOD_MASK_2;
+    const auto mapping = reply(xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
+    if (!mapping)
+        return;
+    const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(mapping.get());
+    const int perModifier = mapping->keycodes_per_modifier;
+    bool alt = false, super = false, numLock = false;
+    // Shift, Lock and Control (0-2) are fixed; only Mod1-Mod5 move.
+    for (int modifier = 3; modifier < 8; ++modifier) {
+        for (int k = 0; k < perModifier; ++k) {
+            const xcb_keycode_t keycode = keycodes[modifier * perModifier + k];
+            if (keycode == 0)
+                continue;
+            for (int column = 0; column < 4; ++column) {
+                const xcb_keysym_t sym = xcb_key_symbols_get_keysym(m_symbols.get(), keycode, column);
+                const auto mask = std::uint16_t(1u << modifier);
+                if (!alt && (sym == kAltL || sym == kAltR))
+                    m_alt = mask, alt = true;
+                else if (!super && (sym == kSuperL || sym == kSuperR))
+                    m_super = mask, super = true;
+                else if (!numLock && sym == kNumLock)
+                    m_numLock = mask, numLock = true;
+            }
+        }
+    }
+}
+
+std::uint16_t XcbGlobalKeys::xMask(std::uint32_t modifiers) const
+{
+    std::uint16_t mask = 0;
+    if (modifiers & ChordModifier::command)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & ChordModifier::shift)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & ChordModifier::option)
+        mask |= m_alt;
+    if (modifiers & ChordModifier::control)
+        mask |= m_super;
+    return mask;
+}
+
+std::vector<std::uint16_t> XcbGlobalKeys::lockVariants() const
+{
+    return {0, XCB_MOD_MASK_LOCK, m_numLock, std::uint16_t(XCB_MOD_MASK_LOCK | m_numLock)};
+}
+
+void XcbGlobalKeys::setHandlers(Owner owner, Handlers handlers)
+{
+    if (!handlers.pressed && !handlers.released)
+        m_handlers.erase(owner);
+    else
+        m_handlers[owner] = std::move(handlers);
+}
+
+GlobalKeys::Status XcbGlobalKeys::registerKey(std::uint32_t keyCode, std::uint32_t modifiers, Owner owner, std::uint32_t id)
+{
+    if (!m_connection)
+        return Status::unavailable;
+    const bool taken = std::ranges::any_of(m_registrations, [&](const Registration& r) {
+        return (r.owner == owner && r.id == id) || (r.keyCode == keyCode && r.modifiers == modifiers);
+    });
+    if (taken)
+        return Status::alreadyRegistered;
+    Registration registration{keyCode, modifiers, owner, id, 0, {}};
+    const Status status = grab(registration);
+    if (status == Status::ok)
+        m_registrations.push_back(std::move(registration));
+    scheduleProcessing();
+    return status;
+}
+
+void XcbGlobalKeys::unregisterKey(Owner owner, std::uint32_t id)
+{
+    const auto it = std::ranges::find_if(m_registrations, [&](const Registration& r) { return r.owner == owner && r.id == id; });
+    if (it == m_registrations.end())
+        return;
+    ungrab(*it);
+    xcb_flush(m_connection);
+    m_registrations.erase(it);
+    std::erase_if(m_down, [&](const auto& down) { return down.second == std::pair(owner, id); });
+}
+
+GlobalKeys::Status XcbGlobalKeys::grab(Registration& registration)
+{
+    const KeyCodeEntry* key = findKeyCode(registration.keyCode);
+    if (!key)
+        return Status::unknownKey;
+    registration.mask = xMask(registration.modifiers);
+    registration.keycodes.clear();
+    if (const auto keycodes = reply(xcb_key_symbols_get_keycode(m_symbols.get(), key->keysym))) {
+        for (const xcb_keycode_t* k = keycodes.get(); *k != XCB_NO_SYMBOL; ++k) {
+            if (std::ranges::find(registration.keycodes, *k) == registration.keycodes.end())
+                registration.keycodes.push_back(*k);
+        }
+    }
+    if (registration.keycodes.empty())
+        return Status::unknownKey;
+
+    std::vector<xcb_void_cookie_t> cookies;
+    for (const std::uint8_t keycode : registration.keycodes) {
+        for (const std::uint16_t variant : lockVariants()) {
+            cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root, std::uint16_t(registration.mask | variant), keycode,
+                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        }
+    }
+    Status status = Status::ok;
+    for (const xcb_void_cookie_t cookie : cookies) {
+        if (const auto error = reply(xcb_request_check(m_connection, cookie)); error && status == Status::ok)
+            status = error->error_code == kBadAccess ? Status::heldElsewhere : Status::unknownKey;
+    }
+    if (status != Status::ok) {
+        // Only our own grabs are released; the other client keeps its own.
+        ungrab(registration);
+        xcb_flush(m_connection);
+        registration.keycodes.clear();
+    }
+    return status;
+}
+
+void XcbGlobalKeys::ungrab(const Registration& registration)
+{
+    for (const std::uint8_t keycode : registration.keycodes) {
+        for (const std::uint16_t variant : lockVariants())
+            xcb_ungrab_key(m_connection, keycode, m_root, std::uint16_t(registration.mask | variant));
+    }
+}
+
+void XcbGlobalKeys::regrabAll()
+{
+    m_regrabPending = false;
+    m_symbols.reset(xcb_key_symbols_alloc(m_connection));
+    for (Registration& registration : m_registrations)
+        ungrab(registration);
+    xcb_flush(m_connection);
+    readModifierMapping();
+    m_down.clear();
+    for (Registration& registration : m_registrations) {
+        if (grab(registration) != Status::ok) {
+            Platform::logFailure(QStringLiteral("Morvex: could not grab key ") + QString::number(registration.keyCode)
+                + QStringLiteral(" again after a keyboard change"));
+        }
+    }
+}
+
+void XcbGlobalKeys::scheduleProcessing()
+{
+    // Replies we waited for may have pulled events into xcb's queue without waking the
+    // socket notifier.
+    if (m_processingScheduled)
+        return;
+    m_processingScheduled = true;
+    QMetaObject::invokeMethod(this, &XcbGlobalKeys::processEvents, Qt::QueuedConnection);
+}
+
+XcbGlobalKeys::Event XcbGlobalKeys::nextEvent()
+{
+    if (m_pending)
+        return std::move(m_pending);
+    return Event(xcb_poll_for_event(m_connection), &std::free);
+}
+
+void XcbGlobalKeys::processEvents()
+{
+    m_processingScheduled = false;
+    if (!m_connection)
+        return;
+    while (Event event = nextEvent())
+        handleEvent(*event);
+    // One re-grab for a burst of keymap changes.
+    if (m_regrabPending && !xcb_connection_has_error(m_connection)) {
+        regrabAll();
+        scheduleProcessing();
+    }
+    if (xcb_connection_has_error(m_connection)) {
+        Platform::logFailure(QStringLiteral("Morvex: the X connection for global keys was lost"));
+        m_notifier->setEnabled(false);
+        m_registrations.clear();
+        m_down.clear();
+        m_connection = nullptr;
+    }
+}
+
+void XcbGlobalKeys::handleEvent(xcb_generic_event_t& event)
+{
+    if (m_xkbEvent && (event.response_type & 0x7f) == m_xkbEvent) {
+        const auto type = reinterpret_cast<const xcb_xkb_map_notify_event_t&>(event).xkbType;
+        if (type == XCB_XKB_MAP_NOTIFY || type == XCB_XKB_NEW_KEYBOARD_NOTIFY)
+            m_regrabPending = true;
+        return;
+    }
+    switch (event.response_type & 0x7f) {
+    case XCB_KEY_PRESS: {
+        const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(event);
+        if (m_down.contains(press.detail))
+            return; // auto-repeat of a held key
+        const std::uint16_t state = press.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_alt | m_super);
+        const auto it = std::ranges::find_if(m_registrations, [&](const Registration& r) {
+            return r.mask == state && std::ranges::find(r.keycodes, press.detail) != r.keycodes.end();
+        });
+        if (it == m_registrations.end())
+            return;
+        m_down[press.detail] = {it->owner, it->id};
+        deliver(it->owner, it->id, true);
+        return;
+    }
+    case XCB_KEY_RELEASE: {
+        const auto& release = reinterpret_cast<const xcb_key_release_event_t&>(event);
+        const auto it = m_down.find(release.detail);
+        if (it == m_down.end())
+            return;
+        if (!m_detectableAutoRepeat) {
+            // Without detectable auto-repeat a repeat is a release and a press at one time.
+            m_pending = Event(xcb_poll_for_queued_event(m_connection), &std::free);
+            if (m_pending && (m_pending->response_type & 0x7f) == XCB_KEY_PRESS) {
+                const auto& next = reinterpret_cast<const xcb_key_press_event_t&>(*m_pending);
+                if (next.detail == release.detail && next.time == release.time) {
+                    m_pending.reset();
+                    return;
+                }
+            }
+        }
+        const auto [owner, id] = it->second;
+        m_down.erase(it);
+        deliver(owner, id, false);
+        return;
+    }
+    case XCB_MAPPING_NOTIFY:
+        if (reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request != XCB_MAPPING_POINTER)
+            m_regrabPending = true;
+        return;
+    default:
+        return; // errors of unchecked ungrabs and anything else
+    }
+}
+
+void XcbGlobalKeys::deliver(Owner owner, std::uint32_t id, bool pressed)
+{
+    const auto it = m_handlers.find(owner);
+    if (it == m_handlers.end())
+        return;
+    // A copy: the handler may replace the owner's handlers or unregister keys.
+    const auto handler = pressed ? it->second.pressed : it->second.released;
+    if (handler)
+        handler(id);
+}
+
+} // namespace Platform::X11

@@ -1,0 +1,328 @@
+#include "Utilities/SaveService.h"
+
+#include "Capture/ImageExtensions.h"
+#include "Platform/DefaultsStore.h"
+#include "Platform/Log.h"
+#include "Platform/Services.h"
+#include "Platform/Workspace.h"
+#include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
+#include "Utilities/AtomicFileWriter.h"
+#include "Utilities/FileNameFormatter.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <QThreadPool>
+#include <QUuid>
+#include <QWindow>
+
+#include <chrono>
+#include <future>
+#include <sys/stat.h>
+
+namespace K = PreferenceKeys;
+
+namespace {
+
+constexpr double fallbackScale = 2.0;
+
+double screenScaleOnMainThread()
+{
+    QScreen* screen = nullptr;
+    if (QWindow* window = QGuiApplication::focusWindow())
+        screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : fallbackScale;
+}
+
+// Screens belong to the main thread; other threads ask it, and do not wait long for a main
+// thread that is busy.
+double mainScreenScale()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return fallbackScale;
+    if (QThread::currentThread() == qApp->thread())
+        return screenScaleOnMainThread();
+    auto answer = std::make_shared<std::promise<double>>();
+    auto future = answer->get_future();
+    QMetaObject::invokeMethod(qApp, [answer] { answer->set_value(screenScaleOnMainThread()); }, Qt::QueuedConnection);
+    if (future.wait_for(std::chrono::seconds(1)) == std::future_status::ready)
+        return future.get();
+    return fallbackScale;
+}
+
+struct Prepared {
+    QImage image;
+    bool scaled = false;
+};
+
+Prepared retinaAdjusted(const QImage& image, std::optional<double> pixelScale, const Platform::DefaultsStore& defaults)
+{
+    if (!defaults.boolValue(K::retinaDownscale))
+        return {image, false};
+    const double scale = pixelScale ? *pixelScale : mainScreenScale();
+    if (!(scale > 1.0))
+        return {image, false};
+    if (auto smaller = ImageExtensions::resized(image, 1.0 / scale, InterpolationQuality::high))
+        return {*smaller, true};
+    return {image, false};
+}
+
+double jpegQuality(const Platform::DefaultsStore& defaults) { return defaults.doubleValue(K::jpegQuality); }
+
+QString fileName(const QString& stem, ImageFormat format) { return stem + QLatin1Char('.') + rawValue(format); }
+
+QString templateName(const Preferences& preferences, const QDateTime& date)
+{
+    return FileNameFormatter::format(preferences.fileNameTemplate(), date);
+}
+
+// A file must hold the format its extension names: a name whose extension names another
+// format, or none, gets the format's appended.
+QString withExtensionOf(const QString& path, ImageFormat format)
+{
+    if (imageFormatFromFileExtension(QFileInfo(path).suffix()) == format)
+        return path;
+    return path + QLatin1Char('.') + rawValue(format);
+}
+
+QString nameFilter(ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::png:
+        return QStringLiteral("PNG image (*.png)");
+    case ImageFormat::jpeg:
+        return QStringLiteral("JPEG image (*.jpeg *.jpg)");
+    case ImageFormat::heic:
+        return QStringLiteral("HEIC image (*.heic *.heif)");
+    case ImageFormat::tiff:
+        return QStringLiteral("TIFF image (*.tiff *.tif)");
+    }
+    return {};
+}
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+// A new private folder in the temporary directory.
+std::optional<QString> makePrivateTempFolder()
+{
+    const QString base = QDir::tempPath();
+    QDir().mkpath(base);
+    const QString folder = QDir(base).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 || ::chmod(native.constData(), 0700) != 0)
+        return std::nullopt;
+    return folder;
+}
+
+// The save folder for a new file. A chosen folder that has gone away is made again rather
+// than silently swapped for the default one; the bookmark is the folder's absolute path
+// (Preferences::saveFolderBookmark).
+QString folderForNewFile(const Preferences& preferences)
+{
+    if (const auto bookmark = preferences.defaults().data(K::saveLocationBookmark)) {
+        const QString chosen = QString::fromUtf8(*bookmark);
+        if (QDir::isAbsolutePath(chosen) && !QFileInfo::exists(chosen))
+            QDir().mkpath(chosen);
+    }
+    return preferences.resolvedSaveDirectory();
+}
+
+void reveal(const QString& path)
+{
+    if (auto workspace = Platform::services().find<Platform::Workspace>())
+        workspace->revealInFileManager(path);
+}
+
+} // namespace
+
+std::optional<QString> SaveService::saveToDefaultLocation(const QImage& image, const QDateTime& date,
+                                                          std::optional<double> pixelScale,
+                                                          const std::optional<QByteArray>& preEncodedPNG,
+                                                          QString* failure)
+{
+    const auto fail = [failure](const QString& why) {
+        if (failure)
+            *failure = why;
+        return std::nullopt;
+    };
+    if (!ImageExtensions::isUsable(image))
+        return fail(QStringLiteral("The image is empty or too large to save."));
+    const Preferences preferences = Preferences::shared();
+    const Platform::DefaultsStore& defaults = preferences.defaults();
+    const QString folder = folderForNewFile(preferences);
+    const Prepared prepared = retinaAdjusted(image, pixelScale, defaults);
+    const ImageFormat format = resolvedFormat(prepared.image);
+
+    std::optional<QByteArray> bytes;
+    if (format == ImageFormat::png && !prepared.scaled && preEncodedPNG && !preEncodedPNG->isEmpty())
+        bytes = *preEncodedPNG;
+    else
+        bytes = ImageExtensions::encoded(prepared.image, format, jpegQuality(defaults));
+    if (!bytes)
+        return fail(QStringLiteral("The image could not be encoded as ") + rawValue(format).toUpper() + QLatin1Char('.'));
+
+    const auto result = AtomicFileWriter::createUnique(folder, fileName(templateName(preferences, date), format), *bytes);
+    if (!result.path) {
+        Platform::logFailure(QStringLiteral("Morvex save failed: ") + result.error);
+        return fail(result.error);
+    }
+    return result.path;
+}
+
+ImageFormat SaveService::resolvedFormat(const QImage& image)
+{
+    const Platform::DefaultsStore& defaults = Preferences::shared().defaults();
+    if (defaults.boolValue(K::saveFormatAuto)) {
+        if (ImageExtensions::hasVisibleTransparency(image))
+            return ImageFormat::png;
+        return qint64(image.width()) * image.height() >= 1'000'000 ? ImageFormat::jpeg : ImageFormat::png;
+    }
+    return fromRawValue<ImageFormat>(defaults.string(K::imageFormat).value_or(QString())).value_or(ImageFormat::png);
+}
+
+bool SaveService::overwrite(const QImage& image, const QString& path, std::optional<double> pixelScale)
+{
+    if (!ImageExtensions::isUsable(image))
+        return false;
+    const Preferences preferences = Preferences::shared();
+    const QFileInfo target(path);
+    if (!sameFolder(target.absolutePath(), preferences.resolvedSaveDirectory()) || !target.exists())
+        return false;
+    // Only an extension that names a format may be written; anything else would put bytes
+    // of one format under another's name.
+    const auto format = imageFormatFromFileExtension(target.suffix());
+    if (!format)
+        return false;
+    const Prepared prepared = retinaAdjusted(image, pixelScale, preferences.defaults());
+    const auto bytes = ImageExtensions::encoded(prepared.image, *format, jpegQuality(preferences.defaults()));
+    if (!bytes)
+        return false;
+    const auto result = AtomicFileWriter::replace(path, *bytes);
+    if (!result.path)
+        Platform::logFailure(QStringLiteral("Morvex re-save failed: ") + result.error);
+    return result.path.has_value();
+}
+
+bool SaveService::overwriteFile(const QImage& image, const QString& path)
+{
+    if (!ImageExtensions::isUsable(image))
+        return false;
+    const QFileInfo target(path);
+    if (!target.exists())
+        return false;
+    const auto format = imageFormatFromFileExtension(target.suffix());
+    if (!format)
+        return false;
+    const auto bytes = ImageExtensions::encoded(image, *format, jpegQuality(Preferences::shared().defaults()));
+    if (!bytes)
+        return false;
+    const auto result = AtomicFileWriter::replace(path, *bytes);
+    if (!result.path)
+        Platform::logFailure(QStringLiteral("Morvex file overwrite failed: ") + result.error);
+    return result.path.has_value();
+}
+
+std::optional<QString> SaveService::writeTempImage(const QImage& image, const QDateTime& date)
+{
+    if (!ImageExtensions::isUsable(image))
+        return std::nullopt;
+    const ImageFormat format = resolvedFormat(image);
+    const auto bytes = ImageExtensions::encoded(image, format, jpegQuality(Preferences::shared().defaults()));
+    if (!bytes)
+        return std::nullopt;
+    return writeTempFile(*bytes, rawValue(format), date);
+}
+
+std::optional<QString> SaveService::writeTempFile(const QByteArray& data, const QString& ext, const QDateTime& date)
+{
+    const QString name = templateName(Preferences::shared(), date) + QLatin1Char('.') + ext;
+    const auto folder = makePrivateTempFolder();
+    if (!folder)
+        return std::nullopt;
+    return AtomicFileWriter::replace(QDir(*folder).filePath(name), data).path;
+}
+
+void SaveService::saveWithPanel(const QImage& image, const QString& suggestedName, ImageFormat format, double quality,
+                                QWidget* attachedTo, std::function<void(const QString&)> onSaved)
+{
+    if (!ImageExtensions::isUsable(image))
+        return;
+    auto* dialog = new QFileDialog(attachedTo); // deleted when it finishes
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(nameFilter(format));
+    dialog->setDefaultSuffix(rawValue(format));
+    dialog->setDirectory(Preferences::shared().resolvedSaveDirectory());
+    dialog->selectFile(fileName(suggestedName, format));
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, image, format, quality, onSaved](int answer) {
+        dialog->deleteLater();
+        const QStringList chosen = dialog->selectedFiles();
+        if (answer != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
+            return;
+        const QString confirmed = chosen.first();
+        const QString path = withExtensionOf(confirmed, format);
+        const auto bytes = ImageExtensions::encoded(image, format, quality);
+        if (!bytes)
+            return;
+        // The dialog asked before replacing only the name it showed; a name we extended
+        // gets a fresh number rather than replacing a file nobody confirmed.
+        const QFileInfo target(path);
+        const auto result = path == confirmed ? AtomicFileWriter::replace(path, *bytes)
+                                              : AtomicFileWriter::createUnique(target.absolutePath(), target.fileName(), *bytes);
+        if (!result.path) {
+            Platform::logFailure(QStringLiteral("Morvex save-as failed: ") + result.error);
+            return;
+        }
+        reveal(*result.path);
+        if (onSaved)
+            onSaved(*result.path);
+    });
+    if (attachedTo) {
+        dialog->open(); // window-modal on its window
+    } else {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    }
+}
+
+void SaveService::saveEditorImageInBackground(const QImage& image, const std::optional<QString>& sourceFile,
+                                              const std::optional<QString>& existingSavedFile,
+                                              std::optional<double> pixelScale,
+                                              std::function<void(std::optional<QString>)> completion)
+{
+    editorSaveQueue().start([image, sourceFile, existingSavedFile, pixelScale, completion] {
+        std::optional<QString> saved;
+        if (sourceFile && overwriteFile(image, *sourceFile))
+            saved = sourceFile;
+        else if (existingSavedFile && overwrite(image, *existingSavedFile, pixelScale))
+            saved = existingSavedFile;
+        else
+            saved = saveToDefaultLocation(image, QDateTime::currentDateTime(), pixelScale);
+        if (completion && QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [completion, saved] { completion(saved); }, Qt::QueuedConnection);
+    });
+}
+
+QThreadPool& SaveService::editorSaveQueue()
+{
+    static QThreadPool queue;
+    static const bool configured = [] {
+        queue.setObjectName(QStringLiteral("com.morvex.editor-save"));
+        queue.setMaxThreadCount(1);
+        return true;
+    }();
+    (void)configured;
+    return queue;
+}

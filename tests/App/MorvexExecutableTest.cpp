@@ -1,0 +1,130 @@
+// Starts the built morvex program as a user would and ends it the way the session does.
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QString executable() { return QStringLiteral(MORVEX_EXECUTABLE_PATH); }
+
+// Why the X display cannot be used, or nothing when it can.
+std::optional<QString> displayProblem()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("no X display: DISPLAY is not set (scripts/test starts one)");
+    QProcess probe;
+    probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), display});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return QStringLiteral("X display %1 is not reachable").arg(display);
+    return std::nullopt;
+}
+
+QProcessEnvironment childEnvironment(const QString& configHome)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("MORVEX_TEST_MODE")); // a real start, not the test runner's
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
+        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" MORVEX_LSAN_SUPPRESSIONS));
+    return env;
+}
+
+// Whether the process has installed its own SIGTERM handler (so SIGTERM no longer kills it).
+bool catchesSigterm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+// Polls while draining the child's output, so a chatty child never blocks on a full pipe.
+bool waitFor(QProcess& process, const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        process.waitForFinished(20);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
+{
+    ASSERT_TRUE(QFileInfo(executable()).isExecutable()) << qPrintable(executable());
+    if (const auto problem = displayProblem())
+        GTEST_SKIP() << qPrintable(*problem);
+
+    const QByteArray corrupt = "{ this is not json";
+    const struct {
+        const char* name;
+        bool corruptSettings;
+    } cases[] = {{"fresh settings folder", false}, {"corrupt settings file", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir configHome;
+        ASSERT_TRUE(configHome.isValid());
+        const QString settings = configHome.filePath(QStringLiteral("morvex/defaults.json"));
+        if (c.corruptSettings) {
+            ASSERT_TRUE(QDir().mkpath(configHome.filePath(QStringLiteral("morvex"))));
+            QFile file(settings);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(corrupt);
+        }
+
+        QProcess morvex;
+        morvex.setProcessEnvironment(childEnvironment(configHome.path()));
+        morvex.start(executable(), {});
+        ASSERT_TRUE(morvex.waitForStarted(10000)) << qPrintable(morvex.errorString());
+        const bool ready = waitFor(morvex, [&] { return morvex.state() != QProcess::Running || catchesSigterm(morvex.processId()); },
+                                   60000);
+        ASSERT_TRUE(ready && morvex.state() == QProcess::Running)
+            << "morvex ended before it watched SIGTERM: " << morvex.readAllStandardError().toStdString();
+
+        ASSERT_EQ(::kill(pid_t(morvex.processId()), SIGTERM), 0);
+        ASSERT_TRUE(morvex.waitForFinished(30000)) << "still running after SIGTERM";
+        const QByteArray errors = morvex.readAllStandardError();
+        EXPECT_EQ(morvex.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(morvex.exitCode(), 0) << errors.toStdString();
+
+        // Registered defaults are never written; an unreadable file is kept beside the new start.
+        EXPECT_FALSE(QFile::exists(settings));
+        const QStringList aside = QDir(configHome.filePath(QStringLiteral("morvex")))
+                                      .entryList({QStringLiteral("defaults.json.unreadable-*")}, QDir::Files);
+        EXPECT_EQ(aside.size(), c.corruptSettings ? 1 : 0);
+    }
+}
+
+TEST(MorvexExecutable, SaysSoWhenThereIsNoDisplay)
+{
+    ASSERT_TRUE(QFileInfo(executable()).isExecutable()) << qPrintable(executable());
+    QTemporaryDir configHome;
+    QProcessEnvironment env = childEnvironment(configHome.path());
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    QProcess morvex;
+    morvex.setProcessEnvironment(env);
+    morvex.start(executable(), {});
+    ASSERT_TRUE(morvex.waitForFinished(30000));
+    EXPECT_EQ(morvex.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(morvex.exitCode(), 0);
+    EXPECT_TRUE(morvex.readAllStandardError().contains("DISPLAY"));
+}

@@ -1,0 +1,303 @@
+#include "Editor/Annotation.h"
+#include "Editor/AnnotationFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using Platform::Point;
+using Platform::Rect;
+
+namespace {
+
+QImage sticker()
+{
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(QColor(10, 200, 30));
+    image.setPixelColor(2, 1, QColor(250, 0, 0, 128));
+    return image;
+}
+
+Annotation fullRecord(Annotation::Kind kind, Annotation::FillStyle fill, Annotation::TextStyle style)
+{
+    Annotation a;
+    a.kind = kind;
+    a.points = {{1.5, -2}, {30, 40.25}, {100, 7}};
+    a.colorHex = QStringLiteral("#FFDC2C");
+    a.lineWidth = 3.5;
+    a.text = QStringLiteral("Hello \"world\"\nsecond line");
+    a.fontSize = 24;
+    a.stepNumber = 7;
+    a.fillStyle = fill;
+    a.textStyle = style;
+    a.rounded = true;
+    a.dimLevel = 0.7;
+    a.curveControl = Point{50, 60};
+    a.snappedRects = {Rect(1, 2, 3, 4), Rect(10, 20, 30, 40)};
+    a.highlightOnDark = true;
+    a.rotation = -0.75;
+    a.wrapCap = 321;
+    a.image = sticker();
+    return a;
+}
+
+void expectSameExceptId(const Annotation& a, const Annotation& b)
+{
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.points, b.points);
+    EXPECT_EQ(a.colorHex, b.colorHex);
+    EXPECT_EQ(a.lineWidth, b.lineWidth);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.fontSize, b.fontSize);
+    EXPECT_EQ(a.stepNumber, b.stepNumber);
+    EXPECT_EQ(a.fillStyle, b.fillStyle);
+    EXPECT_EQ(a.textStyle, b.textStyle);
+    EXPECT_EQ(a.rounded, b.rounded);
+    EXPECT_EQ(a.dimLevel, b.dimLevel);
+    EXPECT_EQ(a.curveControl, b.curveControl);
+    EXPECT_EQ(a.snappedRects, b.snappedRects);
+    EXPECT_EQ(a.highlightOnDark, b.highlightOnDark);
+    EXPECT_EQ(a.rotation, b.rotation);
+    EXPECT_EQ(a.wrapCap, b.wrapCap);
+    EXPECT_EQ(a.image.isNull(), b.image.isNull());
+    if (!a.image.isNull()) {
+        EXPECT_EQ(a.image.convertToFormat(QImage::Format_ARGB32), b.image.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+QJsonObject minimal()
+{
+    return QJsonObject{{"kind", "line"}, {"points", QJsonArray{QJsonArray{1, 2}, QJsonArray{3, 4}}}, {"colorHex", "#FF0000"}, {"lineWidth", 2}};
+}
+
+std::optional<Annotation> decodeOne(const QJsonObject& object) { return Annotation::fromJson(object); }
+
+} // namespace
+
+TEST(AnnotationJson, RoundTripKeepsEveryFieldOfEveryKindAndStyleButTheId)
+{
+    QList<Annotation> list;
+    for (auto kind : allCases<Annotation::Kind>())
+        list.append(fullRecord(kind, Annotation::FillStyle::hatched, Annotation::TextStyle::bubble));
+    for (auto fill : allCases<Annotation::FillStyle>())
+        list.append(fullRecord(Annotation::Kind::rectangle, fill, Annotation::TextStyle::plain));
+    for (auto style : allCases<Annotation::TextStyle>())
+        list.append(fullRecord(Annotation::Kind::text, Annotation::FillStyle::outline, style));
+
+    const auto data = AnnotationFile::encode(list);
+    ASSERT_TRUE(data);
+    const QList<Annotation> back = AnnotationFile::decode(*data);
+    ASSERT_EQ(back.size(), list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSameExceptId(list[i], back[i]);
+        EXPECT_NE(list[i].id, back[i].id);
+    }
+}
+
+TEST(AnnotationJson, OptionalKeysAreLeftOutAndShapesAreArrays)
+{
+    Annotation a = fullRecord(Annotation::Kind::arrow, Annotation::FillStyle::outline, Annotation::TextStyle::plain);
+    a.curveControl.reset();
+    a.wrapCap.reset();
+    a.image = QImage();
+    const QJsonObject o = *a.toJson();
+    EXPECT_FALSE(o.contains("sticker"));
+    EXPECT_FALSE(o.contains("curveControl"));
+    EXPECT_FALSE(o.contains("wrapCap"));
+    EXPECT_FALSE(o.contains("id"));
+    EXPECT_EQ(o.value("points").toArray().first(), (QJsonArray{1.5, -2}));
+    EXPECT_EQ(o.value("snappedRects").toArray().first(), (QJsonArray{QJsonArray{1, 2}, QJsonArray{3, 4}}));
+    EXPECT_EQ(o.value("textStyle"), "plain");
+    EXPECT_EQ(o.value("stepNumber").toInteger(), 7);
+    for (const char* key : {"kind", "points", "colorHex", "lineWidth", "text", "fontSize", "stepNumber", "fillStyle", "textStyle",
+                            "rounded", "dimLevel", "snappedRects", "highlightOnDark", "rotation"})
+        EXPECT_TRUE(o.contains(QLatin1String(key))) << key;
+}
+
+TEST(AnnotationJson, MinimalRecordReadsWithDefaults)
+{
+    const auto a = decodeOne(minimal());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, Annotation::Kind::line);
+    EXPECT_EQ(a->points, (QList<Point>{{1, 2}, {3, 4}}));
+    EXPECT_EQ(a->text, "");
+    EXPECT_EQ(a->fontSize, 20);
+    EXPECT_EQ(a->stepNumber, 1);
+    EXPECT_EQ(a->fillStyle, Annotation::FillStyle::outline);
+    EXPECT_EQ(a->textStyle, Annotation::TextStyle::plain);
+    EXPECT_FALSE(a->rounded);
+    EXPECT_EQ(a->dimLevel, 0.5);
+    EXPECT_FALSE(a->curveControl);
+    EXPECT_TRUE(a->snappedRects.isEmpty());
+    EXPECT_FALSE(a->highlightOnDark);
+    EXPECT_EQ(a->rotation, 0);
+    EXPECT_FALSE(a->wrapCap);
+    EXPECT_TRUE(a->image.isNull());
+}
+
+TEST(AnnotationJson, NullOptionalValuesReadAsAbsent)
+{
+    QJsonObject o = minimal();
+    for (const char* key : {"text", "fontSize", "stepNumber", "fillStyle", "textStyle", "curveControl", "wrapCap", "sticker"})
+        o.insert(QLatin1String(key), QJsonValue::Null);
+    const auto a = decodeOne(o);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->fontSize, 20);
+    EXPECT_FALSE(a->wrapCap);
+}
+
+TEST(AnnotationJson, DecodingTable)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+        QJsonValue value; // Undefined: remove the key
+        bool readable;
+    };
+    const QList<Case> cases{
+        {"missing kind", "kind", QJsonValue::Undefined, false},
+        {"missing points", "points", QJsonValue::Undefined, false},
+        {"missing colorHex", "colorHex", QJsonValue::Undefined, false},
+        {"missing lineWidth", "lineWidth", QJsonValue::Undefined, false},
+        {"null required", "lineWidth", QJsonValue::Null, false},
+        {"unknown kind", "kind", "circle", false},
+        {"kind in capitals", "kind", "Line", false},
+        {"unknown fill", "fillStyle", "striped", false},
+        {"string width", "lineWidth", "2", false},
+        {"fractional step", "stepNumber", 2.5, false},
+        {"integral step", "stepNumber", 12, true},
+        {"string step", "stepNumber", "3", false},
+        {"number text", "text", 5, false},
+        {"string flag", "rounded", "true", false},
+        {"point of three", "points", QJsonArray{QJsonArray{1, 2, 3}}, false},
+        {"point of strings", "points", QJsonArray{QJsonArray{"1", "2"}}, false},
+        {"empty points", "points", QJsonArray{}, true},
+        {"malformed rectangle", "snappedRects", QJsonArray{QJsonArray{1, 2, 3, 4}}, false},
+        {"number textStyle", "textStyle", 1, false},
+        {"number sticker", "sticker", 1, false},
+        {"sticker not Base64", "sticker", "not base64!", false},
+        {"sticker not an image", "sticker", QString::fromLatin1(QByteArray("plain bytes").toBase64()), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject o = minimal();
+        if (c.value.isUndefined())
+            o.remove(QLatin1String(c.key));
+        else
+            o.insert(QLatin1String(c.key), c.value);
+        QString error;
+        const auto a = Annotation::fromJson(o, &error);
+        EXPECT_EQ(a.has_value(), c.readable);
+        EXPECT_EQ(error.isEmpty(), c.readable);
+    }
+}
+
+TEST(AnnotationJson, TextStyleIsTolerant)
+{
+    const QList<std::pair<QString, Annotation::TextStyle>> cases{
+        {"plain", Annotation::TextStyle::plain},           {"stroke", Annotation::TextStyle::stroke},
+        {"background", Annotation::TextStyle::background}, {"bubble", Annotation::TextStyle::bubble},
+        {"bubbleLeft", Annotation::TextStyle::bubble},     {"Bubble", Annotation::TextStyle::plain},
+        {"outline", Annotation::TextStyle::plain},         {"", Annotation::TextStyle::plain},
+    };
+    for (const auto& [raw, style] : cases) {
+        QJsonObject o = minimal();
+        o.insert("textStyle", raw);
+        const auto a = decodeOne(o);
+        ASSERT_TRUE(a) << raw.toStdString();
+        EXPECT_EQ(a->textStyle, style) << raw.toStdString();
+    }
+}
+
+TEST(AnnotationJson, OneBadRecordDoesNotCostTheOthers)
+{
+    QJsonObject bad = minimal();
+    bad.insert("kind", "hexagon");
+    QJsonObject second = minimal();
+    second.insert("text", "kept");
+    const QJsonArray array{minimal(), bad, 42, second};
+    const QList<Annotation> list = AnnotationFile::decode(QJsonDocument(array).toJson());
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[1].text, "kept");
+
+    EXPECT_TRUE(AnnotationFile::decode("{\"kind\":\"line\"}").isEmpty());
+    EXPECT_TRUE(AnnotationFile::decode("[1, 2").isEmpty());
+}
+
+TEST(AnnotationJson, NonFiniteNumberFailsTheWholeList)
+{
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        Annotation good = fullRecord(Annotation::Kind::pen, Annotation::FillStyle::outline, Annotation::TextStyle::plain);
+        Annotation broken = good;
+        broken.points[1].y = bad;
+        EXPECT_TRUE(AnnotationFile::encode({good}));
+        EXPECT_FALSE(AnnotationFile::encode({good, broken}));
+        broken = good;
+        broken.wrapCap = bad;
+        EXPECT_FALSE(AnnotationFile::encode({broken}));
+        broken = good;
+        broken.snappedRects[0].size.width = bad;
+        EXPECT_FALSE(AnnotationFile::encode({broken}));
+    }
+}
+
+TEST(AnnotationFile, FileNameIsTheUpperCaseCaptureId)
+{
+    const QUuid id = QUuid::fromString(QStringLiteral("{6f1c2a9e-0b7d-4c1e-9a3f-2b8e5d7c4a10}"));
+    EXPECT_EQ(AnnotationFile::fileName(id), "6F1C2A9E-0B7D-4C1E-9A3F-2B8E5D7C4A10_annotations.json");
+}
+
+TEST(AnnotationFile, WriteReadEmptyAndUnencodableLists)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x_annotations.json"));
+    EXPECT_TRUE(AnnotationFile::read(path).isEmpty()); // missing file: no annotations
+
+    Annotation a = fullRecord(Annotation::Kind::step, Annotation::FillStyle::outline, Annotation::TextStyle::plain);
+    ASSERT_TRUE(AnnotationFile::write(path, {a}));
+    ASSERT_EQ(AnnotationFile::read(path).size(), 1);
+
+    // An unencodable list never replaces the last good file.
+    Annotation broken = a;
+    broken.rotation = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(AnnotationFile::write(path, {a, broken}));
+    const QList<Annotation> kept = AnnotationFile::read(path);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].stepNumber, 7);
+
+    EXPECT_TRUE(AnnotationFile::write(path, {}));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(AnnotationJson, OversizedStickerIsNotDecoded)
+{
+    // A PNG header that claims an enormous picture: refused before any pixels are allocated.
+    QImage wide(Annotation::maxStickerSide + 1, 1, QImage::Format_Mono);
+    wide.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(wide.save(&buffer, "PNG"));
+
+    QJsonObject o = minimal();
+    o.insert("kind", "image");
+    o.insert("sticker", QString::fromLatin1(png.toBase64()));
+    const auto a = decodeOne(o);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->image.isNull());
+
+    Annotation small;
+    small.kind = Annotation::Kind::image;
+    small.image = sticker();
+    const auto back = Annotation::fromJson(*small.toJson());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->image.size(), QSize(3, 2));
+}
