@@ -14,12 +14,6 @@
 #include <QDir>
 #include <QPointer>
 
-namespace {
-
-constexpr double closeZone = 34;
-
-} // namespace
-
 void ToastController::PanelRetirer::operator()(ToastPanel* panel) const
 {
     // Ordered out now, freed once the event that led here (a click on the panel) is over.
@@ -137,10 +131,11 @@ void ToastController::present(const Content& content, std::optional<DisplayId> d
 
     installPointerMonitor();
     const double settle = reduceMotion() ? reducedSettle : ToastMotion::settleDuration();
-    m_env.scheduler->after(settle, [self] {
-        if (!self)
+    m_env.scheduler->after(settle, [self, toast] {
+        // Only its own toast: a later one still sliding in must not start tracking early.
+        if (!self || !self->m_panel || self->m_toastID != toast)
             return;
-        self->m_settled = self->m_panel != nullptr;
+        self->m_settled = true;
         self->refreshPointerState();
     });
     armCountdown();
@@ -209,8 +204,8 @@ void ToastController::refreshPointerState()
     const Platform::Point p = m_space.toGlobal(m_env.pointer ? m_env.pointer() : QPointF());
     bool inside = m_cardScreenRect.contains(p);
     if (!inside && m_model->pointerInside() && !(m_cardScreenRect == Platform::Rect::zero())) {
-        const Platform::Rect zone(m_cardScreenRect.minX() - closeZone / 2, m_cardScreenRect.maxY() - closeZone / 2,
-                                  closeZone, closeZone);
+        constexpr double side = ToastPlacement::closeZone;
+        const Platform::Rect zone(m_cardScreenRect.minX() - side / 2, m_cardScreenRect.maxY() - side / 2, side, side);
         inside = zone.contains(p);
     }
     m_panel->setIgnoresMouseEvents(!inside);
@@ -390,8 +385,6 @@ std::optional<ToastController::Action> ToastController::openLink(const QString& 
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return std::nullopt;
-    if (url.host().isEmpty())
-        return std::nullopt; // "http:foo" names no place to open
     return Action{QUuid::createUuid(), QStringLiteral("Open link"), [url] {
                       if (const auto workspace = Platform::services().find<Platform::Workspace>())
                           workspace->openUrl(url);

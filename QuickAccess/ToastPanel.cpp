@@ -11,9 +11,6 @@
 
 namespace {
 
-// The close button's zone: 34 × 34 around the card's top-left corner.
-constexpr double closeZone = 34;
-
 double springProgress(qreal progress)
 {
     // The easing runs over the settle time; the spring's displacement at that share of it.
@@ -94,7 +91,8 @@ QRegion ToastPanel::acceptingRegion() const
 {
     const QRectF card = m_view->cardFrame();
     QRegion region(card.toAlignedRect());
-    region += QRectF(card.left() - closeZone / 2, card.top() - closeZone / 2, closeZone, closeZone).toAlignedRect();
+    constexpr double zone = ToastPlacement::closeZone;
+    region += QRectF(card.left() - zone / 2, card.top() - zone / 2, zone, zone).toAlignedRect();
     return region;
 }
 

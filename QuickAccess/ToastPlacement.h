@@ -17,4 +17,6 @@ struct ToastPlacement {
     static constexpr double cardHeight = 76;
     static constexpr double shadowPad = 30;
     static constexpr double edgeMargin = 12;
+    // The close button's zone: a square of this side centred on the card's top-left corner.
+    static constexpr double closeZone = 34;
 };

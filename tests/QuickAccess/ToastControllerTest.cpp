@@ -187,6 +187,19 @@ TEST_F(ToastControllerTest, NewToastReplacesTheShownOneAtOnce)
     EXPECT_EQ(livePanels(), 1);
 }
 
+TEST_F(ToastControllerTest, ReplacingToastTracksThePointerOnlyOnceItsOwnSlideSettled)
+{
+    rig.pointer = onCard;
+    toasts.present(plain(QStringLiteral("First")), std::nullopt, true);
+    rig.clock->advance(ToastMotion::settleDuration() - 0.1);
+    toasts.present(plain(QStringLiteral("Second")), std::nullopt, true);
+    rig.clock->advance(0.2); // the first toast's settle time passes
+    EXPECT_FALSE(toasts.isSettled());
+    EXPECT_FALSE(toasts.model()->pointerInside());
+    settle();
+    EXPECT_TRUE(toasts.model()->pointerInside());
+}
+
 TEST_F(ToastControllerTest, ToastSlidingOutGoesAtOnceWhenAnotherComes)
 {
     toasts.present(plain(), std::nullopt, true);

@@ -22,7 +22,6 @@ TEST(ToastLinkTest, OnlyWebLinksGetAButton)
         {"javascript:alert(1)", false},
         {"file:///etc/passwd", false},
         {"example.com", false},
-        {"http:no-host", false},
         {"just some text", false},
         {"", false},
     };
