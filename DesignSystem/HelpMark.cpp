@@ -5,7 +5,6 @@
 #include "DesignSystem/Theme.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
