@@ -14,7 +14,6 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/FutureWatch.h"
 #include "Platform/Services.h"
-#include "Platform/Workspace.h"
 #include "QuickAccess/QuickAccessInterface.h"
 #include "QuickAccess/ToastInterface.h"
 #include "Settings/PreferenceKeys.h"
@@ -101,10 +100,6 @@ CaptureModeRuns::Environment CaptureModeRuns::Environment::standard()
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(text);
-    };
-    env.text.openUrl = [](const QUrl& url) {
-        const auto workspace = Platform::services().find<Platform::Workspace>();
-        return workspace && workspace->openUrl(url);
     };
     return env;
 }

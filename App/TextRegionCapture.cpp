@@ -6,10 +6,9 @@
 #include "Editor/EditorWindowManagerInterface.h"
 #include "OCR/OCRComposer.h"
 #include "Platform/FutureWatch.h"
-#include "QuickAccess/ToastInterface.h"
+#include "QuickAccess/ToastController.h"
 
 #include <QPointer>
-#include <QUrl>
 
 namespace {
 
@@ -29,38 +28,9 @@ ToastContent TextRegionCapture::spinnerContent()
     return content;
 }
 
-std::optional<ToastAction> TextRegionCapture::openLink(const QString& payload, std::function<bool(const QUrl&)> open)
-{
-    const QUrl url(payload.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return std::nullopt;
-    ToastAction action;
-    action.title = QStringLiteral("Open link");
-    action.handler = [url, open = std::move(open)] {
-        if (open)
-            open(url);
-    };
-    return action;
-}
-
-QString TextRegionCapture::qrMessage(int count)
-{
-    return count < 2 ? QStringLiteral("QR code copied") : QString::number(count) + QStringLiteral(" QR codes copied");
-}
-
-std::optional<QString> TextRegionCapture::qrDetail(const QStringList& payloads)
-{
-    if (payloads.isEmpty())
-        return std::nullopt;
-    if (payloads.size() == 1)
-        return payloads.front();
-    return payloads.front() + QStringLiteral("  (+") + QString::number(payloads.size() - 1) + QStringLiteral(" more)");
-}
-
 ToastContent TextRegionCapture::resultContent(const std::optional<OCR::OCRResult>& ocr,
                                               const std::vector<OCR::QRCodeDetector::QRCode>& codes,
-                                              std::function<void()> openEditor) const
+                                              std::function<void()> openEditor)
 {
     QStringList payloads;
     for (const auto& code : codes)
@@ -73,7 +43,7 @@ ToastContent TextRegionCapture::resultContent(const std::optional<OCR::OCRResult
     editor.handler = std::move(openEditor);
     std::optional<ToastAction> link;
     for (const QString& payload : payloads) {
-        if ((link = openLink(payload, m_engines.openUrl)))
+        if ((link = ToastController::openLink(payload)))
             break;
     }
 
@@ -87,8 +57,8 @@ ToastContent TextRegionCapture::resultContent(const std::optional<OCR::OCRResult
         content.actions = {editor};
         content.detailStyle = ToastDetailStyle::preview;
     } else if (!payloads.isEmpty()) {
-        content.message = textFound ? QStringLiteral("Text and QR code copied") : qrMessage(int(payloads.size()));
-        content.detail = qrDetail(payloads);
+        content.message = textFound ? QStringLiteral("Text and QR code copied") : ToastController::qrMessage(int(payloads.size()));
+        content.detail = ToastController::qrDetail(payloads);
         content.icon = textFound ? QStringLiteral("doc.on.clipboard.fill") : QStringLiteral("qrcode");
         content.iconTint = textFound ? Theme::Colors::success().current() : Theme::Colors::accent().current();
         if (link)

@@ -26,7 +26,6 @@ public:
         std::function<QFuture<OCR::OCRResult>(const QImage&, std::shared_ptr<OCR::VisionOCREngine::Token>)> recognize;
         std::function<QFuture<std::vector<OCR::QRCodeDetector::QRCode>>(const QImage&)> detectQRCodes;
         std::function<void(const QString&)> copyText;
-        std::function<bool(const QUrl&)> openUrl;
     };
 
     explicit TextRegionCapture(Engines engines, QObject* parent = nullptr);
@@ -34,13 +33,9 @@ public:
     void runOCR(CaptureCoordinator& coordinator, const QImage& image, double pixelScale);
 
     // The toast for a finished extraction; `openEditor` is the "Open editor" button's work.
-    ToastContent resultContent(const std::optional<OCR::OCRResult>& ocr, const std::vector<OCR::QRCodeDetector::QRCode>& codes,
-                               std::function<void()> openEditor) const;
+    static ToastContent resultContent(const std::optional<OCR::OCRResult>& ocr,
+                                      const std::vector<OCR::QRCodeDetector::QRCode>& codes, std::function<void()> openEditor);
     static ToastContent spinnerContent();
-
-    static std::optional<ToastAction> openLink(const QString& payload, std::function<bool(const QUrl&)> open);
-    static QString qrMessage(int count);
-    static std::optional<QString> qrDetail(const QStringList& payloads);
 
 private:
     Engines m_engines;

@@ -22,6 +22,9 @@ public:
     // The picture file the desktop shows as wallpaper, if its settings name one. May wait for
     // a settings query: call off the main thread.
     virtual std::optional<QString> desktopPictureFile() { return std::nullopt; }
+
+    // Opens a new message from a mailto URL in the user's mail application; sends nothing.
+    virtual bool composeMail(const QUrl& mailto) = 0;
 };
 
 } // namespace Platform

@@ -16,6 +16,13 @@ bool FakeWorkspace::revealInFileManager(const QString& filePath)
     return true;
 }
 
+bool FakeWorkspace::composeMail(const QUrl& mailto)
+{
+    std::lock_guard lock(m_mutex);
+    m_composedMails.append(mailto);
+    return true;
+}
+
 QList<QUrl> FakeWorkspace::openedUrls() const
 {
     std::lock_guard lock(m_mutex);
@@ -28,7 +35,6 @@ QStringList FakeWorkspace::revealedFiles() const
     return m_revealedFiles;
 }
 
-
 std::optional<QString> FakeWorkspace::desktopPictureFile()
 {
     std::lock_guard lock(m_mutex);
@@ -39,6 +45,12 @@ void FakeWorkspace::setDesktopPictureFile(std::optional<QString> file)
 {
     std::lock_guard lock(m_mutex);
     m_desktopPicture = std::move(file);
+}
+
+QList<QUrl> FakeWorkspace::composedMails() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_composedMails;
 }
 
 } // namespace Platform::Fake

@@ -59,7 +59,6 @@ bool LinuxWorkspace::revealInFileManager(const QString& filePath)
     return true;
 }
 
-
 std::optional<QString> LinuxWorkspace::fileFromSettingValue(const QString& printed)
 {
     QString value = printed.trimmed();
@@ -82,6 +81,13 @@ std::optional<QString> LinuxWorkspace::desktopPictureFile()
         return std::nullopt;
     }
     return fileFromSettingValue(QString::fromUtf8(process.readAllStandardOutput()));
+}
+
+bool LinuxWorkspace::composeMail(const QUrl& mailto)
+{
+    if (!mailto.isValid() || mailto.scheme() != QLatin1String("mailto"))
+        return false;
+    return QProcess::startDetached(QStringLiteral("xdg-email"), {mailto.toString(QUrl::FullyEncoded)});
 }
 
 } // namespace Platform::Linux

@@ -5,7 +5,8 @@
 namespace Platform::Linux {
 
 // xdg-open for URLs (started without a shell); org.freedesktop.FileManager1 over D-Bus for
-// revealing, falling back to opening the file's folder when no file manager answers.
+// revealing, falling back to opening the file's folder when no file manager answers;
+// xdg-email for new messages.
 class LinuxWorkspace : public Workspace {
 public:
     bool openUrl(const QUrl& url) override;
@@ -15,6 +16,7 @@ public:
 
     // The file of a gsettings-printed URI value ('file:///...'); none for anything else.
     static std::optional<QString> fileFromSettingValue(const QString& printed);
+    bool composeMail(const QUrl& mailto) override;
 };
 
 } // namespace Platform::Linux

@@ -3,6 +3,7 @@
 #include "App/CaptureModeRuns.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeWindowServer.h"
+#include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Services.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
@@ -61,10 +62,6 @@ protected:
         };
         env.text.detectQRCodes = [this](const QImage&) { return QtFuture::makeReadyFuture(codes); };
         env.text.copyText = [this](const QString& text) { clipboard << text; };
-        env.text.openUrl = [this](const QUrl& url) {
-            opened << url;
-            return true;
-        };
         env.tickMilliseconds = 5;
         runs = std::make_unique<CaptureModeRuns>(env);
 
@@ -136,7 +133,6 @@ protected:
     std::vector<Platform::WindowId> fallbackWindows;
     std::vector<std::shared_ptr<OCR::VisionOCREngine::Token>> tokens;
     QStringList clipboard;
-    QList<QUrl> opened;
 };
 
 } // namespace
@@ -422,7 +418,7 @@ TEST_F(CaptureModeRunsTest, TextRegionButtonsOpenTheLinkAndTheEditor)
     EXPECT_EQ(result.detail, QString("plain  (+1 more)"));
     ASSERT_EQ(result.actions.size(), 2u);
     result.actions[0].handler();
-    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/x")});
+    EXPECT_EQ(Platform::services().get<Platform::Fake::FakeWorkspace>().openedUrls(), QList<QUrl>{QUrl("https://example.org/x")});
     result.actions[1].handler();
     ASSERT_EQ(editors.opened.size(), 1u);
     EXPECT_EQ(editors.opened[0].mode, CaptureMode::ocrRegion);

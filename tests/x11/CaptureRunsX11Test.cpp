@@ -154,6 +154,19 @@ protected:
             },
             60000));
         ASSERT_EQ(morvex.state(), QProcess::Running) << morvex.readAll().toStdString();
+        // An ordinary start opens the home window; it would be in every shot.
+        QStringList shown;
+        TestSupport::waitUntil(
+            [&] {
+                shown = QString::fromLatin1(runTool(QStringLiteral("xdotool"),
+                                                    {"search", "--onlyvisible", "--pid", QString::number(morvex.processId()), "--name", "."}))
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                return !shown.isEmpty();
+            },
+            5000);
+        for (const QString& id : shown)
+            xdotool({"windowunmap", "--sync", id});
+        TestSupport::waitUntil([] { return false; }, 500); // what it covered paints again
     }
 
     void stopMorvex()
@@ -238,7 +251,6 @@ TEST_F(CaptureRunsX11Test, TextChordOverRenderedTextPutsThatTextOnTheClipboard)
     TextWindow text(QStringLiteral("Capture 2026"));
     text.show();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return text.windowHandle() && text.windowHandle()->isExposed(); }));
-    TestSupport::waitUntil([] { return false; }, 300); // let it paint
     startMorvex();
 
     xdotool({"key", "ctrl+shift+2"});
