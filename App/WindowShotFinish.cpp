@@ -91,8 +91,10 @@ void WindowShotFinish::finishWindowPick(CaptureCoordinator& coordinator, const Q
     const bool usable = wallpaperPrewarm && prewarmedDisplay && *prewarmedDisplay == screen->id;
 
     QFuture<QImage> wallpaper = QtFuture::makeReadyFuture(QImage());
-    if (style == WindowBackdropStyle::wallpaper)
-        wallpaper = usable ? *wallpaperPrewarm : m_fetch(screen->id, wallpaperPixelSize(*screen));
+    if (style == WindowBackdropStyle::wallpaper && usable)
+        wallpaper = *wallpaperPrewarm;
+    else if (style == WindowBackdropStyle::wallpaper && m_fetch)
+        wallpaper = m_fetch(screen->id, wallpaperPixelSize(*screen));
 
     QPointer<CaptureCoordinator> target(&coordinator);
     const Platform::DisplayId display = screen->id;

@@ -322,6 +322,13 @@ TEST_F(CaptureModeRunsTest, AreaSessionSwitchedToWindowModeUsesItsWallpaperPrewa
     server->addWindow(info, solid(Qt::white, 100, 100));
     server->setDesktopBackground(7, solid(Qt::green, 400, 300));
 
+    start(CaptureMode::ocrRegion); // a text session never fetches a wallpaper
+    ASSERT_TRUE(overlay.onModeChanged);
+    overlay.onModeChanged(SelectionMode::window);
+    EXPECT_FALSE(coordinator->windowModeWallpaperPrewarm());
+    complete(SelectionResult::cancelled());
+    ASSERT_TRUE(idle());
+
     start(CaptureMode::area);
     ASSERT_TRUE(overlay.onModeChanged);
     overlay.onModeChanged(SelectionMode::window);
