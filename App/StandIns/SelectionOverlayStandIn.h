@@ -5,6 +5,7 @@
 // Until the selection overlay exists: never live.
 class SelectionOverlayStandIn : public SelectionOverlayInterface {
 public:
+    void prewarm() {}
     void cancel() override {}
     std::optional<Platform::Rect> currentSelection() const override { return std::nullopt; }
     void setOnModeChanged(std::function<void(SelectionMode)>) override {}
