@@ -1,7 +1,6 @@
 #include "App/CaptureStack.h"
 
 #include "App/CaptureCoordinator.h"
-#include "App/StandIns/CaptureHistoryStandIn.h"
 #include "App/StandIns/CaptureRunsStandIn.h"
 #include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
@@ -10,18 +9,44 @@
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "App/StandIns/ToastStandIn.h"
 #include "Capture/ImageExtensions.h"
+#include "History/CaptureActivity.h"
+#include "History/CaptureHistoryStore.h"
+#include "History/LiveCardSource.h"
+#include "History/OpenCapturesRegistry.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Utilities/ClipboardService.h"
 #include "Utilities/SaveService.h"
 
+namespace {
+
+// The history writer waits while the coordinator captures.
+class CoordinatorActivity : public CaptureActivity {
+public:
+    explicit CoordinatorActivity(const CaptureCoordinator& coordinator) : m_coordinator(coordinator) {}
+    bool isCapturing() const override { return m_coordinator.isCapturing(); }
+
+private:
+    const CaptureCoordinator& m_coordinator;
+};
+
+// The open-captures registry lists the preview controller's cards.
+class QuickAccessCards : public LiveCardSource {
+public:
+    explicit QuickAccessCards(const QuickAccessInterface& quickAccess) : m_quickAccess(quickAccess) {}
+    QSet<QUuid> liveCardIDs() const override { return m_quickAccess.liveCardIDs(); }
+
+private:
+    const QuickAccessInterface& m_quickAccess;
+};
+
+} // namespace
 
 struct CaptureStack::Parts {
     QuickAccessStandIn quickAccess;
     ToastStandIn toasts;
     SpacePeekStandIn peek;
     EditorWindowManagerStandIn editors;
-    CaptureHistoryStandIn history;
     FirstRunWindowsStandIn firstRun;
     SelectionOverlayStandIn overlay;
     CaptureRunsStandIn runs;
@@ -34,7 +59,7 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     s.toasts = &m_parts->toasts;
     s.peek = &m_parts->peek;
     s.editors = &m_parts->editors;
-    s.history = &m_parts->history;
+    s.history = &CaptureHistoryStore::shared();
     s.firstRun = &m_parts->firstRun;
     s.selectionOverlay = &m_parts->overlay;
     s.runs = &m_parts->runs;
@@ -50,6 +75,13 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     };
     s.copyInBackground = [](const QImage& image) { ClipboardService::copyInBackground(image); };
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
+    CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
+    OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
 }
 
-CaptureStack::~CaptureStack() = default;
+// The history store and the registry outlive the parts they read.
+CaptureStack::~CaptureStack()
+{
+    CaptureHistoryStore::shared().setCaptureActivity(nullptr);
+    OpenCapturesRegistry::shared().setSources(nullptr, nullptr);
+}

@@ -1,0 +1,488 @@
+#include "History/CaptureHistoryStore.h"
+
+#include "History/CaptureActivity.h"
+#include "History/HistoryFiles.h"
+#include "History/HistoryImageCodec.h"
+#include "History/HistoryIndex.h"
+#include "History/StagedFileSet.h"
+#include "Platform/DefaultsStore.h"
+#include "Platform/Log.h"
+#include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace K = PreferenceKeys;
+namespace F = HistoryFiles;
+
+namespace {
+
+constexpr int kPollIntervalMs = 150;
+constexpr int kMaxWaitMs = 2000;
+constexpr qint64 kDefaultRetention = 25;
+
+constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// "Morvex/History" in the data folder, private to the user. No fallback anywhere else: a
+// shared temporary folder would expose the captures.
+QString makeDirectory(QString root)
+{
+    if (root.isEmpty())
+        root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (root.isEmpty()) {
+        Platform::logFailure(QStringLiteral("Morvex: history is unavailable: there is no data folder"));
+        return {};
+    }
+    const QString path = QDir(root).filePath(QStringLiteral("Morvex/History"));
+    QDir().mkpath(root);
+    QString level = root;
+    for (const QString& part : {QStringLiteral("Morvex"), QStringLiteral("History")}) {
+        QDir parent(level);
+        if (!parent.exists(part))
+            parent.mkdir(part, kPrivateFolder);
+        level = parent.filePath(part);
+    }
+    if (!QFileInfo(path).isDir() || !QFile::setPermissions(path, kPrivateFolder)) {
+        Platform::logFailure(QStringLiteral("Morvex: history is unavailable: could not create ") + path);
+        return {};
+    }
+    return path;
+}
+
+// Files first, entry after: the entry is inserted only when this succeeds.
+bool writeRecording(const QString& dir, const QUuid& id, const QImage& image,
+                    const std::optional<QFuture<std::optional<QByteArray>>>& pngTask)
+{
+    QByteArray png;
+    if (pngTask) {
+        QFuture<std::optional<QByteArray>> task = *pngTask;
+        task.waitForFinished();
+        if (!task.isCanceled() && task.resultCount() > 0)
+            png = task.result().value_or(QByteArray());
+    }
+    if (png.isEmpty()) {
+        const auto encoded = HistoryImageCodec::encodePNG(image);
+        if (!encoded)
+            return false;
+        png = *encoded;
+    }
+    if (!F::writeAtomically(dir + QLatin1Char('/') + F::baseImageName(id), png))
+        return false;
+    if (const auto thumb = HistoryImageCodec::thumbnailJPEG(image))
+        F::writeAtomically(dir + QLatin1Char('/') + F::thumbnailName(id), *thumb);
+    return true;
+}
+
+// All of an edit's files change together or none does, so a new base image never sits
+// beside old annotations (or the other way round).
+bool writeEdit(const QString& dir, const QUuid& id, const QImage& image, const QImage& base,
+               const std::optional<QByteArray>& annotations)
+{
+    StagedFileSet files(dir);
+    if (!base.isNull()) {
+        const auto png = HistoryImageCodec::encodePNG(base);
+        if (!png || !files.stage(F::baseImageName(id), *png))
+            return false;
+    }
+    if (annotations) {
+        const auto png = HistoryImageCodec::encodePNG(image);
+        if (!png || !files.stage(F::editedImageName(id), *png) || !files.stage(F::annotationsName(id), *annotations))
+            return false;
+    } else {
+        files.removeOnCommit(F::editedImageName(id));
+        files.removeOnCommit(F::annotationsName(id));
+    }
+    // A thumbnail that cannot be made keeps the old one; the edit still counts.
+    if (const auto thumb = HistoryImageCodec::thumbnailJPEG(image))
+        files.stage(F::thumbnailName(id), *thumb);
+    return files.commit();
+}
+
+// Runs `work` on the main thread unless the store has gone meanwhile.
+template <class Work>
+void onMainThread(QPointer<CaptureHistoryStore> store, Work work)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return; // shutting down
+    QMetaObject::invokeMethod(
+        app,
+        [store, work = std::move(work)]() mutable {
+            if (store)
+                work(*store);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+struct CaptureHistoryStore::Recording {
+    HistoryEntry entry;
+    QImage image;
+    std::optional<QFuture<std::optional<QByteArray>>> png;
+    qint64 cap = kDefaultRetention;
+    quint64 generation = 0;
+    QDeadlineTimer deadline;
+};
+
+CaptureHistoryStore::CaptureHistoryStore(Options options, QObject* parent)
+    : QObject(parent), m_activity(std::move(options.captureActivity))
+{
+    m_pool.setMaxThreadCount(2);
+    m_pool.setThreadPriority(QThread::LowPriority);
+    m_directory = makeDirectory(options.dataRoot);
+
+    Platform::DefaultsStore* defaults = &Preferences::shared().defaults();
+    connect(defaults, &Platform::DefaultsStore::changed, this, [this, defaults](const QString& key) {
+        if (key == K::historyEnabled && !defaults->boolValue(key))
+            ++m_generation;
+    });
+    load();
+}
+
+CaptureHistoryStore::~CaptureHistoryStore() { m_pool.waitForDone(); }
+
+CaptureHistoryStore& CaptureHistoryStore::shared()
+{
+    static CaptureHistoryStore store;
+    return store;
+}
+
+void CaptureHistoryStore::setCaptureActivity(std::shared_ptr<const CaptureActivity> activity)
+{
+    m_activity = std::move(activity);
+}
+
+bool CaptureHistoryStore::historyEnabled() const
+{
+    return Preferences::shared().defaults().boolValue(K::historyEnabled);
+}
+
+bool CaptureHistoryStore::capturing() const { return m_activity && m_activity->isCapturing(); }
+
+QString CaptureHistoryStore::filePath(const QString& name) const
+{
+    return m_directory.isEmpty() ? QString() : m_directory + QLatin1Char('/') + name;
+}
+
+qsizetype CaptureHistoryStore::indexOf(const QUuid& id) const
+{
+    const auto it = std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const HistoryEntry& e) { return e.id == id; });
+    return it == m_entries.cend() ? -1 : it - m_entries.cbegin();
+}
+
+// --- index ---------------------------------------------------------------------------------
+
+void CaptureHistoryStore::load()
+{
+    if (m_directory.isEmpty())
+        return;
+    QFile file(filePath(F::indexName));
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        setIndexAside(QStringLiteral("could not be read"));
+        return;
+    }
+    const HistoryIndex::Decoded decoded = HistoryIndex::decode(file.readAll());
+    file.close();
+
+    bool mayRewrite = true;
+    if (decoded.isDamaged()) {
+        setIndexAside(decoded.malformed
+                          ? QStringLiteral("could not be read")
+                          : QStringLiteral("had ") + QString::number(decoded.damagedRecords)
+                                + QStringLiteral(" unreadable record(s)"));
+        // The good records replace the index only once the damaged file is safe aside.
+        mayRewrite = !QFile::exists(filePath(F::indexName));
+    }
+
+    QList<HistoryEntry> kept;
+    for (const HistoryEntry& entry : decoded.entries) {
+        if (QFile::exists(filePath(F::baseImageName(entry.id))))
+            kept.append(entry);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const HistoryEntry& a, const HistoryEntry& b) { return a.sortKey() > b.sortKey(); });
+    if (!historyEnabled()) {
+        const auto unsaved = std::stable_partition(kept.begin(), kept.end(),
+                                                   [](const HistoryEntry& e) { return e.savedPath.has_value(); });
+        for (auto it = unsaved; it != kept.end(); ++it)
+            deleteFiles(it->id);
+        kept.erase(unsaved, kept.end());
+    }
+    m_entries = kept;
+    if (mayRewrite && (decoded.isDamaged() || m_entries.size() != decoded.entries.size()))
+        persist();
+}
+
+void CaptureHistoryStore::setIndexAside(const QString& reason)
+{
+    const QString index = filePath(F::indexName);
+    const QString aside = index + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (QFile::rename(index, aside))
+        Platform::logFailure(QStringLiteral("Morvex: history index ") + reason + QStringLiteral("; it was moved to ") + aside);
+    else
+        Platform::logFailure(QStringLiteral("Morvex: history index ") + reason
+                             + QStringLiteral(" and could not be moved aside: ") + index);
+}
+
+void CaptureHistoryStore::persist()
+{
+    if (m_directory.isEmpty())
+        return;
+    F::writeAtomically(filePath(F::indexName), HistoryIndex::encode(m_entries));
+}
+
+void CaptureHistoryStore::deleteFiles(const QUuid& id) const
+{
+    if (m_directory.isEmpty())
+        return;
+    for (const QString& name : {F::baseImageName(id), F::thumbnailName(id), F::editedImageName(id), F::annotationsName(id)})
+        QFile::remove(filePath(name));
+}
+
+// --- recording -----------------------------------------------------------------------------
+
+void CaptureHistoryStore::record(const CaptureResult& result, const std::optional<QString>& savedFile,
+                                 const std::optional<QFuture<std::optional<QByteArray>>>& pngData)
+{
+    if (!historyEnabled() || m_directory.isEmpty())
+        return;
+    Recording recording;
+    recording.entry.id = result.id;
+    recording.entry.date = result.date;
+    recording.entry.mode = rawValue(result.mode);
+    recording.entry.pixelScale = result.pixelScale;
+    recording.entry.savedPath = savedFile;
+    recording.image = result.image;
+    recording.png = pngData;
+    const qint64 stored = Preferences::shared().defaults().integer(K::historyRetentionCount);
+    recording.cap = stored >= 1 ? stored : kDefaultRetention;
+    recording.generation = m_generation;
+    recording.deadline = QDeadlineTimer(kMaxWaitMs);
+    waitThenWrite(recording);
+}
+
+void CaptureHistoryStore::waitThenWrite(const Recording& recording)
+{
+    if (recording.generation != m_generation || !historyEnabled()) {
+        emit writeFinished(recording.entry.id);
+        return;
+    }
+    if (capturing() && !recording.deadline.hasExpired()) {
+        QTimer::singleShot(kPollIntervalMs, this, [this, recording] { waitThenWrite(recording); });
+        return;
+    }
+    m_pool.start([dir = m_directory, recording, store = QPointer(this)] {
+        const bool written = writeRecording(dir, recording.entry.id, recording.image, recording.png);
+        onMainThread(store, [recording, written](CaptureHistoryStore& s) {
+            s.insertRecorded(recording.entry, recording.cap, recording.generation, written);
+        });
+    });
+}
+
+void CaptureHistoryStore::insertRecorded(const HistoryEntry& entry, qint64 cap, quint64 generation, bool written)
+{
+    if (written && (generation != m_generation || !historyEnabled())) {
+        // Cleared or switched off while the files were written: they must not come back.
+        if (indexOf(entry.id) < 0)
+            deleteFiles(entry.id);
+        written = false;
+    }
+    if (written) {
+        const auto at = std::find_if(m_entries.begin(), m_entries.end(),
+                                     [&](const HistoryEntry& e) { return e.sortKey() <= entry.sortKey(); });
+        m_entries.insert(at, entry);
+        prune(cap);
+        persist();
+        emit entriesChanged();
+    }
+    emit writeFinished(entry.id);
+}
+
+void CaptureHistoryStore::prune(qint64 cap)
+{
+    while (cap >= 1 && m_entries.size() > cap) {
+        const QUuid id = m_entries.takeLast().id;
+        deleteFiles(id);
+        m_thumbnailCache.remove(F::stem(id));
+    }
+}
+
+// --- reading -------------------------------------------------------------------------------
+
+std::optional<HistoryEntry> CaptureHistoryStore::entry(const QUuid& id) const
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return m_entries.at(index);
+}
+
+QImage CaptureHistoryStore::readImage(const QString& name) const
+{
+    const QString path = filePath(name);
+    if (path.isEmpty())
+        return {};
+    QImageReader reader(path);
+    return reader.read();
+}
+
+QImage CaptureHistoryStore::fullImage(const HistoryEntry& entry) const
+{
+    const QImage edited = readImage(F::editedImageName(entry.id));
+    return edited.isNull() ? baseImage(entry) : edited;
+}
+
+QImage CaptureHistoryStore::baseImage(const HistoryEntry& entry) const { return readImage(F::baseImageName(entry.id)); }
+
+QUrl CaptureHistoryStore::fullImageURL(const HistoryEntry& entry) const
+{
+    if (m_directory.isEmpty())
+        return {};
+    const QString edited = filePath(F::editedImageName(entry.id));
+    return QUrl::fromLocalFile(QFile::exists(edited) ? edited : filePath(F::baseImageName(entry.id)));
+}
+
+QImage CaptureHistoryStore::thumbnail(const HistoryEntry& entry)
+{
+    const QString key = F::stem(entry.id);
+    if (const auto cached = m_thumbnailCache.constFind(key); cached != m_thumbnailCache.constEnd())
+        return *cached;
+    QImage image = readImage(F::thumbnailName(entry.id));
+    if (image.isNull())
+        image = baseImage(entry);
+    if (!image.isNull())
+        m_thumbnailCache.insert(key, image);
+    return image;
+}
+
+QJsonArray CaptureHistoryStore::annotations(const HistoryEntry& entry) const
+{
+    QFile file(filePath(F::annotationsName(entry.id)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.isArray() ? document.array() : QJsonArray();
+}
+
+// --- edits and upkeep ----------------------------------------------------------------------
+
+void CaptureHistoryStore::updateImage(const QImage& image, const QImage& base, const QJsonArray& annotations,
+                                      const QUuid& id, const std::optional<QString>& savedPath)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    std::optional<QByteArray> annotationsData;
+    if (!annotations.isEmpty())
+        annotationsData = QJsonDocument(annotations).toJson(QJsonDocument::Compact);
+    HistoryEntry updated = m_entries.at(index);
+    const std::optional<QString> savedPathAtCall = updated.savedPath;
+    updated.savedPath = savedPath;
+
+    auto work = [dir = m_directory, image, base, annotationsData, updated, savedPathAtCall, store = QPointer(this)] {
+        const bool written = writeEdit(dir, updated.id, image, base, annotationsData);
+        onMainThread(store, [updated, savedPathAtCall, written](CaptureHistoryStore& s) {
+            s.applyUpdate(updated, savedPathAtCall, written);
+        });
+    };
+    // One capture's edits are written one after another, in call order.
+    QFuture<void> task = m_pendingWrites.contains(id) ? m_pendingWrites[id].then(&m_pool, std::move(work))
+                                                      : QtConcurrent::run(&m_pool, std::move(work));
+    m_pendingWrites.insert(id, task);
+}
+
+void CaptureHistoryStore::applyUpdate(HistoryEntry updated, const std::optional<QString>& savedPathAtCall, bool written)
+{
+    const qsizetype index = written ? indexOf(updated.id) : -1;
+    if (written && index < 0)
+        deleteFiles(updated.id); // deleted, cleared or pruned meanwhile
+    if (index >= 0) {
+        HistoryEntry& current = m_entries[index];
+        // A saved path set while the edit was written wins over an edit that carries none.
+        if (!updated.savedPath && current.savedPath != savedPathAtCall)
+            updated.savedPath = current.savedPath;
+        // Only the saved path comes from the edit: a reuse meanwhile keeps its date and place.
+        current.savedPath = updated.savedPath;
+        m_thumbnailCache.remove(F::stem(updated.id));
+        persist();
+        emit entriesChanged();
+    }
+    emit writeFinished(updated.id);
+}
+
+void CaptureHistoryStore::setSavedPath(const std::optional<QString>& path, const QUuid& id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0 || m_entries.at(index).savedPath == path)
+        return;
+    m_entries[index].savedPath = path;
+    persist();
+    emit entriesChanged();
+}
+
+void CaptureHistoryStore::markReused(const QUuid& id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    HistoryEntry entry = m_entries.takeAt(index);
+    entry.lastUsedAt = QDateTime::currentDateTimeUtc();
+    m_entries.prepend(entry);
+    persist();
+    emit entriesChanged();
+}
+
+void CaptureHistoryStore::deleteCapture(const QUuid& id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    m_entries.removeAt(index);
+    deleteFiles(id);
+    m_thumbnailCache.remove(F::stem(id));
+    persist();
+    emit entriesChanged();
+}
+
+void CaptureHistoryStore::clearAll()
+{
+    ++m_generation;
+    for (const HistoryEntry& entry : std::as_const(m_entries))
+        deleteFiles(entry.id);
+    m_entries.clear();
+    m_thumbnailCache.clear();
+    persist();
+    emit entriesChanged();
+}
+
+void CaptureHistoryStore::clearUnsaved()
+{
+    ++m_generation;
+    const auto unsaved = std::stable_partition(m_entries.begin(), m_entries.end(),
+                                               [](const HistoryEntry& e) { return e.savedPath.has_value(); });
+    if (unsaved == m_entries.end())
+        return;
+    for (auto it = unsaved; it != m_entries.end(); ++it) {
+        deleteFiles(it->id);
+        m_thumbnailCache.remove(F::stem(it->id));
+    }
+    m_entries.erase(unsaved, m_entries.end());
+    persist();
+    emit entriesChanged();
+}

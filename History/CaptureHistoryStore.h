@@ -1,0 +1,114 @@
+#pragma once
+
+#include "History/CaptureHistoryInterface.h"
+#include "History/HistoryEntry.h"
+#include "Models/CaptureResult.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QThreadPool>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CaptureActivity;
+
+// The user's recent captures, kept in the private history folder ("Morvex/History" in the
+// user's data folder): "index.json" plus a base image, an edited image, a thumbnail and an
+// annotations file per capture, capped at the retention count. It is the only writer of the
+// folder. Every member runs on the main thread; images are encoded and written in the
+// background and the index is rewritten after every change of the entries.
+class CaptureHistoryStore : public QObject, public CaptureHistoryInterface {
+    Q_OBJECT
+public:
+    struct Options {
+        // The user's data folder; empty means the standard one ($XDG_DATA_HOME).
+        QString dataRoot;
+        // None: no capture is ever in progress.
+        std::shared_ptr<const CaptureActivity> captureActivity;
+    };
+
+    // Makes the folder and loads the index.
+    explicit CaptureHistoryStore(Options options = {}, QObject* parent = nullptr);
+    ~CaptureHistoryStore() override; // waits for the background writes
+
+    static CaptureHistoryStore& shared();
+
+    void setCaptureActivity(std::shared_ptr<const CaptureActivity> activity);
+
+    // Most recently used first (reuse date when set, else capture date).
+    std::vector<HistoryEntry> entries() const override { return {m_entries.cbegin(), m_entries.cend()}; }
+
+    // The history folder; empty when it could not be made, and history is then unavailable
+    // for this run (captures go on without it).
+    QString directory() const override { return m_directory; }
+    bool isAvailable() const { return !m_directory.isEmpty(); }
+
+    // Keeps a finished capture while history is on. Returns at once; the entry appears once its
+    // files are written, which waits while a capture is in progress (2 s at most). `savedFile`
+    // is where the capture was already saved; `pngData`, when it yields data, is the PNG of
+    // the image encoded for saving, reused so the capture is not encoded twice.
+    void record(const CaptureResult& result, const std::optional<QString>& savedFile,
+                const std::optional<QFuture<std::optional<QByteArray>>>& pngData) override;
+
+    std::optional<HistoryEntry> entry(const QUuid& id) const;
+    // The image as last edited, else the base image; decoded now, null when neither decodes.
+    QImage fullImage(const HistoryEntry& entry) const override;
+    QImage baseImage(const HistoryEntry& entry) const override;
+    // The edited image when it exists, else the base image (not tested for existence).
+    QUrl fullImageURL(const HistoryEntry& entry) const;
+    // Cached; else the thumbnail file, else the base image at full size.
+    QImage thumbnail(const HistoryEntry& entry);
+    // The annotations of the last annotated edit as their JSON array; empty when none.
+    QJsonArray annotations(const HistoryEntry& entry) const;
+
+    // Stores an edit from the editor: the flattened image, the new base image (null keeps the
+    // old one), its annotations (empty: none) and where it was saved. Written in the
+    // background after any earlier edit of the same capture; a capture not in the history
+    // (yet) is ignored. An edit whose files cannot all be written changes nothing.
+    void updateImage(const QImage& image, const QImage& base, const QJsonArray& annotations, const QUuid& id,
+                     const std::optional<QString>& savedPath);
+    void setSavedPath(const std::optional<QString>& path, const QUuid& id);
+    void markReused(const QUuid& id);
+    void deleteCapture(const QUuid& id);
+    void clearAll();
+    void clearUnsaved();
+
+signals:
+    void entriesChanged();
+    // A background write of that capture has ended, whether or not it changed anything.
+    void writeFinished(const QUuid& id);
+
+private:
+    struct Recording;
+
+    void load();
+    void persist();
+    void setIndexAside(const QString& reason);
+    bool historyEnabled() const;
+    bool capturing() const;
+    void waitThenWrite(const Recording& recording);
+    void insertRecorded(const HistoryEntry& entry, qint64 cap, quint64 generation, bool written);
+    void prune(qint64 cap);
+    void deleteFiles(const QUuid& id) const;
+    void applyUpdate(HistoryEntry updated, const std::optional<QString>& savedPathAtCall, bool written);
+    qsizetype indexOf(const QUuid& id) const;
+    QString filePath(const QString& name) const;
+    QImage readImage(const QString& name) const;
+
+    std::shared_ptr<const CaptureActivity> m_activity;
+    QList<HistoryEntry> m_entries;
+    QHash<QString, QImage> m_thumbnailCache;
+    QHash<QUuid, QFuture<void>> m_pendingWrites;
+    QString m_directory;
+    // Bumped when history is cleared or switched off: recordings still waiting are dropped.
+    quint64 m_generation = 0;
+    QThreadPool m_pool;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "History/CaptureActivity.h"
+#include "History/CaptureHistoryStore.h"
+
+#include <QColor>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class FakeCaptureActivity : public CaptureActivity {
+public:
+    bool capturing = false;
+    bool isCapturing() const override { return capturing; }
+};
+
+// A history store over a private data folder, with a capture activity the test drives.
+class HistoryFixture : public testing::Test {
+protected:
+    void SetUp() override;
+
+    std::unique_ptr<CaptureHistoryStore> makeStore();
+    QString historyDir() const { return root.path() + QStringLiteral("/Morvex/History"); }
+    QString path(const QString& name) const { return historyDir() + QLatin1Char('/') + name; }
+    bool exists(const QString& name) const;
+
+    void setDefault(const QString& key, const QVariant& value);
+
+    static CaptureResult capture(QSize size = {40, 30}, QColor color = Qt::red,
+                                 QDateTime date = QDateTime::currentDateTimeUtc());
+    // Records and waits until the write has ended; false on time-out.
+    bool recordNow(CaptureHistoryStore& store, const CaptureResult& result, const std::optional<QString>& savedFile = {},
+                   std::optional<QFuture<std::optional<QByteArray>>> png = std::nullopt);
+    // Waits for `count` more ends of background writes of `id`.
+    bool waitForWrites(CaptureHistoryStore& store, const QUuid& id, int count = 1, int timeoutMs = 15000);
+
+    // Fixture files: an index with these records, and a base image for an id.
+    void writeIndex(const QJsonArray& records);
+    void writeBase(const QUuid& id, QColor color = Qt::blue);
+    static QJsonObject record(const QUuid& id, double date, const QString& savedPath = {}, double lastUsedAt = 0);
+
+    QByteArray readFile(const QString& name) const;
+    QJsonArray readIndex() const;
+    QStringList indexIDs() const;
+    static QString idText(const QUuid& id);
+
+    QTemporaryDir root;
+    std::shared_ptr<FakeCaptureActivity> activity = std::make_shared<FakeCaptureActivity>();
+};
