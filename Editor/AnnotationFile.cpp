@@ -14,7 +14,7 @@ QString fileName(const QUuid& captureId)
     return captureId.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("_annotations.json");
 }
 
-std::optional<QByteArray> encode(const QList<Annotation>& annotations)
+std::optional<QJsonArray> toJsonArray(const QList<Annotation>& annotations)
 {
     QJsonArray array;
     for (const Annotation& annotation : annotations) {
@@ -23,7 +23,28 @@ std::optional<QByteArray> encode(const QList<Annotation>& annotations)
             return std::nullopt;
         array.append(*object);
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return array;
+}
+
+std::optional<QByteArray> encode(const QList<Annotation>& annotations)
+{
+    const auto array = toJsonArray(annotations);
+    if (!array)
+        return std::nullopt;
+    return QJsonDocument(*array).toJson(QJsonDocument::Compact);
+}
+
+QList<Annotation> fromJsonArray(const QJsonArray& array)
+{
+    QList<Annotation> annotations;
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        QString error;
+        if (auto annotation = Annotation::fromJson(array[i], &error))
+            annotations.append(std::move(*annotation));
+        else
+            Platform::logFailure(QStringLiteral("Morvex: skipped annotation %1: %2").arg(QString::number(i), error));
+    }
+    return annotations;
 }
 
 QList<Annotation> decode(const QByteArray& data)
@@ -38,16 +59,7 @@ QList<Annotation> decode(const QByteArray& data)
         Platform::logFailure(QStringLiteral("Morvex: annotations are not a JSON list"));
         return {};
     }
-    QList<Annotation> annotations;
-    const QJsonArray array = document.array();
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        QString error;
-        if (auto annotation = Annotation::fromJson(array[i], &error))
-            annotations.append(std::move(*annotation));
-        else
-            Platform::logFailure(QStringLiteral("Morvex: skipped annotation %1: %2").arg(QString::number(i), error));
-    }
-    return annotations;
+    return fromJsonArray(document.array());
 }
 
 bool write(const QString& path, const QList<Annotation>& annotations)

@@ -3,6 +3,7 @@
 #include "Editor/Annotation.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -16,7 +17,11 @@ namespace AnnotationFile {
 QString fileName(const QUuid& captureId);
 
 // Nothing when some number is not finite: such a list must not be stored at all.
+std::optional<QJsonArray> toJsonArray(const QList<Annotation>& annotations);
 std::optional<QByteArray> encode(const QList<Annotation>& annotations);
+
+// Every readable record, in order; an unreadable one is logged and skipped.
+QList<Annotation> fromJsonArray(const QJsonArray& array);
 
 // Every readable record, in order. An unreadable record is logged and skipped so that one bad
 // mark does not cost the capture all the others; data that is no JSON array gives none.
