@@ -1,6 +1,7 @@
 #include "App/CaptureCoordinator.h"
 
 #include "App/CaptureRuns.h"
+#include "Capture/CaptureTrace.h"
 #include "Editor/EditorWindowManagerInterface.h"
 #include "History/CaptureHistoryInterface.h"
 #include "Models/AfterCaptureActions.h"
@@ -58,15 +59,9 @@ CaptureCoordinator::~CaptureCoordinator()
 
 CaptureCoordinator* CaptureCoordinator::shared() { return g_shared; }
 
-void CaptureCoordinator::trace(const QString& line) const
-{
-    if (m_s.trace)
-        m_s.trace(line);
-}
-
 void CaptureCoordinator::capture(CaptureMode mode)
 {
-    trace(QStringLiteral("t1 coordinator entry (") + rawValue(mode) + QLatin1Char(')'));
+    CaptureTrace::mark([&] { return QStringLiteral("t1 coordinator entry (") + rawValue(mode) + QLatin1Char(')'); });
 
     if (m_isCapturing) {
         if (m_overlayIsUp) {
@@ -75,20 +70,20 @@ void CaptureCoordinator::capture(CaptureMode mode)
                 || (mode == CaptureMode::ocrRegion && m_overlaySessionIsOCR);
             if (matches && m_s.selectionOverlay && m_s.selectionOverlay->currentSelection()) {
                 m_queuedCapture = mode;
-                trace(QStringLiteral("  drag committing — press QUEUED as next capture"));
+                CaptureTrace::mark([&] { return QStringLiteral("  drag committing — press QUEUED as next capture"); });
             } else if (matches) {
-                trace(QStringLiteral("  overlay already in ") + modeName(m_overlayMode) + QStringLiteral(" — press ignored"));
+                CaptureTrace::mark([&] { return QStringLiteral("  overlay already in ") + modeName(m_overlayMode) + QStringLiteral(" — press ignored"); });
             } else {
                 m_queuedCapture = mode;
-                trace(QStringLiteral("  overlay live — SWITCHING to ") + rawValue(mode));
+                CaptureTrace::mark([&] { return QStringLiteral("  overlay live — SWITCHING to ") + rawValue(mode); });
                 if (m_s.selectionOverlay)
                     m_s.selectionOverlay->cancel();
             }
         } else if (m_selectionUIDone) {
             m_queuedCapture = mode;
-            trace(QStringLiteral("  shot landed — QUEUED"));
+            CaptureTrace::mark([&] { return QStringLiteral("  shot landed — QUEUED"); });
         } else {
-            trace(QStringLiteral("  aim not up yet — press ignored"));
+            CaptureTrace::mark([&] { return QStringLiteral("  aim not up yet — press ignored"); });
         }
         return;
     }
@@ -257,7 +252,7 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
         else
             open();
     } else {
-        trace(QStringLiteral("CARD presented (") + rawValue(mode) + QLatin1Char(')'));
+        CaptureTrace::mark([&] { return QStringLiteral("CARD presented (") + rawValue(mode) + QLatin1Char(')'); });
         if (m_s.quickAccess) {
             QuickAccessInterface::Presentation presentation;
             presentation.result = result;

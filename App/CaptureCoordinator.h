@@ -53,7 +53,6 @@ public:
 
         std::function<bool()> hasScreenAccess;
         std::function<void()> prewarmEffects;
-        std::function<void(const QString&)> trace;
         std::function<std::optional<DisplayId>()> displayUnderPointer;
         // Called off the main thread.
         std::function<std::optional<QByteArray>(const QImage&)> encodePNG;
@@ -119,7 +118,6 @@ private:
     bool ensurePermission();
     void run(CaptureMode mode, int generation);
     void endOfRun(int generation);
-    void trace(const QString& line) const;
     void rememberReopenable(const CaptureResult& result, const std::optional<QString>& savedFile);
     void upgradeReopenable(const QUuid& captureID, const CaptureResult& result);
     AnnotationList readAnnotations(const QUuid& id) const;

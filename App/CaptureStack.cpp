@@ -7,7 +7,10 @@
 #include "App/StandIns/QuickAccessStandIn.h"
 #include "App/StandIns/SelectionOverlayStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
-#include "App/StandIns/ToastStandIn.h"
+#include "Capture/CaptureChrome.h"
+#include "Capture/CaptureEffects.h"
+#include "Capture/CaptureEngine.h"
+#include "Capture/DisplayHelpers.h"
 #include "Capture/ImageExtensions.h"
 #include "History/CaptureActivity.h"
 #include "History/CaptureHistoryStore.h"
@@ -15,6 +18,7 @@
 #include "History/OpenCapturesRegistry.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
+#include "QuickAccess/ToastController.h"
 #include "Utilities/ClipboardService.h"
 #include "Utilities/SaveService.h"
 
@@ -44,7 +48,6 @@ private:
 
 struct CaptureStack::Parts {
     QuickAccessStandIn quickAccess;
-    ToastStandIn toasts;
     SpacePeekStandIn peek;
     EditorWindowManagerStandIn editors;
     FirstRunWindowsStandIn firstRun;
@@ -56,7 +59,11 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
 {
     CaptureCoordinator::Services s;
     s.quickAccess = &m_parts->quickAccess;
-    s.toasts = &m_parts->toasts;
+    ToastController& toasts = ToastController::shared();
+    toasts.environment().playToastSound = [] { CaptureEffects::playToastIfEnabled(); };
+    toasts.environment().registerOwnWindow = [](QWidget& window) { CaptureChrome::registerWindow(&window); };
+    toasts.prewarm();
+    s.toasts = &toasts;
     s.peek = &m_parts->peek;
     s.editors = &m_parts->editors;
     s.history = &CaptureHistoryStore::shared();
@@ -64,8 +71,13 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     s.selectionOverlay = &m_parts->overlay;
     s.runs = &m_parts->runs;
     s.defaults = &Platform::services().get<Platform::DefaultsStore>();
-    s.hasScreenAccess = [] { return true; };
-    s.displayUnderPointer = [] { return std::optional<DisplayId>(); };
+    s.hasScreenAccess = [] { return CaptureEngine::shared().hasPermission(); };
+    s.prewarmEffects = [] { CaptureEffects::prewarm(); };
+    s.displayUnderPointer = []() -> std::optional<DisplayId> {
+        if (const auto display = DisplayHelpers::screenUnderMouse())
+            return display->id;
+        return std::nullopt;
+    };
     s.encodePNG = [](const QImage& image) { return ImageExtensions::encoded(image, ImageFormat::png, 1.0); };
     s.saveToDefaultLocation = [](const QImage& image, const QDateTime& date, double pixelScale,
                                  const std::optional<QByteArray>& png) {

@@ -84,10 +84,10 @@ SystemShortcutManager::Status SystemShortcutManager::forceEnableAllNative()
     if (!m_keys || !m_keys->available())
         return Status::failed;
     Status status = Status::released;
-    for (const auto& system : kSystemScreenshotChords) {
-        m_keys->setEnabled(system.symbolicId, true);
-        if (!m_keys->isEnabled(system.symbolicId)) {
-            Platform::logFailure(QStringLiteral("Morvex: failed to force-enable system screenshot hotkey ") + QString::number(system.symbolicId));
+    for (const std::int32_t id : Platform::kSystemScreenshotIds) {
+        m_keys->setEnabled(id, true);
+        if (!m_keys->isEnabled(id)) {
+            Platform::logFailure(QStringLiteral("Morvex: failed to force-enable system screenshot hotkey ") + QString::number(id));
             status = Status::failed;
         }
     }

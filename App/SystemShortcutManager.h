@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <span>
+#include <vector>
 
 namespace Platform {
 class SystemScreenshotKeys;
@@ -33,7 +33,8 @@ public:
     // The one instance of the application, made on first use.
     static SystemShortcutManager& shared();
 
-    static std::span<const SystemScreenshotChord> manageableChords() { return kSystemScreenshotChords; }
+    // The chords the desktop's shortcuts are bound to now, each with its symbolic id.
+    static std::vector<SystemScreenshotChord> manageableChords() { return systemScreenshotChords(); }
 
     // Takes the shortcuts the stored chords claim and gives back the others; gives back
     // everything before the first run is through without screen access.

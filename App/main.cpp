@@ -2,6 +2,8 @@
 #include "App/GlobalHotkeyManager.h"
 #include "App/SystemShortcutManager.h"
 #include "App/TerminationWatcher.h"
+#include "Capture/CaptureEngine.h"
+#include "Capture/CaptureTrace.h"
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/Linux/LinuxServices.h"
@@ -30,6 +32,8 @@ int main(int argc, char* argv[])
 
     CaptureStack captureStack;
 
+    GlobalHotkeyManager::shared().setPressObserver([] { CaptureTrace::begin(); });
+    SystemShortcutManager::shared().setScreenAccessCheck([] { return CaptureEngine::shared().hasPermission(); });
     GlobalHotkeyManager::shared().registerAll();
     SystemShortcutManager::shared().startMaintaining();
     // Whatever ends the run, the desktop gets its screenshot shortcuts back.

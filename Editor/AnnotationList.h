@@ -2,19 +2,13 @@
 
 #include <QByteArray>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include <optional>
 
-// The editable marks over a capture, in their stored JSON form. Decoding gives nothing when the
-// data is not a JSON array.
+// The editable marks over a capture as they travel between the capture road, the cards and
+// the history: their stored JSON form.
 using AnnotationList = QJsonArray;
 
-inline std::optional<AnnotationList> decodeAnnotationList(const QByteArray& data)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    return document.array();
-}
+// Reads an annotations file's bytes: every good record kept, bad ones skipped and logged;
+// nothing when the data is not a JSON array.
+std::optional<AnnotationList> decodeAnnotationList(const QByteArray& data);

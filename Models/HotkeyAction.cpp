@@ -112,12 +112,13 @@ void revertHotkeyToPrevious(HotkeyAction action)
 
 std::vector<KeyCombo> hotkeyNativeChordsInUse()
 {
+    const std::vector<SystemScreenshotChord> system = systemScreenshotChords();
     std::vector<KeyCombo> kept;
     for (const HotkeyAction action : allCases<HotkeyAction>()) {
         const auto combo = hotkeyCombo(action);
         if (!combo || std::ranges::find(kept, *combo) != kept.end())
             continue;
-        if (std::ranges::any_of(kSystemScreenshotChords, [&](const auto& s) { return s.chord == *combo; }))
+        if (std::ranges::any_of(system, [&](const auto& s) { return s.chord == *combo; }))
             kept.push_back(*combo);
     }
     std::ranges::stable_sort(kept, {}, [](const KeyCombo& c) { return c.displayLabel(); });
@@ -126,14 +127,15 @@ std::vector<KeyCombo> hotkeyNativeChordsInUse()
 
 std::set<std::int32_t> hotkeyClaimedNativeHotKeyIds()
 {
+    const std::vector<SystemScreenshotChord> system = systemScreenshotChords();
     std::set<std::int32_t> ids;
     for (const HotkeyAction action : allCases<HotkeyAction>()) {
         const auto combo = hotkeyCombo(action);
         if (!combo)
             continue;
-        for (const auto& system : kSystemScreenshotChords) {
-            if (system.chord == *combo)
-                ids.insert(system.symbolicId);
+        for (const SystemScreenshotChord& bound : system) {
+            if (bound.chord == *combo)
+                ids.insert(bound.symbolicId);
         }
     }
     return ids;

@@ -60,7 +60,8 @@ std::optional<KeyCombo> hotkeyPreviousCombo(HotkeyAction action);
 // Swaps the current chord with the remembered one; nothing without an entry.
 void revertHotkeyToPrevious(HotkeyAction action);
 
-// The stored chords that are system screenshot chords, once each, sorted by display label.
+// The stored chords that the desktop's screenshot shortcuts are bound to as they stand, once
+// each, sorted by display label; none when the desktop offers no such shortcuts.
 std::vector<KeyCombo> hotkeyNativeChordsInUse();
-// The symbolic ids of the system screenshot shortcuts the stored chords claim.
+// The symbolic ids of the desktop's screenshot shortcuts bound to a stored chord.
 std::set<std::int32_t> hotkeyClaimedNativeHotKeyIds();

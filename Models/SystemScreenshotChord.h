@@ -2,19 +2,19 @@
 
 #include "Models/KeyCombo.h"
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
-// The desktop's own screenshot shortcuts that the application may take over while its chords
-// use them: each chord with the symbolic id of the system shortcut. A chord matches only with
-// exactly these modifier bits.
+// A chord the desktop's own screenshot shortcut of the symbolic id is bound to. A stored chord
+// matches it only with exactly these modifier bits.
 struct SystemScreenshotChord {
     KeyCombo chord;
     std::int32_t symbolicId;
+
+    bool operator==(const SystemScreenshotChord&) const = default;
 };
 
-inline constexpr std::array<SystemScreenshotChord, 3> kSystemScreenshotChords{{
-    {KeyCombo{20, KeyCombo::command | KeyCombo::shift}, 28},
-    {KeyCombo{21, KeyCombo::command | KeyCombo::shift}, 30},
-    {KeyCombo{23, KeyCombo::command | KeyCombo::shift}, 184},
-}};
+// The chords the desktop's screenshot shortcuts are bound to as they stand (those we switched
+// off count with the binding they had), read from the platform registry; none when the
+// desktop offers no such shortcuts.
+std::vector<SystemScreenshotChord> systemScreenshotChords();

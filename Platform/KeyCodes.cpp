@@ -81,6 +81,7 @@ const std::array kKeyCodes{
     KeyCodeEntry{92, 0xffb9, Qt::Key_9, KeyCodeKind::keypadCharacter},
     // The key in the Help position of a full-size keyboard is Insert on a PC keyboard.
     KeyCodeEntry{114, 0xff63, Qt::Key_Insert, KeyCodeKind::labelOnly},
+    KeyCodeEntry{kPrintScreenKeyCode, 0xff61, Qt::Key_Print, KeyCodeKind::named},
     KeyCodeEntry{115, 0xff50, Qt::Key_Home, KeyCodeKind::named},
     KeyCodeEntry{116, 0xff55, Qt::Key_PageUp, KeyCodeKind::named},
     KeyCodeEntry{117, 0xffff, Qt::Key_Delete, KeyCodeKind::named},

@@ -13,6 +13,9 @@ inline constexpr std::uint32_t option = 0x800; // Alt
 inline constexpr std::uint32_t control = 0x1000; // Super
 } // namespace ChordModifier
 
+// Print Screen has no key code of its own; it takes an unused one among the function keys.
+inline constexpr std::uint32_t kPrintScreenKeyCode = 108;
+
 // How a key is named, and whether it can be a menu key equivalent by name.
 enum class KeyCodeKind { character, keypadCharacter, named, labelOnly, function };
 

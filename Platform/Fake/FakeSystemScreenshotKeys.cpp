@@ -18,4 +18,10 @@ bool FakeSystemScreenshotKeys::isEnabled(std::int32_t id)
     return it != m_enabled.end() && it->second;
 }
 
+std::vector<std::int64_t> FakeSystemScreenshotKeys::chords(std::int32_t id)
+{
+    const auto it = m_bindings.find(id);
+    return it == m_bindings.end() ? std::vector<std::int64_t>{} : it->second;
+}
+
 } // namespace Platform::Fake

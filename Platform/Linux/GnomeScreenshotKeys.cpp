@@ -1,6 +1,6 @@
 #include "Platform/Linux/GnomeScreenshotKeys.h"
 
-#include "Platform/Log.h"
+#include "Platform/KeyCodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <xkbcommon/xkbcommon.h>
 
 #include <memory>
 
@@ -33,6 +35,74 @@ std::optional<QString> bindingKey(std::int32_t id)
 bool isEmptyBinding(const QString& value)
 {
     return value == QLatin1String("@as []") || value == QLatin1String("[]");
+}
+
+// The strings of a GVariant string array as gsettings prints it: "['<Shift>Print', 'Print']".
+QStringList stringArray(const QString& text)
+{
+    QString s = text.trimmed();
+    if (s.startsWith(QLatin1String("@as")))
+        s = s.mid(3).trimmed();
+    if (!s.startsWith(QLatin1Char('[')) || !s.endsWith(QLatin1Char(']')))
+        return {};
+    QStringList out;
+    const qsizetype end = s.size() - 1;
+    for (qsizetype i = 1; i < end; ++i) {
+        const QChar quote = s[i];
+        if (quote != QLatin1Char('\'') && quote != QLatin1Char('"'))
+            continue;
+        QString item;
+        for (++i; i < end && s[i] != quote; ++i) {
+            if (s[i] == QLatin1Char('\\') && i + 1 < end)
+                ++i;
+            item += s[i];
+        }
+        out.append(item);
+    }
+    return out;
+}
+
+std::optional<std::uint32_t> modifierBit(QStringView name)
+{
+    const auto is = [&](const char* candidate) { return name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0; };
+    if (is("Primary") || is("Control") || is("Ctrl") || is("Ctl"))
+        return ChordModifier::command;
+    if (is("Shift") || is("Shft"))
+        return ChordModifier::shift;
+    if (is("Alt") || is("Mod1"))
+        return ChordModifier::option;
+    if (is("Super"))
+        return ChordModifier::control;
+    return std::nullopt;
+}
+
+// A GNOME accelerator ("<Primary><Alt>r") in the stored chord form; nothing for a modifier or
+// key we have no bit or key code for, since such a binding cannot equal any of our chords.
+std::optional<std::int64_t> acceleratorChord(QStringView accelerator)
+{
+    std::uint32_t modifiers = 0;
+    while (accelerator.startsWith(QLatin1Char('<'))) {
+        const qsizetype close = accelerator.indexOf(QLatin1Char('>'));
+        if (close < 0)
+            return std::nullopt;
+        const auto bit = modifierBit(accelerator.mid(1, close - 1));
+        if (!bit)
+            return std::nullopt;
+        modifiers |= *bit;
+        accelerator = accelerator.mid(close + 1);
+    }
+    if (accelerator.isEmpty())
+        return std::nullopt;
+    const QByteArray name = accelerator.toUtf8();
+    xkb_keysym_t keysym = xkb_keysym_from_name(name.constData(), XKB_KEYSYM_NO_FLAGS);
+    if (keysym == XKB_KEY_NoSymbol)
+        keysym = xkb_keysym_from_name(name.constData(), XKB_KEYSYM_CASE_INSENSITIVE);
+    keysym = xkb_keysym_to_lower(keysym);
+    for (const KeyCodeEntry& entry : keyCodeTable()) {
+        if (entry.keysym == keysym)
+            return std::int64_t(entry.keyCode) | (std::int64_t(modifiers) << 16);
+    }
+    return std::nullopt;
 }
 
 QJsonObject readSaved(const QString& path)
@@ -84,6 +154,24 @@ bool GnomeScreenshotKeys::isEnabled(std::int32_t id)
         return false;
     const auto value = run({QStringLiteral("get"), kSchema, *key});
     return value && !isEmptyBinding(*value);
+}
+
+std::vector<std::int64_t> GnomeScreenshotKeys::chords(std::int32_t id)
+{
+    const auto key = bindingKey(id);
+    if (!m_available || !key)
+        return {};
+    const auto value = run({QStringLiteral("get"), kSchema, *key});
+    if (!value)
+        return {};
+    // Cleared by us, the binding still stands for what we saved of it.
+    const QString binding = isEmptyBinding(*value) ? readSaved(m_savedPath).value(*key).toString() : *value;
+    std::vector<std::int64_t> out;
+    for (const QString& accelerator : stringArray(binding)) {
+        if (const auto chord = acceleratorChord(accelerator))
+            out.push_back(*chord);
+    }
+    return out;
 }
 
 int GnomeScreenshotKeys::setEnabled(std::int32_t id, bool enabled)

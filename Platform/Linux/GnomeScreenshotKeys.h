@@ -25,6 +25,9 @@ public:
     bool available() const override { return m_available; }
     int setEnabled(std::int32_t id, bool enabled) override;
     bool isEnabled(std::int32_t id) override;
+    // Parsed from the GNOME accelerators of the binding: <Primary>/<Control> is command, <Alt>
+    // option, <Super> control, <Shift> shift.
+    std::vector<std::int64_t> chords(std::int32_t id) override;
 
 private:
     std::optional<QString> run(const QStringList& arguments) const;

@@ -111,12 +111,13 @@ TEST_F(ReopenTest, RecordWithoutMarksTakesThemFromTheHistoryWhenReadable)
     history.list.push_back(e);
     history.full[id] = sized(12);
     history.base[id] = sized(10, Qt::green);
-    writeAnnotations(id, R"([{"kind":"rectangle"}])");
+    writeAnnotations(id, R"([{"kind":"rectangle","points":[[0,0],[10,10]],"colorHex":"#FF3B30","lineWidth":2},
+                             {"kind":"no such kind"}])");
     coordinator->reopenClosedCapture();
     const auto& p = quickAccess.presented.back();
     EXPECT_EQ(p.result.image.width(), 12);
     ASSERT_TRUE(p.baseResult);
-    EXPECT_EQ(p.annotations.size(), 1);
+    EXPECT_EQ(p.annotations.size(), 1) << "the bad record is skipped, the good one kept";
 
     writeAnnotations(id, "{ not json");
     coordinator->reopenClosedCapture();

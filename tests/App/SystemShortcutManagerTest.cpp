@@ -17,6 +17,8 @@ namespace {
 using Platform::Fake::FakeSystemScreenshotKeys;
 using Status = SystemShortcutManager::Status;
 using Ids = std::set<std::int32_t>;
+constexpr std::uint32_t kCommandShift = KeyCombo::command | KeyCombo::shift;
+constexpr std::uint32_t kPrint = Platform::kPrintScreenKeyCode;
 
 class SystemShortcutManagerTest : public testing::Test {
 protected:
@@ -43,6 +45,14 @@ protected:
         return ids;
     }
 
+    // The desktop set up with the chords of the first three defaults.
+    static void bindLikeTheDefaults()
+    {
+        system().setBinding(28, {KeyCombo{20, kCommandShift}.stored()});
+        system().setBinding(30, {KeyCombo{21, kCommandShift}.stored()});
+        system().setBinding(184, {KeyCombo{23, kCommandShift}.stored()});
+    }
+
     // A hot-key manager over the fakes whose registration syncs through `shortcuts`.
     void registerWith(GlobalHotkeyManager& manager)
     {
@@ -54,8 +64,9 @@ protected:
     SystemShortcutManager shortcuts;
 };
 
-TEST_F(SystemShortcutManagerTest, DefaultChordsTakeAllThreeAndChangingOneGivesItBack)
+TEST_F(SystemShortcutManagerTest, ChordsEqualToTheBindingsTakeThemAndChangingOneGivesItBack)
 {
+    bindLikeTheDefaults();
     GlobalHotkeyManager manager;
     registerWith(manager);
     EXPECT_EQ(off(), (Ids{28, 30, 184}));
@@ -106,6 +117,49 @@ TEST_F(SystemShortcutManagerTest, ReconcileTable)
     }
 }
 
+TEST_F(SystemShortcutManagerTest, SyncFollowsTheBindingsAsTheyStand)
+{
+    using Chords = std::vector<std::pair<HotkeyAction, KeyCombo>>;
+    struct Case {
+        const char* name;
+        Chords chords; // set over the defaults
+        std::vector<std::pair<std::int32_t, KeyCombo>> rebound; // the user's own bindings
+        Status status;
+        Ids offAfter;
+    };
+    const Case cases[] = {
+        {"the defaults clash with none of GNOME's bindings", {}, {}, Status::released, {}},
+        {"Print takes the area tool", {{HotkeyAction::area, {kPrint, 0}}}, {}, Status::holding, {30}},
+        {"Shift+Print and Alt+Print take theirs",
+         {{HotkeyAction::fullScreen, {kPrint, KeyCombo::shift}}, {HotkeyAction::window, {kPrint, KeyCombo::option}}},
+         {},
+         Status::holding,
+         {28, 184}},
+        {"another modifier is another chord", {{HotkeyAction::area, {kPrint, KeyCombo::command}}}, {}, Status::released, {}},
+        {"a binding the user moved onto a default chord", {}, {{30, {21, kCommandShift}}}, Status::holding, {30}},
+        {"a binding the user moved away from Print", {{HotkeyAction::area, {kPrint, 0}}}, {{30, {0, KeyCombo::control}}}, Status::released, {}},
+    };
+    for (const Case& c : cases) {
+        Platform::Fake::installFakeServices();
+        Preferences::registerDefaults(defaults());
+        for (const auto& [action, chord] : c.chords)
+            setHotkeyCombo(action, chord);
+        for (const auto& [id, chord] : c.rebound)
+            system().setBinding(id, {chord.stored()});
+        SystemShortcutManager manager;
+
+        EXPECT_EQ(manager.syncOwnership(), c.status) << c.name;
+        EXPECT_EQ(off(), c.offAfter) << c.name;
+        QVariantList expected;
+        for (const std::int32_t id : c.offAfter)
+            expected.append(qint64(id));
+        EXPECT_EQ(persisted(), QVariant(expected)) << c.name;
+        // What we took still counts as bound, so holding it is stable.
+        EXPECT_EQ(manager.syncOwnership(), c.status) << c.name;
+        EXPECT_EQ(system().changes().size(), c.offAfter.size()) << c.name;
+    }
+}
+
 TEST_F(SystemShortcutManagerTest, FailedChangesAreReportedAndRetriedLater)
 {
     // A shortcut that answers success yet stays on is not held.
@@ -144,6 +198,7 @@ TEST_F(SystemShortcutManagerTest, WithoutTheDesktopsSwitchNothingChanges)
 
 TEST_F(SystemShortcutManagerTest, SyncTakesOnlyWithScreenAccessOrAfterTheFirstRun)
 {
+    bindLikeTheDefaults();
     defaults().set(PreferenceKeys::disabledNativeHotKeys, list({28, 30, 184}));
     for (const std::int32_t id : {28, 30, 184})
         system().setState(id, false);
@@ -163,6 +218,7 @@ TEST_F(SystemShortcutManagerTest, SyncTakesOnlyWithScreenAccessOrAfterTheFirstRu
 
 TEST_F(SystemShortcutManagerTest, ForceEnableSwitchesAllOnThenReRegistrationTakesTheClaimedOnes)
 {
+    bindLikeTheDefaults();
     system().setState(184, false); // the user's own choice, overridden on request
     setHotkeyCombo(HotkeyAction::fullScreen, std::nullopt);
     setHotkeyCombo(HotkeyAction::window, std::nullopt);
@@ -186,6 +242,7 @@ TEST_F(SystemShortcutManagerTest, ForceEnableSwitchesAllOnThenReRegistrationTake
 
 TEST_F(SystemShortcutManagerTest, WakeAndSessionActivationReRegister)
 {
+    bindLikeTheDefaults();
     GlobalHotkeyManager manager;
     registerWith(manager);
     shortcuts.startMaintaining(manager);

@@ -1,5 +1,6 @@
 #include "Models/HotkeyAction.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/Fake/FakeSystemScreenshotKeys.h"
 #include "Platform/Services.h"
 
 #include <QVariantList>
@@ -23,6 +24,7 @@ protected:
     void TearDown() override { hotkeyRevertHistory().clear(); }
 
     static Platform::DefaultsStore& store() { return Platform::services().get<Platform::DefaultsStore>(); }
+    static Platform::Fake::FakeSystemScreenshotKeys& system() { return Platform::services().get<Platform::Fake::FakeSystemScreenshotKeys>(); }
 };
 
 TEST_F(HotkeyActionTest, TheEightDefaults)
@@ -122,7 +124,10 @@ TEST_F(HotkeyActionTest, RevertingToARememberedEmptyChordClearsIt)
 
 TEST_F(HotkeyActionTest, SystemScreenshotChordsInUse)
 {
-    // Defaults: the three system chords, sorted by label, claiming all three ids.
+    // The desktop bound like the defaults: the three chords, sorted by label, claiming all three.
+    system().setBinding(28, {KeyCombo{20, kCommandShift}.stored()});
+    system().setBinding(30, {KeyCombo{21, kCommandShift}.stored()});
+    system().setBinding(184, {KeyCombo{23, kCommandShift}.stored()});
     const std::vector<KeyCombo> defaults{{20, kCommandShift}, {21, kCommandShift}, {23, kCommandShift}};
     EXPECT_EQ(hotkeyNativeChordsInUse(), defaults);
     EXPECT_EQ(hotkeyClaimedNativeHotKeyIds(), (std::set<std::int32_t>{28, 30, 184}));
@@ -133,6 +138,32 @@ TEST_F(HotkeyActionTest, SystemScreenshotChordsInUse)
     setHotkeyCombo(HotkeyAction::lastArea, std::nullopt);
     EXPECT_EQ(hotkeyNativeChordsInUse(), (std::vector<KeyCombo>{{21, kCommandShift}}));
     EXPECT_EQ(hotkeyClaimedNativeHotKeyIds(), (std::set<std::int32_t>{30}));
+}
+
+TEST_F(HotkeyActionTest, SystemScreenshotChordsAreTheBindingsAsTheyStand)
+{
+    // GNOME's own bindings (Shift+Print, Print, Alt+Print) meet none of the defaults.
+    EXPECT_TRUE(hotkeyNativeChordsInUse().empty());
+    EXPECT_TRUE(hotkeyClaimedNativeHotKeyIds().empty());
+
+    // A chord equal to a binding claims its id; with another modifier it claims nothing.
+    const KeyCombo print{Platform::kPrintScreenKeyCode, 0};
+    const KeyCombo shiftPrint{Platform::kPrintScreenKeyCode, KeyCombo::shift};
+    setHotkeyCombo(HotkeyAction::history, print);
+    setHotkeyCombo(HotkeyAction::lastArea, KeyCombo{Platform::kPrintScreenKeyCode, KeyCombo::command});
+    EXPECT_EQ(hotkeyNativeChordsInUse(), std::vector<KeyCombo>{print});
+    EXPECT_EQ(hotkeyClaimedNativeHotKeyIds(), std::set<std::int32_t>{30});
+
+    // A shortcut bound to several chords is claimed by any of them.
+    system().setBinding(28, {KeyCombo{0, KeyCombo::control}.stored(), shiftPrint.stored()});
+    setHotkeyCombo(HotkeyAction::window, shiftPrint);
+    EXPECT_EQ(hotkeyNativeChordsInUse(), (std::vector<KeyCombo>{print, shiftPrint}));
+    EXPECT_EQ(hotkeyClaimedNativeHotKeyIds(), (std::set<std::int32_t>{28, 30}));
+
+    // Without the desktop's shortcuts nothing is claimed.
+    system().setAvailable(false);
+    EXPECT_TRUE(hotkeyNativeChordsInUse().empty());
+    EXPECT_TRUE(hotkeyClaimedNativeHotKeyIds().empty());
 }
 
 } // namespace

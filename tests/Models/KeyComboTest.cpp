@@ -48,6 +48,7 @@ TEST(KeyCombo, LabelsUseTheDesktopKeyText)
         {{117, 0}, "Del"},
         {{123, KeyCombo::option}, "Alt+Left"},
         {{114, 0}, "Ins"},
+        {{Platform::kPrintScreenKeyCode, KeyCombo::shift}, "Shift+Print"},
         {{33, KeyCombo::command}, "Ctrl+["},
         {{0, KeyCombo::control | KeyCombo::option | KeyCombo::shift | KeyCombo::command}, "Meta+Ctrl+Alt+Shift+A"},
         // Bits that are no modifier are carried along and left out of the label.
@@ -65,7 +66,7 @@ TEST(KeyCombo, FunctionKeyNumbers)
     EXPECT_EQ((KeyCombo{90, 0}.functionKeyNumber()), 20);
     EXPECT_FALSE((KeyCombo{21, 0}.functionKeyNumber()));
     EXPECT_EQ(KeyCombo::functionKeyCodes().size(), 20u);
-    EXPECT_EQ(KeyCombo::specialKeyLabels().size(), 16u);
+    EXPECT_EQ(KeyCombo::specialKeyLabels().size(), 17u); // with Print Screen
 }
 
 TEST(KeyCombo, MenuKeyEquivalents)
@@ -80,6 +81,7 @@ TEST(KeyCombo, MenuKeyEquivalents)
         {{105, KeyCombo::command}, QKeySequence(Qt::CTRL | Qt::Key_F13)},
         {{36, KeyCombo::option}, QKeySequence(Qt::ALT | Qt::Key_Return)},
         {{126, 0}, QKeySequence(Qt::Key_Up)},
+        {{Platform::kPrintScreenKeyCode, KeyCombo::option}, QKeySequence(Qt::ALT | Qt::Key_Print)},
         {{83, KeyCombo::command}, QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_1))},
     };
     for (const Case& c : cases) {
@@ -107,6 +109,7 @@ TEST(KeyCombo, FromKeyEventKeepsThePhysicalKey)
         {Qt::Key_R, Qt::MetaModifier | Qt::AltModifier, KeyCombo{15, KeyCombo::control | KeyCombo::option}},
         {Qt::Key_1, Qt::KeypadModifier, KeyCombo{83, 0}},
         {Qt::Key_F13, Qt::NoModifier, KeyCombo{105, 0}},
+        {Qt::Key_Print, Qt::NoModifier, KeyCombo{Platform::kPrintScreenKeyCode, 0}},
         {Qt::Key_VolumeUp, Qt::ControlModifier, std::nullopt},
     };
     for (const Case& c : cases) {

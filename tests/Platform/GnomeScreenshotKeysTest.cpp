@@ -1,3 +1,4 @@
+#include "Platform/KeyCodes.h"
 #include "Platform/Linux/GnomeScreenshotKeys.h"
 
 #include <QDir>
@@ -9,6 +10,14 @@
 namespace {
 
 using Platform::Linux::GnomeScreenshotKeys;
+using Chords = std::vector<std::int64_t>;
+namespace Modifier = Platform::ChordModifier;
+
+constexpr std::int64_t chord(std::uint32_t keyCode, std::uint32_t modifiers = 0)
+{
+    return std::int64_t(keyCode) | std::int64_t(modifiers) << 16;
+}
+constexpr std::uint32_t kPrint = Platform::kPrintScreenKeyCode;
 
 // A stand-in gsettings over one file per key, logging each call's arguments one per line.
 constexpr char kScript[] = R"(#!/bin/sh
@@ -35,9 +44,11 @@ protected:
         script.write(kScript);
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        for (const char* key : {"screenshot", "show-screenshot-ui", "screenshot-window"}) {
-            write(QLatin1String(key), QStringLiteral("['Print']"));
-            write(QLatin1String(key) + QStringLiteral(".default"), QStringLiteral("['Print']"));
+        // GNOME's own defaults.
+        for (const auto& [key, binding] : {std::pair{"screenshot", "['<Shift>Print']"}, std::pair{"show-screenshot-ui", "['Print']"},
+                 std::pair{"screenshot-window", "['<Alt>Print']"}}) {
+            write(QLatin1String(key), QLatin1String(binding));
+            write(QLatin1String(key) + QStringLiteral(".default"), QLatin1String(binding));
         }
     }
 
@@ -109,7 +120,8 @@ TEST_F(GnomeScreenshotKeysTest, UnavailableElsewhere)
     auto withoutKeys = make();
     EXPECT_FALSE(withoutKeys.available());
     EXPECT_NE(withoutKeys.setEnabled(28, false), 0);
-    EXPECT_EQ(read(QStringLiteral("screenshot")), QStringLiteral("['Print']"));
+    EXPECT_TRUE(withoutKeys.chords(28).empty());
+    EXPECT_EQ(read(QStringLiteral("screenshot")), QStringLiteral("['<Shift>Print']"));
 
     GnomeScreenshotKeys missing(dir.filePath(QStringLiteral("no-such-program")), savedPath(), true);
     EXPECT_FALSE(missing.available());
@@ -120,6 +132,51 @@ TEST_F(GnomeScreenshotKeysTest, UnknownIdsAreRefused)
     auto keys = make();
     EXPECT_NE(keys.setEnabled(29, false), 0);
     EXPECT_FALSE(keys.isEnabled(29));
+    EXPECT_TRUE(keys.chords(29).empty());
+}
+
+TEST_F(GnomeScreenshotKeysTest, ChordsAreTheBindingsAsTheyStand)
+{
+    struct Case {
+        const char* binding;
+        Chords chords;
+    };
+    const Case cases[] = {
+        {"['<Shift>Print']", {chord(kPrint, Modifier::shift)}},
+        {"['Print']", {chord(kPrint)}},
+        {"['<Primary><Alt>r']", {chord(15, Modifier::command | Modifier::option)}},
+        {"['<Super>s']", {chord(1, Modifier::control)}},
+        {"['<Control><Shift>4']", {chord(21, Modifier::command | Modifier::shift)}},
+        // Modifier names in any case, an upper-case key name, double quotes.
+        {"[\"<ctrl><SHIFT>S\"]", {chord(1, Modifier::command | Modifier::shift)}},
+        {"['<Alt>F13', 'KP_1']", {chord(105, Modifier::option), chord(83)}},
+        // A modifier or key we have no chord for cannot clash with one of ours.
+        {"['<Hyper>Print', 'XF86Tools', '<Shift>', 'Print']", {chord(kPrint)}},
+        {"['']", {}},
+        {"@as []", {}},
+    };
+    auto keys = make();
+    for (const Case& c : cases) {
+        write(QStringLiteral("screenshot"), QLatin1String(c.binding));
+        EXPECT_EQ(keys.chords(28), c.chords) << c.binding;
+    }
+}
+
+TEST_F(GnomeScreenshotKeysTest, ABindingWeClearedStillMatchesWhatItHeld)
+{
+    write(QStringLiteral("show-screenshot-ui"), QStringLiteral("['<Control><Shift>4', 'Print']"));
+    const Chords bound{chord(21, Modifier::command | Modifier::shift), chord(kPrint)};
+    auto keys = make();
+    EXPECT_EQ(keys.setEnabled(30, false), 0);
+    EXPECT_EQ(keys.chords(30), bound);
+    EXPECT_EQ(make().chords(30), bound) << "a later run holds it as well";
+
+    EXPECT_EQ(keys.setEnabled(30, true), 0);
+    EXPECT_EQ(keys.chords(30), bound);
+
+    // Cleared by the user, it is bound to nothing.
+    write(QStringLiteral("show-screenshot-ui"), QStringLiteral("@as []"));
+    EXPECT_TRUE(keys.chords(30).empty());
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+
+namespace OCR {
+
+// A screenshot made ready for the recogniser: grey, dark text on a light background, enlarged
+// so that small screen text reaches the line height the recogniser reads best, and framed by a
+// margin of background so that text cut tightly by a selection is still read.
+struct ScreenTextImage {
+    QImage grey;        // Format_Grayscale8, the source plus `padding` on every side
+    double scale = 1;   // size without the padding / source size
+    int padding = 0;
+    bool inverted = false;
+
+    static ScreenTextImage prepare(const QImage& source);
+
+    // Median ink height of the text lines of a grey image in pixels; 0 when there is no ink.
+    static double estimatedLineHeight(const QImage& grey, int background);
+};
+
+} // namespace OCR

@@ -1,0 +1,261 @@
+#include "OCR/TesseractTextRecognizer.h"
+
+#include "OCR/OCRError.h"
+#include "OCR/ScreenTextImage.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace OCR {
+
+namespace {
+
+using tesseract::PageIteratorLevel;
+
+constexpr double kLevelBelowDegrees = 1.0;  // baselines this close to level are screen text: level
+constexpr int kBaseDpi = 96;
+constexpr double kPieceGap = 1.6;  // word gap, in line heights, that separates two pieces of text
+
+struct Symbol {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    Platform::Rect box;  // normalised
+};
+
+// Converts boxes from the prepared image's pixels (top left, y down, inside a margin) to
+// normalised space.
+struct Normaliser {
+    double width;
+    double height;
+    double padding;
+
+    Platform::Point point(double x, double yDown) const
+    {
+        return {(x - padding) / width, 1 - (yDown - padding) / height};
+    }
+    Platform::Rect rect(int left, int top, int right, int bottom) const
+    {
+        return {(left - padding) / width, 1 - (bottom - padding) / height, (right - left) / width,
+                (bottom - top) / height};
+    }
+};
+
+QString utf8Text(const tesseract::ResultIterator& it, PageIteratorLevel level)
+{
+    const std::unique_ptr<char[]> text(it.GetUTF8Text(level));
+    return text ? QString::fromUtf8(text.get()) : QString();
+}
+
+struct Word {
+    QString text;
+    std::vector<Symbol> symbols;  // starts within `text`
+    QRect box;                    // prepared pixels, y down
+    float confidence = 0;
+};
+
+// The line's slope in radians (y up) from its baseline; screen text this close to level is level.
+double lineAngle(const tesseract::ResultIterator& it)
+{
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!it.Baseline(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2) || x2 == x1)
+        return 0;
+    const double angle = std::atan2(double(y1 - y2), double(x2 - x1));
+    return std::abs(angle) * 180 / std::numbers::pi < kLevelBelowDegrees ? 0 : angle;
+}
+
+// The corners of the rotated rectangle that fills `box` at `angle`.
+void setCorners(const QRect& box, double angle, const Normaliser& n, TextRecognitionBackend::Observation& o)
+{
+    const double w = box.width();
+    const double h = box.height();
+    const double c = std::cos(angle);
+    const double s = std::abs(std::sin(angle));
+    const double det = c * c - s * s;
+    double length = w;
+    double thickness = h;
+    if (angle != 0 && det > 0.05) {
+        length = (w * c - h * s) / det;
+        thickness = (h * c - w * s) / det;
+    }
+    if (length <= 0 || thickness <= 0) {
+        length = w / std::max(c, 0.1);
+        thickness = std::max(1.0, h * 0.25);
+    }
+
+    // Centre and axes in pixels with y up; each corner converted back.
+    const double cx = box.left() + w / 2;
+    const double cy = -(box.top() + h / 2);
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    const double vx = -uy, vy = ux;
+    const auto corner = [&](double along, double across) {
+        const double x = cx + along * length / 2 * ux + across * thickness / 2 * vx;
+        const double y = cy + along * length / 2 * uy + across * thickness / 2 * vy;
+        return n.point(x, -y);
+    };
+    o.bottomLeft = corner(-1, -1);
+    o.bottomRight = corner(+1, -1);
+    o.topLeft = corner(-1, +1);
+    o.boundingBox = n.rect(box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
+}
+
+QRect levelBox(const tesseract::ResultIterator& it, PageIteratorLevel level)
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!it.BoundingBox(level, &left, &top, &right, &bottom))
+        return {};
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// Reads the words of the line the iterator is on, leaving it at the line's last symbol.
+std::vector<Word> lineWords(tesseract::ResultIterator& it, const Normaliser& n)
+{
+    std::vector<Word> words;
+    do {
+        Word word;
+        word.box = levelBox(it, tesseract::RIL_WORD);
+        word.confidence = it.Confidence(tesseract::RIL_WORD) / 100.0f;
+        do {
+            const QString text = utf8Text(it, tesseract::RIL_SYMBOL);
+            const QRect box = levelBox(it, tesseract::RIL_SYMBOL);
+            if (!text.isEmpty() && !box.isEmpty())
+                word.symbols.push_back({word.text.size(), text.size(),
+                                        n.rect(box.left(), box.top(), box.left() + box.width(), box.top() + box.height())});
+            word.text += text;
+        } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && it.Next(tesseract::RIL_SYMBOL));
+        if (!word.text.isEmpty())
+            words.push_back(std::move(word));
+    } while (!it.IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) && it.Next(tesseract::RIL_WORD));
+    return words;
+}
+
+// One observation per run of words; Tesseract joins a label and its value, or two columns,
+// into one line, which the reading-order layout needs apart.
+void appendPieces(const std::vector<Word>& words, double angle, int lineHeight, const Normaliser& n,
+                  std::vector<TextRecognitionBackend::Observation>& out)
+{
+    std::size_t first = 0;
+    while (first < words.size()) {
+        std::size_t end = first + 1;
+        while (end < words.size() && words[end].box.left() - words[end - 1].box.right() <= kPieceGap * lineHeight)
+            ++end;
+
+        TextRecognitionBackend::Candidate candidate;
+        auto symbols = std::make_shared<std::vector<Symbol>>();
+        QRect box;
+        float confidence = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            if (i > first)
+                candidate.string += QLatin1Char(' ');
+            for (Symbol s : words[i].symbols) {
+                s.start += candidate.string.size();
+                symbols->push_back(s);
+            }
+            candidate.string += words[i].text;
+            box = box.united(words[i].box);
+            confidence += words[i].confidence;
+        }
+        candidate.confidence = std::clamp(confidence / float(end - first), 0.0f, 1.0f);
+        candidate.boundingBox = [symbols](qsizetype start, qsizetype length) -> std::optional<Platform::Rect> {
+            std::optional<Platform::Rect> found;
+            for (const Symbol& s : *symbols) {
+                if (s.start < start + length && start < s.start + s.length)
+                    found = found ? found->united(s.box) : s.box;
+            }
+            return found;
+        };
+
+        TextRecognitionBackend::Observation o;
+        setCorners(box, angle, n, o);
+        o.topCandidate = std::move(candidate);
+        out.push_back(std::move(o));
+        first = end;
+    }
+}
+
+} // namespace
+
+TesseractTextRecognizer::TesseractTextRecognizer() = default;
+
+TesseractTextRecognizer::~TesseractTextRecognizer()
+{
+    if (m_api)
+        m_api->End();
+}
+
+void TesseractTextRecognizer::ensureInitialised()
+{
+    if (m_api)
+        return;
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+
+    // The user-words file is read while the recogniser starts; a private folder holds it.
+    QTemporaryDir folder;
+    const QString wordsPath = folder.filePath(QStringLiteral("user-words"));
+    QFile words(wordsPath);
+    if (!folder.isValid() || !words.open(QIODevice::WriteOnly) || words.write("Morvex\n") < 0)
+        throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Could not write the recogniser's word list"));
+    words.close();
+
+    std::vector<std::string> names{"user_words_file", "debug_file"};
+    std::vector<std::string> values{wordsPath.toStdString(), "/dev/null"};
+    const auto start = [&](const std::string& languages) {
+        return api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0;
+    };
+    if (!start("eng"))
+        throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not load English"));
+
+    std::vector<std::string> installed;
+    api->GetAvailableLanguagesAsVector(&installed);
+    std::string languages = "eng";
+    for (const std::string& language : installed) {
+        if (language != "eng" && language != "osd" && language.find('/') == std::string::npos)
+            languages += "+" + language;
+    }
+    if (languages != "eng" && !start(languages) && !start("eng"))
+        throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not load its languages"));
+
+    api->SetPageSegMode(tesseract::PSM_AUTO);
+    m_api = std::move(api);
+}
+
+std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recognize(const QImage& image)
+{
+    ensureInitialised();
+    if (image.isNull() || image.width() < 1 || image.height() < 1)
+        return {};
+
+    const ScreenTextImage prepared = ScreenTextImage::prepare(image);
+    const QImage& grey = prepared.grey;
+    m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    m_api->SetSourceResolution(int(std::lround(kBaseDpi * prepared.scale)));
+    if (m_api->Recognize(nullptr) != 0) {
+        m_api->Clear();
+        throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not recognise the image"));
+    }
+
+    const Normaliser normalise{double(grey.width() - 2 * prepared.padding), double(grey.height() - 2 * prepared.padding),
+                               double(prepared.padding)};
+    std::vector<Observation> observations;
+    const std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
+    if (it) {
+        do {
+            if (it->Empty(tesseract::RIL_TEXTLINE))
+                continue;
+            const double angle = lineAngle(*it);
+            const int lineHeight = levelBox(*it, tesseract::RIL_TEXTLINE).height();
+            appendPieces(lineWords(*it, normalise), angle, lineHeight, normalise, observations);
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+    }
+    m_api->Clear();
+    return observations;
+}
+
+} // namespace OCR

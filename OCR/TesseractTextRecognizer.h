@@ -1,0 +1,28 @@
+#pragma once
+
+#include "OCR/TextRecognitionBackend.h"
+
+#include <memory>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace OCR {
+
+// Tesseract (LSTM, all installed languages, English first, "Morvex" as a user word) on an image
+// prepared for screen text. Initialised on first use, on the thread that recognises.
+class TesseractTextRecognizer final : public TextRecognitionBackend {
+public:
+    TesseractTextRecognizer();
+    ~TesseractTextRecognizer() override;
+
+    std::vector<Observation> recognize(const QImage& image) override;
+
+private:
+    void ensureInitialised();
+
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+};
+
+} // namespace OCR

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Platform/Point.h"
+#include "Platform/Rect.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace OCR {
+
+// The text recogniser the engine drives. Everything it reports is in normalised image space
+// (fractions of the image, origin bottom left, y up). Used from one thread at a time.
+class TextRecognitionBackend {
+public:
+    struct Candidate {
+        QString string;
+        float confidence = 0;
+        // Box of a range of `string` (UTF-16 start and length); none when the range was not located.
+        std::function<std::optional<Platform::Rect>(qsizetype start, qsizetype length)> boundingBox;
+    };
+
+    struct Observation {
+        Platform::Rect boundingBox;
+        Platform::Point bottomLeft;
+        Platform::Point bottomRight;
+        Platform::Point topLeft;
+        std::optional<Candidate> topCandidate;
+    };
+
+    virtual ~TextRecognitionBackend() = default;
+
+    // The lines of the image in the recogniser's order. Throws OCRError when recognition fails.
+    virtual std::vector<Observation> recognize(const QImage& image) = 0;
+};
+
+} // namespace OCR

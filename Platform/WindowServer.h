@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Platform/Point.h"
+#include "Platform/Rect.h"
+#include "Platform/ScreenSpace.h"
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+namespace Platform {
+
+using DisplayId = quint32;
+using WindowId = quint32;
+
+// One display as the capture code sees it.
+struct DisplayInfo {
+    DisplayId id = 0;
+    QString name;
+    Rect frame;          // global points
+    Rect visibleFrame;   // global points, without panels and docks
+    QRect nativeGeometry; // root-window pixels
+    double pixelScale = 1;
+    bool primary = false;
+
+    friend bool operator==(const DisplayInfo&, const DisplayInfo&) = default;
+};
+
+// One top-level window, as listed front to back.
+struct WindowInfo {
+    WindowId id = 0;
+    qint64 ownerPid = 0; // 0 when the window does not say
+    QString ownerName;
+    QString title;
+    Rect bounds; // global points, frame included
+    int layer = 0;
+    bool onScreen = false;
+    double alpha = 1;
+
+    friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
+};
+
+// The current pointer: its image in pixels and the hot spot in that image (from its top left,
+// y down, pixels). `pixelScale` is pixels per point of the image.
+struct PointerImage {
+    QImage image;
+    Point hotSpot;
+    double pixelScale = 1;
+};
+
+enum class CaptureAccess { granted, denied };
+
+// How a window was taken out of the picture, so that it can be put back as it was.
+struct ConcealedWindow {
+    enum class Method { unmapped, transparent };
+    Method method = Method::unmapped;
+    std::optional<quint32> previousOpacity; // the window's own opacity property, if it had one
+};
+
+// The window server: displays, windows, their pixels and the pointer. Safe to call from any
+// thread; images come back null when the pixels cannot be had.
+class WindowServer {
+public:
+    virtual ~WindowServer() = default;
+
+    virtual CaptureAccess captureAccess() = 0;
+
+    virtual QList<DisplayInfo> displays() = 0;
+    // Front to back.
+    virtual QList<WindowInfo> windows() = 0;
+
+    // A whole display, nativeGeometry-sized.
+    virtual QImage displayImage(DisplayId display) = 0;
+    // Part of the root window, in root pixels (clipped to the root).
+    virtual QImage rootImage(const QRect& nativeArea) = 0;
+    // The window with its frame; of a window partly off the root, the part inside it.
+    virtual QImage windowImage(WindowId window) = 0;
+
+    virtual std::optional<PointerImage> pointerImage() = 0;
+    // Global points.
+    virtual std::optional<Point> pointerLocation() = 0;
+
+    // Keeping our own windows out of grabs.
+    virtual bool compositorPresent() = 0;
+    // Takes a mapped window out of the picture; nothing when it is not on screen.
+    virtual std::optional<ConcealedWindow> conceal(WindowId window) = 0;
+    virtual void reveal(WindowId window, const ConcealedWindow& how) = 0;
+    // Lets what was concealed reach the screen: the server synced and one frame waited.
+    virtual void settle() = 0;
+
+    // The global space of the current displays (from the primary one).
+    ScreenSpace screenSpace();
+};
+
+} // namespace Platform

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Platform/WindowServer.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <mutex>
+
+struct xcb_connection_t;
+
+namespace Platform::X11 {
+
+// The window server over its own xcb connection to $DISPLAY (or the given display name).
+// Displays come from RandR monitors, or Xinerama heads where RandR shows one and Xinerama more;
+// windows from the EWMH stacking list (the root's children without a window manager), with
+// mapped override-redirect windows in front; pixels by SHM GetImage, plain GetImage where SHM
+// cannot be used; the pointer from XFixes. X11 has no points: pixel scale is 1.
+class X11WindowServer : public WindowServer {
+public:
+    explicit X11WindowServer(const QByteArray& displayName = {});
+    ~X11WindowServer() override;
+    X11WindowServer(const X11WindowServer&) = delete;
+    X11WindowServer& operator=(const X11WindowServer&) = delete;
+
+    bool isConnected() const { return m_conn != nullptr; }
+    // Whether display grabs go through shared memory (false after SHM failed once).
+    bool usesSharedMemory() const;
+
+    CaptureAccess captureAccess() override;
+    QList<DisplayInfo> displays() override;
+    QList<WindowInfo> windows() override;
+    QImage displayImage(DisplayId display) override;
+    QImage rootImage(const QRect& nativeArea) override;
+    QImage windowImage(WindowId window) override;
+    std::optional<PointerImage> pointerImage() override;
+    std::optional<Point> pointerLocation() override;
+    bool compositorPresent() override;
+    std::optional<ConcealedWindow> conceal(WindowId window) override;
+    void reveal(WindowId window, const ConcealedWindow& how) override;
+    void settle() override;
+
+private:
+    quint32 atom(const char* name);
+    QList<QRect> monitorRects(QList<DisplayId>* ids, int* primaryIndex);
+    QRect workArea();
+    quint32 toplevelOf(quint32 window);
+    QImage getImage(quint32 drawable, const QRect& area, int depth);
+    QImage getImageShm(quint32 drawable, const QRect& area, int depth);
+    QImage getImagePlain(quint32 drawable, const QRect& area, int depth);
+    QRect rootRect() const;
+
+    xcb_connection_t* m_conn = nullptr;
+    quint32 m_root = 0;
+    int m_screenNumber = 0;
+    int m_rootDepth = 0;
+    bool m_pixelsSupported = false; // 32 bits per pixel, 8-bit channels
+
+    mutable std::mutex m_mutex; // atoms, SHM segment, extension state
+    QHash<QByteArray, quint32> m_atoms;
+    bool m_shmUsable = false;
+    quint32 m_shmSeg = 0;
+    void* m_shmAddr = nullptr;
+    size_t m_shmSize = 0;
+    bool m_xfixesReady = false;
+};
+
+} // namespace Platform::X11

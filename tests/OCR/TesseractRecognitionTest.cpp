@@ -1,0 +1,172 @@
+#include "OCR/Graphemes.h"
+#include "OCR/OCRError.h"
+#include "OCR/TesseractTextRecognizer.h"
+#include "OCR/TextRecognizer.h"
+#include "OCR/VisionOCREngine.h"
+
+#include "QStringPrinter.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace OCR;
+
+namespace {
+
+QString dejaVuFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.front();
+    }();
+    return family;
+}
+
+struct Rendered {
+    QImage image;
+    QRect textRect;  // pixels from the top left
+};
+
+// One line of UI-like text, drawn at (x, y) from the top left.
+Rendered render(const QString& text, int pixelSize, QSize size, QPoint at, bool dark)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(Qt::white));
+    QFont font(dejaVuFamily());
+    font.setPixelSize(pixelSize);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(dark ? QColor(0xe6, 0xe6, 0xe6) : QColor(0x20, 0x20, 0x20));
+    const QRect rect = painter.boundingRect(QRect(at, QSize(size.width() - at.x(), pixelSize * 2)), Qt::AlignLeft | Qt::AlignTop, text);
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, text);
+    return {image, rect};
+}
+
+OCRResult recognizeWith(VisionOCREngine& engine, const QImage& image)
+{
+    QFuture<OCRResult> future = engine.recognize(image);
+    future.waitForFinished();
+    return future.result();
+}
+
+class TesseractRecognition : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (dejaVuFamily().isEmpty())
+            GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    }
+};
+
+} // namespace
+
+TEST_F(TesseractRecognition, RenderedSentenceReadsBackOnBothThemes)
+{
+    const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog");
+    for (const bool dark : {false, true}) {
+        for (const int pixelSize : {11, 14}) {
+            const Rendered r = render(sentence, pixelSize, QSize(420, 60), QPoint(12, 18), dark);
+            QFuture<OCRResult> future = TextRecognizer::shared().recognize(r.image);
+            future.waitForFinished();
+            const OCRResult result = future.result();
+            EXPECT_EQ(result.fullText, sentence) << "dark " << dark << ", " << pixelSize << " px";
+            ASSERT_EQ(result.lines.size(), 1u);
+            const OCRLine& line = result.lines[0];
+            EXPECT_FALSE(result.isOriented);
+            EXPECT_FALSE(line.quad.has_value());
+            EXPECT_GT(line.confidence, 0.5f);
+            EXPECT_LE(line.confidence, 1.0f);
+
+            // The box is where the text was drawn, measured from the bottom left.
+            const double w = r.image.width(), h = r.image.height();
+            const double slack = 4.0;
+            EXPECT_NEAR(line.boundingBox.minX(), r.textRect.left() / w, slack / w);
+            EXPECT_NEAR(line.boundingBox.maxX(), (r.textRect.right() + 1) / w, slack / w);
+            EXPECT_GT(line.boundingBox.minY(), (h - r.textRect.bottom() - 1 - slack) / h);
+            EXPECT_LT(line.boundingBox.maxY(), (h - r.textRect.top() + slack) / h);
+
+            ASSERT_EQ(line.characterCenters.size(), graphemeRanges(line.text).size());
+            for (std::size_t i = 1; i < line.characterCenters.size(); ++i)
+                EXPECT_GT(line.characterCenters[i], line.characterCenters[i - 1]) << i;
+            EXPECT_GT(line.characterCenters.front(), line.boundingBox.minX());
+            EXPECT_LT(line.characterCenters.back(), line.boundingBox.maxX());
+        }
+    }
+}
+
+TEST_F(TesseractRecognition, TextTouchingTheEdgesOfATightCaptureReadsBack)
+{
+    // An area capture drawn tightly around its text, as a user selects it.
+    const QString text = QStringLiteral("Export selection");
+    for (const bool dark : {false, true}) {
+        const Rendered r = render(text, 12, QSize(400, 40), QPoint(0, 0), dark);
+        const QImage tight = r.image.copy(r.textRect.adjusted(1, 2, -1, -2));
+        VisionOCREngine engine(std::make_unique<TesseractTextRecognizer>());
+        EXPECT_EQ(recognizeWith(engine, tight).fullText, text) << "dark " << dark;
+    }
+}
+
+TEST_F(TesseractRecognition, ProductNameIsAKnownWord)
+{
+    const Rendered r = render(QStringLiteral("Open Morvex settings"), 12, QSize(260, 40), QPoint(10, 12), false);
+    VisionOCREngine engine(std::make_unique<TesseractTextRecognizer>());
+    EXPECT_EQ(recognizeWith(engine, r.image).fullText, "Open Morvex settings");
+}
+
+TEST_F(TesseractRecognition, TwoColumnsReadInReadingOrder)
+{
+    QImage image(520, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QFont font(dejaVuFamily());
+    font.setPixelSize(13);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const char* left[] = {"Apples are red", "Pears are green", "Plums are blue"};
+    const char* right[] = {"Monday is first", "Tuesday follows", "Friday is last"};
+    for (int i = 0; i < 3; ++i) {
+        painter.drawText(QPoint(10, 30 + i * 24), QString::fromLatin1(left[i]));
+        painter.drawText(QPoint(300, 30 + i * 24), QString::fromLatin1(right[i]));
+    }
+    painter.end();
+    VisionOCREngine engine(std::make_unique<TesseractTextRecognizer>());
+    EXPECT_EQ(recognizeWith(engine, image).fullText,
+              "Apples are red\nPears are green\nPlums are blue\n\nMonday is first\nTuesday follows\nFriday is last");
+}
+
+TEST_F(TesseractRecognition, BlankImageGivesAnEmptyResult)
+{
+    QImage blank(200, 80, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    VisionOCREngine engine(std::make_unique<TesseractTextRecognizer>());
+    const OCRResult result = recognizeWith(engine, blank);
+    EXPECT_EQ(result.fullText, QString());
+    EXPECT_TRUE(result.lines.empty());
+    EXPECT_FALSE(result.isOriented);
+}
+
+TEST_F(TesseractRecognition, CancelledRequestLeavesNoLateResult)
+{
+    VisionOCREngine engine(std::make_unique<TesseractTextRecognizer>());
+    engine.prewarm();
+    const Rendered busy = render(QStringLiteral("A line that keeps the engine busy for a while"), 12, QSize(900, 600),
+                                 QPoint(10, 10), false);
+    QFuture<OCRResult> first = engine.recognize(busy.image);
+    auto token = std::make_shared<VisionOCREngine::Token>();
+    QFuture<OCRResult> cancelled = engine.recognize(busy.image, token);
+    token->cancel();
+
+    bool failedWithCancellation = false;
+    try {
+        cancelled.waitForFinished();
+    } catch (const OCRError& error) {
+        failedWithCancellation = error.isCancellation();
+    }
+    EXPECT_TRUE(failedWithCancellation);
+    first.waitForFinished();
+    EXPECT_FALSE(first.result().fullText.isEmpty());
+    EXPECT_EQ(cancelled.resultCount(), 0);
+}

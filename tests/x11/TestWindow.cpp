@@ -1,0 +1,66 @@
+#include "TestWindow.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+TestWindow::TestWindow(xcb_connection_t* connection, const QRect& g, QRgb background, bool overrideRedirect)
+    : m_conn(connection)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+    m_window = xcb_generate_id(m_conn);
+    const quint32 values[] = {background & 0xffffffu, overrideRedirect ? 1u : 0u};
+    xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_window, screen->root, qint16(g.x()), qint16(g.y()),
+                      quint16(g.width()), quint16(g.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    m_gc = xcb_generate_id(m_conn);
+    xcb_create_gc(m_conn, m_gc, m_window, 0, nullptr);
+}
+
+TestWindow::~TestWindow()
+{
+    xcb_free_gc(m_conn, m_gc);
+    xcb_destroy_window(m_conn, m_window);
+    sync();
+}
+
+quint32 TestWindow::atom(const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, quint16(std::strlen(name)), name), nullptr);
+    const quint32 value = reply ? reply->atom : 0;
+    std::free(reply);
+    return value;
+}
+
+void TestWindow::setTitle(const QByteArray& utf8Title)
+{
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
+                        quint32(utf8Title.size()), utf8Title.constData());
+}
+
+void TestWindow::setCardinals(const char* property, const std::vector<quint32>& values)
+{
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_window, atom(property), XCB_ATOM_CARDINAL, 32,
+                        quint32(values.size()), values.data());
+}
+
+void TestWindow::map()
+{
+    xcb_map_window(m_conn, m_window);
+    sync();
+}
+
+void TestWindow::fill(const QRect& area, QRgb colour)
+{
+    const quint32 foreground = colour & 0xffffffu;
+    xcb_change_gc(m_conn, m_gc, XCB_GC_FOREGROUND, &foreground);
+    const xcb_rectangle_t r{qint16(area.x()), qint16(area.y()), quint16(area.width()), quint16(area.height())};
+    xcb_poly_fill_rectangle(m_conn, m_window, m_gc, 1, &r);
+}
+
+void TestWindow::sync()
+{
+    std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+}

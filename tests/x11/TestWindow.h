@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QRgb>
+
+#include <vector>
+
+struct xcb_connection_t;
+
+// A plain X window drawn by the test over its own connection.
+class TestWindow {
+public:
+    // Not mapped yet; `background` is what the server paints on every exposure.
+    TestWindow(xcb_connection_t* connection, const QRect& rootGeometry, QRgb background, bool overrideRedirect = true);
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    quint32 id() const { return m_window; }
+    void setTitle(const QByteArray& utf8Title);
+    void setCardinals(const char* property, const std::vector<quint32>& values);
+    void map();
+    // Fills a rectangle of the window (window coordinates) with an opaque colour.
+    void fill(const QRect& area, QRgb colour);
+    // Round trip: everything asked so far has been done by the server.
+    void sync();
+
+private:
+    quint32 atom(const char* name);
+
+    xcb_connection_t* m_conn;
+    quint32 m_window = 0;
+    quint32 m_gc = 0;
+};

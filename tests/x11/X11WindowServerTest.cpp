@@ -1,0 +1,333 @@
+#include "TestWindow.h"
+
+#include "Capture/CaptureEngine.h"
+#include "Platform/Services.h"
+#include "Platform/X11/X11WindowServer.h"
+
+#include <QFile>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+using Platform::X11::X11WindowServer;
+
+namespace {
+
+class X11WindowServerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        conn = xcb_connect(nullptr, nullptr);
+        server = std::make_unique<X11WindowServer>();
+        if (xcb_connection_has_error(conn) || !server->isConnected())
+            GTEST_SKIP() << "no X server reachable on DISPLAY=\"" << qgetenv("DISPLAY").constData()
+                         << "\" (scripts/test starts one)";
+        root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+    }
+    void TearDown() override
+    {
+        windows.clear();
+        server.reset();
+        if (conn)
+            xcb_disconnect(conn);
+    }
+    TestWindow& window(const QRect& g, QRgb background, bool overrideRedirect = true)
+    {
+        windows.push_back(std::make_unique<TestWindow>(conn, g, background, overrideRedirect));
+        return *windows.back();
+    }
+    QImage grab(const QRect& area) { return server->rootImage(area); }
+    std::optional<Platform::WindowInfo> listed(quint32 id)
+    {
+        for (const Platform::WindowInfo& w : server->windows())
+            if (w.id == id)
+                return w;
+        return std::nullopt;
+    }
+
+    xcb_connection_t* conn = nullptr;
+    quint32 root = 0;
+    std::unique_ptr<X11WindowServer> server;
+    std::vector<std::unique_ptr<TestWindow>> windows;
+};
+
+// Four quadrants and one odd pixel, so any shift or channel swap shows.
+QRgb expectedPixel(int x, int y)
+{
+    if (x == 5 && y == 7)
+        return qRgb(0x12, 0x34, 0x56);
+    if (y < 24)
+        return x < 32 ? qRgb(255, 0, 0) : qRgb(0, 255, 0);
+    return x < 32 ? qRgb(0, 0, 255) : qRgb(255, 255, 255);
+}
+
+void paintPattern(TestWindow& w)
+{
+    w.fill(QRect(0, 0, 32, 24), qRgb(255, 0, 0));
+    w.fill(QRect(32, 0, 32, 24), qRgb(0, 255, 0));
+    w.fill(QRect(0, 24, 32, 24), qRgb(0, 0, 255));
+    w.fill(QRect(32, 24, 32, 24), qRgb(255, 255, 255));
+    w.fill(QRect(5, 7, 1, 1), qRgb(0x12, 0x34, 0x56));
+    w.sync();
+}
+
+void expectPattern(const QImage& image)
+{
+    ASSERT_EQ(image.size(), QSize(64, 48));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(image.pixel(x, y), expectedPixel(x, y)) << x << "," << y;
+}
+
+// Sets a property of the root window for one test and removes it afterwards.
+class RootProperty {
+public:
+    RootProperty(xcb_connection_t* c, quint32 root, const char* name, quint32 type, const std::vector<quint32>& values)
+        : m_conn(c), m_root(root)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+        m_atom = reply ? reply->atom : 0;
+        std::free(reply);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, m_atom, type, 32, quint32(values.size()), values.data());
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~RootProperty()
+    {
+        xcb_delete_property(m_conn, m_root, m_atom);
+        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    }
+    RootProperty(const RootProperty&) = delete;
+    RootProperty& operator=(const RootProperty&) = delete;
+
+private:
+    xcb_connection_t* m_conn;
+    quint32 m_root;
+    quint32 m_atom = 0;
+};
+
+quint32 internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+    const quint32 atom = reply ? reply->atom : 0;
+    std::free(reply);
+    return atom;
+}
+
+std::optional<quint32> cardinalOf(xcb_connection_t* c, quint32 window, const char* name)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, internAtom(c, name), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::optional<quint32> value;
+    if (reply && xcb_get_property_value_length(reply) == 4)
+        value = *static_cast<const quint32*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+} // namespace
+
+TEST(X11WindowServerAccess, DeniedWithoutAServer)
+{
+    X11WindowServer server(":4093");
+    EXPECT_FALSE(server.isConnected());
+    EXPECT_EQ(server.captureAccess(), Platform::CaptureAccess::denied);
+    EXPECT_TRUE(server.displays().isEmpty());
+    EXPECT_TRUE(server.displayImage(1).isNull());
+    Platform::services().install<Platform::WindowServer>(std::make_shared<X11WindowServer>(":4093"));
+    EXPECT_FALSE(CaptureEngine::shared().hasPermission());
+}
+
+TEST_F(X11WindowServerTest, ListsThePrimaryDisplayAtTheOrigin)
+{
+    EXPECT_EQ(server->captureAccess(), Platform::CaptureAccess::granted);
+    const QList<Platform::DisplayInfo> displays = server->displays();
+    ASSERT_FALSE(displays.isEmpty());
+    int primaries = 0;
+    for (const Platform::DisplayInfo& d : displays) {
+        EXPECT_NE(d.id, 0u);
+        EXPECT_EQ(d.pixelScale, 1);
+        if (!d.primary)
+            continue;
+        ++primaries;
+        EXPECT_EQ(d.frame, Platform::Rect(0, 0, d.nativeGeometry.width(), d.nativeGeometry.height()));
+        EXPECT_TRUE(d.frame.contains(d.visibleFrame));
+        EXPECT_EQ(server->displayImage(d.id).size(), d.nativeGeometry.size());
+    }
+    EXPECT_EQ(primaries, 1);
+}
+
+TEST_F(X11WindowServerTest, ReadsAWindowsPixelsBackExactly)
+{
+    TestWindow& w = window(QRect(40, 50, 64, 48), qRgb(0, 0, 0));
+    w.map();
+    paintPattern(w);
+    EXPECT_TRUE(server->usesSharedMemory());
+    expectPattern(grab(QRect(40, 50, 64, 48)));
+    expectPattern(server->windowImage(w.id()));
+
+    // The same pixels within a whole-display grab.
+    const QImage display = server->displayImage(server->displays().front().id);
+    EXPECT_EQ(display.pixel(40 + 5, 50 + 7), qRgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(display.pixel(40 + 63, 50 + 47), qRgb(255, 255, 255));
+}
+
+TEST_F(X11WindowServerTest, ListsWindowsFrontToBackWithTheirProperties)
+{
+    TestWindow& back = window(QRect(10, 10, 30, 20), qRgb(0, 0, 0), false);
+    TestWindow& front = window(QRect(20, 15, 30, 20), qRgb(0, 0, 0), false);
+    TestWindow& unmapped = window(QRect(20, 15, 30, 20), qRgb(0, 0, 0), false);
+    front.setTitle("Morvex front ✓");
+    front.setCardinals("_NET_WM_PID", {quint32(getpid())});
+    front.setCardinals("_NET_FRAME_EXTENTS", {2, 3, 10, 4}); // left, right, top, bottom
+    front.setCardinals("_NET_WM_WINDOW_OPACITY", {0x80000000u});
+    back.map();
+    front.map();
+
+    const QList<Platform::WindowInfo> list = server->windows();
+    qsizetype frontAt = -1, backAt = -1;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].id == front.id())
+            frontAt = i;
+        if (list[i].id == back.id())
+            backAt = i;
+    }
+    ASSERT_GE(frontAt, 0);
+    ASSERT_GE(backAt, 0);
+    EXPECT_LT(frontAt, backAt);
+
+    const Platform::WindowInfo& info = list[frontAt];
+    EXPECT_EQ(info.title, QString::fromUtf8("Morvex front ✓"));
+    EXPECT_EQ(info.ownerPid, getpid());
+    QFile comm("/proc/self/comm");
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    EXPECT_EQ(info.ownerName, QString::fromLocal8Bit(comm.readAll()).trimmed());
+    EXPECT_TRUE(info.onScreen);
+    EXPECT_NEAR(info.alpha, 0.5, 0.001);
+    EXPECT_EQ(info.bounds, server->screenSpace().toGlobal(QRectF(18, 5, 35, 34)));
+
+    const auto hidden = listed(unmapped.id());
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->onScreen);
+}
+
+TEST_F(X11WindowServerTest, ReportsThePointerImageAndLocation)
+{
+    xcb_warp_pointer(conn, XCB_NONE, root, 0, 0, 0, 0, 100, 200);
+    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+    const auto location = server->pointerLocation();
+    ASSERT_TRUE(location);
+    EXPECT_EQ(*location, server->screenSpace().toGlobal(QPointF(100, 200)));
+
+    const auto pointer = server->pointerImage();
+    ASSERT_TRUE(pointer);
+    ASSERT_FALSE(pointer->image.isNull());
+    EXPECT_TRUE(QRectF(0, 0, pointer->image.width(), pointer->image.height())
+                    .contains(QPointF(pointer->hotSpot.x, pointer->hotSpot.y)));
+    EXPECT_EQ(pointer->image.format(), QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST_F(X11WindowServerTest, ConcealedOwnWindowIsAbsentFromAFreshGrab)
+{
+    TestWindow& backdrop = window(QRect(300, 300, 200, 200), qRgb(0, 200, 0));
+    TestWindow& own = window(QRect(350, 350, 40, 40), qRgb(200, 0, 200));
+    backdrop.map();
+    own.map();
+    const QRect spot(360, 360, 1, 1);
+    ASSERT_EQ(grab(spot).pixel(0, 0), qRgb(200, 0, 200));
+
+    ASSERT_FALSE(server->compositorPresent());
+    const auto how = server->conceal(own.id());
+    ASSERT_TRUE(how);
+    EXPECT_EQ(how->method, Platform::ConcealedWindow::Method::unmapped);
+    server->settle();
+    EXPECT_EQ(grab(spot).pixel(0, 0), qRgb(0, 200, 0));
+    // Concealing what is not on screen does nothing.
+    EXPECT_FALSE(server->conceal(own.id()));
+
+    server->reveal(own.id(), *how);
+    server->settle();
+    EXPECT_EQ(grab(spot).pixel(0, 0), qRgb(200, 0, 200));
+    ASSERT_TRUE(listed(own.id()));
+    EXPECT_TRUE(listed(own.id())->onScreen);
+}
+
+TEST_F(X11WindowServerTest, FollowsTheWindowManagersStackingListAndWorkArea)
+{
+    TestWindow& first = window(QRect(10, 10, 30, 20), 0, false);
+    TestWindow& second = window(QRect(20, 15, 30, 20), 0, false);
+    first.map();
+    second.map();
+    // The window manager says the first mapped window is on top (the list runs bottom to top).
+    const RootProperty stacking(conn, root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, {second.id(), first.id()});
+    const QList<Platform::WindowInfo> list = server->windows();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].id, first.id());
+    EXPECT_EQ(list[1].id, second.id());
+
+    // A panel 30 pixels high along the top of the primary display on desktop 1.
+    const QRect native = server->displays().front().nativeGeometry;
+    const RootProperty desktop(conn, root, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, {1});
+    const RootProperty workArea(conn, root, "_NET_WORKAREA", XCB_ATOM_CARDINAL,
+                                {0, 0, 10, 10, 0, 30, quint32(native.width()), quint32(native.height() - 30)});
+    for (const Platform::DisplayInfo& d : server->displays()) {
+        if (d.primary) {
+            EXPECT_EQ(d.frame, Platform::Rect(0, 0, native.width(), native.height()));
+            EXPECT_EQ(d.visibleFrame, Platform::Rect(0, 0, native.width(), native.height() - 30));
+        }
+    }
+}
+
+TEST_F(X11WindowServerTest, UnderACompositorConcealsByOpacityAndRestoresIt)
+{
+    // Stand in for a compositor by owning its selection.
+    TestWindow& owner = window(QRect(0, 0, 1, 1), 0);
+    xcb_set_selection_owner(conn, owner.id(), internAtom(conn, "_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+    owner.sync();
+    ASSERT_TRUE(server->compositorPresent());
+
+    TestWindow& plain = window(QRect(10, 10, 20, 20), 0);
+    TestWindow& faded = window(QRect(40, 10, 20, 20), 0);
+    faded.setCardinals("_NET_WM_WINDOW_OPACITY", {0xc0000000u});
+    plain.map();
+    faded.map();
+
+    const auto plainHow = server->conceal(plain.id());
+    const auto fadedHow = server->conceal(faded.id());
+    ASSERT_TRUE(plainHow);
+    ASSERT_TRUE(fadedHow);
+    EXPECT_EQ(plainHow->method, Platform::ConcealedWindow::Method::transparent);
+    EXPECT_EQ(cardinalOf(conn, plain.id(), "_NET_WM_WINDOW_OPACITY"), 0u);
+    EXPECT_EQ(cardinalOf(conn, faded.id(), "_NET_WM_WINDOW_OPACITY"), 0u);
+
+    server->reveal(plain.id(), *plainHow);
+    server->reveal(faded.id(), *fadedHow);
+    EXPECT_EQ(cardinalOf(conn, plain.id(), "_NET_WM_WINDOW_OPACITY"), std::nullopt);
+    EXPECT_EQ(cardinalOf(conn, faded.id(), "_NET_WM_WINDOW_OPACITY"), 0xc0000000u);
+
+    windows.clear(); // the selection goes with its owner
+    EXPECT_FALSE(server->compositorPresent());
+}
+
+TEST(X11TwoDisplays, ListsBothXineramaHeadsWithTheirFrames)
+{
+    const QByteArray name = qgetenv("MORVEX_X11_TWO_DISPLAYS");
+    if (name.isEmpty())
+        GTEST_SKIP() << "no two-display X server (scripts/test starts Xephyr and names it in MORVEX_X11_TWO_DISPLAYS)";
+    X11WindowServer server(name);
+    ASSERT_TRUE(server.isConnected()) << "MORVEX_X11_TWO_DISPLAYS names " << name.constData() << ", which is not reachable";
+    const QList<Platform::DisplayInfo> displays = server.displays();
+    ASSERT_EQ(displays.size(), 2);
+    EXPECT_TRUE(displays[0].primary);
+    EXPECT_FALSE(displays[1].primary);
+    EXPECT_EQ(displays[0].frame, Platform::Rect(0, 0, 640, 480));
+    EXPECT_EQ(displays[1].frame, Platform::Rect(640, 0, 640, 480));
+    EXPECT_NE(displays[0].id, displays[1].id);
+    EXPECT_EQ(server.displayImage(displays[1].id).size(), QSize(640, 480));
+}
