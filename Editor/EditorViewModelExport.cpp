@@ -19,11 +19,13 @@ namespace {
 
 constexpr int kExportLimit = 20000; // pixels a side
 
-// A band of `over` points at `scale`, whole pixels, no wider than `room` allows.
+// A band of `over` points at `scale`, whole pixels, no wider than `room` allows. Sized in
+// floating point first: a far-flung annotation must not overflow the pixel count.
 int band(double over, double scale, int room)
 {
-    const int wanted = over > 0.01 ? int(std::ceil(over * scale)) : 0;
-    return std::max(0, std::min(wanted, room));
+    if (!(over > 0.01) || room <= 0)
+        return 0;
+    return int(std::min(std::ceil(over * scale), double(room)));
 }
 
 } // namespace

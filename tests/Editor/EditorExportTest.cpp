@@ -101,6 +101,9 @@ TEST_F(EditorExport, BandsStopAtTheExportLimit)
     // An image already past the limit keeps its size.
     EXPECT_EQ(open(withImage(QImage(20010, 10, QImage::Format_RGB32)), {20010, 10}, {spanning(Kind::blur, {-30, 2}, {20040, 4})})->exportPixelSize(),
               QSize(20010, 10));
+    // Ink absurdly far out takes all the room there is, and no more.
+    EXPECT_EQ(open(withImage(QImage(100, 50, QImage::Format_RGB32)), {100, 50}, {spanning(Kind::blur, {-1e300, 10}, {10, 20})})->exportPixelSize(),
+              QSize(20000, 50));
     // The other axis is unaffected.
     EXPECT_EQ(open(withImage(QImage(19990, 10, QImage::Format_RGB32)), {19990, 10}, {spanning(Kind::blur, {10, -5}, {20, 4})})->exportPixelSize(),
               QSize(19990, 19));
