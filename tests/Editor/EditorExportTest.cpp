@@ -3,6 +3,7 @@
 #include "EditorViewModelTestSupport.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,9 @@ TEST_F(EditorExport, CropCutsThePixelsAndMovesTheAnnotations)
     model->setOcrResult(OCR::OCRResult{QStringLiteral("text"), {}, false});
     model->setShowLiveText(true);
 
+    QSignalSpy resized(model.get(), &EditorViewModel::displaySizeChanged);
     model->cropImage({10, 20, 100, 50});
+    EXPECT_EQ(resized.count(), 1);
     const QImage& cut = model->baseImage();
     ASSERT_EQ(cut.size(), QSize(200, 100));
     EXPECT_EQ(cut.pixel(0, 0), result.image.pixel(20, 460));

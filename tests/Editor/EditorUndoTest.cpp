@@ -165,6 +165,7 @@ TEST_F(EditorUndo, UndoAndRedoLeaveNothingSelected)
 TEST_F(EditorUndo, UndoOfAnAnnotationEditKeepsTextAndCaches)
 {
     const auto model = open();
+    const qint64 image = model->baseImage().cacheKey();
     const qint64 blurred = model->blurredFull().cacheKey();
     model->setOcrResult(OCR::OCRResult{QStringLiteral("hello"), {}, false});
     model->setShowLiveText(true);
@@ -174,6 +175,7 @@ TEST_F(EditorUndo, UndoOfAnAnnotationEditKeepsTextAndCaches)
     EXPECT_EQ(model->ocrResult()->fullText, QStringLiteral("hello"));
     EXPECT_TRUE(model->showLiveText());
     EXPECT_EQ(model->blurredFull().cacheKey(), blurred);
+    EXPECT_EQ(model->baseImage().cacheKey(), image); // the snapshot shared the pixels
 }
 
 TEST_F(EditorUndo, WhileTextIsTypedUndoBelongsToTheText)
