@@ -203,8 +203,13 @@ TEST_F(EditorExport, CropCutsThePixelsAndMovesTheAnnotations)
     EXPECT_FALSE(model->showLiveText());
     EXPECT_EQ(model->pixelatedFull().size(), QSize(200, 100));
 
-    // Undo brings back the image object, its size, both scales and the annotations.
+    // Undo brings back the image object, its size, both scales and the annotations, and drops
+    // text recognised on the cut image.
+    model->setOcrResult(OCR::OCRResult{QStringLiteral("cut"), {}, false});
+    model->setShowLiveText(true);
     model->undo();
+    EXPECT_FALSE(model->ocrResult());
+    EXPECT_FALSE(model->showLiveText());
     EXPECT_EQ(model->baseImage().cacheKey(), result.image.cacheKey());
     EXPECT_EQ(model->displaySize(), Size(400, 300));
     EXPECT_EQ(model->annotations()[0].points, arrow.points);
