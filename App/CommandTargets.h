@@ -9,7 +9,7 @@
 struct CommandTargets {
     // The work of a hot-key action: captures, reopening, the history strip.
     std::function<void(HotkeyAction)> perform;
-    // Whether screen capture is allowed; tests only, never asks.
+    // Whether screen capture is allowed; only checks, never asks for access.
     std::function<bool()> canCapture;
     // Brings the home window forward, creating it on first use.
     std::function<void()> showHome;

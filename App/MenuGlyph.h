@@ -3,12 +3,11 @@
 #include <QIcon>
 #include <QString>
 
-// The image of a menu item, by system symbol name. The one place menus turn symbol names
-// into images.
+// The image of a menu item, from the project glyph set by system symbol name.
 class MenuGlyph {
 public:
     MenuGlyph() = delete;
 
-    // Null for a name without a drawn glyph; the item then shows its title alone.
+    // Null for a name without a glyph; the item then shows its title alone.
     static QIcon icon(const QString& symbol);
 };

@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QtMath>
+
+#include <cmath>
 
 
 namespace {
@@ -147,6 +150,126 @@ GlyphShape timer()
     return g;
 }
 
+// Two wings back from `tip`, against the direction of travel `(dx, dy)` (a unit vector).
+QPainterPath arrowHead(QPointF tip, double dx, double dy, double length = 4.5)
+{
+    const double c = std::cos(0.7), sn = std::sin(0.7); // 40° either side
+    const QPointF back(-dx * length, -dy * length);
+    const QPointF left(back.x() * c - back.y() * sn, back.x() * sn + back.y() * c);
+    const QPointF right(back.x() * c + back.y() * sn, -back.x() * sn + back.y() * c);
+    return polyline({tip + left, tip, tip + right});
+}
+
+GlyphShape rectangleDashed()
+{
+    GlyphShape g;
+    const double w = 9.5, h = 7.5, dash = 2.6, gap = 2.1;
+    // Dashes from each corner inwards, so every corner is drawn.
+    const auto edge = [&](QPointF from, QPointF to) {
+        const QPointF d = to - from;
+        const double length = std::hypot(d.x(), d.y());
+        for (double t = 0; t < length; t += dash + gap)
+            g.line.addPath(polyline({from + d * (t / length), from + d * (std::min(t + dash, length) / length)}));
+    };
+    edge({-w, -h}, {w, -h});
+    edge({w, -h}, {w, h});
+    edge({w, h}, {-w, h});
+    edge({-w, h}, {-w, -h});
+    return g;
+}
+
+GlyphShape display()
+{
+    GlyphShape g;
+    g.line.addRoundedRect(QRectF(-9.5, -8.5, 19, 13), 2, 2);
+    g.line.addPath(polyline({{0, 4.5}, {0, 8}}));
+    g.line.addPath(polyline({{-4.5, 8.5}, {4.5, 8.5}}));
+    return g;
+}
+
+GlyphShape macwindow()
+{
+    GlyphShape g;
+    g.line.addRoundedRect(QRectF(-9.5, -8, 19, 16), 2.5, 2.5);
+    g.line.addPath(polyline({{-9.5, -3.5}, {9.5, -3.5}}));
+    g.fill.addEllipse(QPointF(-6.5, -5.8), 0.9, 0.9);
+    g.fill.addEllipse(QPointF(-3.8, -5.8), 0.9, 0.9);
+    return g;
+}
+
+GlyphShape arrowCounterclockwise()
+{
+    GlyphShape g;
+    // Round from the lower left under, up the right and over the top, ending at the upper left.
+    const QRectF circle(-7.5, -7.5, 15, 15);
+    constexpr double start = 230, sweep = 280;
+    QPainterPath arc;
+    arc.arcMoveTo(circle, start);
+    arc.arcTo(circle, start, sweep);
+    g.line.addPath(arc);
+    const double end = qDegreesToRadians(start + sweep);
+    const QPointF tip(7.5 * std::cos(end), -7.5 * std::sin(end));
+    g.line.addPath(arrowHead(tip, -std::sin(end), -std::cos(end))); // the way round it turns
+    return g;
+}
+
+GlyphShape arrowUturnBackward()
+{
+    GlyphShape g;
+    QPainterPath turn;
+    turn.moveTo(-8.5, -4.5);
+    turn.lineTo(3, -4.5);
+    turn.arcTo(QRectF(-2.5, -4.5, 11, 11), 90, -180);
+    turn.lineTo(-3, 6.5);
+    g.line.addPath(turn);
+    g.line.addPath(arrowHead({-8.5, -4.5}, -1, 0));
+    return g;
+}
+
+GlyphShape gearshape()
+{
+    GlyphShape g;
+    constexpr int teeth = 8;
+    QPainterPath gear;
+    for (int i = 0; i < 4 * teeth; ++i) {
+        // Each tooth: two points on the rim, two on the base circle.
+        const double angle = 2 * M_PI * (i - 0.5) / (4 * teeth);
+        const double radius = (i % 4 == 0 || i % 4 == 1) ? 9.8 : 7.6;
+        const QPointF p(radius * std::cos(angle), radius * std::sin(angle));
+        if (i == 0)
+            gear.moveTo(p);
+        else
+            gear.lineTo(p);
+    }
+    gear.closeSubpath();
+    g.fill.addPath(gear);
+    g.fill.addEllipse(QPointF(0, 0), 3.2, 3.2); // the hole, cut out by the odd-even fill
+    return g;
+}
+
+GlyphShape xmarkSquare()
+{
+    GlyphShape g;
+    g.line.addRoundedRect(QRectF(-9, -9, 18, 18), 3.5, 3.5);
+    g.line.addPath(polyline({{-3.8, -3.8}, {3.8, 3.8}}));
+    g.line.addPath(polyline({{3.8, -3.8}, {-3.8, 3.8}}));
+    return g;
+}
+
+GlyphShape questionmarkCircle()
+{
+    GlyphShape g;
+    g.line.addEllipse(QPointF(0, 0), 9, 9);
+    QPainterPath hook;
+    const QRectF bow(-3.3, -6.3, 6.6, 6.6);
+    hook.arcMoveTo(bow, 160);
+    hook.arcTo(bow, 160, -250);
+    hook.lineTo(0, 2.2);
+    g.line.addPath(hook);
+    g.fill.addEllipse(QPointF(0, 5.4), 1.3, 1.3);
+    return g;
+}
+
 using Maker = GlyphShape (*)();
 
 const QHash<QString, Maker>& makers()
@@ -162,6 +285,14 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("qrcode"), &qrcode},
         {QStringLiteral("folder"), &folder},
         {QStringLiteral("timer"), &timer},
+        {QStringLiteral("rectangle.dashed"), &rectangleDashed},
+        {QStringLiteral("display"), &display},
+        {QStringLiteral("macwindow"), &macwindow},
+        {QStringLiteral("arrow.counterclockwise"), &arrowCounterclockwise},
+        {QStringLiteral("arrow.uturn.backward"), &arrowUturnBackward},
+        {QStringLiteral("gearshape"), &gearshape},
+        {QStringLiteral("xmark.square"), &xmarkSquare},
+        {QStringLiteral("questionmark.circle"), &questionmarkCircle},
     };
     return table;
 }

@@ -1,10 +1,10 @@
 #include "DesignSystem/HelpMark.h"
 
+#include "DesignSystem/Glyphs.h"
 #include "DesignSystem/ReduceMotion.h"
 #include "DesignSystem/Theme.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,22 +23,6 @@ QColor mix(const QColor& from, const QColor& to, double t)
                             float(from.greenF() + (to.greenF() - from.greenF()) * t),
                             float(from.blueF() + (to.blueF() - from.blueF()) * t),
                             float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
-// The "questionmark.circle" symbol: a ring with a question mark, strokes as thick as a
-// semibold symbol's.
-void drawQuestionMarkCircle(QPainter& painter, const QRectF& box, double size, const QColor& color)
-{
-    const double stroke = std::max(1.0, size / 11.0);
-    const QRectF ring = box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    painter.setPen(QPen(color, stroke));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(ring);
-    QFont font = Theme::Typography::body();
-    font.setPixelSize(std::max(1, int(std::lround(size * 0.72))));
-    font.setWeight(QFont::Bold);
-    painter.setFont(font);
-    painter.drawText(ring, Qt::AlignCenter, QStringLiteral("?"));
 }
 
 // The transient popover: closes on a click outside it. A click on the mark that closes it
@@ -131,9 +116,8 @@ void HelpMark::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF box(m_size, m_size);
-    const QRectF symbol(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box);
-    drawQuestionMarkCircle(painter, symbol, m_size, symbolColor());
+    Glyphs::draw(painter, QStringLiteral("questionmark.circle"), QRectF(rect()).center(), m_size, QFont::DemiBold,
+                 symbolColor());
 }
 
 void HelpMark::enterEvent(QEnterEvent* event)

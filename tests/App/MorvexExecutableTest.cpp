@@ -116,6 +116,11 @@ TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
         const QByteArray errors = morvex.readAllStandardError();
         EXPECT_EQ(morvex.exitStatus(), QProcess::NormalExit) << errors.toStdString();
         EXPECT_EQ(morvex.exitCode(), 0) << errors.toStdString();
+        // The display has no system tray: said once, and the program ran on regardless. (With a
+        // journal the line goes there instead.)
+        if (!QFileInfo::exists(QStringLiteral("/dev/log"))) {
+            EXPECT_EQ(errors.count("Morvex: no system tray is available"), 1) << errors.toStdString();
+        }
 
         // Registered defaults are never written, only the build that ran; an unreadable file is
         // kept beside the new start.

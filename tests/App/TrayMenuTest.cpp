@@ -37,6 +37,8 @@ TEST_F(TrayMenuTest, ListsEveryActionThenSettingsAndQuitInTheirGroups)
     EXPECT_EQ(titles(tray.menu().actions()), trayTitles);
     EXPECT_EQ(tray.icon().contextMenu(), &tray.menu());
     EXPECT_FALSE(tray.icon().icon().isNull());
+    for (const QAction* action : tray.menu().actions())
+        EXPECT_TRUE(action->isSeparator() || !action->icon().isNull()) << action->text().toStdString();
 
     QAction* settings = actionTitled(tray.menu(), "Settings\u2026");
     QAction* quit = actionTitled(tray.menu(), "Quit Morvex");
@@ -89,6 +91,20 @@ TEST_F(TrayMenuTest, MenusFollowAChordChangeWhenTheHotKeysAreRegisteredAgain)
     EXPECT_EQ(titles(tray.menu().actions()), trayTitles);
 }
 
+TEST_F(TrayMenuTest, AnItemThatReRegistersTheHotKeysRebuildsTheMenuSafely)
+{
+    GlobalHotkeyManager hotkeys;
+    TrayMenu tray(hotkeys);
+    CommandTargets::shared().showHome = [&] {
+        setHotkeyCombo(HotkeyAction::area, KeyCombo{0, KeyCombo::control}, defaults());
+        hotkeys.unregisterAll();
+        hotkeys.registerAll();
+    };
+    actionTitled(tray.menu(), "Settings…")->trigger();
+    EXPECT_EQ(titles(tray.menu().actions()), trayTitles);
+    EXPECT_EQ(actionTitled(tray.menu(), "Capture Area")->shortcut(), QKeySequence(Qt::META | Qt::Key_A));
+}
+
 TEST_F(TrayMenuTest, RecentCapturesTwiceOpensThenClosesTheHistoryStrip)
 {
     bool open = false;
@@ -113,6 +129,8 @@ TEST_F(TrayMenuTest, MainMenuBarHasTheApplicationCaptureAndHelpMenus)
         menus << action->text();
     EXPECT_EQ(menus, (QStringList{"Morvex", "Capture", "Help"}));
     EXPECT_EQ(bar.captureMenu().actions().size(), 10);
+    for (const QAction* action : bar.captureMenu().actions())
+        EXPECT_TRUE(action->icon().isNull()) << action->text().toStdString(); // the main menu shows titles alone
     EXPECT_EQ(titles(bar.helpMenu().actions()).first(), "Morvex Help");
     EXPECT_EQ(titles(bar.applicationMenu().actions()).first(), "Check for Updates\u2026");
 }

@@ -46,6 +46,20 @@ TEST(GlyphsTest, EveryToastSymbolDrawsWithinItsSize)
     }
 }
 
+TEST(GlyphsTest, EveryMenuAndHelpSymbolDrawsWithinItsSize)
+{
+    for (const char* name : {"rectangle.dashed", "display", "macwindow", "arrow.counterclockwise",
+                             "arrow.uturn.backward", "gearshape", "xmark.square", "questionmark.circle"}) {
+        const QString symbol = QString::fromLatin1(name);
+        ASSERT_TRUE(Glyphs::contains(symbol)) << name;
+        bool outside = false;
+        const double share = inkShare(symbol, 36, QFont::DemiBold, &outside);
+        EXPECT_GT(share, 0.05) << name;
+        EXPECT_LT(share, 0.9) << name;
+        EXPECT_FALSE(outside) << name << " reaches past its point size";
+    }
+}
+
 TEST(GlyphsTest, HeavierWeightInksMore)
 {
     EXPECT_GT(inkShare(QStringLiteral("xmark"), 36, QFont::Bold), inkShare(QStringLiteral("xmark"), 36, QFont::Light));

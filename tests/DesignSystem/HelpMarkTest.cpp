@@ -62,6 +62,30 @@ TEST_F(HelpMarkTest, ClickOpensTheExplanationAndASecondClickClosesIt)
     EXPECT_TRUE(TestSupport::waitUntil([&] { return popover.isNull(); }));
 }
 
+TEST_F(HelpMarkTest, AClickOutsideClosesThePopoverAndOnlyOneOnTheMarkIsKeptFromIt)
+{
+    const struct {
+        const char* name;
+        bool onMark;
+    } cases[] = {{"on the mark", true}, {"elsewhere in the window", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(&mark, Qt::LeftButton);
+        QPointer<QFrame> popover = mark.popover();
+        ASSERT_TRUE(popover);
+        // While the popup is open it receives the press, wherever it lands.
+        const QPoint target = c.onMark ? mark.mapToGlobal(QPoint(mark.width() / 2, mark.height() / 2))
+                                       : window.mapToGlobal(QPoint(380, 10));
+        QTest::mousePress(popover.data(), Qt::LeftButton, Qt::NoModifier, popover->mapFromGlobal(target));
+        EXPECT_FALSE(mark.isShowing());
+        ASSERT_TRUE(popover); // deleted on the next turn of the loop
+        EXPECT_FALSE(popover->isVisible());
+        // A press on the mark must not be handed on to it, or it would open the popover again.
+        EXPECT_EQ(popover->testAttribute(Qt::WA_NoMouseReplay), c.onMark);
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return popover.isNull(); }));
+    }
+}
+
 TEST_F(HelpMarkTest, ClosingThePopoverElsewhereClearsShowing)
 {
     QTest::mouseClick(&mark, Qt::LeftButton);
