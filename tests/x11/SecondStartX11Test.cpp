@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -120,6 +121,11 @@ TEST(SecondStart, HandsFilesToTheRunningInstanceAndSigtermGivesTheShortcutsBack)
     QByteArray errors;
     ASSERT_TRUE(waitFor(first, errors, [&] { return catchesSigterm(first.processId()) && read(windowBinding) == "[]"; }, 60000))
         << "the first instance did not come up and take the shortcut: " << errors.toStdString();
+
+    const QFileInfo socket(dir.filePath(QStringLiteral("runtime/morvex.socket")));
+    ASSERT_TRUE(socket.exists());
+    EXPECT_EQ(socket.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions()) << "only the owner may connect";
 
     const QString image = dir.filePath(QStringLiteral("shot.png"));
     QImage pixels(30, 20, QImage::Format_RGB32);
