@@ -229,6 +229,44 @@ TEST_F(SelectionSessionX11, SpaceSwitchesToWindowPickingAndAClickPicksTheWindow)
     EXPECT_EQ(results.front(), SelectionResult::window(PickableWindow{tiles[3]->id(), Rect(280, 210, 80, 60)}));
 }
 
+TEST_F(SelectionSessionX11, ADesktopSwitchRetakesTheStillsUnderThePanels)
+{
+    controller->begin(SelectionMode::area, [this](const SelectionResult& r) { results.append(r); });
+    waitForPanels();
+    const QPoint probe(240, 180);
+    const auto shown = [&] { return server->rootImage(QRect(probe, QSize(1, 1))).pixel(0, 0) | 0xff000000u; };
+    ASSERT_EQ(shown(), kTileColours[0]);
+
+    // The screen changes under the panels; they keep showing the still taken at the start.
+    const QRgb magenta = qRgb(255, 0, 255);
+    tiles[0]->setBackground(magenta);
+    QTest::qWait(100);
+    EXPECT_EQ(shown(), kTileColours[0]);
+
+    xcb_connection_t* wm = conn;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(wm)).data->root;
+    static const char kName[] = "_NET_CURRENT_DESKTOP";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(wm, xcb_intern_atom(wm, 0, quint16(std::strlen(kName)), kName), nullptr);
+    ASSERT_TRUE(atom);
+    const xcb_atom_t current = atom->atom;
+    std::free(atom);
+    const auto setDesktop = [&](quint32 number) {
+        xcb_change_property(wm, XCB_PROP_MODE_REPLACE, root, current, XCB_ATOM_CARDINAL, 32, 1, &number);
+        std::free(xcb_get_input_focus_reply(wm, xcb_get_input_focus(wm), nullptr));
+    };
+    setDesktop(0);
+    QTest::qWait(100);
+    setDesktop(1);
+    const bool retaken = TestSupport::waitUntil([&] { return !controller->frozenScreens().isEmpty() && shown() == magenta; });
+    xcb_delete_property(wm, root, current);
+    xcb_flush(wm);
+    EXPECT_TRUE(retaken) << "the panels do not show the screen as it is after the switch";
+    EXPECT_TRUE(controller->isLive());
+    EXPECT_EQ(server->windows().front().id, quint32(controller->activeWindows().front()->winId()));
+    controller->cancel();
+}
+
 TEST(ActiveDesktopX11, ASwitchOfTheCurrentDesktopIsReportedOnce)
 {
     const QByteArray display = qgetenv("DISPLAY");
