@@ -3,6 +3,7 @@
 #include "Platform/ActiveDesktop.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeActiveDesktop.h"
+#include "Platform/Fake/FakeWindowRoles.h"
 #include "Platform/Fake/FakeGlobalKeys.h"
 #include "Platform/Fake/FakeSoundOutput.h"
 #include "Platform/Fake/FakeSystemScreenshotKeys.h"
@@ -38,6 +39,7 @@ void installFakeServices()
     auto desktop = std::make_shared<FakeActiveDesktop>();
     registry.install<ActiveDesktop>(desktop);
     registry.install<FakeActiveDesktop>(desktop); // for tests that switch desktops
+    registry.install<WindowRoles>(std::make_shared<FakeWindowRoles>());
 }
 
 } // namespace Platform::Fake

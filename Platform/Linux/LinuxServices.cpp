@@ -13,6 +13,7 @@
 #include "Platform/X11/X11WindowServer.h"
 #include "Platform/X11/XcbActiveDesktop.h"
 #include "Platform/X11/XcbGlobalKeys.h"
+#include "Platform/X11/X11WindowRoles.h"
 
 #include <memory>
 
@@ -29,6 +30,7 @@ void installLinuxServices()
     registry.install<SessionEvents>(std::make_shared<LoginSessionEvents>());
     registry.install<Workspace>(std::make_shared<LinuxWorkspace>());
     registry.install<ActiveDesktop>(std::make_shared<X11::XcbActiveDesktop>());
+    registry.install<WindowRoles>(std::make_shared<X11::X11WindowRoles>());
 }
 
 } // namespace Platform::Linux
