@@ -5,13 +5,13 @@
 #include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
 #include "App/StandIns/QuickAccessStandIn.h"
-#include "App/StandIns/SelectionOverlayStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
 #include "Capture/DisplayHelpers.h"
 #include "Capture/ImageExtensions.h"
+#include "Capture/Selection/SelectionOverlayController.h"
 #include "History/CaptureActivity.h"
 #include "History/CaptureHistoryStore.h"
 #include "History/LiveCardSource.h"
@@ -51,7 +51,7 @@ struct CaptureStack::Parts {
     SpacePeekStandIn peek;
     EditorWindowManagerStandIn editors;
     FirstRunWindowsStandIn firstRun;
-    SelectionOverlayStandIn overlay;
+    SelectionOverlayController overlay;
     CaptureRunsStandIn runs;
 };
 
@@ -90,10 +90,10 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
 }
 
+void CaptureStack::prewarm() { m_parts->overlay.prewarm(); }
+
 // The history store and the registry outlive the parts they read.
 FirstRunWindowsInterface& CaptureStack::firstRunWindows() const { return m_parts->firstRun; }
-
-void CaptureStack::prewarmSelectionOverlay() { m_parts->overlay.prewarm(); }
 
 CaptureStack::~CaptureStack()
 {

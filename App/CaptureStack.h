@@ -17,7 +17,9 @@ public:
 
     CaptureCoordinator& coordinator() const { return *m_coordinator; }
     FirstRunWindowsInterface& firstRunWindows() const;
-    void prewarmSelectionOverlay();
+
+    // Builds ahead of time what the first capture would otherwise wait for.
+    void prewarm();
 
 private:
     struct Parts;

@@ -73,7 +73,7 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
     s.prewarmQRDetection = [] { OCR::QRCodeDetector::prewarm(); };
     s.prewarmCaptureEffects = [] { CaptureEffects::prewarm(); };
     s.prewarmToasts = [] { ToastController::shared().prewarm(); };
-    s.prewarmSelectionOverlay = [this] { m_captureStack->prewarmSelectionOverlay(); };
+    s.prewarmSelectionOverlay = [this] { m_captureStack->prewarm(); };
     s.readBuild = [] {
         return AppDelegate::BuildInfo{BundleInfo::buildNumber().value_or(QString()), BundleInfo::shortVersion().value_or(QString())};
     };

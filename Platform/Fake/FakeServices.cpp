@@ -1,6 +1,8 @@
 #include "Platform/Fake/FakeServices.h"
 
+#include "Platform/ActiveDesktop.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/Fake/FakeActiveDesktop.h"
 #include "Platform/Fake/FakeApplicationEvents.h"
 #include "Platform/Fake/FakeDefaultOpener.h"
 #include "Platform/Fake/FakeLoginItemService.h"
@@ -39,6 +41,9 @@ void installFakeServices()
     registry.install<FakeSystemScreenshotKeys>(screenshotKeys);
     registry.install(std::make_shared<SessionEvents>());
     registry.install<Workspace>(std::make_shared<FakeWorkspace>());
+    auto desktop = std::make_shared<FakeActiveDesktop>();
+    registry.install<ActiveDesktop>(desktop);
+    registry.install<FakeActiveDesktop>(desktop); // for tests that switch desktops
     registry.install<WindowRoles>(std::make_shared<FakeWindowRoles>());
     auto activation = std::make_shared<FakeWindowActivation>();
     registry.install<WindowActivation>(activation);

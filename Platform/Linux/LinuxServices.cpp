@@ -1,5 +1,6 @@
 #include "Platform/Linux/LinuxServices.h"
 
+#include "Platform/ActiveDesktop.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/GlobalKeys.h"
 #include "Platform/Linux/AppcastUpdater.h"
@@ -14,6 +15,7 @@
 #include "Platform/SessionEvents.h"
 #include "Platform/SystemScreenshotKeys.h"
 #include "Platform/X11/X11WindowServer.h"
+#include "Platform/X11/XcbActiveDesktop.h"
 #include "Platform/X11/XcbGlobalKeys.h"
 #include "Platform/X11/X11WindowActivation.h"
 #include "Platform/X11/X11WindowRoles.h"
@@ -34,6 +36,7 @@ void installLinuxServices()
     registry.install<SystemScreenshotKeys>(std::shared_ptr<GnomeScreenshotKeys>(GnomeScreenshotKeys::forCurrentDesktop()));
     registry.install<SessionEvents>(std::make_shared<LoginSessionEvents>());
     registry.install<Workspace>(std::make_shared<LinuxWorkspace>());
+    registry.install<ActiveDesktop>(std::make_shared<X11::XcbActiveDesktop>());
     registry.install<WindowRoles>(std::make_shared<X11::X11WindowRoles>());
     registry.install<WindowActivation>(std::make_shared<X11::X11WindowActivation>());
     registry.install<ApplicationEvents>(std::make_shared<LocalApplicationEvents>());
