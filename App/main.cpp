@@ -28,8 +28,15 @@ int main(int argc, char* argv[])
 
     Platform::Linux::installLinuxServices();
     const auto launch = Platform::LaunchRequest::fromArguments(QApplication::arguments(), QDir::currentPath());
-    if (Platform::services().get<Platform::ApplicationEvents>().claimInstance(launch) == Platform::ApplicationEvents::Role::handedOver)
+    switch (Platform::services().get<Platform::ApplicationEvents>().claimInstance(launch)) {
+    case Platform::ApplicationEvents::Role::primary:
+        break;
+    case Platform::ApplicationEvents::Role::handedOver:
         return 0;
+    case Platform::ApplicationEvents::Role::unanswered:
+        std::fputs("Morvex is already running but does not answer.\n", stderr);
+        return 1;
+    }
 
     MorvexApp morvex(launch);
     return morvex.run();

@@ -28,6 +28,7 @@ public:
     enum class Role {
         primary,   // this process serves the user from now on
         handedOver, // another instance runs and took the request
+        unanswered, // another instance runs but did not take the request
     };
 
     // Becomes the user's one instance, or hands `request` to the running one.

@@ -83,8 +83,14 @@ ApplicationEvents::Role LocalApplicationEvents::claimInstance(const LaunchReques
     }
     // Twice: a start that loses the race to listen hands over to the winner.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (handOver(request))
+        switch (handOver(request)) {
+        case HandOver::taken:
             return Role::handedOver;
+        case HandOver::unanswered:
+            return Role::unanswered; // a live instance: never take its socket away
+        case HandOver::noInstance:
+            break;
+        }
         auto* server = new QLocalServer(this);
         server->setSocketOptions(QLocalServer::UserAccessOption);
         if (server->listen(path)) {
@@ -93,28 +99,29 @@ ApplicationEvents::Role LocalApplicationEvents::claimInstance(const LaunchReques
             return Role::primary;
         }
         delete server;
-        if (attempt == 0 && !handOver(request))
+        if (attempt == 0 && handOver(request) == HandOver::noInstance)
             QLocalServer::removeServer(path); // left behind by an instance that died
     }
     Platform::logFailure(QStringLiteral("Morvex: could not listen on the instance socket; running on its own"));
     return Role::primary;
 }
 
-bool LocalApplicationEvents::handOver(const LaunchRequest& request)
+LocalApplicationEvents::HandOver LocalApplicationEvents::handOver(const LaunchRequest& request)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(handOverTimeoutMs))
-        return false;
+        return HandOver::noInstance;
     if (!peerIsThisUser(socket))
-        return false;
+        return HandOver::unanswered;
     socket.write(encode(request));
     if (!socket.waitForBytesWritten(handOverTimeoutMs))
-        return false;
+        return HandOver::unanswered;
     QByteArray answer;
     while (!answer.contains('\n') && socket.waitForReadyRead(handOverTimeoutMs))
         answer += socket.readAll();
-    return answer == acknowledgement;
+    answer += socket.readAll();
+    return answer == acknowledgement ? HandOver::taken : HandOver::unanswered;
 }
 
 void LocalApplicationEvents::accept()

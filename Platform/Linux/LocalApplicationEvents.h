@@ -24,7 +24,8 @@ public:
     static QString socketPath();
 
 private:
-    bool handOver(const LaunchRequest& request);
+    enum class HandOver { taken, noInstance, unanswered };
+    HandOver handOver(const LaunchRequest& request);
     void accept();
     void serve(QLocalSocket* peer);
 
