@@ -62,7 +62,6 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     ToastController& toasts = ToastController::shared();
     toasts.environment().playToastSound = [] { CaptureEffects::playToastIfEnabled(); };
     toasts.environment().registerOwnWindow = [](QWidget& window) { CaptureChrome::registerWindow(&window); };
-    toasts.prewarm();
     s.toasts = &toasts;
     s.peek = &m_parts->peek;
     s.editors = &m_parts->editors;
@@ -94,6 +93,8 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
 void CaptureStack::prewarm() { m_parts->overlay.prewarm(); }
 
 // The history store and the registry outlive the parts they read.
+FirstRunWindowsInterface& CaptureStack::firstRunWindows() const { return m_parts->firstRun; }
+
 CaptureStack::~CaptureStack()
 {
     CaptureHistoryStore::shared().setCaptureActivity(nullptr);
