@@ -1,13 +1,20 @@
 // The capture chords end to end: the built morvex program on the X server, keys and clicks
 // through xdotool, the result read back from the clipboard with xclip.
 
+#include "ColourTiles.h"
 #include "TestWindow.h"
+
+#include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
 
 #include "common/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QScopeGuard>
@@ -50,6 +57,25 @@ QImage clipboardImage()
 {
     const QByteArray tiff = runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/tiff", "-o"});
     return QImage::fromData(tiff, "TIFF");
+}
+
+QByteArray clipboardTargets()
+{
+    return runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "TARGETS", "-o"});
+}
+
+// Every pixel of `shot` is the tile colour of its place on the root, `origin` being its top left.
+::testing::AssertionResult showsTilesFrom(const QImage& shot, QPoint origin)
+{
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb want = ColourTiles::colourAt(origin + QPoint(x, y));
+            if ((shot.pixel(x, y) & 0xffffff) != (want & 0xffffff))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex << shot.pixel(x, y)
+                                                     << ", not " << want;
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 QString clipboardText()
@@ -133,10 +159,23 @@ protected:
         return *windows.back();
     }
 
-    // Starts morvex and waits until its keys are grabbed (it watches SIGTERM only after that).
-    void startMorvex()
+    void tiles()
+    {
+        for (int i = 0; i < 4; ++i)
+            window(ColourTiles::tile(i), ColourTiles::kColours[i], true);
+    }
+
+    // Starts morvex past its first run, with `defaults` stored, and waits until its keys are
+    // grabbed (it watches SIGTERM only after that).
+    void startMorvex(QJsonObject defaults = {})
     {
         ASSERT_TRUE(config.isValid());
+        defaults.insert(QStringLiteral("hasCompletedOnboarding"), true);
+        ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("morvex")));
+        QFile stored(config.filePath(QStringLiteral("morvex/defaults.json")));
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+        stored.write(QJsonDocument(defaults).toJson());
+        stored.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("MORVEX_TEST_MODE"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -177,6 +216,21 @@ protected:
         if (!morvex.waitForFinished(30000))
             morvex.kill();
         morvex.waitForFinished(5000);
+    }
+
+    // The area chord and a drag from `from` to `to`, the pointer first out of the way.
+    static void dragArea(QPoint from, QPoint to)
+    {
+        xdotool({"mousemove", "700", "600"});
+        xdotool({"key", "ctrl+shift+4"});
+        pointAt(from.x(), from.y());
+        xdotool({"mousedown", "1"});
+        QThread::msleep(200);
+        xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
+        QThread::msleep(200);
+        xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+        QThread::msleep(300);
+        xdotool({"mouseup", "1"});
     }
 
     // Gives the overlay time to come up and the pointer time to be seen over it.
@@ -267,4 +321,76 @@ TEST_F(CaptureRunsX11Test, TextChordOverRenderedTextPutsThatTextOnTheClipboard)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(copied = clipboardText()).isEmpty(); }, 30000))
         << "no text on the clipboard: " << morvex.readAll().toStdString();
     EXPECT_EQ(copied.trimmed(), QStringLiteral("Capture 2026"));
+}
+
+TEST_F(CaptureRunsX11Test, AreaChordAndADragPutExactlyThosePixelsOnTheClipboard)
+{
+    tiles();
+    startMorvex();
+
+    // Across all four tiles, so that a shifted or scaled shot shows.
+    dragArea(QPoint(230, 170), QPoint(330, 250));
+    QImage shot;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(shot = clipboardImage()).isNull(); }, 20000))
+        << "nothing on the clipboard (targets " << clipboardTargets().toStdString() << "): " << morvex.readAll().toStdString();
+    ASSERT_EQ(shot.size(), QSize(100, 80));
+    EXPECT_TRUE(showsTilesFrom(shot, QPoint(230, 170)));
+}
+
+TEST_F(CaptureRunsX11Test, AreaWithSaveToFolderAlsoWritesThosePixelsAsPNG)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    tiles();
+    startMorvex(QJsonObject{
+        {PreferenceKeys::afterCaptureActions, 5},
+        {PreferenceKeys::saveLocationBookmark,
+         QJsonObject{{QStringLiteral("$data"), QString::fromLatin1(Preferences::saveFolderBookmark(folder.path()).toBase64())}}},
+    });
+
+    dragArea(QPoint(250, 190), QPoint(310, 230));
+    QStringList saved;
+    QImage file;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            saved = QDir(folder.path()).entryList(QDir::Files);
+            return saved.size() == 1 && saved.front().endsWith(QLatin1String(".png"))
+                && !(file = QImage(folder.filePath(saved.front()), "PNG")).isNull();
+        },
+        20000))
+        << "saved: " << saved.join(QLatin1Char(' ')).toStdString() << "; " << morvex.readAll().toStdString();
+    ASSERT_EQ(file.size(), QSize(60, 40));
+    EXPECT_TRUE(showsTilesFrom(file, QPoint(250, 190)));
+    QImage copied;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(copied = clipboardImage()).isNull(); }, 10000));
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), file.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(CaptureRunsX11Test, EscapeDuringTheAreaLeavesTheClipboardAloneAndTheNextAreaStillWorks)
+{
+    tiles();
+    startMorvex();
+    const QByteArray targetsBefore = clipboardTargets();
+    const QImage before = clipboardImage();
+
+    xdotool({"mousemove", "700", "600"});
+    xdotool({"key", "ctrl+shift+4"});
+    pointAt(230, 170);
+    xdotool({"mousedown", "1"});
+    QThread::msleep(200);
+    xdotool({"mousemove", "300", "240"});
+    QThread::msleep(300);
+    xdotool({"key", "Escape"});
+    QThread::msleep(300);
+    xdotool({"mouseup", "1"});
+    TestSupport::waitUntil([] { return false; }, 3000);
+    EXPECT_EQ(clipboardTargets(), targetsBefore);
+    EXPECT_EQ(clipboardImage(), before);
+
+    dragArea(QPoint(290, 200), QPoint(330, 220));
+    QImage shot;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return (shot = clipboardImage()) != before && !shot.isNull(); }, 20000))
+        << "the session after Escape copied nothing: " << morvex.readAll().toStdString();
+    ASSERT_EQ(shot.size(), QSize(40, 20));
+    EXPECT_TRUE(showsTilesFrom(shot, QPoint(290, 200)));
 }

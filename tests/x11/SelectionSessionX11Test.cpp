@@ -3,6 +3,7 @@
 #include "Capture/Selection/SelectionGeometry.h"
 #include "Capture/Selection/SelectionOverlayController.h"
 #include "Capture/Selection/SelectionOverlayWindow.h"
+#include "ColourTiles.h"
 #include "OtherXClient.h"
 #include "Platform/ActiveDesktop.h"
 #include "Platform/DefaultsStore.h"
@@ -31,18 +32,6 @@
 using Platform::Rect;
 
 namespace {
-
-// Four windows of one colour each, 80 × 60 apiece, tiled from root (200, 150); the server
-// repaints them by itself whenever the overlay uncovers them.
-const QRect kTiles(200, 150, 160, 120);
-const QRgb kTileColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
-
-QRgb tileColourAt(QPoint root)
-{
-    const int column = root.x() < kTiles.x() + 80 ? 0 : 1;
-    const int row = root.y() < kTiles.y() + 60 ? 0 : 1;
-    return kTileColours[row * 2 + column];
-}
 
 bool xdotool(const QStringList& arguments)
 {
@@ -73,8 +62,7 @@ protected:
         Preferences::registerDefaults(Platform::services().get<Platform::DefaultsStore>());
 
         for (int i = 0; i < 4; ++i) {
-            const QRect r(kTiles.x() + (i % 2) * 80, kTiles.y() + (i / 2) * 60, 80, 60);
-            tiles.push_back(std::make_unique<TestWindow>(conn, r, kTileColours[i], false));
+            tiles.push_back(std::make_unique<TestWindow>(conn, ColourTiles::tile(i), ColourTiles::kColours[i], false));
             tiles.back()->map();
         }
         ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("600")}));
@@ -142,7 +130,7 @@ TEST_F(SelectionSessionX11, AreaChordThenADragSelectsExactlyThosePixels)
     for (const QPoint p : {QPoint(240, 180), QPoint(330, 250)}) {
         const QImage shown = server->rootImage(QRect(p, QSize(1, 1)));
         ASSERT_FALSE(shown.isNull());
-        EXPECT_EQ(shown.pixel(0, 0) | 0xff000000u, tileColourAt(p)) << p.x() << "," << p.y();
+        EXPECT_EQ(shown.pixel(0, 0) | 0xff000000u, ColourTiles::colourAt(p)) << p.x() << "," << p.y();
     }
     const QWidget* panel = controller->activeWindows().front();
     const quint32 topmost = [&] {
@@ -168,7 +156,7 @@ TEST_F(SelectionSessionX11, AreaChordThenADragSelectsExactlyThosePixels)
     ASSERT_EQ(grab->image.size(), QSize(80, 60));
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 80; ++x)
-            ASSERT_EQ(grab->image.pixel(x, y) | 0xff000000u, tileColourAt(QPoint(210 + x, 160 + y))) << x << "," << y;
+            ASSERT_EQ(grab->image.pixel(x, y) | 0xff000000u, ColourTiles::colourAt(QPoint(210 + x, 160 + y))) << x << "," << y;
 }
 
 TEST_F(SelectionSessionX11, EscapeWithTheChordsModifiersCancelsAndFreesTheKeys)
@@ -235,13 +223,13 @@ TEST_F(SelectionSessionX11, ADesktopSwitchRetakesTheStillsUnderThePanels)
     waitForPanels();
     const QPoint probe(240, 180);
     const auto shown = [&] { return server->rootImage(QRect(probe, QSize(1, 1))).pixel(0, 0) | 0xff000000u; };
-    ASSERT_EQ(shown(), kTileColours[0]);
+    ASSERT_EQ(shown(), ColourTiles::kColours[0]);
 
     // The screen changes under the panels; they keep showing the still taken at the start.
     const QRgb magenta = qRgb(255, 0, 255);
     tiles[0]->setBackground(magenta);
     QTest::qWait(100);
-    EXPECT_EQ(shown(), kTileColours[0]);
+    EXPECT_EQ(shown(), ColourTiles::kColours[0]);
 
     xcb_connection_t* wm = conn;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(wm)).data->root;
