@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 using Platform::Point;
@@ -150,7 +151,8 @@ void drawText(QPainter& painter, const Annotation& a, double s, const QColor& c)
     const double f = a.fontSize;
     const Rect box = a.textRect().insetBy(0.35 * f, 0.35 * f);
     if (!box.isNull()) {
-        const AnnotationTextLayout layout(a.text, Annotation::textAttributes(f, std::nullopt).font, box.width());
+        const auto shared = AnnotationTextLayout::shared(a.text, Annotation::textAttributes(f, std::nullopt).font, box.width());
+        const AnnotationTextLayout& layout = *shared;
         const QPointF topLeft(box.minX(), box.maxY());
         switch (a.textStyle) {
         case Annotation::TextStyle::plain:
@@ -182,10 +184,10 @@ void drawStep(QPainter& painter, const Annotation& a, double s, const QColor& c)
     painter.fillPath(circle, c);
     painter.strokePath(circle, pen(Qt::white, std::max(1.5 * s, 0.12 * r)));
 
-    const AnnotationTextLayout label(QString::number(a.stepNumber), boldSystemFont(r), 0);
-    const double w = label.size().width();
-    const double h = label.lineHeight();
-    drawTextUpright(painter, label, QPointF(centre.x() - w / 2, centre.y() + h / 2), Qt::white);
+    const auto label = AnnotationTextLayout::shared(QString::number(a.stepNumber), boldSystemFont(r), 0);
+    const double w = label->size().width();
+    const double h = label->lineHeight();
+    drawTextUpright(painter, *label, QPointF(centre.x() - w / 2, centre.y() + h / 2), Qt::white);
 }
 
 void drawMeasure(QPainter& painter, const Annotation& a, double s, const QColor& c, const Rect& fullRect)
@@ -211,13 +213,13 @@ void drawMeasure(QPainter& painter, const Annotation& a, double s, const QColor&
     const auto badge = measureBadgeRect(a, s, fullRect);
     if (!badge)
         return;
-    const AnnotationTextLayout label(a.text, measureFont(a, s), 0);
+    const auto label = AnnotationTextLayout::shared(a.text, measureFont(a, s), 0);
     QPainterPath chip;
     chip.addRoundedRect(badge->toQRectF(), 3 * s, 3 * s);
     painter.fillPath(chip, c);
-    const double w = label.size().width();
-    const double h = label.lineHeight();
-    drawTextUpright(painter, label, QPointF(badge->midX() - w / 2, badge->midY() + h / 2), Qt::white);
+    const double w = label->size().width();
+    const double h = label->lineHeight();
+    drawTextUpright(painter, *label, QPointF(badge->midX() - w / 2, badge->midY() + h / 2), Qt::white);
 }
 
 void drawSpotlightShade(QPainter& painter, const QList<Annotation>& annotations, double s, const Rect& over)
@@ -241,7 +243,7 @@ void drawSpotlightShade(QPainter& painter, const QList<Annotation>& annotations,
 // Highlights of one colour and on-dark flag are painted as one region, so strokes of a group
 // that cross are painted once. Parts of a group that lie apart are filled separately: the
 // result is the same and a compact fill is far cheaper than one spread over the whole image.
-void drawHighlightLayer(QPainter& painter, const QList<Annotation>& annotations, double s)
+void drawHighlightLayer(QPainter& painter, const QList<Annotation>& annotations, double s, const std::function<bool(const Annotation&)>& shows)
 {
     struct Cluster {
         QPainterPath path;
@@ -254,7 +256,7 @@ void drawHighlightLayer(QPainter& painter, const QList<Annotation>& annotations,
     };
     QList<Group> groups;
     for (const Annotation& a : annotations) {
-        if (a.kind != Kind::highlighter)
+        if (a.kind != Kind::highlighter || !shows(a))
             continue;
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const Group& g) { return g.colorHex == a.colorHex && g.onDark == a.highlightOnDark; });
@@ -320,9 +322,9 @@ std::optional<Rect> measureBadgeRect(const Annotation& a, double s, const Rect& 
 {
     if (a.text.isEmpty() || a.points.isEmpty())
         return std::nullopt;
-    const AnnotationTextLayout label(a.text, measureFont(a, s), 0);
-    const double bw = label.size().width() + 10 * s;
-    const double bh = label.lineHeight() + 4 * s;
+    const auto label = AnnotationTextLayout::shared(a.text, measureFont(a, s), 0);
+    const double bw = label->size().width() + 10 * s;
+    const double bh = label->lineHeight() + 4 * s;
 
     const QPointF p0 = at(a.points.first(), s);
     const QPointF p1 = at(a.points.last(), s);
@@ -444,19 +446,25 @@ void drawAll(QPainter& painter, const QList<Annotation>& annotations, double s, 
              const QImage& pixelatedFull, const Rect& fullRect, const std::optional<Rect>& shadeRect,
              const std::optional<QUuid>& excludingTextID)
 {
+    // Pixels outside the clip cannot change, so what cannot reach it is left out.
+    const std::optional<QRectF> visible = painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
+    const auto shows = [&](const Annotation& a) {
+        return !visible || inkBounds(a, s, fullRect).toQRectF().intersects(*visible);
+    };
     painter.save();
     prepare(painter);
     drawSpotlightShade(painter, annotations, s, shadeRect.value_or(fullRect));
-    drawHighlightLayer(painter, annotations, s);
+    drawHighlightLayer(painter, annotations, s, shows);
     for (const Annotation& a : annotations) {
         if (a.kind == Kind::step || a.kind == Kind::spotlight || a.kind == Kind::highlighter)
             continue;
         if (a.kind == Kind::text && excludingTextID && a.id == *excludingTextID)
             continue;
-        draw(painter, a, s, blurredFull, pixelatedFull, fullRect);
+        if (shows(a))
+            draw(painter, a, s, blurredFull, pixelatedFull, fullRect);
     }
     for (const Annotation& a : annotations) {
-        if (a.kind == Kind::step)
+        if (a.kind == Kind::step && shows(a))
             draw(painter, a, s, blurredFull, pixelatedFull, fullRect);
     }
     painter.restore();

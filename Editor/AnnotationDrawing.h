@@ -24,6 +24,8 @@ void flipToDrawingSpace(QPainter& painter, double height);
 // `blurredFull` and `pixelatedFull` are the whole base image already filtered (null: regions
 // of that kind stay undrawn); `fullRect` is the base image in drawing space; the shade covers
 // `shadeRect` (default `fullRect`); `excludingTextID` names a text the canvas edits in place.
+// With a clip set on the painter, annotations whose inkBounds miss it are passed over, so a
+// canvas that repaints only the area of an edit pays only for what lies there.
 void drawAll(QPainter& painter, const QList<Annotation>& annotations, double scale, const QImage& blurredFull,
              const QImage& pixelatedFull, const Platform::Rect& fullRect,
              const std::optional<Platform::Rect>& shadeRect = std::nullopt,
@@ -32,6 +34,10 @@ void drawAll(QPainter& painter, const QList<Annotation>& annotations, double sca
 // One annotation on its own.
 void draw(QPainter& painter, const Annotation& annotation, double scale, const QImage& blurredFull,
           const QImage& pixelatedFull, const Platform::Rect& fullRect);
+
+// Where an annotation can put ink, in drawing space, a little generously; a spotlight reaches
+// the whole image through its shade. A canvas repaints the old and new bounds of an edit.
+Platform::Rect inkBounds(const Annotation& annotation, double scale, const Platform::Rect& fullRect);
 
 // The label badge of a ruler in drawing space; nothing without a label or points.
 std::optional<Platform::Rect> measureBadgeRect(const Annotation& annotation, double scale, const Platform::Rect& fullRect);

@@ -112,6 +112,42 @@ void BM_FullRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_FullRedraw)->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The canvas keeps the drawn layer and, for an edit, repaints only the old and new bounds of
+// the edited annotation: base image there, then whatever reaches that area. The argument picks
+// the annotation of the mix that moves back and forth.
+void BM_EditRedraw(benchmark::State& state)
+{
+    const QImage base = baseImage();
+    const QImage blurred = ImageProcessor::gaussianBlur(base, 10);
+    const QImage pixelated = ImageProcessor::pixelate(base, 12);
+    QList<Annotation> annotations = mixedAnnotations(500);
+    const qsizetype edited = qsizetype(state.range(0));
+    const Platform::Rect full(0, 0, kImageSize.width(), kImageSize.height());
+    QImage layer = base;
+    {
+        QPainter painter(&layer);
+        AnnotationDrawing::flipToDrawingSpace(painter, kImageSize.height());
+        AnnotationDrawing::drawAll(painter, annotations, 1, blurred, pixelated, full);
+    }
+    double step = 12;
+    for (auto _ : state) {
+        Platform::Rect dirty = AnnotationDrawing::inkBounds(annotations[edited], 1, full);
+        for (Point& p : annotations[edited].points)
+            p = {p.x + step, p.y + step};
+        step = -step;
+        dirty = dirty.united(AnnotationDrawing::inkBounds(annotations[edited], 1, full));
+        QPainter painter(&layer);
+        const QRect pixels = QRectF(dirty.minX(), kImageSize.height() - dirty.maxY(), dirty.width(), dirty.height()).toAlignedRect();
+        painter.setClipRect(pixels);
+        painter.drawImage(pixels.topLeft(), base, pixels);
+        AnnotationDrawing::flipToDrawingSpace(painter, kImageSize.height());
+        AnnotationDrawing::drawAll(painter, annotations, 1, blurred, pixelated, full);
+        benchmark::DoNotOptimize(layer.constBits());
+    }
+    state.SetLabel(rawValue(annotations[edited].kind).toStdString());
+}
+BENCHMARK(BM_EditRedraw)->Arg(4)->Arg(6)->Arg(1)->Arg(11)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_GaussianBlur(benchmark::State& state)
 {
     const QImage base = baseImage();
