@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -446,28 +449,46 @@ void drawAll(QPainter& painter, const QList<Annotation>& annotations, double s, 
              const QImage& pixelatedFull, const Rect& fullRect, const std::optional<Rect>& shadeRect,
              const std::optional<QUuid>& excludingTextID)
 {
-    // Pixels outside the clip cannot change, so what cannot reach it is left out.
-    const std::optional<QRectF> visible = painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
-    const auto shows = [&](const Annotation& a) {
-        return !visible || inkBounds(a, s, fullRect).toQRectF().intersects(*visible);
+    const auto drawHere = [&] {
+        // Pixels outside the clip cannot change, so what cannot reach it is left out.
+        const std::optional<QRectF> visible = painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
+        const auto shows = [&](const Annotation& a) {
+            return !visible || inkBounds(a, s, fullRect).toQRectF().intersects(*visible);
+        };
+        painter.save();
+        prepare(painter);
+        drawSpotlightShade(painter, annotations, s, shadeRect.value_or(fullRect));
+        drawHighlightLayer(painter, annotations, s, shows);
+        for (const Annotation& a : annotations) {
+            if (a.kind == Kind::step || a.kind == Kind::spotlight || a.kind == Kind::highlighter)
+                continue;
+            if (a.kind == Kind::text && excludingTextID && a.id == *excludingTextID)
+                continue;
+            if (shows(a))
+                draw(painter, a, s, blurredFull, pixelatedFull, fullRect);
+        }
+        for (const Annotation& a : annotations) {
+            if (a.kind == Kind::step && shows(a))
+                draw(painter, a, s, blurredFull, pixelatedFull, fullRect);
+        }
+        painter.restore();
     };
-    painter.save();
-    prepare(painter);
-    drawSpotlightShade(painter, annotations, s, shadeRect.value_or(fullRect));
-    drawHighlightLayer(painter, annotations, s, shows);
-    for (const Annotation& a : annotations) {
-        if (a.kind == Kind::step || a.kind == Kind::spotlight || a.kind == Kind::highlighter)
-            continue;
-        if (a.kind == Kind::text && excludingTextID && a.id == *excludingTextID)
-            continue;
-        if (shows(a))
-            draw(painter, a, s, blurredFull, pixelatedFull, fullRect);
+    // Outside the global pool Qt splits every large blend across the pool's threads; the
+    // hand-offs cost more than they save, so drawing into an image moves to a free pool thread
+    // (the caller waits, so the painter is never used by two threads at once).
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const QPaintDevice* device = painter.device();
+    if (device && device->devType() == QInternal::Image && !pool->contains(QThread::currentThread())) {
+        QSemaphore done;
+        if (pool->tryStart([&] {
+                drawHere();
+                done.release();
+            })) {
+            done.acquire();
+            return;
+        }
     }
-    for (const Annotation& a : annotations) {
-        if (a.kind == Kind::step && shows(a))
-            draw(painter, a, s, blurredFull, pixelatedFull, fullRect);
-    }
-    painter.restore();
+    drawHere();
 }
 
 } // namespace AnnotationDrawing

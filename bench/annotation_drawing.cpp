@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 using Platform::Point;
 
 namespace {
@@ -78,8 +80,18 @@ QList<Annotation> mixedAnnotations(int count)
     return list;
 }
 
-// Qt's raster engine hands the blending of translucent fills to the global thread pool unless
-// it already runs in one of its threads; the second case paints from a pool thread.
+// Qt's raster engine hands the blending of large fills to the global thread pool unless it
+// already runs in one of its threads, so painting from a pool thread shows the bare cost.
+void runFromPool(const std::function<void()>& work)
+{
+    QSemaphore done;
+    QThreadPool::globalInstance()->start([&] {
+        work();
+        done.release();
+    });
+    done.acquire();
+}
+
 void BM_FullRedraw(benchmark::State& state)
 {
     const QImage base = baseImage();
@@ -96,16 +108,10 @@ void BM_FullRedraw(benchmark::State& state)
     };
     const bool fromPool = state.range(1) != 0;
     for (auto _ : state) {
-        if (fromPool) {
-            QSemaphore done;
-            QThreadPool::globalInstance()->start([&] {
-                redraw();
-                done.release();
-            });
-            done.acquire();
-        } else {
+        if (fromPool)
+            runFromPool(redraw);
+        else
             redraw();
-        }
         benchmark::DoNotOptimize(target.constBits());
     }
     state.SetLabel(fromPool ? "from a pool thread" : "from the main thread");
@@ -164,7 +170,7 @@ void BM_Pixelate(benchmark::State& state)
 }
 BENCHMARK(BM_Pixelate)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Each kind of the same mix on its own, with unfiltered caches.
+// Each kind of the same mix on its own, with unfiltered caches, from a pool thread.
 void BM_ByKind(benchmark::State& state)
 {
     const QImage base = baseImage();
@@ -178,9 +184,11 @@ void BM_ByKind(benchmark::State& state)
     QImage target(kImageSize, QImage::Format_ARGB32_Premultiplied);
     const Platform::Rect full(0, 0, kImageSize.width(), kImageSize.height());
     for (auto _ : state) {
-        QPainter painter(&target);
-        AnnotationDrawing::flipToDrawingSpace(painter, kImageSize.height());
-        AnnotationDrawing::drawAll(painter, annotations, 1, blurred, pixelated, full);
+        runFromPool([&] {
+            QPainter painter(&target);
+            AnnotationDrawing::flipToDrawingSpace(painter, kImageSize.height());
+            AnnotationDrawing::drawAll(painter, annotations, 1, blurred, pixelated, full);
+        });
     }
     state.SetLabel(rawValue(Annotation::Kind(state.range(0))).toStdString());
 }
