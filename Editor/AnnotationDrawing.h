@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
+#include <QTransform>
 #include <QUuid>
 
 #include <optional>
@@ -30,6 +31,14 @@ void drawAll(QPainter& painter, const QList<Annotation>& annotations, double sca
              const QImage& pixelatedFull, const Platform::Rect& fullRect,
              const std::optional<Platform::Rect>& shadeRect = std::nullopt,
              const std::optional<QUuid>& excludingTextID = std::nullopt);
+
+// drawAll into an image in horizontal bands on the global pool, for the redraw of a whole
+// layer; `toTarget` maps drawing space to the image's (device-independent) pixels, as the
+// painter's transform would for drawAll.
+void drawAllInBands(QImage& target, const QTransform& toTarget, const QList<Annotation>& annotations, double scale,
+                    const QImage& blurredFull, const QImage& pixelatedFull, const Platform::Rect& fullRect,
+                    const std::optional<Platform::Rect>& shadeRect = std::nullopt,
+                    const std::optional<QUuid>& excludingTextID = std::nullopt);
 
 // One annotation on its own.
 void draw(QPainter& painter, const Annotation& annotation, double scale, const QImage& blurredFull,

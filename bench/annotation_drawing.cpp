@@ -118,6 +118,27 @@ void BM_FullRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_FullRedraw)->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same redraw split into bands drawn side by side on the pool.
+void BM_FullRedrawInBands(benchmark::State& state)
+{
+    const QImage base = baseImage();
+    const QImage blurred = ImageProcessor::gaussianBlur(base, 10);
+    const QImage pixelated = ImageProcessor::pixelate(base, 12);
+    const QList<Annotation> annotations = mixedAnnotations(500);
+    QImage target(kImageSize, QImage::Format_ARGB32_Premultiplied);
+    const Platform::Rect full(0, 0, kImageSize.width(), kImageSize.height());
+    const QTransform toTarget(1, 0, 0, -1, 0, kImageSize.height());
+    for (auto _ : state) {
+        {
+            QPainter painter(&target);
+            painter.drawImage(0, 0, base);
+        }
+        AnnotationDrawing::drawAllInBands(target, toTarget, annotations, 1, blurred, pixelated, full);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_FullRedrawInBands)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The canvas keeps the drawn layer and, for an edit, repaints only the old and new bounds of
 // the edited annotation: base image there, then whatever reaches that area. The argument picks
 // the annotation of the mix that moves back and forth.

@@ -104,11 +104,12 @@ std::vector<Case> everyKind()
     };
 }
 
-// A clip path (hatching) met with a clip rectangle rounds its coverage a shade or two apart.
-bool closeEnough(QRgb a, QRgb b)
+// Antialiasing rounds a few levels apart where a clip path (hatching) meets a clip rectangle,
+// and along thin lines when the device origin moves by whole pixels, as it does per band.
+bool closeEnough(QRgb a, QRgb b, int tolerance = 2)
 {
     for (int shift : {0, 8, 16, 24}) {
-        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 2)
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance)
             return false;
     }
     return true;
@@ -184,6 +185,36 @@ TEST_F(DirtyRedrawTest, RepaintingOnlyTheBoundsOfAnEditMatchesAFullRedraw)
         for (int y = 0; y < kSize.height(); ++y)
             for (int x = 0; x < kSize.width(); ++x)
                 differing += !closeEnough(layer.pixel(x, y), full.pixel(x, y));
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST_F(DirtyRedrawTest, DrawingInBandsMatchesOnePass)
+{
+    // Tall enough to be cut into several bands, each cutting through annotations.
+    const QSize pixels(720, 600);
+    QList<Annotation> scene;
+    for (const auto& [name, annotation] : everyKind())
+        scene.append(annotation);
+    for (double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "pixel ratio " << ratio);
+        const double height = pixels.height() / ratio;
+        const Rect full(0, 0, pixels.width() / ratio, height);
+        const double scale = 3 / ratio;
+        QImage once(pixels, QImage::Format_ARGB32_Premultiplied);
+        once.setDevicePixelRatio(ratio);
+        once.fill(Qt::white);
+        QImage banded = once;
+        {
+            QPainter painter(&once);
+            AnnotationDrawing::flipToDrawingSpace(painter, height);
+            AnnotationDrawing::drawAll(painter, scene, scale, {}, {}, full);
+        }
+        AnnotationDrawing::drawAllInBands(banded, QTransform(1, 0, 0, -1, 0, height), scene, scale, {}, {}, full);
+        int differing = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                differing += !closeEnough(banded.pixel(x, y), once.pixel(x, y), 6);
         EXPECT_EQ(differing, 0);
     }
 }
