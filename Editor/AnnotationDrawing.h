@@ -26,7 +26,8 @@ void flipToDrawingSpace(QPainter& painter, double height);
 // of that kind stay undrawn); `fullRect` is the base image in drawing space; the shade covers
 // `shadeRect` (default `fullRect`); `excludingTextID` names a text the canvas edits in place.
 // With a clip set on the painter, annotations whose inkBounds miss it are passed over, so a
-// canvas that repaints only the area of an edit pays only for what lies there.
+// canvas that repaints only the area of an edit pays only for what lies there. Drawing into an
+// image from outside the global thread pool runs on a free pool thread while the caller waits.
 void drawAll(QPainter& painter, const QList<Annotation>& annotations, double scale, const QImage& blurredFull,
              const QImage& pixelatedFull, const Platform::Rect& fullRect,
              const std::optional<Platform::Rect>& shadeRect = std::nullopt,
