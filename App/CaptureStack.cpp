@@ -7,7 +7,7 @@
 #include "App/StandIns/QuickAccessStandIn.h"
 #include "App/StandIns/SelectionOverlayStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
-#include "App/StandIns/ToastStandIn.h"
+#include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
 #include "Capture/DisplayHelpers.h"
@@ -18,6 +18,7 @@
 #include "History/OpenCapturesRegistry.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
+#include "QuickAccess/ToastController.h"
 #include "Utilities/ClipboardService.h"
 #include "Utilities/SaveService.h"
 
@@ -47,7 +48,6 @@ private:
 
 struct CaptureStack::Parts {
     QuickAccessStandIn quickAccess;
-    ToastStandIn toasts;
     SpacePeekStandIn peek;
     EditorWindowManagerStandIn editors;
     FirstRunWindowsStandIn firstRun;
@@ -59,7 +59,11 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
 {
     CaptureCoordinator::Services s;
     s.quickAccess = &m_parts->quickAccess;
-    s.toasts = &m_parts->toasts;
+    ToastController& toasts = ToastController::shared();
+    toasts.environment().playToastSound = [] { CaptureEffects::playToastIfEnabled(); };
+    toasts.environment().registerOwnWindow = [](QWidget& window) { CaptureChrome::registerWindow(&window); };
+    toasts.prewarm();
+    s.toasts = &toasts;
     s.peek = &m_parts->peek;
     s.editors = &m_parts->editors;
     s.history = &CaptureHistoryStore::shared();

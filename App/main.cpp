@@ -1,7 +1,10 @@
+#include "App/AppHomeWindowController.h"
+#include "App/AppIcon.h"
 #include "App/CaptureStack.h"
 #include "App/GlobalHotkeyManager.h"
 #include "App/SystemShortcutManager.h"
 #include "App/TerminationWatcher.h"
+#include "App/TrayMenu.h"
 #include "Capture/CaptureEngine.h"
 #include "Capture/CaptureTrace.h"
 
@@ -9,6 +12,7 @@
 #include "Platform/Linux/LinuxServices.h"
 #include "Platform/Services.h"
 #include "Settings/Preferences.h"
+#include "Utilities/BundleInfo.h"
 
 #include <QApplication>
 
@@ -26,6 +30,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Morvex"));
     QApplication::setOrganizationName(QStringLiteral("Morvex"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationVersion(BundleInfo::shortVersion().value_or(QString()));
+    QApplication::setWindowIcon(AppIcon::applicationIcon());
 
     Platform::Linux::installLinuxServices();
     Preferences::registerDefaults(Platform::services().get<Platform::DefaultsStore>());
@@ -36,6 +42,12 @@ int main(int argc, char* argv[])
     SystemShortcutManager::shared().setScreenAccessCheck([] { return CaptureEngine::shared().hasPermission(); });
     GlobalHotkeyManager::shared().registerAll();
     SystemShortcutManager::shared().startMaintaining();
+
+    TrayMenu tray(GlobalHotkeyManager::shared());
+    tray.show();
+    // The first window of an ordinary start; the test runner's starts open none.
+    if (qEnvironmentVariableIsEmpty("MORVEX_TEST_MODE"))
+        AppHomeWindowController::shared().show();
     // Whatever ends the run, the desktop gets its screenshot shortcuts back.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
         GlobalHotkeyManager::shared().unregisterAll();

@@ -72,4 +72,10 @@ Platform::Point nearestPointOnRoundedRect(const Platform::Rect& rect, double rad
 // Near-black on light colours, white on dark ones.
 QColor contrastColor(const QColor& color);
 
+// How far an annotation's ink reaches in annotation space, unrotated; null when it has none
+// (a ruler never grows the picture).
+Platform::Rect visualExtent(const Annotation& annotation);
+// The same on screen: turned by the annotation's rotation, a bubble's tail included.
+Platform::Rect rotatedVisualExtent(const Annotation& annotation);
+
 } // namespace AnnotationDrawing

@@ -16,6 +16,9 @@ public:
 
     // Shows the file selected in a file-manager window.
     virtual bool revealInFileManager(const QString& filePath) = 0;
+
+    // Opens a new message from a mailto URL in the user's mail application; sends nothing.
+    virtual bool composeMail(const QUrl& mailto) = 0;
 };
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesignSystem/Theme.h"
+
 #include <QColor>
 #include <QString>
 #include <QUuid>
@@ -21,8 +23,8 @@ enum class ToastDetailStyle { compact, preview };
 struct ToastContent {
     QString message;
     std::optional<QString> detail;
-    QString icon;       // glyph name
-    QColor iconTint;
+    QString icon = QStringLiteral("checkmark"); // glyph name
+    QColor iconTint = Theme::Colors::success().current();
     std::vector<ToastAction> actions;
     bool showsSpinner = false;
     bool copied = false;

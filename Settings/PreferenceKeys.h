@@ -49,6 +49,8 @@ inline const QString savedSwatches = QStringLiteral("savedSwatches");
 inline const QString onboardingStep = QStringLiteral("onboardingStep");
 inline const QString selectionHintShownCount = QStringLiteral("selectionHintShownCount");
 inline const QString spacePeekHintsShown = QStringLiteral("spacePeekHintsShown");
+inline const QString productWebsiteURL = QStringLiteral("productWebsiteURL");
+inline const QString supportEmailAddress = QStringLiteral("supportEmailAddress");
 
 // Per-tool style keys: prefix + EditorTool raw value.
 inline const QString toolColorHexPrefix = QStringLiteral("annotationColorHex.");

@@ -1,6 +1,7 @@
 #include "Platform/Fake/FakeServices.h"
 
 #include "Platform/DefaultsStore.h"
+#include "Platform/Fake/FakeWindowRoles.h"
 #include "Platform/Fake/FakeGlobalKeys.h"
 #include "Platform/Fake/FakeSoundOutput.h"
 #include "Platform/Fake/FakeSystemScreenshotKeys.h"
@@ -33,6 +34,7 @@ void installFakeServices()
     registry.install<FakeSystemScreenshotKeys>(screenshotKeys);
     registry.install(std::make_shared<SessionEvents>());
     registry.install<Workspace>(std::make_shared<FakeWorkspace>());
+    registry.install<WindowRoles>(std::make_shared<FakeWindowRoles>());
 }
 
 } // namespace Platform::Fake

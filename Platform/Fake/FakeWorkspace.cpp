@@ -16,6 +16,13 @@ bool FakeWorkspace::revealInFileManager(const QString& filePath)
     return true;
 }
 
+bool FakeWorkspace::composeMail(const QUrl& mailto)
+{
+    std::lock_guard lock(m_mutex);
+    m_composedMails.append(mailto);
+    return true;
+}
+
 QList<QUrl> FakeWorkspace::openedUrls() const
 {
     std::lock_guard lock(m_mutex);
@@ -26,6 +33,12 @@ QStringList FakeWorkspace::revealedFiles() const
 {
     std::lock_guard lock(m_mutex);
     return m_revealedFiles;
+}
+
+QList<QUrl> FakeWorkspace::composedMails() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_composedMails;
 }
 
 } // namespace Platform::Fake

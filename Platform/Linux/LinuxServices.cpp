@@ -11,6 +11,7 @@
 #include "Platform/SystemScreenshotKeys.h"
 #include "Platform/X11/X11WindowServer.h"
 #include "Platform/X11/XcbGlobalKeys.h"
+#include "Platform/X11/X11WindowRoles.h"
 
 #include <memory>
 
@@ -26,6 +27,7 @@ void installLinuxServices()
     registry.install<SystemScreenshotKeys>(std::shared_ptr<GnomeScreenshotKeys>(GnomeScreenshotKeys::forCurrentDesktop()));
     registry.install<SessionEvents>(std::make_shared<LoginSessionEvents>());
     registry.install<Workspace>(std::make_shared<LinuxWorkspace>());
+    registry.install<WindowRoles>(std::make_shared<X11::X11WindowRoles>());
 }
 
 } // namespace Platform::Linux

@@ -59,4 +59,11 @@ bool LinuxWorkspace::revealInFileManager(const QString& filePath)
     return true;
 }
 
+bool LinuxWorkspace::composeMail(const QUrl& mailto)
+{
+    if (!mailto.isValid() || mailto.scheme() != QLatin1String("mailto"))
+        return false;
+    return QProcess::startDetached(QStringLiteral("xdg-email"), {mailto.toString(QUrl::FullyEncoded)});
+}
+
 } // namespace Platform::Linux

@@ -5,11 +5,13 @@
 namespace Platform::Linux {
 
 // xdg-open for URLs (started without a shell); org.freedesktop.FileManager1 over D-Bus for
-// revealing, falling back to opening the file's folder when no file manager answers.
+// revealing, falling back to opening the file's folder when no file manager answers;
+// xdg-email for new messages.
 class LinuxWorkspace : public Workspace {
 public:
     bool openUrl(const QUrl& url) override;
     bool revealInFileManager(const QString& filePath) override;
+    bool composeMail(const QUrl& mailto) override;
 };
 
 } // namespace Platform::Linux

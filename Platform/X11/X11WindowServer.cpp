@@ -35,6 +35,7 @@ using Reply = std::unique_ptr<T, FreeDeleter>;
 constexpr int kOverrideRedirectLayer = 25;
 constexpr int kDockLayer = 20;
 constexpr int kAboveLayer = 3;
+constexpr int kDesktopLayer = -1000;
 constexpr auto kOneFrame = std::chrono::milliseconds(17);
 
 xcb_get_property_cookie_t askProperty(xcb_connection_t* c, quint32 window, quint32 property, quint32 type)
@@ -344,6 +345,16 @@ QList<WindowInfo> X11WindowServer::windows()
     const quint32 above = atom("_NET_WM_STATE_ABOVE");
     const quint32 hidden = atom("_NET_WM_STATE_HIDDEN");
     const quint32 dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    const quint32 desktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    // A window's type is the first one it lists that is known; without one it is normal. Only
+    // normal windows and dialogs sit on the normal layer: palettes, menus, splashes, tooltips
+    // and notifications float above it.
+    const quint32 normal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    const quint32 dialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    std::vector<quint32> knownTypes{normal, dialog, dock, desktop};
+    for (const char* name : {"TOOLBAR", "MENU", "UTILITY", "SPLASH", "DROPDOWN_MENU", "POPUP_MENU", "TOOLTIP",
+                             "NOTIFICATION", "COMBO", "DND"})
+        knownTypes.push_back(atom((QByteArray("_NET_WM_WINDOW_TYPE_") + name).constData()));
     const ScreenSpace space = screenSpace();
 
     struct Pending {
@@ -380,10 +391,14 @@ QList<WindowInfo> X11WindowServer::windows()
         const std::vector<quint32> netState = cardinals(values[state]);
         const std::vector<quint32> windowTypes = cardinals(values[types]);
         info.onScreen = a->map_state == XCB_MAP_STATE_VIEWABLE && !has(netState, hidden);
-        info.layer = a->override_redirect  ? kOverrideRedirectLayer
-            : has(windowTypes, dock)       ? kDockLayer
-            : has(netState, above)         ? kAboveLayer
-                                           : 0;
+        const auto known = std::find_first_of(windowTypes.begin(), windowTypes.end(), knownTypes.begin(), knownTypes.end());
+        const quint32 type = known == windowTypes.end() ? normal : *known;
+        info.layer = a->override_redirect           ? kOverrideRedirectLayer
+            : has(windowTypes, dock)                ? kDockLayer
+            : type == desktop                       ? kDesktopLayer
+            : type != normal && type != dialog      ? kAboveLayer
+            : has(netState, above)                  ? kAboveLayer
+                                                    : 0;
 
         QRect r(p->dst_x - g->border_width, p->dst_y - g->border_width, g->width + 2 * g->border_width,
                 g->height + 2 * g->border_width);

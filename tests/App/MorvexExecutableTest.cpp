@@ -1,5 +1,7 @@
 // Starts the built morvex program as a user would and ends it the way the session does.
 
+#include "TrayHost.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -103,6 +105,11 @@ TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
         const QByteArray errors = morvex.readAllStandardError();
         EXPECT_EQ(morvex.exitStatus(), QProcess::NormalExit) << errors.toStdString();
         EXPECT_EQ(morvex.exitCode(), 0) << errors.toStdString();
+        // The display has no system tray: said once, and the program ran on regardless. (With a
+        // journal the line goes there instead.)
+        if (!QFileInfo::exists(QStringLiteral("/dev/log"))) {
+            EXPECT_EQ(errors.count("Morvex: no system tray is available"), 1) << errors.toStdString();
+        }
 
         // Registered defaults are never written; an unreadable file is kept beside the new start.
         EXPECT_FALSE(QFile::exists(settings));
@@ -127,4 +134,33 @@ TEST(MorvexExecutable, SaysSoWhenThereIsNoDisplay)
     EXPECT_EQ(morvex.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(morvex.exitCode(), 0);
     EXPECT_TRUE(morvex.readAllStandardError().contains("DISPLAY"));
+}
+
+TEST(MorvexExecutable, DocksItsTrayIconAndOpensTheHomeWindowOnStart)
+{
+    ASSERT_TRUE(QFileInfo(executable()).isExecutable()) << qPrintable(executable());
+    if (const auto problem = displayProblem())
+        GTEST_SKIP() << qPrintable(*problem);
+    TrayHost tray(qgetenv("DISPLAY"));
+    if (!tray.isManaging())
+        GTEST_SKIP() << "another system tray already runs on this display";
+
+    QTemporaryDir configHome;
+    QProcessEnvironment env = childEnvironment(configHome.path());
+    // No status-notifier host to prefer over the X11 tray.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    QProcess morvex;
+    morvex.setProcessEnvironment(env);
+    morvex.start(executable(), {});
+    ASSERT_TRUE(morvex.waitForStarted(10000)) << qPrintable(morvex.errorString());
+
+    const auto icon = tray.waitForDockRequest(60000, [&] { morvex.waitForFinished(20); });
+    EXPECT_TRUE(icon) << "no dock request: " << morvex.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitFor(morvex, [&] { return tray.hasTopLevelNamed("Morvex Settings"); }, 30000));
+    EXPECT_EQ(morvex.state(), QProcess::Running);
+
+    ASSERT_TRUE(waitFor(morvex, [&] { return catchesSigterm(morvex.processId()); }, 30000));
+    ASSERT_EQ(::kill(pid_t(morvex.processId()), SIGTERM), 0);
+    ASSERT_TRUE(morvex.waitForFinished(30000)) << "still running after SIGTERM";
+    EXPECT_EQ(morvex.exitCode(), 0) << morvex.readAllStandardError().toStdString();
 }

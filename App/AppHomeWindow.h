@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMainWindow>
+
+// The home window itself: the main menu, a title strip for the brand, and the page below it,
+// on the canvas colour of the appearance. Not resizable. AppHomeWindowController owns it.
+class AppHomeWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // `page` becomes the window's page (the window takes it over).
+    explicit AppHomeWindow(QWidget* page);
+
+    // The strip along the top that holds the title-bar accessories.
+    QWidget& titleStrip() const { return *m_titleStrip; }
+    QWidget& page() const { return *m_page; }
+
+    static constexpr int contentWidth = 1080;
+    static constexpr int pageHeight = 640;
+    static constexpr int titleStripHeight = 28;
+
+signals:
+    void moved();
+    void closing();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* m_titleStrip;
+    QWidget* m_page;
+};

@@ -1,0 +1,77 @@
+#include "App/AppIcon.h"
+
+#include "DesignSystem/Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+// Viewfinder corners and a centre dot inside `box`.
+void drawMark(QPainter& painter, const QRectF& box, const QColor& color)
+{
+    const double side = box.width();
+    const double stroke = std::max(1.0, side * 0.1);
+    const double arm = side * 0.3;
+    const QRectF r = box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    QPainterPath corners;
+    for (const QPointF corner : {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}) {
+        const double dx = corner.x() < r.center().x() ? arm : -arm;
+        const double dy = corner.y() < r.center().y() ? arm : -arm;
+        corners.moveTo(corner.x(), corner.y() + dy);
+        corners.lineTo(corner);
+        corners.lineTo(corner.x() + dx, corner.y());
+    }
+    painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(corners);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const double dot = side * 0.22;
+    painter.drawEllipse(QRectF(box.center().x() - dot / 2, box.center().y() - dot / 2, dot, dot));
+}
+
+QIcon drawnIcon(const std::function<void(QPainter&, double)>& draw)
+{
+    QIcon icon;
+    for (const int side : {16, 18, 22, 24, 32, 36, 48, 64, 128, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter, side);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+QColor AppIcon::applicationFill() { return Theme::Colors::accent().light(); }
+
+QIcon AppIcon::trayIcon()
+{
+    static const QIcon icon = drawnIcon([](QPainter& painter, double side) {
+        // Light strokes with a dark halo read on light and dark panels alike.
+        const QRectF box(side * 0.12, side * 0.12, side * 0.76, side * 0.76);
+        painter.save();
+        painter.translate(0, side * 0.03);
+        drawMark(painter, box, QColor(0, 0, 0, 110));
+        painter.restore();
+        drawMark(painter, box, QColor(0xF2, 0xF2, 0xF5));
+    });
+    return icon;
+}
+
+QIcon AppIcon::applicationIcon()
+{
+    static const QIcon icon = drawnIcon([](QPainter& painter, double side) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(applicationFill());
+        painter.drawRoundedRect(QRectF(0, 0, side, side), side * 0.22, side * 0.22);
+        drawMark(painter, QRectF(side * 0.24, side * 0.24, side * 0.52, side * 0.52), Qt::white);
+    });
+    return icon;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Models/HotkeyAction.h"
+
+#include <functional>
+
+// What the menu commands carry out, reached when an item is chosen. The product's targets
+// are set up on first use; parts that come later (the update wrapper) install theirs here.
+struct CommandTargets {
+    // The work of a hot-key action: captures, reopening, the history strip.
+    std::function<void(HotkeyAction)> perform;
+    // Whether screen capture is allowed; only checks, never asks for access.
+    std::function<bool()> canCapture;
+    // Brings the home window forward, creating it on first use.
+    std::function<void()> showHome;
+    // A user-requested update check; empty until the update wrapper has started.
+    std::function<void()> checkForUpdates;
+    std::function<void()> quit;
+
+    static CommandTargets& shared();
+};

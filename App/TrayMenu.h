@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class GlobalHotkeyManager;
+class QMenu;
+class QSystemTrayIcon;
+
+// The tray icon and the menu that drops down from it. The menu is rebuilt whenever the
+// hot-key manager finishes a registration pass, so its chords follow the stored ones. Where
+// the desktop has no tray, Morvex says so once and stays reachable by its hot keys and by
+// being started again.
+class TrayMenu : public QObject {
+    Q_OBJECT
+public:
+    explicit TrayMenu(GlobalHotkeyManager& hotkeys, QObject* parent = nullptr);
+    ~TrayMenu() override;
+
+    QMenu& menu() const { return *m_menu; }
+    QSystemTrayIcon& icon() const { return *m_icon; }
+
+    // Shows the icon; logs once per process when no tray is there to show it.
+    void show();
+
+    // Builds the menu from the stored chords and the access state as they are now.
+    void rebuild();
+
+private:
+    std::unique_ptr<QMenu> m_menu; // a window of its own: no widget parent to own it
+    QSystemTrayIcon* m_icon;
+};

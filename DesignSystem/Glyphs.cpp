@@ -1,0 +1,349 @@
+#include "DesignSystem/Glyphs.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QtMath>
+
+#include <cmath>
+
+
+namespace {
+
+// Each glyph is drawn on a 24 × 24 grid centred on the origin: `line` is stroked with the
+// weight's width, `fill` is filled as it is (odd-even, so holes can be cut).
+struct GlyphShape {
+    QPainterPath line;
+    QPainterPath fill;
+};
+
+constexpr double grid = 21; // so the 20-unit drawings fill about the point size
+
+QPainterPath polyline(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& p : points) {
+        if (first)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+        first = false;
+    }
+    return path;
+}
+
+GlyphShape xmark()
+{
+    GlyphShape g;
+    g.line.addPath(polyline({{-7, -7}, {7, 7}}));
+    g.line.addPath(polyline({{7, -7}, {-7, 7}}));
+    return g;
+}
+
+GlyphShape checkmark()
+{
+    return {polyline({{-8, 0.5}, {-2.5, 6.5}, {8.5, -7}}), {}};
+}
+
+GlyphShape textViewfinder()
+{
+    GlyphShape g;
+    const double e = 9.5, arm = 4.5;
+    for (const int sx : {-1, 1}) {
+        for (const int sy : {-1, 1})
+            g.line.addPath(polyline({{sx * e, sy * (e - arm)}, {sx * e, sy * e}, {sx * (e - arm), sy * e}}));
+    }
+    g.line.addPath(polyline({{-5, -3.5}, {5, -3.5}}));
+    g.line.addPath(polyline({{-5, 0}, {5, 0}}));
+    g.line.addPath(polyline({{-5, 3.5}, {2, 3.5}}));
+    return g;
+}
+
+GlyphShape clockArrowCirclePath()
+{
+    GlyphShape g;
+    // A circle open at the upper left, its end turned into an arrow pointing back round.
+    QPainterPath circle;
+    circle.arcMoveTo(QRectF(-9, -9, 18, 18), 150);
+    circle.arcTo(QRectF(-9, -9, 18, 18), 150, 300);
+    g.line.addPath(circle);
+    g.line.addPath(polyline({{-9.5, -8}, {-8.2, -3.8}, {-4, -5.2}}));
+    g.line.addPath(polyline({{0, -5}, {0, 0}, {3.5, 2.5}}));
+    return g;
+}
+
+GlyphShape exclamationTriangleFill()
+{
+    GlyphShape g;
+    QPainterPath triangle;
+    triangle.moveTo(0, -10);
+    triangle.lineTo(10.5, 9);
+    triangle.lineTo(-10.5, 9);
+    triangle.closeSubpath();
+    g.fill.addPath(triangle);
+    g.fill.addRoundedRect(QRectF(-1.2, -4, 2.4, 7.5), 1.2, 1.2);
+    g.fill.addEllipse(QPointF(0, 6), 1.4, 1.4);
+    return g;
+}
+
+QPainterPath clipboardOutline()
+{
+    QPainterPath board;
+    board.addRoundedRect(QRectF(-7.5, -8, 15, 17.8), 2.5, 2.5);
+    return board;
+}
+
+GlyphShape docOnClipboard()
+{
+    GlyphShape g;
+    g.line.addPath(clipboardOutline());
+    g.line.addRoundedRect(QRectF(-3.5, -9.8, 7, 3.6), 1.5, 1.5);
+    return g;
+}
+
+GlyphShape docOnClipboardFill()
+{
+    GlyphShape g;
+    g.fill.addPath(clipboardOutline());
+    g.fill.addRoundedRect(QRectF(-4.5, -2, 9, 1.8), 0.9, 0.9); // text lines cut out
+    g.fill.addRoundedRect(QRectF(-4.5, 2, 6, 1.8), 0.9, 0.9);
+    g.line.addRoundedRect(QRectF(-3.5, -9.8, 7, 3.6), 1.5, 1.5);
+    return g;
+}
+
+GlyphShape qrcode()
+{
+    GlyphShape g;
+    for (const QPointF corner : {QPointF(-10, -10), QPointF(3, -10), QPointF(-10, 3)}) {
+        g.fill.addRect(QRectF(corner, QSizeF(7, 7)));
+        g.fill.addRect(QRectF(corner + QPointF(1.6, 1.6), QSizeF(3.8, 3.8)));
+        g.fill.addRect(QRectF(corner + QPointF(2.5, 2.5), QSizeF(2, 2)));
+    }
+    for (const QPointF cell : {QPointF(3, 3), QPointF(7.5, 3), QPointF(5.2, 5.5), QPointF(3, 8), QPointF(7.5, 8)})
+        g.fill.addRect(QRectF(cell, QSizeF(2.5, 2.5)));
+    return g;
+}
+
+GlyphShape folder()
+{
+    QPainterPath path;
+    path.moveTo(-10, 7.5);
+    path.lineTo(-10, -7);
+    path.lineTo(-3.5, -7);
+    path.lineTo(-1.5, -4.5);
+    path.lineTo(10, -4.5);
+    path.lineTo(10, 7.5);
+    path.closeSubpath();
+    GlyphShape g;
+    g.line.addPath(path);
+    g.line.addPath(polyline({{-10, -1.5}, {10, -1.5}}));
+    return g;
+}
+
+GlyphShape timer()
+{
+    GlyphShape g;
+    g.line.addEllipse(QPointF(0, 1.5), 8.5, 8.5);
+    g.line.addPath(polyline({{-2.5, -10}, {2.5, -10}}));
+    g.line.addPath(polyline({{0, 1.5}, {3.5, -2}}));
+    return g;
+}
+
+// Two wings back from `tip`, against the direction of travel `(dx, dy)` (a unit vector).
+QPainterPath arrowHead(QPointF tip, double dx, double dy, double length = 4.5)
+{
+    const double c = std::cos(0.7), sn = std::sin(0.7); // 40° either side
+    const QPointF back(-dx * length, -dy * length);
+    const QPointF left(back.x() * c - back.y() * sn, back.x() * sn + back.y() * c);
+    const QPointF right(back.x() * c + back.y() * sn, -back.x() * sn + back.y() * c);
+    return polyline({tip + left, tip, tip + right});
+}
+
+GlyphShape rectangleDashed()
+{
+    GlyphShape g;
+    const double w = 9.5, h = 7.5, dash = 2.6, gap = 2.1;
+    // Dashes from each corner inwards, so every corner is drawn.
+    const auto edge = [&](QPointF from, QPointF to) {
+        const QPointF d = to - from;
+        const double length = std::hypot(d.x(), d.y());
+        for (double t = 0; t < length; t += dash + gap)
+            g.line.addPath(polyline({from + d * (t / length), from + d * (std::min(t + dash, length) / length)}));
+    };
+    edge({-w, -h}, {w, -h});
+    edge({w, -h}, {w, h});
+    edge({w, h}, {-w, h});
+    edge({-w, h}, {-w, -h});
+    return g;
+}
+
+GlyphShape display()
+{
+    GlyphShape g;
+    g.line.addRoundedRect(QRectF(-9.5, -8.5, 19, 13), 2, 2);
+    g.line.addPath(polyline({{0, 4.5}, {0, 8}}));
+    g.line.addPath(polyline({{-4.5, 8.5}, {4.5, 8.5}}));
+    return g;
+}
+
+GlyphShape macwindow()
+{
+    GlyphShape g;
+    g.line.addRoundedRect(QRectF(-9.5, -8, 19, 16), 2.5, 2.5);
+    g.line.addPath(polyline({{-9.5, -3.5}, {9.5, -3.5}}));
+    g.fill.addEllipse(QPointF(-6.5, -5.8), 0.9, 0.9);
+    g.fill.addEllipse(QPointF(-3.8, -5.8), 0.9, 0.9);
+    return g;
+}
+
+GlyphShape arrowCounterclockwise()
+{
+    GlyphShape g;
+    // Round from the lower left under, up the right and over the top, ending at the upper left.
+    const QRectF circle(-7.5, -7.5, 15, 15);
+    constexpr double start = 230, sweep = 280;
+    QPainterPath arc;
+    arc.arcMoveTo(circle, start);
+    arc.arcTo(circle, start, sweep);
+    g.line.addPath(arc);
+    const double end = qDegreesToRadians(start + sweep);
+    const QPointF tip(7.5 * std::cos(end), -7.5 * std::sin(end));
+    g.line.addPath(arrowHead(tip, -std::sin(end), -std::cos(end))); // the way round it turns
+    return g;
+}
+
+GlyphShape arrowUturnBackward()
+{
+    GlyphShape g;
+    QPainterPath turn;
+    turn.moveTo(-8.5, -4.5);
+    turn.lineTo(3, -4.5);
+    turn.arcTo(QRectF(-2.5, -4.5, 11, 11), 90, -180);
+    turn.lineTo(-3, 6.5);
+    g.line.addPath(turn);
+    g.line.addPath(arrowHead({-8.5, -4.5}, -1, 0));
+    return g;
+}
+
+GlyphShape gearshape()
+{
+    GlyphShape g;
+    constexpr int teeth = 8;
+    QPainterPath gear;
+    for (int i = 0; i < 4 * teeth; ++i) {
+        // Each tooth: two points on the rim, two on the base circle.
+        const double angle = 2 * M_PI * (i - 0.5) / (4 * teeth);
+        const double radius = (i % 4 == 0 || i % 4 == 1) ? 9.8 : 7.6;
+        const QPointF p(radius * std::cos(angle), radius * std::sin(angle));
+        if (i == 0)
+            gear.moveTo(p);
+        else
+            gear.lineTo(p);
+    }
+    gear.closeSubpath();
+    g.fill.addPath(gear);
+    g.fill.addEllipse(QPointF(0, 0), 3.2, 3.2); // the hole, cut out by the odd-even fill
+    return g;
+}
+
+GlyphShape xmarkSquare()
+{
+    GlyphShape g;
+    g.line.addRoundedRect(QRectF(-9, -9, 18, 18), 3.5, 3.5);
+    g.line.addPath(polyline({{-3.8, -3.8}, {3.8, 3.8}}));
+    g.line.addPath(polyline({{3.8, -3.8}, {-3.8, 3.8}}));
+    return g;
+}
+
+GlyphShape questionmarkCircle()
+{
+    GlyphShape g;
+    g.line.addEllipse(QPointF(0, 0), 9, 9);
+    QPainterPath hook;
+    const QRectF bow(-3.3, -6.3, 6.6, 6.6);
+    hook.arcMoveTo(bow, 160);
+    hook.arcTo(bow, 160, -250);
+    hook.lineTo(0, 2.2);
+    g.line.addPath(hook);
+    g.fill.addEllipse(QPointF(0, 5.4), 1.3, 1.3);
+    return g;
+}
+
+using Maker = GlyphShape (*)();
+
+const QHash<QString, Maker>& makers()
+{
+    static const QHash<QString, Maker> table = {
+        {QStringLiteral("xmark"), &xmark},
+        {QStringLiteral("checkmark"), &checkmark},
+        {QStringLiteral("text.viewfinder"), &textViewfinder},
+        {QStringLiteral("clock.arrow.circlepath"), &clockArrowCirclePath},
+        {QStringLiteral("exclamationmark.triangle.fill"), &exclamationTriangleFill},
+        {QStringLiteral("doc.on.clipboard"), &docOnClipboard},
+        {QStringLiteral("doc.on.clipboard.fill"), &docOnClipboardFill},
+        {QStringLiteral("qrcode"), &qrcode},
+        {QStringLiteral("folder"), &folder},
+        {QStringLiteral("timer"), &timer},
+        {QStringLiteral("rectangle.dashed"), &rectangleDashed},
+        {QStringLiteral("display"), &display},
+        {QStringLiteral("macwindow"), &macwindow},
+        {QStringLiteral("arrow.counterclockwise"), &arrowCounterclockwise},
+        {QStringLiteral("arrow.uturn.backward"), &arrowUturnBackward},
+        {QStringLiteral("gearshape"), &gearshape},
+        {QStringLiteral("xmark.square"), &xmarkSquare},
+        {QStringLiteral("questionmark.circle"), &questionmarkCircle},
+    };
+    return table;
+}
+
+// Stroke width on the grid for a weight: about 1.6 grid units for regular type, heavier above.
+double strokeWidth(QFont::Weight weight)
+{
+    const double w = static_cast<double>(weight); // 100 (thin) to 900 (black)
+    return 0.8 + 2.0 * (w - 100) / 800;
+}
+
+} // namespace
+
+bool Glyphs::contains(const QString& name)
+{
+    return makers().contains(name);
+}
+
+QPainterPath Glyphs::outline(const QString& name, double pointSize, QFont::Weight weight)
+{
+    const Maker maker = makers().value(name);
+    if (!maker || pointSize <= 0)
+        return {};
+    const GlyphShape shape = maker();
+    QPainterPathStroker stroker;
+    stroker.setWidth(strokeWidth(weight));
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QPainterPath path = shape.fill;
+    path.setFillRule(Qt::OddEvenFill);
+    if (!shape.line.isEmpty()) {
+        // United with the filled part, so a stroke crossing a fill does not cut a hole in it.
+        QPainterPath stroked = stroker.createStroke(shape.line).simplified();
+        path = path.isEmpty() ? stroked : path.simplified().united(stroked);
+    }
+    QTransform scale;
+    scale.scale(pointSize / grid, pointSize / grid);
+    return scale.map(path);
+}
+
+bool Glyphs::draw(QPainter& painter, const QString& name, QPointF centre, double pointSize, QFont::Weight weight,
+                  const QColor& color)
+{
+    const QPainterPath path = outline(name, pointSize, weight);
+    if (path.isEmpty())
+        return false;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(path.translated(centre));
+    painter.restore();
+    return true;
+}

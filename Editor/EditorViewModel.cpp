@@ -1,0 +1,239 @@
+#include "Editor/EditorViewModel.h"
+
+#include "Capture/ImageExtensions.h"
+#include "Editor/EditorCanvasInterface.h"
+#include "Editor/ImageProcessor.h"
+#include "Platform/DefaultsStore.h"
+#include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
+
+#include <algorithm>
+
+using Platform::Point;
+using Platform::Rect;
+using Platform::Size;
+
+namespace {
+
+// Stores a published value and announces it, when it changed.
+template <typename T, typename Signal>
+void publish(EditorViewModel* model, T& field, const T& value, Signal signal)
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(model->*signal)(field);
+}
+
+EditorTool openingTool(const Preferences& preferences)
+{
+    const QString stored = preferences.defaults().string(PreferenceKeys::lastEditorTool).value_or(QStringLiteral("arrow"));
+    const EditorTool tool = fromRawValue<EditorTool>(stored).value_or(EditorTool::arrow);
+    return tool == EditorTool::crop ? EditorTool::arrow : tool; // an editor never opens cropping
+}
+
+std::int64_t nextStepNumber(const QList<Annotation>& annotations)
+{
+    std::optional<std::int64_t> largest;
+    for (const Annotation& a : annotations) {
+        if (a.kind == Annotation::Kind::step)
+            largest = std::max(largest.value_or(a.stepNumber), a.stepNumber);
+    }
+    return largest ? *largest + 1 : 1;
+}
+
+} // namespace
+
+EditorViewModel::EditorViewModel(const CaptureResult& result, Size displaySize, const QList<Annotation>& initialAnnotations,
+                                 QObject* parent)
+    : QObject(parent),
+      m_baseImage(result.image),
+      m_displaySize(displaySize),
+      m_exportScale(result.image.width() / std::max(1.0, displaySize.width)),
+      m_capturePixelScale(result.pixelScale),
+      m_workspace(0, 0, displaySize.width, displaySize.height)
+{
+    const Preferences preferences = Preferences::shared();
+    m_textStyle = preferences.annotationTextStyle();
+    m_tool = openingTool(preferences);
+    const QString key = rawValue(m_tool);
+    m_colorHex = preferences.toolColorHex(key);
+    m_lineWidth = preferences.toolStrokeWidth(key);
+    m_fillStyle = preferences.toolFillStyle(key);
+    m_roundedCorners = preferences.toolRoundedCorners(key);
+
+    if (!initialAnnotations.isEmpty()) {
+        // Each reopened annotation is one undo step, the last one undone first.
+        m_annotations = initialAnnotations;
+        for (qsizetype i = 0; i < initialAnnotations.size(); ++i)
+            m_undoStack.append({initialAnnotations.first(i), m_baseImage, m_displaySize, m_exportScale, m_capturePixelScale});
+        stepCounter = nextStepNumber(initialAnnotations);
+        m_canUndo = true;
+    }
+}
+
+EditorViewModel::~EditorViewModel() = default;
+
+void EditorViewModel::setFitScale(double scale) { publish(this, m_fitScale, scale, &EditorViewModel::fitScaleChanged); }
+void EditorViewModel::setZoomLevel(double zoom) { publish(this, m_zoomLevel, zoom, &EditorViewModel::zoomLevelChanged); }
+void EditorViewModel::setTool(EditorTool tool) { publish(this, m_tool, tool, &EditorViewModel::toolChanged); }
+void EditorViewModel::setColorHex(const QString& hex) { publish(this, m_colorHex, hex, &EditorViewModel::colorHexChanged); }
+void EditorViewModel::setLineWidth(double width) { publish(this, m_lineWidth, width, &EditorViewModel::lineWidthChanged); }
+void EditorViewModel::setFillStyle(Annotation::FillStyle style) { publish(this, m_fillStyle, style, &EditorViewModel::fillStyleChanged); }
+void EditorViewModel::setRoundedCorners(bool rounded) { publish(this, m_roundedCorners, rounded, &EditorViewModel::roundedCornersChanged); }
+void EditorViewModel::setTextStyle(Annotation::TextStyle style) { publish(this, m_textStyle, style, &EditorViewModel::textStyleChanged); }
+void EditorViewModel::setShowLiveText(bool show) { publish(this, m_showLiveText, show, &EditorViewModel::showLiveTextChanged); }
+void EditorViewModel::setRunningOCR(bool running) { publish(this, m_isRunningOCR, running, &EditorViewModel::isRunningOCRChanged); }
+void EditorViewModel::setExtractingText(bool extracting) { publish(this, m_isExtractingText, extracting, &EditorViewModel::isExtractingTextChanged); }
+void EditorViewModel::setStylePopoverCount(int count) { publish(this, m_stylePopoverCount, count, &EditorViewModel::stylePopoverCountChanged); }
+void EditorViewModel::setDisplaySize(Size size) { publish(this, m_displaySize, size, &EditorViewModel::displaySizeChanged); }
+
+void EditorViewModel::setAnnotations(const QList<Annotation>& annotations)
+{
+    m_annotations = annotations;
+    emit annotationsChanged();
+}
+
+void EditorViewModel::setSelectedIDs(const QSet<QUuid>& ids)
+{
+    if (m_selectedIDs == ids)
+        return;
+    m_selectedIDs = ids;
+    emit selectedIDsChanged();
+}
+
+void EditorViewModel::setCropRect(const std::optional<Rect>& rect)
+{
+    if (m_cropRect == rect)
+        return;
+    m_cropRect = rect;
+    emit cropRectChanged();
+}
+
+void EditorViewModel::setOcrResult(const std::optional<OCR::OCRResult>& result)
+{
+    if (!m_ocrResult && !result)
+        return;
+    m_ocrResult = result;
+    emit ocrResultChanged();
+}
+
+void EditorViewModel::setCanvasView(QObject* canvas) { m_canvas = canvas; }
+
+EditorCanvasInterface* EditorViewModel::canvasView() const { return qobject_cast<EditorCanvasInterface*>(m_canvas.data()); }
+
+EditorViewModel::Snapshot EditorViewModel::snapshot() const
+{
+    return {m_annotations, m_baseImage, m_displaySize, m_exportScale, m_capturePixelScale};
+}
+
+void EditorViewModel::refreshHistoryFlags()
+{
+    publish(this, m_canUndo, !m_undoStack.isEmpty(), &EditorViewModel::canUndoChanged);
+    publish(this, m_canRedo, !m_redoStack.isEmpty(), &EditorViewModel::canRedoChanged);
+}
+
+void EditorViewModel::pushUndo()
+{
+    m_undoStack.append(snapshot());
+    m_redoStack.clear();
+    refreshHistoryFlags();
+}
+
+void EditorViewModel::restore(const Snapshot& s)
+{
+    setAnnotations(s.annotations);
+    if (s.baseImage.cacheKey() == m_baseImage.cacheKey() && s.displaySize == m_displaySize)
+        return;
+    m_baseImage = s.baseImage;
+    m_exportScale = s.exportScale;
+    m_capturePixelScale = s.capturePixelScale;
+    setDisplaySize(s.displaySize);
+    rebuildPixelCaches();
+}
+
+void EditorViewModel::undo()
+{
+    if (EditorCanvasInterface* canvas = canvasView(); canvas && canvas->isEditingTextInline()) {
+        if (canvas->canUndoText())
+            canvas->undoText();
+        return;
+    }
+    if (m_undoStack.isEmpty())
+        return;
+    const Snapshot previous = m_undoStack.takeLast();
+    m_redoStack.append(snapshot());
+    restore(previous);
+    setSelectedIDs({});
+    recomputeStepCounter();
+    refreshHistoryFlags();
+}
+
+void EditorViewModel::redo()
+{
+    if (EditorCanvasInterface* canvas = canvasView(); canvas && canvas->isEditingTextInline()) {
+        if (canvas->canRedoText())
+            canvas->redoText();
+        return;
+    }
+    if (m_redoStack.isEmpty())
+        return;
+    const Snapshot next = m_redoStack.takeLast();
+    m_undoStack.append(snapshot()); // not through pushUndo(): the other redo steps stay
+    restore(next);
+    setSelectedIDs({});
+    recomputeStepCounter();
+    refreshHistoryFlags();
+}
+
+void EditorViewModel::recomputeStepCounter() { stepCounter = nextStepNumber(m_annotations); }
+
+void EditorViewModel::shiftEverything(Point d)
+{
+    QList<Annotation> moved = m_annotations;
+    for (Annotation& a : moved) {
+        for (Point& p : a.points)
+            p = {p.x + d.x, p.y + d.y};
+        if (a.curveControl)
+            a.curveControl = Point{a.curveControl->x + d.x, a.curveControl->y + d.y};
+        for (Rect& r : a.snappedRects)
+            r = r.offsetBy(d.x, d.y);
+    }
+    setAnnotations(moved);
+}
+
+const QImage& EditorViewModel::blurredFull() const
+{
+    if (!m_blurredFull)
+        m_blurredFull = ImageProcessor::gaussianBlur(m_baseImage, m_exportScale * 10);
+    return *m_blurredFull;
+}
+
+const QImage& EditorViewModel::pixelatedFull() const
+{
+    if (!m_pixelatedFull)
+        m_pixelatedFull = ImageProcessor::pixelate(m_baseImage, m_exportScale * 12);
+    return *m_pixelatedFull;
+}
+
+QColor EditorViewModel::matteColor() const
+{
+    if (!m_matteColor)
+        m_matteColor = ImageExtensions::edgeDominantColor(m_baseImage, 128).value_or(QColor(Qt::white));
+    return *m_matteColor;
+}
+
+void EditorViewModel::rebuildPixelCaches()
+{
+    m_blurredFull.reset();
+    m_pixelatedFull.reset();
+    m_matteColor.reset();
+    blurredFull();
+    pixelatedFull();
+    matteColor();
+    // Recognised text described the old image.
+    setOcrResult(std::nullopt);
+    setShowLiveText(false);
+    didAttemptHighlighterOCR = false;
+    m_panOffset = {0, 0};
+}

@@ -1,0 +1,132 @@
+// Zoom, fit and the camera over the canvas viewport.
+
+#include "Editor/EditorViewModel.h"
+
+#include "Editor/AnnotationFlattener.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Platform::Point;
+using Platform::Rect;
+using Platform::Size;
+
+namespace {
+
+constexpr double kZoomStep = 1.25;
+constexpr double kMinZoom = 0.25;
+constexpr double kMaxZoom = 8;
+constexpr double kCameraSlack = 80;   // view points of content kept in sight
+constexpr double kFitMargin = 16;     // annotation points around fitted content
+constexpr double kResetTolerance = 8; // overhang that still counts as inside the image
+
+double clampedAndSnapped(double zoom)
+{
+    zoom = std::min(std::max(zoom, kMinZoom), kMaxZoom);
+    return std::abs(zoom - 1) < 0.01 ? 1 : zoom;
+}
+
+Rect grown(const Rect& r, double by) { return {r.minX() - by, r.minY() - by, r.width() + 2 * by, r.height() + 2 * by}; }
+
+bool largerThan(Size s, double side) { return s.width > side && s.height > side; }
+
+} // namespace
+
+Rect EditorViewModel::contentRect() const { return AnnotationFlattener::contentRect(m_displaySize, m_annotations); }
+
+void EditorViewModel::zoomIn() { setZoomLevel(clampedAndSnapped(m_zoomLevel * kZoomStep)); }
+
+void EditorViewModel::zoomOut() { setZoomLevel(clampedAndSnapped(m_zoomLevel / kZoomStep)); }
+
+void EditorViewModel::zoomReset()
+{
+    const Rect image(0, 0, m_displaySize.width, m_displaySize.height);
+    if (largerThan(m_fitArea, 1) && !grown(image, kResetTolerance).contains(contentRect())) {
+        fitContent(m_fitArea);
+        return;
+    }
+    m_panOffset = {0, 0};
+    setZoomLevel(1);
+}
+
+void EditorViewModel::zoomToActualSize()
+{
+    const double captured = m_baseImage.width() / std::max(1.0, m_capturePixelScale);
+    const double r = m_displaySize.width / std::max(1.0, captured);
+    setZoomLevel(clampedAndSnapped(r > 0 ? 1 / r : 1));
+}
+
+double EditorViewModel::trueScale() const
+{
+    const double captured = m_baseImage.width() / std::max(1.0, m_capturePixelScale);
+    return m_displaySize.width / std::max(1.0, captured) * m_zoomLevel;
+}
+
+Size EditorViewModel::fittedSize(Size size) const
+{
+    const double k = std::max(0.0001, std::min(size.width / std::max(1.0, m_displaySize.width), size.height / std::max(1.0, m_displaySize.height)));
+    return {std::min(size.width, m_displaySize.width * k), std::min(size.height, m_displaySize.height * k)};
+}
+
+Rect EditorViewModel::workspaceRect(Size fitIn, Size viewport)
+{
+    m_fitArea = fitIn;
+    m_viewportArea = viewport;
+    const double s = std::max(0.0001, fittedSize(fitIn).width * m_zoomLevel / std::max(1.0, m_displaySize.width));
+    const Size visible{viewport.width / s, viewport.height / s};
+    const Point centre{m_displaySize.width / 2 + m_panOffset.x, m_displaySize.height / 2 + m_panOffset.y};
+    const Point o = clampedCameraOrigin({centre.x - visible.width / 2, centre.y - visible.height / 2}, visible, s);
+    m_panOffset = {o.x + visible.width / 2 - m_displaySize.width / 2, o.y + visible.height / 2 - m_displaySize.height / 2};
+    m_workspace = Rect(o, visible);
+    return m_workspace;
+}
+
+Point EditorViewModel::clampedCameraOrigin(Point origin, Size size, double scale) const
+{
+    const Rect c = contentRect();
+    const double slack = kCameraSlack / scale;
+    const auto axis = [slack](double o, double cMin, double cMax, double extent) {
+        if ((cMax - cMin) + extent < 2 * slack)
+            return (cMin + cMax) / 2 - extent / 2; // too small to pan: centred
+        return std::min(std::max(o, cMin + slack - extent), cMax - slack);
+    };
+    return {axis(origin.x, c.minX(), c.maxX(), size.width), axis(origin.y, c.minY(), c.maxY(), size.height)};
+}
+
+void EditorViewModel::anchoredZoom(double zoom, Point logical, Point inView)
+{
+    const double z = clampedAndSnapped(zoom);
+    if (!largerThan(m_viewportArea, 0.5) || !largerThan(m_fitArea, 0.5)) {
+        setZoomLevel(z);
+        return;
+    }
+    const double s = std::max(0.0001, fittedSize(m_fitArea).width * z / std::max(1.0, m_displaySize.width));
+    const Size visible{m_viewportArea.width / s, m_viewportArea.height / s};
+    const Point o = clampedCameraOrigin({logical.x - inView.x / s, logical.y - inView.y / s}, visible, s);
+    m_panOffset = {o.x + visible.width / 2 - m_displaySize.width / 2, o.y + visible.height / 2 - m_displaySize.height / 2};
+    setZoomLevel(z);
+}
+
+void EditorViewModel::fitContent(Size size)
+{
+    const Rect t = grown(contentRect(), kFitMargin);
+    const double k = std::min(size.width / t.width(), size.height / t.height());
+    const double fitted = fittedSize(size).width;
+    double z = k * m_displaySize.width / (fitted > 1 ? fitted : 1);
+    z = std::min(std::max(z, kMinZoom), 1.0); // content is fitted, never magnified
+    m_panOffset = {t.midX() - m_displaySize.width / 2, t.midY() - m_displaySize.height / 2};
+    setZoomLevel(z);
+}
+
+void EditorViewModel::fitContentAtOpen(Size size)
+{
+    if (m_openedFitToContent)
+        return;
+    m_openedFitToContent = true;
+    if (!largerThan(size, 1))
+        return;
+    const Rect image(0, 0, m_displaySize.width, m_displaySize.height);
+    if (grown(image, kResetTolerance).contains(contentRect()))
+        return;
+    fitContent(size);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Platform/WindowRoles.h"
+
+#include <QHash>
+
+namespace Platform::Fake {
+
+// Remembers what was asked of each window; the compositor is present unless a test says not.
+class FakeWindowRoles : public WindowRoles {
+public:
+    void makeFloatingNotice(QWindow& window) override;
+    void setInputRegion(QWindow& window, const std::optional<QRegion>& region) override;
+    bool compositorPresent() const override { return m_compositor; }
+
+    void setCompositorPresent(bool present) { m_compositor = present; }
+    bool isFloatingNotice(const QWindow* window) const { return m_notices.contains(window); }
+    // The last region set; none when never set or reset to the whole window.
+    std::optional<QRegion> inputRegion(const QWindow* window) const;
+
+private:
+    bool m_compositor = true;
+    QHash<const QWindow*, bool> m_notices;
+    QHash<const QWindow*, std::optional<QRegion>> m_regions;
+};
+
+} // namespace Platform::Fake

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QRegion>
+
+#include <optional>
+
+class QWindow;
+
+namespace Platform {
+
+// The roles our floating windows play towards the window manager and the X server.
+class WindowRoles {
+public:
+    virtual ~WindowRoles() = default;
+
+    // A notice that floats above normal windows on every desktop, stays out of the taskbar and
+    // pager, never takes the focus and maps without activating. Call once the native window
+    // exists and before it is shown.
+    virtual void makeFloatingNotice(QWindow& window) = 0;
+
+    // The part of the window that takes pointer input, in the window's logical coordinates;
+    // the rest lets clicks through to the windows below. Empty: everything passes through;
+    // none: the whole window takes input again.
+    virtual void setInputRegion(QWindow& window, const std::optional<QRegion>& region) = 0;
+
+    // A compositing manager runs, so windows may be translucent.
+    virtual bool compositorPresent() const = 0;
+};
+
+} // namespace Platform

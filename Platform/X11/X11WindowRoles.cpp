@@ -1,0 +1,177 @@
+#include "Platform/X11/X11WindowRoles.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <QtMath>
+
+#include <xcb/shape.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform::X11 {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+bool qtIsOnX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+constexpr std::uint32_t netWmStateAdd = 1;
+
+} // namespace
+
+X11WindowRoles::X11WindowRoles()
+{
+    m_connection = xcb_connect(nullptr, &m_screen);
+    if (xcb_connection_has_error(m_connection)) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        return;
+    }
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(m_connection, &xcb_shape_id);
+    m_hasShape = shape && shape->present;
+}
+
+X11WindowRoles::~X11WindowRoles()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+xcb_atom_t X11WindowRoles::atom(const char* name) const
+{
+    const auto cookie = xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+void X11WindowRoles::sync() const
+{
+    const Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+void X11WindowRoles::makeFloatingNotice(QWindow& window)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_connection || !qtIsOnX11())
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+
+    // Never offered the focus: no input hint, and no take-focus protocol that would let the
+    // window manager hand it over anyway.
+    {
+        const xcb_atom_t wmHints = atom("WM_HINTS");
+        const auto cookie = xcb_get_property(m_connection, 0, id, wmHints, wmHints, 0, 9);
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+        std::uint32_t hints[9] = {};
+        if (reply && reply->format == 32) {
+            const int n = std::min<int>(9, xcb_get_property_value_length(reply.get()) / 4);
+            std::memcpy(hints, xcb_get_property_value(reply.get()), static_cast<std::size_t>(n) * 4);
+        }
+        hints[0] |= 1; // InputHint
+        hints[1] = 0;  // input: false
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, wmHints, wmHints, 32, 9, hints);
+    }
+    {
+        const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+        const xcb_atom_t takeFocus = atom("WM_TAKE_FOCUS");
+        const auto cookie = xcb_get_property(m_connection, 0, id, protocols, XCB_ATOM_ATOM, 0, 32);
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+        if (reply && reply->format == 32) {
+            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+            std::vector<xcb_atom_t> kept;
+            for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i) {
+                if (values[i] != takeFocus)
+                    kept.push_back(values[i]);
+            }
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, protocols, XCB_ATOM_ATOM, 32,
+                                static_cast<std::uint32_t>(kept.size()), kept.data());
+        }
+    }
+
+    const xcb_atom_t states[] = {atom("_NET_WM_STATE_ABOVE"), atom("_NET_WM_STATE_STICKY"),
+                                 atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t netWmState = atom("_NET_WM_STATE");
+    const xcb_atom_t netWmDesktop = atom("_NET_WM_DESKTOP");
+    if (window.isVisible()) {
+        // A mapped window asks the window manager.
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        auto send = [&](xcb_atom_t type, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = id;
+            event.type = type;
+            event.data.data32[0] = a;
+            event.data.data32[1] = b;
+            event.data.data32[2] = c;
+            event.data.data32[3] = 1; // from an application
+            xcb_send_event(m_connection, 0, screen->root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&event));
+        };
+        send(netWmState, netWmStateAdd, states[0], states[1]);
+        send(netWmState, netWmStateAdd, states[2], states[3]);
+        send(netWmDesktop, allDesktops, 0, 0);
+    } else {
+        // An unmapped window carries them itself; Qt merges its own states into these on show.
+        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, id, netWmState, XCB_ATOM_ATOM, 32, 4, states);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, netWmDesktop, XCB_ATOM_CARDINAL, 32, 1,
+                            &allDesktops);
+    }
+    sync();
+}
+
+void X11WindowRoles::setInputRegion(QWindow& window, const std::optional<QRegion>& region)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_connection || !m_hasShape || !qtIsOnX11())
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    if (!region) {
+        xcb_shape_mask(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_PIXMAP_NONE);
+    } else {
+        const double scale = window.devicePixelRatio();
+        std::vector<xcb_rectangle_t> rects;
+        for (const QRect& r : *region) {
+            const QRect device(QPoint(qFloor(r.left() * scale), qFloor(r.top() * scale)),
+                               QPoint(qCeil((r.right() + 1) * scale) - 1, qCeil((r.bottom() + 1) * scale) - 1));
+            rects.push_back({static_cast<std::int16_t>(device.x()), static_cast<std::int16_t>(device.y()),
+                             static_cast<std::uint16_t>(device.width()),
+                             static_cast<std::uint16_t>(device.height())});
+        }
+        xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0,
+                             0, static_cast<std::uint32_t>(rects.size()), rects.data());
+    }
+    sync();
+}
+
+bool X11WindowRoles::compositorPresent() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_connection)
+        return false;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(m_screen);
+    const xcb_atom_t selection = atom(name.c_str());
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    const Reply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+} // namespace Platform::X11

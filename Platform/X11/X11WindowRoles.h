@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Platform/WindowRoles.h"
+
+#include <xcb/xcb.h>
+
+#include <mutex>
+
+namespace Platform::X11 {
+
+// Window roles over a private xcb connection to the display Qt uses. Without a reachable
+// X server every call does nothing and no compositor is reported.
+class X11WindowRoles : public WindowRoles {
+public:
+    X11WindowRoles();
+    ~X11WindowRoles() override;
+    X11WindowRoles(const X11WindowRoles&) = delete;
+    X11WindowRoles& operator=(const X11WindowRoles&) = delete;
+
+    void makeFloatingNotice(QWindow& window) override;
+    void setInputRegion(QWindow& window, const std::optional<QRegion>& region) override;
+    bool compositorPresent() const override;
+
+private:
+    xcb_atom_t atom(const char* name) const;
+    // Waits until the server has handled everything sent so far, so Qt's own requests on its
+    // connection see our properties.
+    void sync() const;
+
+    mutable std::mutex m_mutex;
+    xcb_connection_t* m_connection = nullptr;
+    int m_screen = 0;
+    bool m_hasShape = false;
+};
+
+} // namespace Platform::X11

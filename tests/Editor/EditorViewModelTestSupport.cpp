@@ -1,0 +1,36 @@
+#include "EditorViewModelTestSupport.h"
+
+#include "Platform/DefaultsStore.h"
+#include "Platform/Services.h"
+#include "Settings/Preferences.h"
+
+namespace EditorViewModelTestSupport {
+
+CaptureResult capture(QSize pixels, double pixelScale)
+{
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(x % 256, y % 256, 90);
+    }
+    CaptureResult result;
+    result.id = QUuid::createUuid();
+    result.image = image;
+    result.pixelScale = pixelScale;
+    return result;
+}
+
+void registerDefaults() { Preferences::registerDefaults(Platform::services().get<Platform::DefaultsStore>()); }
+
+Annotation spanning(Annotation::Kind kind, Platform::Point from, Platform::Point to, double lineWidth)
+{
+    Annotation a;
+    a.kind = kind;
+    a.points = {from, to};
+    a.colorHex = QStringLiteral("#FF3B30");
+    a.lineWidth = lineWidth;
+    return a;
+}
+
+} // namespace EditorViewModelTestSupport
