@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numbers>
 
 using Platform::Point;
@@ -145,6 +146,21 @@ void drawHalo(QPainter& painter, const AnnotationTextLayout& layout, QPointF top
     }
 }
 
+// The lines of a text wrapped inside its padded box.
+struct TextLines {
+    Rect box;
+    std::shared_ptr<const AnnotationTextLayout> layout;
+};
+
+std::optional<TextLines> textLines(const Annotation& a)
+{
+    const double f = a.fontSize;
+    const Rect box = a.textRect().insetBy(0.35 * f, 0.35 * f);
+    if (box.isNull())
+        return std::nullopt;
+    return TextLines{box, AnnotationTextLayout::shared(a.text, Annotation::textAttributes(f, std::nullopt).font, box.width())};
+}
+
 void drawText(QPainter& painter, const Annotation& a, double s, const QColor& c)
 {
     if (a.text.isEmpty())
@@ -152,11 +168,9 @@ void drawText(QPainter& painter, const Annotation& a, double s, const QColor& c)
     painter.save();
     painter.scale(s, s);
     const double f = a.fontSize;
-    const Rect box = a.textRect().insetBy(0.35 * f, 0.35 * f);
-    if (!box.isNull()) {
-        const auto shared = AnnotationTextLayout::shared(a.text, Annotation::textAttributes(f, std::nullopt).font, box.width());
-        const AnnotationTextLayout& layout = *shared;
-        const QPointF topLeft(box.minX(), box.maxY());
+    if (const auto lines = textLines(a)) {
+        const AnnotationTextLayout& layout = *lines->layout;
+        const QPointF topLeft(lines->box.minX(), lines->box.maxY());
         switch (a.textStyle) {
         case Annotation::TextStyle::plain:
             drawTextUpright(painter, layout, topLeft, c);
@@ -319,6 +333,17 @@ QColor contrastColor(const QColor& color)
     if (Annotation::relativeLuminance(color) > 0.6)
         return QColor::fromRgbF(0.08f, 0.08f, 0.08f);
     return QColor(Qt::white);
+}
+
+Rect textLinesRect(const Annotation& a)
+{
+    if (a.text.isEmpty())
+        return Rect::null();
+    const auto lines = textLines(a);
+    if (!lines)
+        return Rect::null();
+    const QSizeF size = lines->layout->size();
+    return {lines->box.minX(), lines->box.maxY() - size.height(), size.width(), size.height()};
 }
 
 std::optional<Rect> measureBadgeRect(const Annotation& a, double s, const Rect& fullRect)

@@ -49,6 +49,10 @@ void draw(QPainter& painter, const Annotation& annotation, double scale, const Q
 // the whole image through its shade. A canvas repaints the old and new bounds of an edit.
 Platform::Rect inkBounds(const Annotation& annotation, double scale, const Platform::Rect& fullRect);
 
+// Where a text's wrapped lines lie in model space, unrotated; they can spill out of a box too
+// narrow for them. Null for empty text.
+Platform::Rect textLinesRect(const Annotation& annotation);
+
 // The label badge of a ruler in drawing space; nothing without a label or points.
 std::optional<Platform::Rect> measureBadgeRect(const Annotation& annotation, double scale, const Platform::Rect& fullRect);
 

@@ -94,6 +94,7 @@ std::vector<Case> everyKind()
         {"hatched ellipse", filled(make(K::ellipse, {{40, 40}, {200, 160}}), Annotation::FillStyle::hatched, 0.3)},
         {"sticker", image},
         {"plain text", withText(make(K::text, {{40, 120}, {200, 120}}), QStringLiteral("Plain words that wrap"), T::plain)},
+        {"lines overflowing their box", withText(make(K::text, {{60, 150}}), QStringLiteral("Note 6: check this value"), T::stroke)},
         {"stroke text", withText(make(K::text, {{40, 120}, {200, 120}}), QStringLiteral("Halo"), T::stroke)},
         {"turned chip", filled(withText(make(K::text, {{40, 120}, {200, 120}}), QStringLiteral("Chip"), T::background), Annotation::FillStyle::outline, 0.5)},
         {"bubble", bubble},
