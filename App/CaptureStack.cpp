@@ -5,13 +5,13 @@
 #include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
 #include "App/StandIns/QuickAccessStandIn.h"
-#include "App/StandIns/SelectionOverlayStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
 #include "Capture/DisplayHelpers.h"
 #include "Capture/ImageExtensions.h"
+#include "Capture/Selection/SelectionOverlayController.h"
 #include "History/CaptureActivity.h"
 #include "History/CaptureHistoryStore.h"
 #include "History/LiveCardSource.h"
@@ -51,7 +51,7 @@ struct CaptureStack::Parts {
     SpacePeekStandIn peek;
     EditorWindowManagerStandIn editors;
     FirstRunWindowsStandIn firstRun;
-    SelectionOverlayStandIn overlay;
+    SelectionOverlayController overlay;
     CaptureRunsStandIn runs;
 };
 
@@ -62,7 +62,6 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     ToastController& toasts = ToastController::shared();
     toasts.environment().playToastSound = [] { CaptureEffects::playToastIfEnabled(); };
     toasts.environment().registerOwnWindow = [](QWidget& window) { CaptureChrome::registerWindow(&window); };
-    toasts.prewarm();
     s.toasts = &toasts;
     s.peek = &m_parts->peek;
     s.editors = &m_parts->editors;
@@ -91,7 +90,11 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
 }
 
+void CaptureStack::prewarm() { m_parts->overlay.prewarm(); }
+
 // The history store and the registry outlive the parts they read.
+FirstRunWindowsInterface& CaptureStack::firstRunWindows() const { return m_parts->firstRun; }
+
 CaptureStack::~CaptureStack()
 {
     CaptureHistoryStore::shared().setCaptureActivity(nullptr);

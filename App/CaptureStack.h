@@ -5,6 +5,7 @@
 #include <memory>
 
 class CaptureCoordinator;
+class FirstRunWindowsInterface;
 
 // Builds the capture coordinator with everything it talks to. Parts of the product that are
 // not built yet are stand-ins here, replaced one by one as they arrive.
@@ -15,6 +16,10 @@ public:
     ~CaptureStack() override;
 
     CaptureCoordinator& coordinator() const { return *m_coordinator; }
+    FirstRunWindowsInterface& firstRunWindows() const;
+
+    // Builds ahead of time what the first capture would otherwise wait for.
+    void prewarm();
 
 private:
     struct Parts;

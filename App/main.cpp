@@ -1,20 +1,12 @@
-#include "App/AppHomeWindowController.h"
 #include "App/AppIcon.h"
-#include "App/CaptureStack.h"
-#include "App/GlobalHotkeyManager.h"
-#include "App/SystemShortcutManager.h"
-#include "App/TerminationWatcher.h"
-#include "App/TrayMenu.h"
-#include "Capture/CaptureEngine.h"
-#include "Capture/CaptureTrace.h"
-
-#include "Platform/DefaultsStore.h"
+#include "App/MorvexApp.h"
+#include "Platform/ApplicationEvents.h"
 #include "Platform/Linux/LinuxServices.h"
 #include "Platform/Services.h"
-#include "Settings/Preferences.h"
 #include "Utilities/BundleInfo.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <cstdio>
 
@@ -32,30 +24,20 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationVersion(BundleInfo::shortVersion().value_or(QString()));
     QApplication::setWindowIcon(AppIcon::applicationIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("morvex"));
 
     Platform::Linux::installLinuxServices();
-    Preferences::registerDefaults(Platform::services().get<Platform::DefaultsStore>());
+    const auto launch = Platform::LaunchRequest::fromArguments(QApplication::arguments(), QDir::currentPath());
+    switch (Platform::services().get<Platform::ApplicationEvents>().claimInstance(launch)) {
+    case Platform::ApplicationEvents::Role::primary:
+        break;
+    case Platform::ApplicationEvents::Role::handedOver:
+        return 0;
+    case Platform::ApplicationEvents::Role::unanswered:
+        std::fputs("Morvex is already running but does not answer.\n", stderr);
+        return 1;
+    }
 
-    CaptureStack captureStack;
-
-    GlobalHotkeyManager::shared().setPressObserver([] { CaptureTrace::begin(); });
-    SystemShortcutManager::shared().setScreenAccessCheck([] { return CaptureEngine::shared().hasPermission(); });
-    GlobalHotkeyManager::shared().registerAll();
-    SystemShortcutManager::shared().startMaintaining();
-
-    TrayMenu tray(GlobalHotkeyManager::shared());
-    tray.show();
-    // The first window of an ordinary start; the test runner's starts open none.
-    if (qEnvironmentVariableIsEmpty("MORVEX_TEST_MODE"))
-        AppHomeWindowController::shared().show();
-    // Whatever ends the run, the desktop gets its screenshot shortcuts back.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
-        GlobalHotkeyManager::shared().unregisterAll();
-        SystemShortcutManager::shared().reconcile({});
-    });
-
-    TerminationWatcher termination;
-    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, [] { QApplication::quit(); });
-
-    return QApplication::exec();
+    MorvexApp morvex(launch);
+    return morvex.run();
 }

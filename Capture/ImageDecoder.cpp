@@ -77,7 +77,7 @@ bool jpegIsComplete(const QByteArray& data)
 
 } // namespace
 
-std::optional<QImage> decode(const QByteArray& data)
+std::optional<QImage> decode(const QByteArray& data, Orientation orientation)
 {
     if (data.isEmpty())
         return std::nullopt;
@@ -95,6 +95,7 @@ std::optional<QImage> decode(const QByteArray& data)
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(readerAllocationLimitMB);
+    reader.setAutoTransform(orientation == Orientation::upright);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > ImageExtensions::maximumSide || size.height() > ImageExtensions::maximumSide))
         return std::nullopt;
@@ -104,12 +105,12 @@ std::optional<QImage> decode(const QByteArray& data)
     return image;
 }
 
-std::optional<QImage> decodeFile(const QString& path)
+std::optional<QImage> decodeFile(const QString& path, Orientation orientation)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return decode(file.readAll());
+    return decode(file.readAll(), orientation);
 }
 
 } // namespace ImageDecoder

@@ -11,7 +11,10 @@
 // nothing rather than a partly grey picture.
 namespace ImageDecoder {
 
-std::optional<QImage> decode(const QByteArray& data);
-std::optional<QImage> decodeFile(const QString& path);
+// Upright turns photographs by their stored orientation (EXIF); as stored keeps the pixels.
+enum class Orientation { asStored, upright };
+
+std::optional<QImage> decode(const QByteArray& data, Orientation orientation = Orientation::asStored);
+std::optional<QImage> decodeFile(const QString& path, Orientation orientation = Orientation::asStored);
 
 } // namespace ImageDecoder

@@ -95,8 +95,8 @@ QFuture<OCRResult> VisionOCREngine::recognize(const QImage& image, std::shared_p
 
 void VisionOCREngine::prewarm()
 {
-    m_queue.start([this] {
-        const QImage& image = warmupImage();
+    // A copy of its own: the shared bitmap may be gone when a warm-up still runs at exit.
+    m_queue.start([this, image = warmupImage()] {
         if (image.isNull())
             return;
         try {

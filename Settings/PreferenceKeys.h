@@ -51,6 +51,7 @@ inline const QString selectionHintShownCount = QStringLiteral("selectionHintShow
 inline const QString spacePeekHintsShown = QStringLiteral("spacePeekHintsShown");
 inline const QString productWebsiteURL = QStringLiteral("productWebsiteURL");
 inline const QString supportEmailAddress = QStringLiteral("supportEmailAddress");
+inline const QString updatedNoticePending = QStringLiteral("updatedNoticePending");
 
 // Per-tool style keys: prefix + EditorTool raw value.
 inline const QString toolColorHexPrefix = QStringLiteral("annotationColorHex.");

@@ -1,6 +1,13 @@
 #include "Platform/Fake/FakeServices.h"
 
+#include "Platform/ActiveDesktop.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/Fake/FakeActiveDesktop.h"
+#include "Platform/Fake/FakeApplicationEvents.h"
+#include "Platform/Fake/FakeDefaultOpener.h"
+#include "Platform/Fake/FakeLoginItemService.h"
+#include "Platform/Fake/FakeSoftwareUpdater.h"
+#include "Platform/Fake/FakeWindowActivation.h"
 #include "Platform/Fake/FakeWindowRoles.h"
 #include "Platform/Fake/FakeGlobalKeys.h"
 #include "Platform/Fake/FakeSoundOutput.h"
@@ -34,7 +41,25 @@ void installFakeServices()
     registry.install<FakeSystemScreenshotKeys>(screenshotKeys);
     registry.install(std::make_shared<SessionEvents>());
     registry.install<Workspace>(std::make_shared<FakeWorkspace>());
+    auto desktop = std::make_shared<FakeActiveDesktop>();
+    registry.install<ActiveDesktop>(desktop);
+    registry.install<FakeActiveDesktop>(desktop); // for tests that switch desktops
     registry.install<WindowRoles>(std::make_shared<FakeWindowRoles>());
+    auto activation = std::make_shared<FakeWindowActivation>();
+    registry.install<WindowActivation>(activation);
+    registry.install<FakeWindowActivation>(activation);
+    auto events = std::make_shared<FakeApplicationEvents>();
+    registry.install<ApplicationEvents>(events);
+    registry.install<FakeApplicationEvents>(events);
+    auto loginItem = std::make_shared<FakeLoginItemService>();
+    registry.install<LoginItemService>(loginItem);
+    registry.install<FakeLoginItemService>(loginItem);
+    auto opener = std::make_shared<FakeDefaultOpener>();
+    registry.install<DefaultOpener>(opener);
+    registry.install<FakeDefaultOpener>(opener);
+    auto updater = std::make_shared<FakeSoftwareUpdater>();
+    registry.install<SoftwareUpdater>(updater);
+    registry.install<FakeSoftwareUpdater>(updater);
 }
 
 } // namespace Platform::Fake

@@ -98,6 +98,17 @@ struct FakeFirstRun : FirstRunWindowsInterface {
 
 struct FakeOverlay : SelectionOverlayInterface {
     std::optional<Platform::Rect> selection;
+    QList<SelectionCapture::FrozenScreen> frozen;
+    std::function<void(const SelectionResult&)> completion;
+    SelectionMode beganIn = SelectionMode::area;
+    void prewarm() override {}
+    void begin(SelectionMode mode, std::function<void(const SelectionResult&)> done) override
+    {
+        beganIn = mode;
+        completion = std::move(done);
+    }
+    void applyFrozenImages() override {}
+    QList<SelectionCapture::FrozenScreen> takeFrozenScreens() override { return std::exchange(frozen, {}); }
     std::function<void(SelectionMode)> onModeChanged;
     int cancels = 0;
     std::function<void()> onCancel;

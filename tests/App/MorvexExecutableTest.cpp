@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,6 +41,15 @@ QProcessEnvironment childEnvironment(const QString& configHome)
     if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
         env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" MORVEX_LSAN_SUPPRESSIONS));
     return env;
+}
+
+// A settings folder of a user who went through the first-run window.
+void completeOnboarding(const QString& configHome)
+{
+    ASSERT_TRUE(QDir().mkpath(configHome + QStringLiteral("/morvex")));
+    QFile file(configHome + QStringLiteral("/morvex/defaults.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"hasCompletedOnboarding": true})");
 }
 
 // Whether the process has installed its own SIGTERM handler (so SIGTERM no longer kills it).
@@ -111,8 +122,11 @@ TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
             EXPECT_EQ(errors.count("Morvex: no system tray is available"), 1) << errors.toStdString();
         }
 
-        // Registered defaults are never written; an unreadable file is kept beside the new start.
-        EXPECT_FALSE(QFile::exists(settings));
+        // Registered defaults are never written, only the build that ran; an unreadable file is
+        // kept beside the new start.
+        QFile written(settings);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QJsonDocument::fromJson(written.readAll()).object().keys(), QStringList{QStringLiteral("lastRunBuild")});
         const QStringList aside = QDir(configHome.filePath(QStringLiteral("morvex")))
                                       .entryList({QStringLiteral("defaults.json.unreadable-*")}, QDir::Files);
         EXPECT_EQ(aside.size(), c.corruptSettings ? 1 : 0);
@@ -146,6 +160,7 @@ TEST(MorvexExecutable, DocksItsTrayIconAndOpensTheHomeWindowOnStart)
         GTEST_SKIP() << "another system tray already runs on this display";
 
     QTemporaryDir configHome;
+    completeOnboarding(configHome.path());
     QProcessEnvironment env = childEnvironment(configHome.path());
     // No status-notifier host to prefer over the X11 tray.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));

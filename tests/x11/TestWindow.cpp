@@ -60,6 +60,14 @@ void TestWindow::fill(const QRect& area, QRgb colour)
     xcb_poly_fill_rectangle(m_conn, m_window, m_gc, 1, &r);
 }
 
+void TestWindow::setBackground(QRgb colour)
+{
+    const quint32 pixel = colour & 0xffffffu;
+    xcb_change_window_attributes(m_conn, m_window, XCB_CW_BACK_PIXEL, &pixel);
+    xcb_clear_area(m_conn, 0, m_window, 0, 0, 0, 0);
+    sync();
+}
+
 void TestWindow::sync()
 {
     std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));

@@ -23,6 +23,8 @@ public:
     void map();
     // Fills a rectangle of the window (window coordinates) with an opaque colour.
     void fill(const QRect& area, QRgb colour);
+    // A new background, painted at once over the whole window.
+    void setBackground(QRgb colour);
     // Round trip: everything asked so far has been done by the server.
     void sync();
 

@@ -1,0 +1,117 @@
+#include "App/MorvexApp.h"
+
+#include "App/AppDelegate.h"
+#include "App/AppHomeWindowController.h"
+#include "App/CaptureCoordinator.h"
+#include "App/CaptureStack.h"
+#include "App/CommandTargets.h"
+#include "App/FileEditorOpener.h"
+#include "App/GlobalHotkeyManager.h"
+#include "App/SystemShortcutManager.h"
+#include "App/TerminationWatcher.h"
+#include "App/TrayMenu.h"
+#include "App/UpdateAlerts.h"
+#include "App/UpdateManager.h"
+#include "Capture/CaptureEffects.h"
+#include "Capture/CaptureEngine.h"
+#include "Capture/CaptureTrace.h"
+#include "Capture/DisplayHelpers.h"
+#include "History/CaptureHistoryStore.h"
+#include "OCR/QRCodeDetector.h"
+#include "OCR/VisionOCREngine.h"
+#include "Onboarding/FirstRunWindowsInterface.h"
+#include "Platform/DefaultsStore.h"
+#include "Platform/Services.h"
+#include "Platform/SoftwareUpdater.h"
+#include "QuickAccess/ToastController.h"
+#include "Settings/Preferences.h"
+#include "Utilities/BundleInfo.h"
+#include "Utilities/DockIcon.h"
+
+#include <QApplication>
+
+MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
+    : QObject(parent), m_launch(std::move(launch)), m_updateAlerts(std::make_unique<UpdateAlerts>())
+{
+    auto& defaults = Platform::services().get<Platform::DefaultsStore>();
+    AppDelegate::Steps s;
+    s.registerDefaults = [&defaults] { Preferences::registerDefaults(defaults); };
+    s.ensureDefaultSaveDirectory = [] { Preferences::ensureDefaultSaveDirectoryExists(); };
+    s.enterTrayOnlyState = [] { DockIcon::enterTrayOnlyState(); };
+    s.wasLaunchedAtLogin = [this] { return m_launch.atLogin; };
+    s.createCaptureCoordinator = [this] {
+        m_captureStack = std::make_unique<CaptureStack>();
+        FileEditorOpener::Neighbours& opener = FileEditorOpener::neighbours();
+        opener.editors = m_captureStack->coordinator().editorManager();
+        opener.toasts = &ToastController::shared();
+        opener.displayUnderPointer = []() -> std::optional<DisplayId> {
+            if (const auto display = DisplayHelpers::screenUnderMouse())
+                return display->id;
+            return std::nullopt;
+        };
+    };
+    s.createHistoryStore = [] { CaptureHistoryStore::shared(); };
+    s.startUpdates = [this] {
+        Platform::services().get<Platform::SoftwareUpdater>().setUserDriver(m_updateAlerts.get());
+        UpdateManager::shared().start();
+        CommandTargets::shared().checkForUpdates = [] { UpdateManager::shared().checkForUpdates(); };
+    };
+    s.watchTerminationSignal = [this] {
+        m_termination = new TerminationWatcher(this);
+        connect(m_termination, &TerminationWatcher::terminationRequested, this,
+                [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::internal); });
+    };
+    s.registerHotkeys = [] {
+        GlobalHotkeyManager::shared().setPressObserver([] { CaptureTrace::begin(); });
+        GlobalHotkeyManager::shared().registerAll();
+    };
+    s.startMaintainingSystemChords = [] {
+        SystemShortcutManager::shared().setScreenAccessCheck([] { return CaptureEngine::shared().hasPermission(); });
+        SystemShortcutManager::shared().startMaintaining();
+    };
+    s.prewarmTextRecognition = [] { OCR::VisionOCREngine::shared().prewarm(); };
+    s.prewarmQRDetection = [] { OCR::QRCodeDetector::prewarm(); };
+    s.prewarmCaptureEffects = [] { CaptureEffects::prewarm(); };
+    s.prewarmToasts = [] { ToastController::shared().prewarm(); };
+    s.prewarmSelectionOverlay = [this] { m_captureStack->prewarm(); };
+    s.readBuild = [] {
+        return AppDelegate::BuildInfo{BundleInfo::buildNumber().value_or(QString()), BundleInfo::shortVersion().value_or(QString())};
+    };
+    s.hasScreenAccess = [] { return CaptureEngine::shared().hasPermission(); };
+    s.showOnboarding = [this] { m_captureStack->firstRunWindows().showOnboarding(); };
+    s.showPermissionWindow = [this] { m_captureStack->firstRunWindows().showPermissionWindow(); };
+    s.showHome = [] { AppHomeWindowController::shared().show(); };
+    s.presentUpdatedNotice = [](const QString& version) { AppHomeWindowController::shared().presentUpdatedNotice(version); };
+    s.openFiles = [](const QList<QUrl>& files) { FileEditorOpener::open(files); };
+    s.isInstallingUpdate = [] { return UpdateManager::shared().isInstallingUpdate(); };
+    s.exitApplication = [] { QCoreApplication::exit(0); };
+    s.giveBackSystemChords = [] {
+        GlobalHotkeyManager::shared().unregisterAll();
+        SystemShortcutManager::shared().reconcile({});
+    };
+    m_delegate = new AppDelegate(std::move(s), defaults, !qEnvironmentVariableIsEmpty("MORVEX_TEST_MODE"), this);
+
+    AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
+    CommandTargets::shared().quit = [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::internal); };
+
+    auto& events = Platform::services().get<Platform::ApplicationEvents>();
+    connect(&events, &Platform::ApplicationEvents::reopenRequested, this, [this] { m_delegate->applicationShouldHandleReopen(); });
+    connect(&events, &Platform::ApplicationEvents::openFilesRequested, this,
+            [this](const QList<QUrl>& files) { m_delegate->openURLs(files); });
+    connect(&events, &Platform::ApplicationEvents::sessionEnding, this,
+            [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::logOut); });
+    // Whatever ends the run, the desktop gets its screenshot shortcuts back.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->applicationWillTerminate(); });
+}
+
+MorvexApp::~MorvexApp() = default;
+
+int MorvexApp::run()
+{
+    // The scene comes first; the delegate then brings everything else up.
+    m_tray = std::make_unique<TrayMenu>(GlobalHotkeyManager::shared());
+    m_tray->show();
+    m_delegate->openURLs(m_launch.files);
+    m_delegate->applicationDidFinishLaunching();
+    return QApplication::exec();
+}

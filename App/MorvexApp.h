@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Platform/ApplicationEvents.h"
+
+#include <QObject>
+
+#include <memory>
+
+class AppDelegate;
+class CaptureStack;
+class TerminationWatcher;
+class TrayMenu;
+class UpdateAlerts;
+
+// The application as a whole: its one scene, the tray menu, and the delegate that brings
+// every service up in order over the product's real parts. Made once, after the platform
+// services, by the process entry.
+class MorvexApp : public QObject {
+    Q_OBJECT
+public:
+    explicit MorvexApp(Platform::LaunchRequest launch, QObject* parent = nullptr);
+    ~MorvexApp() override;
+
+    AppDelegate& delegate() const { return *m_delegate; }
+
+    // Start-up, then the event loop; its exit code.
+    int run();
+
+private:
+    struct Wiring;
+    const Platform::LaunchRequest m_launch;
+    std::unique_ptr<TrayMenu> m_tray;
+    std::unique_ptr<CaptureStack> m_captureStack;
+    std::unique_ptr<UpdateAlerts> m_updateAlerts;
+    TerminationWatcher* m_termination = nullptr;
+    AppDelegate* m_delegate = nullptr;
+};

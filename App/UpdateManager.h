@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Platform/SoftwareUpdater.h"
+
+#include <QObject>
+#include <QString>
+
+// Morvex's one link to the updater: starts it, mirrors its two automatic settings for the
+// settings page, probes the feed once silently at start, offers the user's check, and turns
+// the updater's reports into a status and the flag the quit decision reads. Main thread only.
+class UpdateManager : public QObject, public Platform::SoftwareUpdater::Delegate {
+    Q_OBJECT
+public:
+    struct Status {
+        enum class Kind { available, unknown, checking, upToDate, failed };
+        Kind kind = Kind::unknown;
+        QString version; // of an available update
+
+        static Status available(const QString& version) { return {Kind::available, version}; }
+        friend bool operator==(const Status&, const Status&) = default;
+    };
+
+    // Over the given updater (not owned; it outlives the manager).
+    explicit UpdateManager(Platform::SoftwareUpdater& updater, QObject* parent = nullptr);
+
+    // Over the installed updater, made on first use.
+    static UpdateManager& shared();
+
+    void start();
+    void checkForUpdatesInBackground();
+    void checkForUpdates();
+
+    Status status() const { return m_status; }
+    bool isInstallingUpdate() const { return m_isInstallingUpdate; }
+    bool isStarted() const { return m_started; }
+
+    bool automaticallyChecksForUpdates() const { return m_automaticallyChecks; }
+    void setAutomaticallyChecksForUpdates(bool on);
+    bool automaticallyDownloadsUpdates() const { return m_automaticallyDownloads; }
+    void setAutomaticallyDownloadsUpdates(bool on);
+
+    bool supportsGentleScheduledUpdateReminders() override { return true; }
+    bool shouldShowScheduledUpdate() override { return false; }
+
+signals:
+    void statusChanged();
+    void automaticSettingsChanged();
+
+private:
+    void setStatus(const Status& status);
+
+    Platform::SoftwareUpdater& m_updater;
+    Status m_status;
+    bool m_isInstallingUpdate = false;
+    bool m_automaticallyChecks = true;
+    bool m_automaticallyDownloads = false;
+    bool m_started = false;
+    bool m_syncingFromUpdater = false;
+};

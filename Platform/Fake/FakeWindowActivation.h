@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Platform/WindowActivation.h"
+
+#include <QList>
+
+namespace Platform::Fake {
+
+// The active owner is whatever the test says; activations are recorded.
+class FakeWindowActivation : public WindowActivation {
+    Q_OBJECT
+public:
+    qint64 activeWindowOwner() override { return activeOwner; }
+    bool activate(WindowId window) override
+    {
+        activated.append(window);
+        return true;
+    }
+
+    // Makes `pid` the active owner and says so.
+    void becomeActive(qint64 pid)
+    {
+        activeOwner = pid;
+        emit activeWindowOwnerChanged(pid);
+    }
+
+    qint64 activeOwner = 0;
+    QList<WindowId> activated;
+};
+
+} // namespace Platform::Fake

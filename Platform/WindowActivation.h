@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Platform/WindowServer.h"
+
+#include <QObject>
+
+namespace Platform {
+
+// Which window the desktop has active, and handing the activation to another one.
+// Main thread only.
+class WindowActivation : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The process that owns the active window; 0 when none or unknown.
+    virtual qint64 activeWindowOwner() = 0;
+    virtual bool activate(WindowId window) = 0;
+
+signals:
+    // Another window became active; `ownerPid` as activeWindowOwner() gives it.
+    void activeWindowOwnerChanged(qint64 ownerPid);
+};
+
+} // namespace Platform

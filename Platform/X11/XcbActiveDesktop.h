@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Platform/ActiveDesktop.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include <xcb/xcb.h>
+
+class QSocketNotifier;
+
+namespace Platform::X11 {
+
+// Desktop switches as changes of the root's _NET_CURRENT_DESKTOP, which EWMH window managers
+// keep, read over an X connection of our own. The root's property changes are listened to only
+// while someone observes; a rewrite of the same desktop number is no switch.
+class XcbActiveDesktop : public QObject, public ActiveDesktop {
+    Q_OBJECT
+public:
+    // Connects to `display`, or to $DISPLAY when it is empty.
+    explicit XcbActiveDesktop(const QByteArray& display = {}, QObject* parent = nullptr);
+    ~XcbActiveDesktop() override;
+
+    bool isConnected() const { return m_connection != nullptr; }
+
+    int addObserver(std::function<void()> handler) override;
+    void removeObserver(int id) override;
+
+private:
+    struct Disconnect {
+        void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+    };
+
+    void listen(bool on);
+    std::optional<std::uint32_t> currentDesktop();
+    void processEvents();
+    void scheduleProcessing();
+
+    std::unique_ptr<xcb_connection_t, Disconnect> m_owned;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_currentDesktopAtom = 0;
+    QSocketNotifier* m_notifier = nullptr;
+    std::optional<std::uint32_t> m_desktop;
+    std::map<int, std::function<void()>> m_observers;
+    int m_nextId = 1;
+};
+
+} // namespace Platform::X11

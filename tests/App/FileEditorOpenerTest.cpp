@@ -1,0 +1,137 @@
+#include "App/FileEditorOpener.h"
+
+#include "Editor/EditorWindowManagerInterface.h"
+#include "Platform/DefaultsStore.h"
+#include "Platform/Fake/FakeDefaultOpener.h"
+#include "Platform/Services.h"
+#include "QuickAccess/ToastInterface.h"
+#include "Settings/PreferenceKeys.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct OpenedEditor {
+    CaptureResult result;
+    std::optional<QUuid> key;
+    std::optional<QString> sourceFile;
+};
+
+struct RecordingEditors : EditorWindowManagerInterface {
+    void open(const CaptureResult& result, const AnnotationList&, const std::optional<QUuid>& key,
+              const std::optional<QString>& sourceFile) override
+    {
+        opened.push_back({result, key, sourceFile});
+    }
+    std::vector<OpenedEditor> opened;
+};
+
+struct RecordingToasts : ToastInterface {
+    void present(const ToastContent& content, std::optional<DisplayId>, bool sound) override
+    {
+        messages << content.message;
+        sounds << sound;
+        last = content;
+    }
+    void setHiddenForCapture(bool) override {}
+    QStringList messages;
+    QList<bool> sounds;
+    ToastContent last;
+};
+
+// A JPEG whose EXIF orientation says "turned a quarter turn" (6).
+QByteArray sidewaysJpeg(const QImage& image)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    const QByteArray tiff = QByteArray("MM\0*\0\0\0\x08", 8) + QByteArray("\0\x01", 2) // one entry
+        + QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12) + QByteArray(4, '\0');
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(exif.size()) + 2;
+    const QByteArray segment = QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + exif;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+class FileEditorOpenerTest : public testing::Test {
+protected:
+    FileEditorOpenerTest()
+    {
+        FileEditorOpener::neighbours() = {&editors, &toasts, [] { return std::optional<DisplayId>(7); }};
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        pngPath = folder.filePath(QStringLiteral("shot.png"));
+        image.save(pngPath);
+        jpegPath = folder.filePath(QStringLiteral("photo.jpg"));
+        QFile jpeg(jpegPath);
+        jpeg.open(QIODevice::WriteOnly);
+        jpeg.write(sidewaysJpeg(image));
+        jpeg.close();
+        textPath = folder.filePath(QStringLiteral("notes.txt"));
+        QFile text(textPath);
+        text.open(QIODevice::WriteOnly);
+        text.write("not an image");
+    }
+    ~FileEditorOpenerTest() override { FileEditorOpener::neighbours() = {}; }
+
+    Platform::DefaultsStore& defaults() { return Platform::services().get<Platform::DefaultsStore>(); }
+
+    QTemporaryDir folder;
+    QString pngPath, jpegPath, textPath;
+    RecordingEditors editors;
+    RecordingToasts toasts;
+};
+
+TEST_F(FileEditorOpenerTest, OpensEachImageUprightAsAnAreaCaptureAtScaleOne)
+{
+    FileEditorOpener::open({QUrl::fromLocalFile(pngPath), QUrl::fromLocalFile(textPath), QUrl::fromLocalFile(jpegPath)});
+    ASSERT_EQ(editors.opened.size(), 2u) << "the text file opens nothing";
+    const OpenedEditor& png = editors.opened[0];
+    EXPECT_EQ(png.result.image.size(), QSize(40, 20)) << "no orientation: unchanged";
+    EXPECT_EQ(png.result.mode, CaptureMode::area);
+    EXPECT_EQ(png.result.displayID, std::nullopt);
+    EXPECT_EQ(png.result.pixelScale, 1.0);
+    EXPECT_EQ(png.key, std::optional<QUuid>(png.result.id));
+    EXPECT_EQ(png.sourceFile, std::optional<QString>(pngPath));
+    EXPECT_EQ(editors.opened[1].result.image.size(), QSize(20, 40)) << "turned upright";
+
+    EXPECT_EQ(toasts.messages, QStringList{FileEditorOpener::nudgeMessage}) << "offered once for the whole list";
+    EXPECT_EQ(toasts.sounds, QList<bool>{true});
+    EXPECT_TRUE(defaults().boolValue(PreferenceKeys::defaultEditorNudgeShown));
+    ASSERT_EQ(toasts.last.actions.size(), 1u);
+    EXPECT_EQ(toasts.last.actions[0].title, QStringLiteral("Always open"));
+
+    FileEditorOpener::open({QUrl::fromLocalFile(pngPath)});
+    EXPECT_EQ(toasts.messages.size(), 1) << "never offered again";
+}
+
+TEST_F(FileEditorOpenerTest, AFileKeepsItsEditorKeyUnderEverySpellingOfItsPath)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    const QString spelledOtherwise = folder.path() + QStringLiteral("/./sub/../shot.png");
+    FileEditorOpener::open({QUrl::fromLocalFile(pngPath)});
+    FileEditorOpener::open({QUrl::fromLocalFile(spelledOtherwise)});
+    FileEditorOpener::open({QUrl::fromLocalFile(jpegPath)});
+    ASSERT_EQ(editors.opened.size(), 3u);
+    EXPECT_EQ(editors.opened[0].key, editors.opened[1].key);
+    EXPECT_NE(editors.opened[0].key, editors.opened[2].key);
+}
+
+TEST_F(FileEditorOpenerTest, NoOfferWhenMorvexAlreadyOpensBothTypesOrNothingOpened)
+{
+    FileEditorOpener::open({QUrl::fromLocalFile(textPath)});
+    EXPECT_TRUE(toasts.messages.isEmpty());
+
+    auto& desktop = Platform::services().get<Platform::Fake::FakeDefaultOpener>();
+    desktop.defaults = {{QStringLiteral("image/png"), desktop.ownApplication()}, {QStringLiteral("image/jpeg"), desktop.ownApplication()}};
+    FileEditorOpener::open({QUrl::fromLocalFile(pngPath)});
+    EXPECT_TRUE(toasts.messages.isEmpty());
+    EXPECT_FALSE(defaults().boolValue(PreferenceKeys::defaultEditorNudgeShown)) << "the offer stays pending";
+}
+
+} // namespace
