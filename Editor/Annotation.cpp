@@ -200,7 +200,8 @@ bool Annotation::isRotatable() const
 Size Annotation::measuredTextSize(std::optional<double> wrapWidth) const
 {
     const TextAttributes attributes = textAttributes(fontSize, std::nullopt);
-    const AnnotationTextLayout layout(text, attributes.font, wrapWidth.value_or(kHuge));
+    const auto shared = AnnotationTextLayout::shared(text, attributes.font, wrapWidth.value_or(kHuge));
+    const AnnotationTextLayout& layout = *shared;
     const double lineHeight = std::ceil(layout.lineHeight());
     const double minimumWidth = text.isEmpty() ? 4 * fontSize : fontSize;
     return {std::max(std::ceil(layout.size().width()), minimumWidth), std::max(std::ceil(layout.size().height()), lineHeight)};

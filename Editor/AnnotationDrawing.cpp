@@ -6,9 +6,14 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
 
 using Platform::Point;
@@ -141,6 +146,21 @@ void drawHalo(QPainter& painter, const AnnotationTextLayout& layout, QPointF top
     }
 }
 
+// The lines of a text wrapped inside its padded box.
+struct TextLines {
+    Rect box;
+    std::shared_ptr<const AnnotationTextLayout> layout;
+};
+
+std::optional<TextLines> textLines(const Annotation& a)
+{
+    const double f = a.fontSize;
+    const Rect box = a.textRect().insetBy(0.35 * f, 0.35 * f);
+    if (box.isNull())
+        return std::nullopt;
+    return TextLines{box, AnnotationTextLayout::shared(a.text, Annotation::textAttributes(f, std::nullopt).font, box.width())};
+}
+
 void drawText(QPainter& painter, const Annotation& a, double s, const QColor& c)
 {
     if (a.text.isEmpty())
@@ -148,10 +168,9 @@ void drawText(QPainter& painter, const Annotation& a, double s, const QColor& c)
     painter.save();
     painter.scale(s, s);
     const double f = a.fontSize;
-    const Rect box = a.textRect().insetBy(0.35 * f, 0.35 * f);
-    if (!box.isNull()) {
-        const AnnotationTextLayout layout(a.text, Annotation::textAttributes(f, std::nullopt).font, box.width());
-        const QPointF topLeft(box.minX(), box.maxY());
+    if (const auto lines = textLines(a)) {
+        const AnnotationTextLayout& layout = *lines->layout;
+        const QPointF topLeft(lines->box.minX(), lines->box.maxY());
         switch (a.textStyle) {
         case Annotation::TextStyle::plain:
             drawTextUpright(painter, layout, topLeft, c);
@@ -182,10 +201,10 @@ void drawStep(QPainter& painter, const Annotation& a, double s, const QColor& c)
     painter.fillPath(circle, c);
     painter.strokePath(circle, pen(Qt::white, std::max(1.5 * s, 0.12 * r)));
 
-    const AnnotationTextLayout label(QString::number(a.stepNumber), boldSystemFont(r), 0);
-    const double w = label.size().width();
-    const double h = label.lineHeight();
-    drawTextUpright(painter, label, QPointF(centre.x() - w / 2, centre.y() + h / 2), Qt::white);
+    const auto label = AnnotationTextLayout::shared(QString::number(a.stepNumber), boldSystemFont(r), 0);
+    const double w = label->size().width();
+    const double h = label->lineHeight();
+    drawTextUpright(painter, *label, QPointF(centre.x() - w / 2, centre.y() + h / 2), Qt::white);
 }
 
 void drawMeasure(QPainter& painter, const Annotation& a, double s, const QColor& c, const Rect& fullRect)
@@ -211,13 +230,13 @@ void drawMeasure(QPainter& painter, const Annotation& a, double s, const QColor&
     const auto badge = measureBadgeRect(a, s, fullRect);
     if (!badge)
         return;
-    const AnnotationTextLayout label(a.text, measureFont(a, s), 0);
+    const auto label = AnnotationTextLayout::shared(a.text, measureFont(a, s), 0);
     QPainterPath chip;
     chip.addRoundedRect(badge->toQRectF(), 3 * s, 3 * s);
     painter.fillPath(chip, c);
-    const double w = label.size().width();
-    const double h = label.lineHeight();
-    drawTextUpright(painter, label, QPointF(badge->midX() - w / 2, badge->midY() + h / 2), Qt::white);
+    const double w = label->size().width();
+    const double h = label->lineHeight();
+    drawTextUpright(painter, *label, QPointF(badge->midX() - w / 2, badge->midY() + h / 2), Qt::white);
 }
 
 void drawSpotlightShade(QPainter& painter, const QList<Annotation>& annotations, double s, const Rect& over)
@@ -241,7 +260,7 @@ void drawSpotlightShade(QPainter& painter, const QList<Annotation>& annotations,
 // Highlights of one colour and on-dark flag are painted as one region, so strokes of a group
 // that cross are painted once. Parts of a group that lie apart are filled separately: the
 // result is the same and a compact fill is far cheaper than one spread over the whole image.
-void drawHighlightLayer(QPainter& painter, const QList<Annotation>& annotations, double s)
+void drawHighlightLayer(QPainter& painter, const QList<Annotation>& annotations, double s, const std::function<bool(const Annotation&)>& shows)
 {
     struct Cluster {
         QPainterPath path;
@@ -254,7 +273,7 @@ void drawHighlightLayer(QPainter& painter, const QList<Annotation>& annotations,
     };
     QList<Group> groups;
     for (const Annotation& a : annotations) {
-        if (a.kind != Kind::highlighter)
+        if (a.kind != Kind::highlighter || !shows(a))
             continue;
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const Group& g) { return g.colorHex == a.colorHex && g.onDark == a.highlightOnDark; });
@@ -316,13 +335,24 @@ QColor contrastColor(const QColor& color)
     return QColor(Qt::white);
 }
 
+Rect textLinesRect(const Annotation& a)
+{
+    if (a.text.isEmpty())
+        return Rect::null();
+    const auto lines = textLines(a);
+    if (!lines)
+        return Rect::null();
+    const QSizeF size = lines->layout->size();
+    return {lines->box.minX(), lines->box.maxY() - size.height(), size.width(), size.height()};
+}
+
 std::optional<Rect> measureBadgeRect(const Annotation& a, double s, const Rect& fullRect)
 {
     if (a.text.isEmpty() || a.points.isEmpty())
         return std::nullopt;
-    const AnnotationTextLayout label(a.text, measureFont(a, s), 0);
-    const double bw = label.size().width() + 10 * s;
-    const double bh = label.lineHeight() + 4 * s;
+    const auto label = AnnotationTextLayout::shared(a.text, measureFont(a, s), 0);
+    const double bw = label->size().width() + 10 * s;
+    const double bh = label->lineHeight() + 4 * s;
 
     const QPointF p0 = at(a.points.first(), s);
     const QPointF p1 = at(a.points.last(), s);
@@ -444,22 +474,46 @@ void drawAll(QPainter& painter, const QList<Annotation>& annotations, double s, 
              const QImage& pixelatedFull, const Rect& fullRect, const std::optional<Rect>& shadeRect,
              const std::optional<QUuid>& excludingTextID)
 {
-    painter.save();
-    prepare(painter);
-    drawSpotlightShade(painter, annotations, s, shadeRect.value_or(fullRect));
-    drawHighlightLayer(painter, annotations, s);
-    for (const Annotation& a : annotations) {
-        if (a.kind == Kind::step || a.kind == Kind::spotlight || a.kind == Kind::highlighter)
-            continue;
-        if (a.kind == Kind::text && excludingTextID && a.id == *excludingTextID)
-            continue;
-        draw(painter, a, s, blurredFull, pixelatedFull, fullRect);
+    const auto drawHere = [&] {
+        // Pixels outside the clip cannot change, so what cannot reach it is left out.
+        const std::optional<QRectF> visible = painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
+        const auto shows = [&](const Annotation& a) {
+            return !visible || inkBounds(a, s, fullRect).toQRectF().intersects(*visible);
+        };
+        painter.save();
+        prepare(painter);
+        drawSpotlightShade(painter, annotations, s, shadeRect.value_or(fullRect));
+        drawHighlightLayer(painter, annotations, s, shows);
+        for (const Annotation& a : annotations) {
+            if (a.kind == Kind::step || a.kind == Kind::spotlight || a.kind == Kind::highlighter)
+                continue;
+            if (a.kind == Kind::text && excludingTextID && a.id == *excludingTextID)
+                continue;
+            if (shows(a))
+                draw(painter, a, s, blurredFull, pixelatedFull, fullRect);
+        }
+        for (const Annotation& a : annotations) {
+            if (a.kind == Kind::step && shows(a))
+                draw(painter, a, s, blurredFull, pixelatedFull, fullRect);
+        }
+        painter.restore();
+    };
+    // Outside the global pool Qt splits every large blend across the pool's threads; the
+    // hand-offs cost more than they save, so drawing into an image moves to a free pool thread
+    // (the caller waits, so the painter is never used by two threads at once).
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const QPaintDevice* device = painter.device();
+    if (device && device->devType() == QInternal::Image && !pool->contains(QThread::currentThread())) {
+        QSemaphore done;
+        if (pool->tryStart([&] {
+                drawHere();
+                done.release();
+            })) {
+            done.acquire();
+            return;
+        }
     }
-    for (const Annotation& a : annotations) {
-        if (a.kind == Kind::step)
-            draw(painter, a, s, blurredFull, pixelatedFull, fullRect);
-    }
-    painter.restore();
+    drawHere();
 }
 
 } // namespace AnnotationDrawing

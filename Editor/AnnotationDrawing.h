@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
+#include <QTransform>
 #include <QUuid>
 
 #include <optional>
@@ -24,14 +25,33 @@ void flipToDrawingSpace(QPainter& painter, double height);
 // `blurredFull` and `pixelatedFull` are the whole base image already filtered (null: regions
 // of that kind stay undrawn); `fullRect` is the base image in drawing space; the shade covers
 // `shadeRect` (default `fullRect`); `excludingTextID` names a text the canvas edits in place.
+// With a clip set on the painter, annotations whose inkBounds miss it are passed over, so a
+// canvas that repaints only the area of an edit pays only for what lies there. Drawing into an
+// image from outside the global thread pool runs on a free pool thread while the caller waits.
 void drawAll(QPainter& painter, const QList<Annotation>& annotations, double scale, const QImage& blurredFull,
              const QImage& pixelatedFull, const Platform::Rect& fullRect,
              const std::optional<Platform::Rect>& shadeRect = std::nullopt,
              const std::optional<QUuid>& excludingTextID = std::nullopt);
 
+// drawAll into an image in horizontal bands on the global pool, for the redraw of a whole
+// layer; `toTarget` maps drawing space to the image's (device-independent) pixels, as the
+// painter's transform would for drawAll.
+void drawAllInBands(QImage& target, const QTransform& toTarget, const QList<Annotation>& annotations, double scale,
+                    const QImage& blurredFull, const QImage& pixelatedFull, const Platform::Rect& fullRect,
+                    const std::optional<Platform::Rect>& shadeRect = std::nullopt,
+                    const std::optional<QUuid>& excludingTextID = std::nullopt);
+
 // One annotation on its own.
 void draw(QPainter& painter, const Annotation& annotation, double scale, const QImage& blurredFull,
           const QImage& pixelatedFull, const Platform::Rect& fullRect);
+
+// Where an annotation can put ink, in drawing space, a little generously; a spotlight reaches
+// the whole image through its shade. A canvas repaints the old and new bounds of an edit.
+Platform::Rect inkBounds(const Annotation& annotation, double scale, const Platform::Rect& fullRect);
+
+// Where a text's wrapped lines lie in model space, unrotated; they can spill out of a box too
+// narrow for them. Null for empty text.
+Platform::Rect textLinesRect(const Annotation& annotation);
 
 // The label badge of a ruler in drawing space; nothing without a label or points.
 std::optional<Platform::Rect> measureBadgeRect(const Annotation& annotation, double scale, const Platform::Rect& fullRect);

@@ -3,11 +3,13 @@
 #include "Editor/ImageProcessor.h"
 
 #include <QCache>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPathStroker>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using Platform::Point;
 using Platform::Rect;
@@ -63,7 +65,9 @@ Shadow renderShadow(const QPainterPath& devicePath, const QRectF& area, double s
 void fillShadow(QPainter& painter, const QPainterPath& path, const QString& shapeKey, QPointF offset, double blur, const QColor& color)
 {
     constexpr qint64 kMaxCachedPixels = 4'000'000;
-    thread_local QCache<QString, Shadow> cache(16 * 1024 * 1024); // cost: pixels
+    // Shared by every drawing thread: redraws land on whichever pool thread is free.
+    static QMutex mutex;
+    static QCache<QString, Shadow> cache(16 * 1024 * 1024); // cost: pixels
 
     const QTransform t = painter.worldTransform();
     const QPointF deviceOffset(t.m11() * offset.x() + t.m21() * offset.y(), t.m12() * offset.x() + t.m22() * offset.y());
@@ -78,10 +82,17 @@ void fillShadow(QPainter& painter, const QPainterPath& path, const QString& shap
         QString key = shapeKey;
         for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx() - whole.x(), t.dy() - whole.y(), sigma, double(color.rgba())})
             key += QLatin1Char(',') + QString::number(v, 'g', 17);
-        if (const Shadow* hit = cache.object(key)) {
-            shadow = *hit;
+        const auto cached = [&]() -> std::optional<Shadow> {
+            const QMutexLocker lock(&mutex);
+            if (const Shadow* hit = cache.object(key))
+                return *hit;
+            return std::nullopt;
+        }();
+        if (cached) {
+            shadow = *cached;
         } else {
             shadow = renderShadow(devicePath, area, sigma, color);
+            const QMutexLocker lock(&mutex);
             cache.insert(key, new Shadow(shadow), shadow.image.width() * shadow.image.height());
         }
     } else if (const QPaintDevice* device = painter.device()) {
@@ -159,13 +170,18 @@ std::optional<QPainterPath> leaderInk(const Rect& chip, Point tip, double fontSi
 {
     // Path unions are slow and a bubble's tail only changes when it is edited, so repaints
     // reuse the outline.
-    thread_local QCache<QString, std::optional<QPainterPath>> cache(256);
+    static QMutex mutex;
+    static QCache<QString, std::optional<QPainterPath>> cache(256);
     QString key;
     for (double v : {chip.minX(), chip.minY(), chip.width(), chip.height(), tip.x, tip.y, fontSize, cornerRadius})
         key += QString::number(v, 'g', 17) + QLatin1Char(',');
-    if (const auto* hit = cache.object(key))
-        return *hit;
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto* hit = cache.object(key))
+            return *hit;
+    }
     auto ink = makeLeaderInk(chip, tip, fontSize, cornerRadius);
+    const QMutexLocker lock(&mutex);
     cache.insert(key, new std::optional<QPainterPath>(ink));
     return ink;
 }

@@ -1,5 +1,6 @@
 #include "Editor/AnnotationTextLayout.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -70,4 +71,18 @@ AnnotationTextLayout::~AnnotationTextLayout() = default;
 void AnnotationTextLayout::draw(QPainter& painter, QPointF topLeft) const
 {
     m_layout->draw(&painter, topLeft);
+}
+
+std::shared_ptr<const AnnotationTextLayout> AnnotationTextLayout::shared(const QString& text, const QFont& font, double wrapWidth)
+{
+    using Entry = std::shared_ptr<const AnnotationTextLayout>;
+    thread_local QCache<QString, Entry> cache(2048);
+    // The font's own key leaves out hinting and kerning, which sized() fixes anyway.
+    const QString key = font.key() + QLatin1Char('|') + QString::number(wrapWidth, 'g', 17) + QLatin1Char('|') +
+                        QString::number(font.hintingPreference()) + QString::number(int(font.kerning())) + QLatin1Char('|') + text;
+    if (const Entry* hit = cache.object(key))
+        return *hit;
+    auto layout = std::make_shared<const AnnotationTextLayout>(text, font, wrapWidth);
+    cache.insert(key, new Entry(layout));
+    return layout;
 }

@@ -31,6 +31,9 @@ public:
     // A font set to `size` user units tall (not device points).
     static QFont sized(QFont font, double size);
 
+    // The same layout as the constructor makes, kept per thread for repaints of unchanged text.
+    static std::shared_ptr<const AnnotationTextLayout> shared(const QString& text, const QFont& font, double wrapWidth);
+
 private:
     std::unique_ptr<QTextLayout> m_layout;
     QSizeF m_size;

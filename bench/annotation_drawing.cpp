@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 using Platform::Point;
 
 namespace {
@@ -78,8 +80,18 @@ QList<Annotation> mixedAnnotations(int count)
     return list;
 }
 
-// Qt's raster engine hands the blending of translucent fills to the global thread pool unless
-// it already runs in one of its threads; the second case paints from a pool thread.
+// Qt's raster engine hands the blending of large fills to the global thread pool unless it
+// already runs in one of its threads, so painting from a pool thread shows the bare cost.
+void runFromPool(const std::function<void()>& work)
+{
+    QSemaphore done;
+    QThreadPool::globalInstance()->start([&] {
+        work();
+        done.release();
+    });
+    done.acquire();
+}
+
 void BM_FullRedraw(benchmark::State& state)
 {
     const QImage base = baseImage();
@@ -96,21 +108,72 @@ void BM_FullRedraw(benchmark::State& state)
     };
     const bool fromPool = state.range(1) != 0;
     for (auto _ : state) {
-        if (fromPool) {
-            QSemaphore done;
-            QThreadPool::globalInstance()->start([&] {
-                redraw();
-                done.release();
-            });
-            done.acquire();
-        } else {
+        if (fromPool)
+            runFromPool(redraw);
+        else
             redraw();
-        }
         benchmark::DoNotOptimize(target.constBits());
     }
     state.SetLabel(fromPool ? "from a pool thread" : "from the main thread");
 }
 BENCHMARK(BM_FullRedraw)->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same redraw split into bands drawn side by side on the pool.
+void BM_FullRedrawInBands(benchmark::State& state)
+{
+    const QImage base = baseImage();
+    const QImage blurred = ImageProcessor::gaussianBlur(base, 10);
+    const QImage pixelated = ImageProcessor::pixelate(base, 12);
+    const QList<Annotation> annotations = mixedAnnotations(500);
+    QImage target(kImageSize, QImage::Format_ARGB32_Premultiplied);
+    const Platform::Rect full(0, 0, kImageSize.width(), kImageSize.height());
+    const QTransform toTarget(1, 0, 0, -1, 0, kImageSize.height());
+    for (auto _ : state) {
+        {
+            QPainter painter(&target);
+            painter.drawImage(0, 0, base);
+        }
+        AnnotationDrawing::drawAllInBands(target, toTarget, annotations, 1, blurred, pixelated, full);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_FullRedrawInBands)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The canvas keeps the drawn layer and, for an edit, repaints only the old and new bounds of
+// the edited annotation: base image there, then whatever reaches that area. The argument picks
+// the annotation of the mix that moves back and forth.
+void BM_EditRedraw(benchmark::State& state)
+{
+    const QImage base = baseImage();
+    const QImage blurred = ImageProcessor::gaussianBlur(base, 10);
+    const QImage pixelated = ImageProcessor::pixelate(base, 12);
+    QList<Annotation> annotations = mixedAnnotations(500);
+    const qsizetype edited = qsizetype(state.range(0));
+    const Platform::Rect full(0, 0, kImageSize.width(), kImageSize.height());
+    QImage layer = base;
+    {
+        QPainter painter(&layer);
+        AnnotationDrawing::flipToDrawingSpace(painter, kImageSize.height());
+        AnnotationDrawing::drawAll(painter, annotations, 1, blurred, pixelated, full);
+    }
+    double step = 12;
+    for (auto _ : state) {
+        Platform::Rect dirty = AnnotationDrawing::inkBounds(annotations[edited], 1, full);
+        for (Point& p : annotations[edited].points)
+            p = {p.x + step, p.y + step};
+        step = -step;
+        dirty = dirty.united(AnnotationDrawing::inkBounds(annotations[edited], 1, full));
+        QPainter painter(&layer);
+        const QRect pixels = QRectF(dirty.minX(), kImageSize.height() - dirty.maxY(), dirty.width(), dirty.height()).toAlignedRect();
+        painter.setClipRect(pixels);
+        painter.drawImage(pixels.topLeft(), base, pixels);
+        AnnotationDrawing::flipToDrawingSpace(painter, kImageSize.height());
+        AnnotationDrawing::drawAll(painter, annotations, 1, blurred, pixelated, full);
+        benchmark::DoNotOptimize(layer.constBits());
+    }
+    state.SetLabel(rawValue(annotations[edited].kind).toStdString());
+}
+BENCHMARK(BM_EditRedraw)->Arg(4)->Arg(6)->Arg(1)->Arg(11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GaussianBlur(benchmark::State& state)
 {
@@ -128,7 +191,7 @@ void BM_Pixelate(benchmark::State& state)
 }
 BENCHMARK(BM_Pixelate)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Each kind of the same mix on its own, with unfiltered caches.
+// Each kind of the same mix on its own, with unfiltered caches, from a pool thread.
 void BM_ByKind(benchmark::State& state)
 {
     const QImage base = baseImage();
@@ -142,9 +205,11 @@ void BM_ByKind(benchmark::State& state)
     QImage target(kImageSize, QImage::Format_ARGB32_Premultiplied);
     const Platform::Rect full(0, 0, kImageSize.width(), kImageSize.height());
     for (auto _ : state) {
-        QPainter painter(&target);
-        AnnotationDrawing::flipToDrawingSpace(painter, kImageSize.height());
-        AnnotationDrawing::drawAll(painter, annotations, 1, blurred, pixelated, full);
+        runFromPool([&] {
+            QPainter painter(&target);
+            AnnotationDrawing::flipToDrawingSpace(painter, kImageSize.height());
+            AnnotationDrawing::drawAll(painter, annotations, 1, blurred, pixelated, full);
+        });
     }
     state.SetLabel(rawValue(Annotation::Kind(state.range(0))).toStdString());
 }
