@@ -197,13 +197,24 @@ void CaptureCoordinator::armOverlayModeTracking(SelectionMode initial, bool isOC
 {
     m_overlayMode = initial;
     m_overlaySessionIsOCR = isOCR;
+    m_windowModeWallpaperPrewarm.reset();
+    m_windowModePrewarmedDisplayID.reset();
     if (!m_s.selectionOverlay)
         return;
     QPointer<CaptureCoordinator> self(this);
-    m_s.selectionOverlay->setOnModeChanged([self](SelectionMode mode) {
-        if (self)
-            self->m_overlayMode = mode;
+    m_s.selectionOverlay->setOnModeChanged([self, isOCR](SelectionMode mode) {
+        if (!self)
+            return;
+        self->m_overlayMode = mode;
+        if (mode == SelectionMode::window && !isOCR && self->m_s.runs)
+            self->m_s.runs->prewarmWindowBackdrop(*self);
     });
+}
+
+void CaptureCoordinator::setWindowModePrewarm(const QFuture<QImage>& wallpaper, DisplayId display)
+{
+    m_windowModeWallpaperPrewarm = wallpaper;
+    m_windowModePrewarmedDisplayID = display;
 }
 
 void CaptureCoordinator::deferForeground(std::function<void()> work)

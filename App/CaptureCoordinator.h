@@ -81,6 +81,9 @@ public:
     std::optional<Platform::Rect> lastAreaRect() const { return m_lastAreaRect; }
     QuickAccessInterface* quickAccess() const { return m_s.quickAccess; }
     EditorWindowManagerInterface* editorManager() const { return m_s.editors; }
+    SelectionOverlayInterface* selectionOverlay() const { return m_s.selectionOverlay; }
+    ToastInterface* toasts() const { return m_s.toasts; }
+    Platform::DefaultsStore* defaults() const { return m_s.defaults; }
 
     // --- for the runs of each mode ---
     // The run's overlay is showing / its pixels are being taken (overlay down).
@@ -93,6 +96,10 @@ public:
     void selectionEnded(int generation, const std::optional<Platform::Rect>& areaRect);
     void armOverlayModeTracking(SelectionMode initial, bool isOCR);
     SelectionMode overlayMode() const { return m_overlayMode; }
+    // The wallpaper fetched while an area session showed window picking, and its display.
+    void setWindowModePrewarm(const QFuture<QImage>& wallpaper, DisplayId display);
+    const std::optional<QFuture<QImage>>& windowModeWallpaperPrewarm() const { return m_windowModeWallpaperPrewarm; }
+    std::optional<DisplayId> windowModePrewarmedDisplayID() const { return m_windowModePrewarmedDisplayID; }
     // Hands finished pixels on: card or editor, copy, save, history, notification.
     void finish(const QImage& image, CaptureMode mode, std::optional<DisplayId> display,
                 std::optional<DisplayId> displayID, double pixelScale,
@@ -140,6 +147,8 @@ private:
     std::vector<ReopenableCapture> m_reopenable;
     std::optional<Platform::Rect> m_lastAreaRect;
     std::optional<int> m_chromeHiddenBy;
+    std::optional<QFuture<QImage>> m_windowModeWallpaperPrewarm;
+    std::optional<DisplayId> m_windowModePrewarmedDisplayID;
 
     QThreadPool m_encodePool; // PNG encodings
     QThreadPool m_savePool;   // one thread: saves land in capture order

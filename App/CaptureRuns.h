@@ -12,4 +12,6 @@ class CaptureRuns {
 public:
     virtual ~CaptureRuns() = default;
     virtual void run(CaptureMode mode, int generation, CaptureCoordinator& coordinator, std::function<void()> done) = 0;
+    // An area session was switched to window picking: fetch the wallpaper ahead of the pick.
+    virtual void prewarmWindowBackdrop(CaptureCoordinator&) {}
 };

@@ -1,7 +1,7 @@
 #include "App/CaptureStack.h"
 
 #include "App/CaptureCoordinator.h"
-#include "App/StandIns/CaptureRunsStandIn.h"
+#include "App/CaptureModeRuns.h"
 #include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
 #include "App/StandIns/QuickAccessStandIn.h"
@@ -52,7 +52,7 @@ struct CaptureStack::Parts {
     EditorWindowManagerStandIn editors;
     FirstRunWindowsStandIn firstRun;
     SelectionOverlayController overlay;
-    CaptureRunsStandIn runs;
+    CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
 };
 
 CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make_unique<Parts>())

@@ -78,6 +78,9 @@ public:
     virtual QImage rootImage(const QRect& nativeArea) = 0;
     // The window with its frame; of a window partly off the root, the part inside it.
     virtual QImage windowImage(WindowId window) = 0;
+    // The desktop's background picture behind one display, display-sized; null when the
+    // desktop does not publish one.
+    virtual QImage desktopBackground(DisplayId) { return {}; }
 
     virtual std::optional<PointerImage> pointerImage() = 0;
     // Global points.

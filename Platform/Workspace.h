@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 namespace Platform {
 
 // The desktop's file manager and URL handlers. Safe to call from any thread; each call
@@ -16,6 +18,10 @@ public:
 
     // Shows the file selected in a file-manager window.
     virtual bool revealInFileManager(const QString& filePath) = 0;
+
+    // The picture file the desktop shows as wallpaper, if its settings name one. May wait for
+    // a settings query: call off the main thread.
+    virtual std::optional<QString> desktopPictureFile() { return std::nullopt; }
 
     // Opens a new message from a mailto URL in the user's mail application; sends nothing.
     virtual bool composeMail(const QUrl& mailto) = 0;

@@ -38,7 +38,7 @@ public:
 
     // Shows a new toast on the display (none or unknown: the primary screen).
     void present(const Content& content, std::optional<DisplayId> display, bool sound) override;
-    void dismiss(bool animated);
+    void dismiss(bool animated) override;
     // (Re)arms the auto-dismiss after `seconds`, or the content's linger time.
     void armCountdown(std::optional<double> seconds = std::nullopt);
     // The content as shown: every button also closes the toast after its action.
@@ -46,6 +46,7 @@ public:
     // Replaces the shown toast's content in place, or presents it when no toast shows. Given
     // `own`, only that toast is resolved: when another toast has replaced it, nothing changes.
     void resolveInPlace(const Content& content, bool sound, std::optional<ToastID> own = std::nullopt);
+    void updateInPlace(const Content& content, bool sound) override { resolveInPlace(content, sound); }
     void setHiddenForCapture(bool hidden) override;
     // Builds an invisible toast once, so the first real one shows without delay.
     void prewarm();

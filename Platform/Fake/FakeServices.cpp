@@ -40,7 +40,9 @@ void installFakeServices()
     registry.install<SystemScreenshotKeys>(screenshotKeys);
     registry.install<FakeSystemScreenshotKeys>(screenshotKeys);
     registry.install(std::make_shared<SessionEvents>());
-    registry.install<Workspace>(std::make_shared<FakeWorkspace>());
+    auto workspace = std::make_shared<FakeWorkspace>();
+    registry.install<Workspace>(workspace);
+    registry.install<FakeWorkspace>(workspace); // for tests that set the desktop picture
     auto desktop = std::make_shared<FakeActiveDesktop>();
     registry.install<ActiveDesktop>(desktop);
     registry.install<FakeActiveDesktop>(desktop); // for tests that switch desktops

@@ -171,6 +171,18 @@ QImage FakeWindowServer::windowImage(WindowId window)
     return {};
 }
 
+void FakeWindowServer::setDesktopBackground(DisplayId display, QImage picture)
+{
+    std::lock_guard lock(m_mutex);
+    m_backgrounds.insert(display, std::move(picture));
+}
+
+QImage FakeWindowServer::desktopBackground(DisplayId display)
+{
+    std::lock_guard lock(m_mutex);
+    return m_backgrounds.value(display);
+}
+
 std::optional<PointerImage> FakeWindowServer::pointerImage()
 {
     std::lock_guard lock(m_mutex);

@@ -25,6 +25,7 @@ public:
     void setPointer(std::optional<PointerImage> image, std::optional<Point> location);
     void setCompositor(bool present);
     void setGrabsFail(bool fail);
+    void setDesktopBackground(DisplayId display, QImage picture);
 
     QList<WindowId> concealedWindows() const;
     int concealCount() const;
@@ -36,6 +37,7 @@ public:
     QImage displayImage(DisplayId display) override;
     QImage rootImage(const QRect& nativeArea) override;
     QImage windowImage(WindowId window) override;
+    QImage desktopBackground(DisplayId display) override;
     std::optional<PointerImage> pointerImage() override;
     std::optional<Point> pointerLocation() override;
     bool compositorPresent() override;
@@ -63,6 +65,7 @@ private:
     bool m_compositor = false;
     bool m_grabsFail = false;
     QList<WindowId> m_concealed;
+    QHash<DisplayId, QImage> m_backgrounds;
     int m_concealCount = 0;
     int m_settleCount = 0;
 };

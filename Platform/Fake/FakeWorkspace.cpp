@@ -35,6 +35,18 @@ QStringList FakeWorkspace::revealedFiles() const
     return m_revealedFiles;
 }
 
+std::optional<QString> FakeWorkspace::desktopPictureFile()
+{
+    std::lock_guard lock(m_mutex);
+    return m_desktopPicture;
+}
+
+void FakeWorkspace::setDesktopPictureFile(std::optional<QString> file)
+{
+    std::lock_guard lock(m_mutex);
+    m_desktopPicture = std::move(file);
+}
+
 QList<QUrl> FakeWorkspace::composedMails() const
 {
     std::lock_guard lock(m_mutex);

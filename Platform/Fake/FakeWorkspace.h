@@ -13,6 +13,8 @@ class FakeWorkspace : public Workspace {
 public:
     bool openUrl(const QUrl& url) override;
     bool revealInFileManager(const QString& filePath) override;
+    std::optional<QString> desktopPictureFile() override;
+    void setDesktopPictureFile(std::optional<QString> file);
     bool composeMail(const QUrl& mailto) override;
 
     QList<QUrl> openedUrls() const;
@@ -23,6 +25,7 @@ private:
     mutable std::mutex m_mutex;
     QList<QUrl> m_openedUrls;
     QStringList m_revealedFiles;
+    std::optional<QString> m_desktopPicture;
     QList<QUrl> m_composedMails;
 };
 

@@ -59,6 +59,30 @@ bool LinuxWorkspace::revealInFileManager(const QString& filePath)
     return true;
 }
 
+std::optional<QString> LinuxWorkspace::fileFromSettingValue(const QString& printed)
+{
+    QString value = printed.trimmed();
+    if (value.size() >= 2 && value.front() == QLatin1Char('\'') && value.back() == QLatin1Char('\''))
+        value = value.mid(1, value.size() - 2);
+    const QUrl url(value);
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+        return std::nullopt;
+    return url.toLocalFile();
+}
+
+std::optional<QString> LinuxWorkspace::desktopPictureFile()
+{
+    QProcess process;
+    process.start(QStringLiteral("gsettings"),
+                  {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri")});
+    if (!process.waitForFinished(2000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished(500);
+        return std::nullopt;
+    }
+    return fileFromSettingValue(QString::fromUtf8(process.readAllStandardOutput()));
+}
+
 bool LinuxWorkspace::composeMail(const QUrl& mailto)
 {
     if (!mailto.isValid() || mailto.scheme() != QLatin1String("mailto"))

@@ -11,6 +11,11 @@ class LinuxWorkspace : public Workspace {
 public:
     bool openUrl(const QUrl& url) override;
     bool revealInFileManager(const QString& filePath) override;
+    // GNOME's org.gnome.desktop.background picture-uri, read through gsettings.
+    std::optional<QString> desktopPictureFile() override;
+
+    // The file of a gsettings-printed URI value ('file:///...'); none for anything else.
+    static std::optional<QString> fileFromSettingValue(const QString& printed);
     bool composeMail(const QUrl& mailto) override;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -146,6 +147,12 @@ X11WindowServer::X11WindowServer(const QByteArray& displayName)
         Reply<xcb_xfixes_query_version_reply_t> v(
             xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
         m_xfixesReady = v != nullptr;
+    }
+    const xcb_query_extension_reply_t* composite = xcb_get_extension_data(c, &xcb_composite_id);
+    if (composite && composite->present) {
+        Reply<xcb_composite_query_version_reply_t> v(
+            xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 2), nullptr));
+        m_compositeReady = v && (v->major_version > 0 || v->minor_version >= 2);
     }
 }
 
@@ -522,11 +529,53 @@ QImage X11WindowServer::windowImage(WindowId window)
         xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, frame, m_root, 0, 0), nullptr));
     if (!g || !p || (g->depth != 24 && g->depth != 32))
         return {};
-    // Only the part inside the root can be read from a window.
-    const QRect onRoot = QRect(p->dst_x, p->dst_y, g->width, g->height).intersected(rootRect());
+    const QRect onRootArea(p->dst_x, p->dst_y, g->width, g->height);
+
+    // Under a compositor the window draws into its own pixmap, covered parts included.
+    if (m_compositeReady && compositorPresent()) {
+        const quint32 pixmap = xcb_generate_id(m_conn);
+        Reply<xcb_generic_error_t> error(
+            xcb_request_check(m_conn, xcb_composite_name_window_pixmap_checked(m_conn, frame, pixmap)));
+        if (!error) {
+            QImage image = getImagePlain(pixmap, QRect(0, 0, g->width, g->height), g->depth);
+            xcb_free_pixmap(m_conn, pixmap);
+            if (!image.isNull())
+                return image;
+        }
+    }
+    // Without one only what shows on the root can be had: the window's area of a fresh grab.
+    const QRect onRoot = onRootArea.intersected(rootRect());
     if (onRoot.isEmpty())
         return {};
-    return getImagePlain(frame, onRoot.translated(-p->dst_x, -p->dst_y), g->depth);
+    return getImage(m_root, onRoot, m_rootDepth);
+}
+
+QImage X11WindowServer::desktopBackground(DisplayId display)
+{
+    if (!m_conn || !m_pixelsSupported)
+        return {};
+    std::optional<QRect> area;
+    for (const DisplayInfo& d : displays()) {
+        if (d.id == display)
+            area = d.nativeGeometry;
+    }
+    if (!area)
+        return {};
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        const std::vector<quint32> ids = cardinals(propertyBytes(m_conn, m_root, atom(name), XCB_ATOM_PIXMAP));
+        if (ids.empty() || ids[0] == 0)
+            continue;
+        Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, ids[0]), nullptr));
+        if (!g || g->depth != m_rootDepth)
+            continue; // gone, or not drawn for this screen
+        const QRect inside = area->intersected(QRect(0, 0, g->width, g->height));
+        if (inside.isEmpty())
+            continue;
+        QImage image = getImagePlain(ids[0], inside, g->depth);
+        if (!image.isNull())
+            return image;
+    }
+    return {};
 }
 
 std::optional<PointerImage> X11WindowServer::pointerImage()

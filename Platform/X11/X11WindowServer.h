@@ -15,7 +15,8 @@ namespace Platform::X11 {
 // Displays come from RandR monitors, or Xinerama heads where RandR shows one and Xinerama more;
 // windows from the EWMH stacking list (the root's children without a window manager), with
 // mapped override-redirect windows in front; pixels by SHM GetImage, plain GetImage where SHM
-// cannot be used; the pointer from XFixes. X11 has no points: pixel scale is 1.
+// cannot be used; a window's own pixels through Composite while a compositor runs, else what
+// shows of it on the root; the pointer from XFixes. X11 has no points: pixel scale is 1.
 class X11WindowServer : public WindowServer {
 public:
     explicit X11WindowServer(const QByteArray& displayName = {});
@@ -33,6 +34,7 @@ public:
     QImage displayImage(DisplayId display) override;
     QImage rootImage(const QRect& nativeArea) override;
     QImage windowImage(WindowId window) override;
+    QImage desktopBackground(DisplayId display) override;
     std::optional<PointerImage> pointerImage() override;
     std::optional<Point> pointerLocation() override;
     bool compositorPresent() override;
@@ -63,6 +65,7 @@ private:
     void* m_shmAddr = nullptr;
     size_t m_shmSize = 0;
     bool m_xfixesReady = false;
+    bool m_compositeReady = false;
 };
 
 } // namespace Platform::X11

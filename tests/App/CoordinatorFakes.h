@@ -41,8 +41,19 @@ struct FakeQuickAccess : QuickAccessInterface {
 struct FakeToasts : ToastInterface {
     std::vector<ToastContent> shown;
     QStringList hiding;
-    void present(const ToastContent& c, std::optional<DisplayId>, bool) override { shown.push_back(c); }
+    QStringList calls; // "present: message" or "update: message", and "dismiss"
+    void present(const ToastContent& c, std::optional<DisplayId>, bool) override
+    {
+        shown.push_back(c);
+        calls << "present: " + c.message;
+    }
     void setHiddenForCapture(bool hidden) override { hiding << (hidden ? "hide" : "show"); }
+    void dismiss(bool) override { calls << "dismiss"; }
+    void updateInPlace(const ToastContent& c, bool) override
+    {
+        shown.push_back(c);
+        calls << "update: " + c.message;
+    }
 };
 
 struct FakePeek : SpacePeekInterface {

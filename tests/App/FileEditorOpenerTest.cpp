@@ -38,6 +38,8 @@ struct RecordingToasts : ToastInterface {
         last = content;
     }
     void setHiddenForCapture(bool) override {}
+    void dismiss(bool) override {}
+    void updateInPlace(const ToastContent& content, bool sound) override { present(content, std::nullopt, sound); }
     QStringList messages;
     QList<bool> sounds;
     ToastContent last;

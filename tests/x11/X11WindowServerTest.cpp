@@ -5,6 +5,7 @@
 #include "Platform/X11/X11WindowServer.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <xcb/xcb.h>
 
@@ -330,4 +331,54 @@ TEST(X11TwoDisplays, ListsBothXineramaHeadsWithTheirFrames)
     EXPECT_EQ(displays[1].frame, Platform::Rect(640, 0, 640, 480));
     EXPECT_NE(displays[0].id, displays[1].id);
     EXPECT_EQ(server.displayImage(displays[1].id).size(), QSize(640, 480));
+}
+
+TEST_F(X11WindowServerTest, WithoutACompositorAWindowImageIsWhatShowsOfIt)
+{
+    if (server->compositorPresent())
+        GTEST_SKIP() << "a compositor runs on this display";
+    TestWindow& target = window(QRect(40, 50, 64, 48), qRgb(0, 0, 0), false);
+    target.map();
+    paintPattern(target);
+    TestWindow& cover = window(QRect(30, 40, 20, 20), qRgb(0x80, 0, 0x80));
+    cover.map();
+    cover.fill(QRect(0, 0, 20, 20), qRgb(0x80, 0, 0x80));
+    cover.sync();
+
+    const QImage image = server->windowImage(target.id());
+    ASSERT_EQ(image.size(), QSize(64, 48));
+    EXPECT_EQ(image.pixel(2, 2), qRgb(0x80, 0, 0x80)); // under the cover
+    EXPECT_EQ(image.pixel(40, 30), qRgb(255, 255, 255));
+}
+
+TEST_F(X11WindowServerTest, DesktopBackgroundIsTheRootPixmapOfTheDisplay)
+{
+    xcb_intern_atom_reply_t* named = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, 13, "_XROOTPMAP_ID"), nullptr);
+    ASSERT_TRUE(named);
+    const quint32 property = named->atom;
+    free(named);
+    const auto restore = qScopeGuard([&] {
+        xcb_delete_property(conn, root, property);
+        xcb_flush(conn);
+    });
+    const Platform::DisplayInfo display = server->displays().front();
+    EXPECT_TRUE(server->desktopBackground(display.id).isNull());
+
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+    const quint32 pixmap = xcb_generate_id(conn);
+    xcb_create_pixmap(conn, screen->root_depth, pixmap, root, screen->width_in_pixels, screen->height_in_pixels);
+    const quint32 gc = xcb_generate_id(conn);
+    const quint32 colour = 0x3366cc;
+    xcb_create_gc(conn, gc, pixmap, XCB_GC_FOREGROUND, &colour);
+    const xcb_rectangle_t all{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    xcb_poly_fill_rectangle(conn, pixmap, gc, 1, &all);
+    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, root, property, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+    free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+
+    const QImage picture = server->desktopBackground(display.id);
+    EXPECT_EQ(picture.size(), display.nativeGeometry.size());
+    EXPECT_EQ(picture.pixel(3, 3), qRgb(0x33, 0x66, 0xcc));
+    EXPECT_TRUE(server->desktopBackground(display.id + 1000).isNull());
+    xcb_free_gc(conn, gc);
+    xcb_free_pixmap(conn, pixmap);
 }

@@ -1,0 +1,116 @@
+#include "App/TextRegionCapture.h"
+
+#include "App/CaptureCoordinator.h"
+#include "Capture/DisplayHelpers.h"
+#include "DesignSystem/Theme.h"
+#include "Editor/EditorWindowManagerInterface.h"
+#include "OCR/OCRComposer.h"
+#include "Platform/FutureWatch.h"
+#include "QuickAccess/ToastController.h"
+
+#include <QPointer>
+
+namespace {
+
+bool hasText(const QString& text) { return !text.trimmed().isEmpty(); }
+
+} // namespace
+
+TextRegionCapture::TextRegionCapture(Engines engines, QObject* parent) : QObject(parent), m_engines(std::move(engines)) {}
+
+ToastContent TextRegionCapture::spinnerContent()
+{
+    ToastContent content;
+    content.message = QStringLiteral("Extracting text…");
+    content.icon = QStringLiteral("checkmark");
+    content.iconTint = Theme::Colors::success().current();
+    content.showsSpinner = true;
+    return content;
+}
+
+ToastContent TextRegionCapture::resultContent(const std::optional<OCR::OCRResult>& ocr,
+                                              const std::vector<OCR::QRCodeDetector::QRCode>& codes,
+                                              std::function<void()> openEditor)
+{
+    QStringList payloads;
+    for (const auto& code : codes)
+        payloads << code.payload;
+    const QString fullText = ocr ? ocr->fullText : QString();
+    const bool textFound = hasText(fullText);
+
+    ToastAction editor;
+    editor.title = QStringLiteral("Open editor");
+    editor.handler = std::move(openEditor);
+    std::optional<ToastAction> link;
+    for (const QString& payload : payloads) {
+        if ((link = ToastController::openLink(payload)))
+            break;
+    }
+
+    ToastContent content;
+    content.copied = true;
+    if (textFound && payloads.isEmpty()) {
+        content.message = QStringLiteral("Text copied to the clipboard");
+        content.detail = OCR::OCRComposer::preview(fullText);
+        content.icon = QStringLiteral("doc.on.clipboard.fill");
+        content.iconTint = Theme::Colors::success().current();
+        content.actions = {editor};
+        content.detailStyle = ToastDetailStyle::preview;
+    } else if (!payloads.isEmpty()) {
+        content.message = textFound ? QStringLiteral("Text and QR code copied") : ToastController::qrMessage(int(payloads.size()));
+        content.detail = ToastController::qrDetail(payloads);
+        content.icon = textFound ? QStringLiteral("doc.on.clipboard.fill") : QStringLiteral("qrcode");
+        content.iconTint = textFound ? Theme::Colors::success().current() : Theme::Colors::accent().current();
+        if (link)
+            content.actions.push_back(*link);
+        content.actions.push_back(editor);
+    } else {
+        content.message = QStringLiteral("No text found in the capture");
+        content.icon = QStringLiteral("text.viewfinder");
+        content.iconTint = Theme::Colors::textSecondary().current();
+        content.copied = false;
+    }
+    return content;
+}
+
+void TextRegionCapture::runOCR(CaptureCoordinator& coordinator, const QImage& image, double pixelScale)
+{
+    const CaptureResult record{QUuid::createUuid(), image, CaptureMode::ocrRegion, std::nullopt, QDateTime::currentDateTime(), pixelScale};
+    if (m_token)
+        m_token->cancel();
+    m_token = std::make_shared<OCR::VisionOCREngine::Token>();
+    const quint64 extraction = ++m_extraction;
+
+    if (ToastInterface* toasts = coordinator.toasts()) {
+        const auto screen = DisplayHelpers::screenUnderMouse();
+        toasts->present(spinnerContent(), screen ? std::optional(screen->id) : std::nullopt, true);
+    }
+
+    // Both start now and run side by side; a failed recognition counts as no text.
+    QFuture<std::optional<OCR::OCRResult>> recognition =
+        m_engines.recognize(image, m_token)
+            .then([](const OCR::OCRResult& result) { return std::optional<OCR::OCRResult>(result); })
+            .onFailed([] { return std::optional<OCR::OCRResult>(); });
+    const QFuture<std::vector<OCR::QRCodeDetector::QRCode>> codes = m_engines.detectQRCodes(image);
+
+    QPointer<CaptureCoordinator> target(&coordinator);
+    Platform::whenReady<std::optional<OCR::OCRResult>>(recognition, this, [this, target, codes, extraction, record](const std::optional<OCR::OCRResult>& ocr) {
+        Platform::whenReady<std::vector<OCR::QRCodeDetector::QRCode>>(codes, this, [this, target, ocr, extraction, record](const std::vector<OCR::QRCodeDetector::QRCode>& found) {
+            if (extraction != m_extraction || !target)
+                return; // a newer extraction took over
+            QStringList payloads;
+            for (const auto& code : found)
+                payloads << code.payload;
+            const QString clipboard = OCR::OCRComposer::clipboardText(ocr ? ocr->fullText : QString(), payloads);
+            if (!clipboard.isEmpty() && m_engines.copyText)
+                m_engines.copyText(clipboard);
+
+            auto openEditor = [target, record] {
+                if (target && target->editorManager())
+                    target->editorManager()->open(record, {}, std::nullopt, std::nullopt);
+            };
+            if (ToastInterface* toasts = target->toasts())
+                toasts->updateInPlace(resultContent(ocr, found, openEditor), true);
+        });
+    });
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "OCR/OCRResult.h"
+#include "OCR/QRCodeDetector.h"
+#include "OCR/VisionOCREngine.h"
+#include "QuickAccess/ToastContent.h"
+
+#include <QFuture>
+#include <QImage>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CaptureCoordinator;
+
+// The text of a captured region instead of its picture: recognition and QR detection side by
+// side, the result on the clipboard as text, and one toast that first shows a spinner and then
+// what was copied. A new extraction cancels the one before it. Main thread.
+class TextRegionCapture : public QObject {
+    Q_OBJECT
+public:
+    struct Engines {
+        std::function<QFuture<OCR::OCRResult>(const QImage&, std::shared_ptr<OCR::VisionOCREngine::Token>)> recognize;
+        std::function<QFuture<std::vector<OCR::QRCodeDetector::QRCode>>(const QImage&)> detectQRCodes;
+        std::function<void(const QString&)> copyText;
+    };
+
+    explicit TextRegionCapture(Engines engines, QObject* parent = nullptr);
+
+    void runOCR(CaptureCoordinator& coordinator, const QImage& image, double pixelScale);
+
+    // The toast for a finished extraction; `openEditor` is the "Open editor" button's work.
+    static ToastContent resultContent(const std::optional<OCR::OCRResult>& ocr,
+                                      const std::vector<OCR::QRCodeDetector::QRCode>& codes, std::function<void()> openEditor);
+    static ToastContent spinnerContent();
+
+private:
+    Engines m_engines;
+    std::shared_ptr<OCR::VisionOCREngine::Token> m_token;
+    quint64 m_extraction = 0;
+};

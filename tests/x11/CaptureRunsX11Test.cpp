@@ -1,0 +1,270 @@
+// The capture chords end to end: the built morvex program on the X server, keys and clicks
+// through xdotool, the result read back from the clipboard with xclip.
+
+#include "TestWindow.h"
+
+#include "common/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QRgb kGreen = qRgb(0x20, 0xC0, 0x40);
+const QRgb kRed = qRgb(0xFF, 0, 0);
+
+QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 5000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
+}
+
+void xdotool(const QStringList& arguments)
+{
+    runTool(QStringLiteral("xdotool"), arguments);
+}
+
+QImage clipboardImage()
+{
+    const QByteArray tiff = runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/tiff", "-o"});
+    return QImage::fromData(tiff, "TIFF");
+}
+
+QString clipboardText()
+{
+    return QString::fromUtf8(runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}));
+}
+
+bool catchesSigterm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Black words on white, big enough to be read back.
+class TextWindow : public QWidget {
+public:
+    explicit TextWindow(QString text) : m_text(std::move(text))
+    {
+        setWindowFlag(Qt::X11BypassWindowManagerHint);
+        setGeometry(100, 420, 640, 160);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(56);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+class CaptureRunsX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "Qt does not run on an X server here (platform " << qPrintable(QGuiApplication::platformName())
+                         << "); scripts/test provides one";
+        for (const char* tool : {"xdotool", "xclip"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed (scripts/packages.txt lists it)";
+        }
+        conn = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(conn));
+        ASSERT_TRUE(QFileInfo(QStringLiteral(MORVEX_EXECUTABLE_PATH)).isExecutable());
+    }
+
+    void TearDown() override
+    {
+        stopMorvex();
+        windows.clear();
+        if (conn)
+            xcb_disconnect(conn);
+    }
+
+    TestWindow& window(const QRect& where, QRgb colour, bool overrideRedirect)
+    {
+        windows.push_back(std::make_unique<TestWindow>(conn, where, colour, overrideRedirect));
+        windows.back()->map();
+        windows.back()->fill(QRect(QPoint(0, 0), where.size()), colour);
+        windows.back()->sync();
+        return *windows.back();
+    }
+
+    // Starts morvex and waits until its keys are grabbed (it watches SIGTERM only after that).
+    void startMorvex()
+    {
+        ASSERT_TRUE(config.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("MORVEX_TEST_MODE"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
+            env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" MORVEX_LSAN_SUPPRESSIONS));
+        morvex.setProcessEnvironment(env);
+        morvex.setProcessChannelMode(QProcess::MergedChannels);
+        morvex.start(QStringLiteral(MORVEX_EXECUTABLE_PATH), {});
+        ASSERT_TRUE(morvex.waitForStarted(10000));
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] {
+                morvex.readAll();
+                return morvex.state() != QProcess::Running || catchesSigterm(morvex.processId());
+            },
+            60000));
+        ASSERT_EQ(morvex.state(), QProcess::Running) << morvex.readAll().toStdString();
+        // An ordinary start opens the home window; it would be in every shot.
+        QStringList shown;
+        TestSupport::waitUntil(
+            [&] {
+                shown = QString::fromLatin1(runTool(QStringLiteral("xdotool"),
+                                                    {"search", "--onlyvisible", "--pid", QString::number(morvex.processId()), "--name", "."}))
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                return !shown.isEmpty();
+            },
+            5000);
+        for (const QString& id : shown)
+            xdotool({"windowunmap", "--sync", id});
+        TestSupport::waitUntil([] { return false; }, 500); // what it covered paints again
+    }
+
+    void stopMorvex()
+    {
+        if (morvex.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(morvex.processId()), SIGTERM);
+        if (!morvex.waitForFinished(30000))
+            morvex.kill();
+        morvex.waitForFinished(5000);
+    }
+
+    // Gives the overlay time to come up and the pointer time to be seen over it.
+    static void pointAt(int x, int y)
+    {
+        QThread::msleep(1200);
+        xdotool({"mousemove", QString::number(x - 3), QString::number(y - 3)});
+        QThread::msleep(300);
+        xdotool({"mousemove", QString::number(x), QString::number(y)});
+        QThread::msleep(300);
+    }
+
+    xcb_connection_t* conn = nullptr;
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    QTemporaryDir config;
+    QProcess morvex;
+};
+
+} // namespace
+
+TEST_F(CaptureRunsX11Test, FullScreenChordPutsTheWholeDisplayOnTheClipboard)
+{
+    const QRect where(300, 200, 80, 60);
+    window(where, kGreen, true);
+    startMorvex();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+
+    xdotool({"key", "ctrl+shift+3"});
+    QImage shot;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(shot = clipboardImage()).isNull(); }, 20000))
+        << "nothing on the clipboard: " << morvex.readAll().toStdString();
+    EXPECT_EQ(shot.size(), QSize(screen->width_in_pixels, screen->height_in_pixels));
+    EXPECT_EQ(shot.pixel(where.center()) & 0xffffff, kGreen & 0xffffff);
+}
+
+TEST_F(CaptureRunsX11Test, WindowChordAndAClickGiveThatWindowWholeOnItsBackdrop)
+{
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), QStringList());
+    if (!compositor.waitForStarted(5000))
+        GTEST_SKIP() << "xcompmgr is not installed (scripts/packages.txt lists it)";
+    const auto stop = qScopeGuard([&] {
+        compositor.terminate();
+        if (!compositor.waitForFinished(5000))
+            compositor.kill();
+        compositor.waitForFinished(5000);
+    });
+    QThread::msleep(500);
+
+    const QRect where(200, 150, 300, 120);
+    window(where, kGreen, false);
+    window(QRect(180, 130, 60, 50), kRed, true); // covers the target's top-left corner
+    startMorvex();
+
+    xdotool({"key", "ctrl+shift+5"});
+    pointAt(400, 220);
+    xdotool({"click", "1"});
+    QImage shot;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(shot = clipboardImage()).isNull(); }, 20000))
+        << "nothing on the clipboard: " << morvex.readAll().toStdString();
+
+    // 48 pixels of backdrop on every side, the window whole in the middle, covered part included.
+    ASSERT_EQ(shot.size(), QSize(300 + 96, 120 + 96));
+    EXPECT_EQ(shot.pixel(48 + 150, 48 + 60) & 0xffffff, kGreen & 0xffffff);
+    EXPECT_EQ(shot.pixel(48 + 5, 48 + 5) & 0xffffff, kGreen & 0xffffff);
+    // No wallpaper is published on this server: the fallback gradient starts at the top left.
+    EXPECT_TRUE(near(shot.pixel(1, 1), qRgb(0x16, 0x29, 0x7C), 8)) << std::hex << shot.pixel(1, 1);
+}
+
+TEST_F(CaptureRunsX11Test, TextChordOverRenderedTextPutsThatTextOnTheClipboard)
+{
+    TextWindow text(QStringLiteral("Capture 2026"));
+    text.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return text.windowHandle() && text.windowHandle()->isExposed(); }));
+    startMorvex();
+
+    xdotool({"key", "ctrl+shift+2"});
+    pointAt(110, 430);
+    xdotool({"mousedown", "1"});
+    QThread::msleep(200);
+    xdotool({"mousemove", "400", "500"});
+    QThread::msleep(200);
+    xdotool({"mousemove", "730", "570"});
+    QThread::msleep(300);
+    xdotool({"mouseup", "1"});
+
+    QString copied;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(copied = clipboardText()).isEmpty(); }, 30000))
+        << "no text on the clipboard: " << morvex.readAll().toStdString();
+    EXPECT_EQ(copied.trimmed(), QStringLiteral("Capture 2026"));
+}
