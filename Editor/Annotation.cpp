@@ -207,6 +207,13 @@ Size Annotation::measuredTextSize(std::optional<double> wrapWidth) const
     return {std::max(std::ceil(layout.size().width()), minimumWidth), std::max(std::ceil(layout.size().height()), lineHeight)};
 }
 
+double Annotation::textWrapWidth() const
+{
+    if (points.size() == 1)
+        return std::max(std::min(wrapCap.value_or(kHuge), 10 * fontSize), 6 * fontSize);
+    return std::max(boundingRect().width() - 2 * 0.35 * fontSize, fontSize);
+}
+
 Rect Annotation::textRect() const
 {
     if (kind != Kind::text || points.isEmpty())
@@ -214,13 +221,11 @@ Rect Annotation::textRect() const
     const double pad = 0.35 * fontSize;
     if (points.size() == 1) {
         const Point p = points.first();
-        const double wrap = std::max(std::min(wrapCap.value_or(kHuge), 10 * fontSize), 6 * fontSize);
-        const Size m = measuredTextSize(wrap);
+        const Size m = measuredTextSize(textWrapWidth());
         return {p.x, p.y - m.height - 2 * pad, m.width + 2 * pad, m.height + 2 * pad};
     }
     const Rect r = boundingRect();
-    const double wrap = std::max(r.width() - 2 * pad, fontSize);
-    const double height = measuredTextSize(wrap).height + 2 * pad;
+    const double height = measuredTextSize(textWrapWidth()).height + 2 * pad;
     return {r.minX(), r.maxY() - height, r.width(), height};
 }
 

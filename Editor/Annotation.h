@@ -50,6 +50,8 @@ struct Annotation {
     bool isRotatable() const;
     // A text annotation's box, padding included; zero for other kinds and without points.
     Platform::Rect textRect() const;
+    // The width text lines are broken at, for measuring and drawing alike.
+    double textWrapWidth() const;
     // Where a speech bubble's tail points.
     Platform::Point bubbleTailTip() const;
     // A copy with every length multiplied by `factor`.

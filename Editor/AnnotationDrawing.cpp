@@ -158,7 +158,9 @@ std::optional<TextLines> textLines(const Annotation& a)
     const Rect box = a.textRect().insetBy(0.35 * f, 0.35 * f);
     if (box.isNull())
         return std::nullopt;
-    return TextLines{box, AnnotationTextLayout::shared(a.text, Annotation::textAttributes(f, std::nullopt).font, box.width())};
+    // Broken where they were measured, so the lines never outgrow the box made for them.
+    return TextLines{box, AnnotationTextLayout::shared(a.text, Annotation::textAttributes(f, std::nullopt).font,
+                                                       a.textWrapWidth())};
 }
 
 void drawText(QPainter& painter, const Annotation& a, double s, const QColor& c)

@@ -1,4 +1,5 @@
 #include "Editor/Annotation.h"
+#include "Editor/AnnotationDrawing.h"
 
 #include "EditorTestSupport.h"
 
@@ -187,4 +188,22 @@ TEST(AnnotationShape, RelativeLuminance)
     EXPECT_DOUBLE_EQ(Annotation::relativeLuminance(Qt::white), 1);
     EXPECT_NEAR(Annotation::relativeLuminance(QColor(0xFF, 0xDC, 0x2C)), 0.73, 0.01);
     EXPECT_NEAR(Annotation::relativeLuminance(QColor(0xFF, 0x3B, 0x30)), 0.25, 0.01);
+}
+
+TEST_F(AnnotationGeometry, DrawnLinesStayInsideTheMeasuredBox)
+{
+    const QString bodies[] = {
+        QStringLiteral("value"), QStringLiteral("Label: value"), kLong,
+        QStringLiteral("Supercalifragilisticexpialidocious words"), QStringLiteral("a b c d e f g h i j k l m n o p"),
+    };
+    for (const QString& body : bodies) {
+        for (const double fontSize : {11.0, 14.0, 20.0, 33.0}) {
+            for (const QList<Point>& points : {QList<Point>{{10, 400}}, QList<Point>{{10, 400}, {40, 300}}}) {
+                const Annotation a = text(body, points, fontSize);
+                const Rect inner = a.textRect().insetBy(0.35 * fontSize, 0.35 * fontSize);
+                const Rect lines = AnnotationDrawing::textLinesRect(a);
+                EXPECT_LE(lines.height(), inner.height() + 1e-9) << body.toStdString() << " at " << fontSize;
+            }
+        }
+    }
 }
