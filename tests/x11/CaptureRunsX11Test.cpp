@@ -10,6 +10,7 @@
 #include "common/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -193,18 +194,26 @@ protected:
             },
             60000));
         ASSERT_EQ(morvex.state(), QProcess::Running) << morvex.readAll().toStdString();
-        // An ordinary start opens the home window; it would be in every shot.
-        QStringList shown;
+        // An ordinary start opens the home window; it would be in every shot. It may come up
+        // a while after the keys, so whatever shows is hidden until nothing has shown for a second.
+        bool hidSome = false;
+        QElapsedTimer quiet;
+        quiet.start();
         TestSupport::waitUntil(
             [&] {
-                shown = QString::fromLatin1(runTool(QStringLiteral("xdotool"),
-                                                    {"search", "--onlyvisible", "--pid", QString::number(morvex.processId()), "--name", "."}))
-                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                return !shown.isEmpty();
+                const QStringList shown = QString::fromLatin1(runTool(QStringLiteral("xdotool"),
+                                                                      {"search", "--onlyvisible", "--pid",
+                                                                       QString::number(morvex.processId()), "--name", "."}))
+                                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                for (const QString& id : shown)
+                    xdotool({"windowunmap", "--sync", id});
+                if (!shown.isEmpty()) {
+                    hidSome = true;
+                    quiet.restart();
+                }
+                return hidSome && quiet.elapsed() > 1000;
             },
-            5000);
-        for (const QString& id : shown)
-            xdotool({"windowunmap", "--sync", id});
+            10000);
         TestSupport::waitUntil([] { return false; }, 500); // what it covered paints again
     }
 
