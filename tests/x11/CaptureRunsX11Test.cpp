@@ -72,8 +72,9 @@ QByteArray clipboardTargets()
         for (int x = 0; x < shot.width(); ++x) {
             const QRgb want = ColourTiles::colourAt(origin + QPoint(x, y));
             if ((shot.pixel(x, y) & 0xffffff) != (want & 0xffffff))
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex << shot.pixel(x, y)
-                                                     << ", not " << want;
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is "
+                                                     << QString::number(shot.pixel(x, y), 16).toStdString() << ", not "
+                                                     << QString::number(want, 16).toStdString();
         }
     }
     return ::testing::AssertionSuccess();
