@@ -1,5 +1,7 @@
 #include "Utilities/ClipboardService.h"
 
+#include "Capture/ImageExtensions.h"
+
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@ namespace {
 int generation = 0;
 
 const QString tiffMimeType = QStringLiteral("image/tiff");
+const QString pngMimeType = QStringLiteral("image/png");
 
 void assertMainThread()
 {
@@ -37,12 +40,20 @@ void ClipboardService::copyInBackground(const QImage& image)
 {
     assertMainThread();
     const int request = ++generation;
-    QtConcurrent::run(QThreadPool::globalInstance(), [image] { return tiffData(image); })
-        .then(QCoreApplication::instance(), [request](const std::optional<QByteArray>& bytes) {
-            if (!bytes || request != generation)
+    // TIFF as the one picture every reader of the pasteboard format knows, and PNG beside it,
+    // which is what most Linux applications paste.
+    struct Encoded {
+        std::optional<QByteArray> tiff, png;
+    };
+    QtConcurrent::run(QThreadPool::globalInstance(),
+                      [image] { return Encoded{tiffData(image), ImageExtensions::encoded(image, ImageFormat::png, 1.0)}; })
+        .then(QCoreApplication::instance(), [request](const Encoded& bytes) {
+            if (!bytes.tiff || request != generation)
                 return;
             auto data = std::make_unique<QMimeData>();
-            data->setData(tiffMimeType, *bytes);
+            if (bytes.png)
+                data->setData(pngMimeType, *bytes.png);
+            data->setData(tiffMimeType, *bytes.tiff);
             QGuiApplication::clipboard()->setMimeData(data.release()); // the clipboard owns it
         });
 }

@@ -15,7 +15,7 @@ public:
     // overtakes any background copy still encoding, so it never lands on top of this one.
     static void copy(const QImage& image);
 
-    // Returns at once; the TIFF bytes replace the clipboard's contents unless a newer copy
+    // Returns at once; the TIFF (and PNG) bytes replace the clipboard's contents unless a newer copy
     // was made meanwhile. A failed encoding leaves the clipboard untouched.
     static void copyInBackground(const QImage& image);
 

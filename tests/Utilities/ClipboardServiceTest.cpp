@@ -84,14 +84,16 @@ TEST_F(ClipboardServiceTest, CopyPutsTheImageOnePointPerPixel)
     EXPECT_TRUE(clipboard()->text().isEmpty());
 }
 
-TEST_F(ClipboardServiceTest, BackgroundCopyWritesOnlyTiff)
+TEST_F(ClipboardServiceTest, BackgroundCopyWritesPngAndTiffOnly)
 {
     ClipboardService::copyInBackground(filled(Qt::red));
     settleBackgroundCopies();
 
     ASSERT_EQ(changes.size(), 1U);
-    EXPECT_EQ(changes[0].formats, QStringList{QStringLiteral("image/tiff")});
+    EXPECT_EQ(changes[0].formats, (QStringList{QStringLiteral("image/png"), QStringLiteral("image/tiff")}));
     EXPECT_EQ(changes[0].tiff, QColor(Qt::red));
+    const QImage png = QImage::fromData(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")), "PNG");
+    EXPECT_EQ(png.pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST_F(ClipboardServiceTest, NewestBackgroundCopyWinsAndTheOlderIsNeverWritten)
