@@ -24,6 +24,8 @@ void ToastController::PanelRetirer::operator()(ToastPanel* panel) const
 ToastController::ToastController(ToastEnvironment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment)), m_model(std::make_shared<Model>())
 {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ToastController::retireAllNow);
 }
 
 ToastController::~ToastController() = default;
@@ -318,18 +320,32 @@ void ToastController::prewarm()
     warm.message = QStringLiteral(" ");
     warm.showsSpinner = true;
     auto model = std::make_shared<Model>(warm);
-    std::shared_ptr<ToastPanel> panel = makePanel(model, screens.front(), {}, {});
-    panel->setAlpha(0);
-    panel->setIgnoresMouseEvents(true);
-    panel->orderFront();
-    panel->view()->ensurePolished();
+    m_prewarmPanel = makePanel(model, screens.front(), {}, {});
+    m_prewarmPanel->setAlpha(0);
+    m_prewarmPanel->setIgnoresMouseEvents(true);
+    m_prewarmPanel->orderFront();
+    m_prewarmPanel->view()->ensurePolished();
     m_env.scheduler->after(0.4, [model] {
         Content copied;
         copied.message = QStringLiteral(" ");
         copied.copied = true;
         model->setContent(copied);
     });
-    m_env.scheduler->after(1.0, [panel]() mutable { panel.reset(); });
+    QPointer<ToastController> self(this);
+    m_env.scheduler->after(1.0, [self] {
+        if (self)
+            self->m_prewarmPanel.reset();
+    });
+}
+
+void ToastController::retireAllNow()
+{
+    for (PanelPtr* panel : {&m_prewarmPanel, &m_exitingPanel, &m_panel}) {
+        if (ToastPanel* p = panel->release()) {
+            p->orderOut();
+            delete p; // NOLINT(cppcoreguidelines-owning-memory): released from its owner just above
+        }
+    }
 }
 
 void ToastController::resolveInPlace(const Content& content, bool sound, std::optional<ToastID> own)

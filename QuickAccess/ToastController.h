@@ -94,6 +94,8 @@ private:
     struct PanelRetirer {
         void operator()(ToastPanel* panel) const;
     };
+    // At quit no event loop is left to run a later deletion: the panels go at once.
+    void retireAllNow();
     using PanelPtr = std::unique_ptr<ToastPanel, PanelRetirer>;
 
     std::optional<ToastScreen> targetScreen(std::optional<DisplayId> display) const;
@@ -110,6 +112,7 @@ private:
     ToastEnvironment m_env;
     PanelPtr m_panel;
     PanelPtr m_exitingPanel;
+    PanelPtr m_prewarmPanel;
     std::shared_ptr<ToastScheduler::Work> m_dismissWork;
     std::shared_ptr<ToastScheduler::Work> m_pointerPoll;
     std::shared_ptr<std::function<void()>> m_pointerPollLoop;
