@@ -1,5 +1,7 @@
 #include "Platform/X11/X11WindowActivation.h"
 
+#include "Platform/X11/XcbSupport.h"
+
 #include <QSocketNotifier>
 
 #include <cstdlib>
@@ -10,11 +12,8 @@ namespace Platform::X11 {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Reply = XcbReply<T>;
 
 constexpr std::uint32_t sourcePager = 2;
 
@@ -33,19 +32,11 @@ std::optional<std::uint32_t> cardinalProperty(xcb_connection_t* c, xcb_window_t 
 
 X11WindowActivation::X11WindowActivation(QObject* parent) : WindowActivation(parent)
 {
-    int screenNumber = 0;
-    m_connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(m_connection)) {
-        xcb_disconnect(m_connection);
-        m_connection = nullptr;
+    const auto opened = connectToScreen();
+    if (!opened)
         return;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem)
-        return;
-    m_root = it.data->root;
+    m_connection = opened->connection;
+    m_root = opened->root;
     m_activeWindow = atom("_NET_ACTIVE_WINDOW");
     m_pid = atom("_NET_WM_PID");
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -63,9 +54,7 @@ X11WindowActivation::~X11WindowActivation()
 
 xcb_atom_t X11WindowActivation::atom(const char* name) const
 {
-    const auto cookie = xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return internAtom(m_connection, name);
 }
 
 qint64 X11WindowActivation::activeWindowOwner()

@@ -1,5 +1,7 @@
 #include "Platform/X11/X11WindowRoles.h"
 
+#include "Platform/X11/XcbSupport.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 #include <QtMath>
@@ -17,11 +19,8 @@ namespace Platform::X11 {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Reply = XcbReply<T>;
 
 bool qtIsOnX11()
 {
@@ -35,12 +34,11 @@ constexpr std::uint32_t netWmStateAdd = 1;
 
 X11WindowRoles::X11WindowRoles()
 {
-    m_connection = xcb_connect(nullptr, &m_screen);
-    if (xcb_connection_has_error(m_connection)) {
-        xcb_disconnect(m_connection);
-        m_connection = nullptr;
+    const auto opened = connectToScreen();
+    if (!opened)
         return;
-    }
+    m_connection = opened->connection;
+    m_screen = opened->screen;
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(m_connection, &xcb_shape_id);
     m_hasShape = shape && shape->present;
 }
@@ -53,9 +51,7 @@ X11WindowRoles::~X11WindowRoles()
 
 xcb_atom_t X11WindowRoles::atom(const char* name) const
 {
-    const auto cookie = xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return internAtom(m_connection, name);
 }
 
 void X11WindowRoles::sync() const

@@ -1,5 +1,7 @@
 #include "Platform/X11/X11WindowServer.h"
 
+#include "Platform/X11/XcbSupport.h"
+
 #include "Platform/Log.h"
 
 #include <QFile>
@@ -27,11 +29,8 @@ namespace Platform::X11 {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Reply = XcbReply<T>;
 
 constexpr int kOverrideRedirectLayer = 25;
 constexpr int kDockLayer = 20;
@@ -180,9 +179,7 @@ quint32 X11WindowServer::atom(const char* name)
     const auto found = m_atoms.constFind(key);
     if (found != m_atoms.cend())
         return *found;
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, quint16(key.size()), name), nullptr));
-    const quint32 value = reply ? quint32(reply->atom) : quint32(XCB_ATOM_NONE);
+    const quint32 value = quint32(internAtom(m_conn, name));
     m_atoms.insert(key, value);
     return value;
 }

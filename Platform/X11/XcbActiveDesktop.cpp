@@ -1,5 +1,7 @@
 #include "Platform/X11/XcbActiveDesktop.h"
 
+#include "Platform/X11/XcbSupport.h"
+
 #include <QSocketNotifier>
 
 #include <cstdlib>
@@ -20,25 +22,13 @@ std::unique_ptr<T, void (*)(void*)> reply(T* raw)
 XcbActiveDesktop::XcbActiveDesktop(const QByteArray& display, QObject* parent)
     : QObject(parent)
 {
-    int screenNumber = 0;
-    m_owned.reset(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber));
-    if (xcb_connection_has_error(m_owned.get())) {
-        m_owned.reset();
+    const auto opened = connectToScreen(display);
+    if (!opened)
         return;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_owned.get()));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem) {
-        m_owned.reset();
-        return;
-    }
+    m_owned.reset(opened->connection);
     m_connection = m_owned.get();
-    m_root = screens.data->root;
-    static const char kName[] = "_NET_CURRENT_DESKTOP";
-    if (const auto atom = reply(xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(kName)), kName), nullptr)))
-        m_currentDesktopAtom = atom->atom;
+    m_root = opened->root;
+    m_currentDesktopAtom = internAtom(m_connection, "_NET_CURRENT_DESKTOP");
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &XcbActiveDesktop::processEvents);
 }

@@ -1,5 +1,7 @@
 #include "Platform/X11/XcbGlobalKeys.h"
 
+#include "Platform/X11/XcbSupport.h"
+
 #include "Platform/KeyCodes.h"
 #include "Platform/Log.h"
 
@@ -46,21 +48,12 @@ void XcbGlobalKeys::FreeSymbols::operator()(_XCBKeySymbols* symbols) const
 XcbGlobalKeys::XcbGlobalKeys(const QByteArray& display, QObject* parent)
     : QObject(parent)
 {
-    int screenNumber = 0;
-    m_owned.reset(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber));
-    if (xcb_connection_has_error(m_owned.get())) {
-        m_owned.reset();
+    const auto opened = connectToScreen(display);
+    if (!opened)
         return;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_owned.get()));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem) {
-        m_owned.reset();
-        return;
-    }
+    m_owned.reset(opened->connection);
     m_connection = m_owned.get();
-    m_root = screens.data->root;
+    m_root = opened->root;
     m_symbols.reset(xcb_key_symbols_alloc(m_connection));
     enableDetectableAutoRepeat();
     readModifierMapping();
