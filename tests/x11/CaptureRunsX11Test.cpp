@@ -1,6 +1,7 @@
 // The capture chords end to end: the built morvex program on the X server, keys and clicks
 // through xdotool, the result read back from the clipboard with xclip.
 
+#include "Compositor.h"
 #include "ColourTiles.h"
 #include "TestWindow.h"
 
@@ -18,7 +19,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -278,16 +278,9 @@ TEST_F(CaptureRunsX11Test, FullScreenChordPutsTheWholeDisplayOnTheClipboard)
 
 TEST_F(CaptureRunsX11Test, WindowChordAndAClickGiveThatWindowWholeOnItsBackdrop)
 {
-    QProcess compositor;
-    compositor.start(QStringLiteral("xcompmgr"), QStringList());
-    if (!compositor.waitForStarted(5000))
+    Compositor compositor;
+    if (!compositor.started())
         GTEST_SKIP() << "xcompmgr is not installed (scripts/packages.txt lists it)";
-    const auto stop = qScopeGuard([&] {
-        compositor.terminate();
-        if (!compositor.waitForFinished(5000))
-            compositor.kill();
-        compositor.waitForFinished(5000);
-    });
     QThread::msleep(500);
 
     const QRect where(200, 150, 300, 120);

@@ -1,3 +1,4 @@
+#include "Compositor.h"
 #include "TestWindow.h"
 
 #include "Capture/Selection/PickableWindow.h"
@@ -11,7 +12,6 @@
 
 #include <QGuiApplication>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -270,16 +270,9 @@ TEST(SelectionOverlayX11, UnderACompositorTheLiveScreenShowsThroughTheOverlay)
     const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closer(conn, xcb_disconnect);
     ASSERT_FALSE(xcb_connection_has_error(conn));
 
-    QProcess compositor;
-    compositor.start(QStringLiteral("xcompmgr"), QStringList());
-    if (!compositor.waitForStarted(5000))
+    Compositor compositor;
+    if (!compositor.started())
         GTEST_SKIP() << "xcompmgr is not installed (scripts/packages.txt lists it)";
-    const auto stop = qScopeGuard([&] {
-        compositor.terminate();
-        if (!compositor.waitForFinished(5000))
-            compositor.kill();
-        compositor.waitForFinished(5000);
-    });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return server->compositorPresent(); }, 5000));
 
     const QRect where(200, 150, 64, 48);
