@@ -1,6 +1,6 @@
 #include "Onboarding/ChatAppMark.h"
 
-#include "Utilities/ColorHex.h"
+#include "Onboarding/IllustrationInk.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-namespace {
+using IllustrationInk::hex;
 
-QColor hex(const char* text) { return ColorHex::viewColor(QLatin1String(text)); }
+namespace {
 
 // The bubble on a unit square: a rounded body with a tail down to the lower left.
 QPainterPath bubble(const QRectF& square)

@@ -1,7 +1,6 @@
 #include "Onboarding/IllustrationDetailPane.h"
 
 #include "DesignSystem/Glyphs.h"
-#include "DesignSystem/Theme.h"
 #include "Onboarding/ChatAppMark.h"
 #include "Onboarding/IllustrationInk.h"
 #include "Onboarding/IllustrationLayer.h"
@@ -17,6 +16,7 @@
 #include <cmath>
 #include <functional>
 
+using IllustrationInk::accent;
 using IllustrationInk::withOpacity;
 
 namespace {
@@ -43,8 +43,6 @@ const IllustrationText& descriptionText()
     static const IllustrationText text(8, QFont::Normal);
     return text;
 }
-
-QColor accent(double opacity = 1) { return withOpacity(Theme::Colors::accent().dark(), opacity); }
 
 QPainterPath roundedRect(const QRectF& rect, double radius)
 {

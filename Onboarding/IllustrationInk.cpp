@@ -1,14 +1,9 @@
 #include "Onboarding/IllustrationInk.h"
 
+#include "DesignSystem/Theme.h"
 #include "Utilities/ColorHex.h"
 
 namespace IllustrationInk {
-
-namespace {
-
-QColor hex(const char* text) { return ColorHex::viewColor(QLatin1String(text)); }
-
-} // namespace
 
 // clang-format off
 const QColor& window()    { static const QColor c = hex("#1C1C1F"); return c; }
@@ -26,5 +21,9 @@ QColor withOpacity(const QColor& color, double opacity)
     faded.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return faded;
 }
+
+QColor accent(double opacity) { return withOpacity(Theme::Colors::accent().dark(), opacity); }
+
+QColor hex(const char* text) { return ColorHex::viewColor(QLatin1String(text)); }
 
 } // namespace IllustrationInk

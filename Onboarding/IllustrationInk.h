@@ -16,4 +16,10 @@ const QColor& hairline();  // rules and dividers
 // `color` with its alpha multiplied by `opacity`.
 QColor withOpacity(const QColor& color, double opacity);
 
+// The design accent at `opacity`.
+QColor accent(double opacity = 1);
+
+// An opaque colour from "#RRGGBB" text.
+QColor hex(const char* text);
+
 } // namespace IllustrationInk

@@ -45,6 +45,8 @@ void IllustrationText::drawLine(QPainter& painter, const QString& text, const QR
 double IllustrationText::drawWrapped(QPainter* painter, const QString& text, QPointF topLeft, double width,
                                      int maxLines, double lineSpacing, const QColor& color) const
 {
+    if (text.isEmpty() || maxLines < 1)
+        return 0;
     const QFontMetricsF metrics(m_font);
     const double lineWidth = width * magnification;
     QTextLayout layout(text, m_font);

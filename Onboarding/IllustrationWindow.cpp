@@ -6,7 +6,6 @@
 #include "Onboarding/IllustrationInk.h"
 #include "Onboarding/IllustrationLayer.h"
 #include "Onboarding/IllustrationText.h"
-#include "Utilities/ColorHex.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -15,11 +14,10 @@
 #include <algorithm>
 #include <array>
 
+using IllustrationInk::hex;
 using IllustrationInk::withOpacity;
 
 namespace {
-
-QColor hex(const char* text) { return ColorHex::viewColor(QLatin1String(text)); }
 
 struct SidebarRow {
     const char* title;
@@ -70,7 +68,7 @@ void drawSidebarRow(QPainter& painter, const QRectF& row, const SidebarRow& entr
 {
     if (entry.selected) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::Colors::accent().dark());
+        painter.setBrush(IllustrationInk::accent());
         painter.drawRoundedRect(row, 5, 5);
     }
     const QRectF tile(row.left() + 5, row.center().y() - 7, 14, 14);

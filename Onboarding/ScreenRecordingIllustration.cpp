@@ -1,11 +1,9 @@
 #include "Onboarding/ScreenRecordingIllustration.h"
 
-#include "DesignSystem/Theme.h"
 #include "Onboarding/IllustrationDetailPane.h"
 #include "Onboarding/IllustrationInk.h"
 #include "Onboarding/IllustrationLayer.h"
 #include "Onboarding/IllustrationWindow.h"
-#include "Utilities/ColorHex.h"
 
 #include <QAccessibleWidget>
 #include <QGuiApplication>
@@ -17,16 +15,15 @@
 
 #include <algorithm>
 
+using IllustrationInk::accent;
+using IllustrationInk::hex;
+
 namespace {
 
 // The window's place in the design space.
 constexpr double windowLeft = 34, windowTop = 26;
 constexpr double bottomOverhang = 6; // with the 26 above, the window runs 20 past the bottom
 constexpr double minimumWindowHeight = 240, maximumWindowHeight = 560;
-
-QColor hex(const char* text) { return ColorHex::viewColor(QLatin1String(text)); }
-
-QColor accent(double opacity) { return IllustrationInk::withOpacity(Theme::Colors::accent().dark(), opacity); }
 
 // A glow of `color` from a centre given in units of the picture's size, fading out over
 // `radius` points whatever the size.

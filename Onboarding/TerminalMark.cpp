@@ -1,8 +1,8 @@
 #include "Onboarding/TerminalMark.h"
 
 #include "Onboarding/ChevronGlyph.h"
+#include "Onboarding/IllustrationInk.h"
 #include "Onboarding/IllustrationLayer.h"
-#include "Utilities/ColorHex.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,9 +11,9 @@
 #include <initializer_list>
 #include <utility>
 
-namespace {
+using IllustrationInk::hex;
 
-QColor hex(const char* text) { return ColorHex::viewColor(QLatin1String(text)); }
+namespace {
 
 QLinearGradient vertical(const QRectF& rect, std::initializer_list<std::pair<double, const char*>> stops)
 {
