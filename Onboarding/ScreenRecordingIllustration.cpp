@@ -85,7 +85,6 @@ ScreenRecordingIllustration::ScreenRecordingIllustration(QWidget* parent) : QWid
         return true;
     }();
     Q_UNUSED(installed);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::NoFocus);
 }
 
