@@ -3,7 +3,9 @@
 #include "Editor/Annotation.h"
 #include "Models/CaptureResult.h"
 #include "Models/EditorTool.h"
+#include "Models/MeasureUnit.h"
 #include "OCR/OCRResult.h"
+#include "OCR/TextFragment.h"
 #include "Platform/Point.h"
 #include "Platform/Rect.h"
 #include "Platform/Size.h"
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class EditorCanvasInterface;
 
@@ -150,6 +153,108 @@ public:
     // Shown size relative to the captured size.
     double trueScale() const;
 
+    // Hit testing and the selection. The topmost annotation under a point is the last one in
+    // drawing order; tolerances are a few view points at the fit scale.
+    std::optional<QUuid> hitTest(Platform::Point point) const;
+    bool annotationHit(const Annotation& annotation, Platform::Point point) const;
+    // The one selected id, when exactly one annotation is selected.
+    std::optional<QUuid> selectedID() const;
+    // Replaces the selection (nothing: empty) and announces it, changed or not.
+    void setSelectedID(const std::optional<QUuid>& id);
+    std::optional<Annotation> selectedAnnotation() const;
+    // The union of the selected annotations' unrotated visual bounds.
+    std::optional<Platform::Rect> selectionFrame() const;
+    // The kind every selected annotation shares.
+    std::optional<Annotation::Kind> selectionKind() const;
+    // What a marquee over `rect` catches.
+    QSet<QUuid> ids(const Platform::Rect& intersecting) const;
+
+    // Drawing. begin() starts an annotation of the current tool (one undo step) and returns its
+    // id, nothing for the tools that draw none; extend() grows the last annotation, squared or
+    // snapped to 45 degrees while `constrain` holds; cancelActiveDraw() takes the press back
+    // together with its undo step.
+    std::optional<QUuid> begin(Platform::Point at);
+    void extend(Platform::Point to, bool constrain);
+    void cancelActiveDraw();
+    // With nothing selected: selects (and switches to the select tool) or deletes the annotation
+    // finished last; false when there is none.
+    bool promoteLastCommittedToSelection();
+    bool deleteLastCommitted();
+    // 0 to 99; one undo step.
+    void setStepNumber(const QUuid& id, std::int64_t number);
+    // A rotated text box keeps its top-left corner where it is on screen.
+    void updateText(const QUuid& id, const QString& text);
+    // Removes a text annotation left blank.
+    void dropIfEmptyText(const QUuid& id);
+    // Rewrites the length label of the ruler at `index` after an end moved.
+    void refreshMeasureLabel(qsizetype index);
+
+    // The annotation clipboard (one per process, shared by every editor) and dropped pictures.
+    // Each edit is one undo step.
+    void deleteSelected();
+    // One selected annotation goes to the annotation clipboard, else the finished image to the
+    // system clipboard.
+    void handleCopy();
+    bool pasteAnnotation();
+    void duplicateSelected();
+    // Pictures as image annotations fanned out from `at`; the id of the last one.
+    std::optional<QUuid> addDroppedImages(const QList<QImage>& images, Platform::Point at);
+
+    // What the canvas grabbed on a selected annotation.
+    struct SelectionHandle {
+        enum class Kind { endpoint, curve, tail, body };
+        Kind kind = Kind::body;
+        int index = 0; // the point of an endpoint handle
+        static SelectionHandle endpoint(int index) { return {Kind::endpoint, index}; }
+        friend bool operator==(const SelectionHandle& a, const SelectionHandle& b)
+        {
+            return a.kind == b.kind && (a.kind != Kind::endpoint || a.index == b.index);
+        }
+    };
+
+    // Moving, scaling and reshaping. Deltas are (dx, dy). The operations taking starting copies
+    // set each annotation from its copy as the gesture began and the gesture's total change, so
+    // repeated calls never accumulate error; they and the handle moves push no undo step (the
+    // canvas pushes one per gesture).
+    std::optional<QUuid> duplicateForDrag(const QUuid& id);
+    // The delta shortened so the rulers among `annotations` stay on the image.
+    Platform::Size deltaClampedToImage(Platform::Size delta, const QList<Annotation>& annotations) const;
+    void moveSelected(const QList<Annotation>& from, Platform::Size offset);
+    void scaleSelected(const QList<Annotation>& from, Platform::Point anchor, double sx, double sy);
+    void setRotation(const QList<Annotation>& of, double angle);
+    void moveEndpoint(const QUuid& id, int index, Platform::Point to);
+    // Bends an arrow so its curve runs through `throughMidpoint`, or straightens it when that
+    // lies within 3 points of the straight line.
+    void setCurveControl(const QUuid& id, Platform::Point throughMidpoint);
+    void setBubbleTail(const QUuid& id, Platform::Point to);
+    // The arrow keys; `coalesce` (a key repeat) joins the undo step of the first press.
+    void nudgeSelected(double dx, double dy, bool coalesce);
+    // Moves one annotation as it is now; no undo step. A speech bubble's tail tip stays put.
+    void translate(const QUuid& id, Platform::Size by);
+
+    // Pure geometry in annotation space; rotation is not applied. Empty input gives the null
+    // rectangle (or zero, where the kind has a fixed box), never an error.
+    // What a marquee catches.
+    static Platform::Rect selectionBounds(const Annotation& annotation);
+    // What the annotation covers when drawn.
+    static Platform::Rect visualBounds(const Annotation& annotation);
+    // The box a scaling handle maps.
+    static Platform::Rect geometryBounds(const Annotation& annotation);
+    static double distanceToSegment(Platform::Point p, Platform::Point segA, Platform::Point segB);
+    // Where a Shift-drag ends: 45-degree steps keeping the length for arrows and lines, a square
+    // box in the drag's direction for the rest.
+    static Platform::Point constrained(Platform::Point from, Platform::Point to, Annotation::Kind kind);
+    // At least a third of the points lie on some fragment; never for an empty stroke.
+    static bool isStrokeOverText(const QList<Platform::Point>& points, const std::vector<OCR::TextFragment>& lines);
+    static QString measureLabel(std::int64_t pixels, MeasureUnit unit, double pixelScale);
+    // The rectangles left once the eraser's horizontal spans are cut out; slivers of 0.5 point
+    // or less are dropped.
+    static QList<Platform::Rect> subtractingErase(const QList<Platform::Rect>& eraseRects, const QList<Platform::Rect>& rects);
+    // Without rectangles that others (with half a point of slack) contain.
+    static QList<Platform::Rect> dedupedRects(const QList<Platform::Rect>& rects);
+    // Some rectangle of `a` grown by 2 points meets some rectangle of `b`.
+    static bool highlightsOverlap(const QList<Platform::Rect>& a, const QList<Platform::Rect>& b);
+
     Platform::Point panOffset() const { return m_panOffset; }
     Platform::Size viewportArea() const { return m_viewportArea; }
     Platform::Size fitArea() const { return m_fitArea; }
@@ -193,6 +298,14 @@ private:
     };
 
     Snapshot snapshot() const;
+    // Index of the first annotation with the id.
+    std::optional<qsizetype> indexOf(const QUuid& id) const;
+    // Writes one annotation back through the published list.
+    void replaceAnnotation(qsizetype index, const Annotation& annotation);
+    static Annotation moved(const Annotation& annotation, Platform::Size by);
+    static Annotation cloned(const Annotation& annotation, Platform::Size offsetBy);
+    void deleteAnnotations(const QSet<QUuid>& ids);
+    void pullOnImage(const QUuid& id);
     void restore(const Snapshot& snapshot);
     void refreshHistoryFlags();
     void recomputeStepCounter();
