@@ -1,16 +1,20 @@
 #pragma once
 
 #include "Editor/Annotation.h"
+#include "Editor/LiveTextGeometryInterface.h"
 #include "Models/CaptureResult.h"
 #include "Models/EditorTool.h"
 #include "Models/MeasureUnit.h"
 #include "OCR/OCRResult.h"
+#include "OCR/QRCodeDetector.h"
 #include "OCR/TextFragment.h"
+#include "OCR/VisionOCREngine.h"
 #include "Platform/Point.h"
 #include "Platform/Rect.h"
 #include "Platform/Size.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -20,26 +24,42 @@
 #include <QString>
 #include <QUuid>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class EditorCanvasInterface;
 
 // The whole state of one editor window, without the window: the base image, its layout size,
-// the annotations, the tool and its style, the selection, undo and redo, crop and rotate, the
-// camera and the export. Positions are in annotation space (points of `displaySize`, origin at
+// the annotations, the tools and their styles, the selection, undo and redo, crop and rotate,
+// the camera, the export, recognised text and the smart highlighter. Positions are in annotation space (points of `displaySize`, origin at
 // the image's bottom-left corner, y up); the base image has `exportScale` pixels per point and
 // counts its pixels from the top left. Every published field has a change signal, emitted once
 // the new value is stored. Main thread only; it draws nothing itself.
 class EditorViewModel : public QObject {
     Q_OBJECT
 public:
+    // Where recognised text comes from and how it is laid out.
+    struct TextServices {
+        std::function<QFuture<OCR::OCRResult>(const QImage&, std::shared_ptr<OCR::VisionOCREngine::Token>)> recognize;
+        std::function<QFuture<std::vector<OCR::QRCodeDetector::QRCode>>(const QImage&)> detectQRCodes;
+        // None: recognised text is not laid out, so highlighter strokes stay freehand.
+        std::shared_ptr<const LiveTextGeometryInterface> geometry;
+
+        // The process's recognition engines, without a text layout.
+        static TextServices standard();
+    };
+
     // `displaySize` is the image's size in annotation space; `initialAnnotations` those of a
-    // reopened edit, each of which becomes one undo step.
+    // reopened edit, each of which becomes one undo step. An editor that opens with the
+    // highlighter starts a quiet recognition at once.
     EditorViewModel(const CaptureResult& result, Platform::Size displaySize, const QList<Annotation>& initialAnnotations,
                     QObject* parent = nullptr);
+    EditorViewModel(const CaptureResult& result, Platform::Size displaySize, const QList<Annotation>& initialAnnotations,
+                    TextServices services, QObject* parent = nullptr);
     ~EditorViewModel() override;
 
     // The image and its geometry.
@@ -60,6 +80,8 @@ public:
     const QString& colorHex() const { return m_colorHex; }
     void setColorHex(const QString& hex);
     double lineWidth() const { return m_lineWidth; }
+    // The style operation: the tool's width, stored for its style key, on every restyle target
+    // (a text's font size follows). Not clamped.
     void setLineWidth(double width);
     Annotation::FillStyle fillStyle() const { return m_fillStyle; }
     void setFillStyle(Annotation::FillStyle style);
@@ -152,6 +174,79 @@ public:
     void fitContentAtOpen(Platform::Size size);
     // Shown size relative to the captured size.
     double trueScale() const;
+
+    // Tools and their styles. Each tool remembers its colour, width, fill and corners; a change
+    // reaches the selection, else the annotation drawn last, and is stored for the tool that
+    // draws their kind. At most one undo step per operation.
+    static constexpr std::array<double, 6> sizePresets{2, 4, 6, 9, 13, 18};
+    // Ends inline editing and any preview, loads the tool's stored style, remembers the tool.
+    void chooseTool(EditorTool tool);
+    // What the style controls show: the selection's shared value, else the annotation drawn
+    // last, else the tool's.
+    QString displayColorHex() const;
+    double displayLineWidth() const;
+    Annotation::FillStyle displayFillStyle() const;
+    Annotation::TextStyle displayTextStyle() const;
+    double displayFontSize() const;
+    bool displayRounded() const;
+    // Blur or pixelate.
+    Annotation::Kind displayRedactKind() const;
+    bool hasRedactTargets() const;
+    void applyColor(const QString& hex);
+    // The width of the annotation being drawn.
+    void setDraftLineWidth(double width, const QUuid& id);
+    // One step of the bracket keys, kept within 1 to 20.
+    void adjustLineWidth(double delta);
+    // Index 0 to 5 of sizePresets; anything else does nothing.
+    void setSizePreset(int index);
+    void applyRounded(bool on);
+    // 0.1 to 0.9; every spotlight follows while a spotlight is the one selected annotation.
+    void setDimLevel(double level);
+    // Between blur and pixelate while one of them is the tool; nothing else changes.
+    void switchRedactTool(EditorTool tool);
+
+    // Hover previews of the style popovers: shown on the restyle targets and as the tool's
+    // style, with nothing stored and no undo step until a commit, which makes them one undo
+    // step and stores the tool's style; a revert puts everything back. Previews do not nest,
+    // and a preview operation while none runs does nothing.
+    void beginStylePreview();
+    void previewColor(const QString& hex);
+    void previewWidth(double width);
+    void previewFillStyle(Annotation::FillStyle style);
+    void previewTextStyle(Annotation::TextStyle style);
+    void previewRedactKind(Annotation::Kind kind);
+    void commitStylePreview();
+    void revertStylePreview();
+    bool isPreviewingStyle() const { return m_stylePreviewBaseline.has_value(); }
+    // The displayed values as they were when the running preview began, for the controls to
+    // keep marked.
+    struct MarkedStyle {
+        double lineWidth = 0;
+        double fontSize = 0;
+        Annotation::FillStyle fillStyle = Annotation::FillStyle::outline;
+        QString colorHex;
+        Annotation::TextStyle textStyle = Annotation::TextStyle::plain;
+        Annotation::Kind redactKind = Annotation::Kind::pixelate;
+    };
+    const std::optional<MarkedStyle>& markedStyleBaseline() const { return m_markedStyle; }
+
+    // Recognition of the open image. A quiet run (showOverlay false) serves the highlighter; a
+    // shown one switches to the select tool, shows the text layer and copies the text. One
+    // runs at a time; a request to show while a quiet one runs shows that one's result.
+    void runOCR(bool showOverlay);
+    void toggleLiveText();
+    void copyAllOCRText();
+
+    // The smart highlighter: strokes over recognised text become the rectangles a text
+    // selection from their first to their last point would cover, merge into an earlier
+    // touching highlight of their colour on release, and are cut back by the eraser.
+    QList<Platform::Rect> snappedHighlightRects(const QList<Platform::Point>& points);
+    void finalizeHighlighter(const QUuid& id);
+    void resnapFreehandHighlights();
+    // One undo step for the whole eraser stroke; updates start again from the list as it was.
+    void beginHighlightErase();
+    void updateHighlightErase(const QList<Platform::Point>& eraserPoints);
+    std::optional<QList<Annotation>> eraseBaseline; // the canvas clears it when the stroke ends
 
     // Hit testing and the selection. The topmost annotation under a point is the last one in
     // drawing order; tolerances are a few view points at the fit scale.
@@ -297,7 +392,38 @@ private:
         int top = 0;
     };
 
+    struct HighlightGeometry {
+        QString fullText;
+        qsizetype lineCount = 0;
+        Platform::Size size;
+        std::vector<OCR::TextFragment> lines;
+        std::vector<LiveTextGeometryInterface::Block> blocks;
+    };
+    struct WorkingStyle {
+        QString colorHex;
+        double lineWidth = 0;
+        Annotation::FillStyle fillStyle = Annotation::FillStyle::outline;
+        bool roundedCorners = false;
+        Annotation::TextStyle textStyle = Annotation::TextStyle::plain;
+    };
+
     Snapshot snapshot() const;
+    void publishLineWidth(double width);
+    QString styleStorageKey() const;
+    QList<qsizetype> restyleTargets() const;
+    // Writes `change` into every restyle target `accepts`; whether any was written.
+    bool restyle(const std::function<bool(const Annotation&)>& accepts, const std::function<void(Annotation&)>& change);
+    // The same, as one undo step, when some target `differs`.
+    void restyleRecorded(const std::function<bool(const Annotation&)>& differs, const std::function<void(Annotation&)>& change);
+    // A width, and a text's font size with it.
+    static void giveWidth(Annotation& annotation, double width);
+    void loadToolStyle(EditorTool tool);
+    void finishOCR(bool showOverlay, const QImage& image, Platform::Size size, const std::optional<OCR::OCRResult>& text,
+                   const std::vector<OCR::QRCodeDetector::QRCode>& codes);
+    void showTextLayerSelecting();
+    const HighlightGeometry* highlightTextGeometry(const OCR::OCRResult& result);
+    bool isDarkBackground(const QList<Platform::Rect>& rects) const;
+    void clearStylePreview();
     // Index of the first annotation with the id.
     std::optional<qsizetype> indexOf(const QUuid& id) const;
     // Writes one annotation back through the published list.
@@ -352,4 +478,17 @@ private:
     Platform::Size m_viewportArea;
     Platform::Size m_fitArea;
     bool m_openedFitToContent = false;
+
+    TextServices m_services;
+    std::shared_ptr<OCR::VisionOCREngine::Token> m_ocrToken;
+    std::optional<HighlightGeometry> m_highlightGeometry;
+
+    std::optional<Snapshot> m_stylePreviewBaseline;
+    std::optional<WorkingStyle> m_stylePreviewWorking;
+    std::optional<MarkedStyle> m_markedStyle;
+    bool m_previewTouchedCanvas = false;
+    bool m_previewTouchedColor = false;
+    bool m_previewTouchedWidth = false;
+    bool m_previewTouchedFill = false;
+    bool m_previewTouchedTextStyle = false;
 };

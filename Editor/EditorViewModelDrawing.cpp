@@ -67,6 +67,9 @@ std::optional<QUuid> EditorViewModel::begin(Point at)
     default:
         break;
     }
+    // A stroke can only snap to text once it is known.
+    if (*kind == Kind::highlighter && !m_ocrResult && !m_isRunningOCR && !didAttemptHighlighterOCR)
+        runOCR(false);
     QList<Annotation> list = m_annotations;
     list.append(a);
     setAnnotations(list);
@@ -81,9 +84,17 @@ void EditorViewModel::extend(Point to, bool constrain)
     Annotation a = m_annotations[last];
     switch (a.kind) {
     case Kind::pen:
-    case Kind::highlighter:
         a.points.append(to);
         break;
+    case Kind::highlighter: {
+        a.points.append(to);
+        const bool wasFreehand = a.snappedRects.isEmpty();
+        a.snappedRects = snappedHighlightRects(a.points);
+        // Decided once, when the stroke first snaps.
+        if (wasFreehand && !a.snappedRects.isEmpty())
+            a.highlightOnDark = isDarkBackground(a.snappedRects);
+        break;
+    }
     case Kind::step:
         a.points = {to};
         break;

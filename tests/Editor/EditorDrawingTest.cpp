@@ -2,6 +2,7 @@
 
 #include "EditorTestSupport.h"
 #include "EditorViewModelTestSupport.h"
+#include "FakeRecognition.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Settings/PreferenceKeys.h"
@@ -28,9 +29,9 @@ protected:
         model = open({400, 300}, {400, 300});
     }
 
-    static std::unique_ptr<EditorViewModel> open(QSize pixels, Platform::Size display, double pixelScale = 1)
+    std::unique_ptr<EditorViewModel> open(QSize pixels, Platform::Size display, double pixelScale = 1)
     {
-        return std::make_unique<EditorViewModel>(capture(pixels, pixelScale), display, QList<Annotation>{});
+        return std::make_unique<EditorViewModel>(capture(pixels, pixelScale), display, QList<Annotation>{}, recognition.services());
     }
 
     static Platform::DefaultsStore& defaults() { return Platform::services().get<Platform::DefaultsStore>(); }
@@ -62,6 +63,7 @@ protected:
         return a;
     }
 
+    FakeRecognition recognition;
     std::unique_ptr<EditorViewModel> model;
 };
 
@@ -110,6 +112,9 @@ TEST_F(EditorDrawing, ANewAnnotationTakesTheToolAndItsStyle)
     };
     int undoSteps = 0;
     for (const Case& c : cases) {
+        if (c.kind == Kind::pen) {
+            EXPECT_EQ(recognition.recognitions, 0);
+        }
         SCOPED_TRACE(rawValue(c.tool).toStdString());
         model->setTool(c.tool);
         const auto id = model->begin({30, 40});
@@ -129,6 +134,7 @@ TEST_F(EditorDrawing, ANewAnnotationTakesTheToolAndItsStyle)
         EXPECT_TRUE(model->selectedIDs().isEmpty());
         EXPECT_EQ(model->lastCommittedID, std::nullopt);
     }
+    EXPECT_EQ(recognition.recognitions, 1); // the highlighter's, so its stroke can snap to text
     for (int i = 0; i < undoSteps; ++i)
         model->undo();
     EXPECT_TRUE(model->annotations().isEmpty());

@@ -45,16 +45,6 @@ protected:
         return a;
     }
 
-    int undoSteps()
-    {
-        int n = 0;
-        while (model->canUndo()) {
-            model->undo();
-            ++n;
-        }
-        return n;
-    }
-
     std::unique_ptr<EditorViewModel> model;
 };
 
@@ -194,7 +184,7 @@ TEST_F(EditorTransform, NudgesKeepRulersOnTheImageAndCoalesceRepeats)
     EXPECT_EQ(at(0).points.first(), Point(-1, 30));
     for (int i = 0; i < 20; ++i)
         model->nudgeSelected(0, -1, false);
-    EXPECT_EQ(undoSteps(), 1 + 1 + 20);
+    EXPECT_EQ(undoSteps(*model), 1 + 1 + 20);
 
     model->setSelectedIDs({});
     model->nudgeSelected(5, 5, false);
