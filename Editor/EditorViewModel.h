@@ -409,6 +409,8 @@ private:
 
     Snapshot snapshot() const;
     void publishLineWidth(double width);
+    // What a new text gets from the tool's width.
+    double newTextFontSize() const;
     QString styleStorageKey() const;
     QList<qsizetype> restyleTargets() const;
     // Writes `change` into every restyle target `accepts`; whether any was written.

@@ -30,6 +30,12 @@ Point shownTopLeft(const Rect& box, double rotation)
 
 } // namespace
 
+double EditorViewModel::newTextFontSize() const
+{
+    // At least 14 points on screen and 14 pixels in the exported image.
+    return std::max({m_lineWidth * 5, 14.0, 14 / std::max(0.0001, m_exportScale)});
+}
+
 std::optional<QUuid> EditorViewModel::begin(Point at)
 {
     const auto kind = editorToolAnnotationKind(m_tool);
@@ -47,7 +53,7 @@ std::optional<QUuid> EditorViewModel::begin(Point at)
     a.lineWidth = m_lineWidth;
     switch (*kind) {
     case Kind::text:
-        a.fontSize = std::max({m_lineWidth * 5, 14.0, 14 / std::max(0.0001, m_exportScale)});
+        a.fontSize = newTextFontSize();
         a.textStyle = m_textStyle;
         a.wrapCap = std::min(m_displaySize.width * 0.5, m_displaySize.height * 1.6);
         break;

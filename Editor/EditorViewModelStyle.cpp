@@ -181,10 +181,10 @@ Annotation::TextStyle EditorViewModel::displayTextStyle() const
 
 double EditorViewModel::displayFontSize() const
 {
-    const double fallback = std::max({m_lineWidth * 5, 14.0, 14 / std::max(0.0001, m_exportScale)});
     return displayed<double>(
         m_annotations, m_selectedIDs, lastCommittedID, [](const Annotation& a) { return a.kind == Kind::text; },
-        [](const Annotation& a) { return a.fontSize; }, [](const double& a, const double& b) { return std::abs(a - b) < 0.5; }, fallback);
+        [](const Annotation& a) { return a.fontSize; }, [](const double& a, const double& b) { return std::abs(a - b) < 0.5; },
+        newTextFontSize());
 }
 
 bool EditorViewModel::displayRounded() const
