@@ -2,6 +2,7 @@
 
 #include "App/CaptureCoordinator.h"
 #include "App/CaptureModeRuns.h"
+#include "App/PersistenceNotices.h"
 #include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
 #include "App/StandIns/QuickAccessStandIn.h"
@@ -33,6 +34,13 @@ public:
 private:
     const CaptureCoordinator& m_coordinator;
 };
+
+std::optional<DisplayId> displayUnderPointer()
+{
+    if (const auto display = DisplayHelpers::screenUnderMouse())
+        return display->id;
+    return std::nullopt;
+}
 
 // The open-captures registry lists the preview controller's cards.
 class QuickAccessCards : public LiveCardSource {
@@ -72,11 +80,7 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     s.defaults = &Platform::services().get<Platform::DefaultsStore>();
     s.hasScreenAccess = [] { return CaptureEngine::shared().hasPermission(); };
     s.prewarmEffects = [] { CaptureEffects::prewarm(); };
-    s.displayUnderPointer = []() -> std::optional<DisplayId> {
-        if (const auto display = DisplayHelpers::screenUnderMouse())
-            return display->id;
-        return std::nullopt;
-    };
+    s.displayUnderPointer = displayUnderPointer;
     s.encodePNG = [](const QImage& image) { return ImageExtensions::encoded(image, ImageFormat::png, 1.0); };
     s.saveToDefaultLocation = [](const QImage& image, const QDateTime& date, double pixelScale,
                                  const std::optional<QByteArray>& png) {
@@ -88,9 +92,19 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
+
+    // The stores lie below the toasts and say their failures through signals, heard here.
+    m_notices = new PersistenceNotices(toasts, displayUnderPointer, this);
+    m_notices->watch(CaptureHistoryStore::shared(), Platform::services().get<Platform::DefaultsStore>());
 }
 
 void CaptureStack::prewarm() { m_parts->overlay.prewarm(); }
+
+void CaptureStack::presentStartupProblems()
+{
+    m_notices->presentSetAside(Platform::services().get<Platform::DefaultsStore>().setAsideFile(),
+                               CaptureHistoryStore::shared().setAsideIndexFile());
+}
 
 // The history store and the registry outlive the parts they read.
 FirstRunWindowsInterface& CaptureStack::firstRunWindows() const { return m_parts->firstRun; }

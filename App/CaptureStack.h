@@ -6,6 +6,7 @@
 
 class CaptureCoordinator;
 class FirstRunWindowsInterface;
+class PersistenceNotices;
 
 // Builds the capture coordinator with everything it talks to. Parts of the product that are
 // not built yet are stand-ins here, replaced one by one as they arrive.
@@ -20,9 +21,12 @@ public:
 
     // Builds ahead of time what the first capture would otherwise wait for.
     void prewarm();
+    // Says once that the settings file or the history index found at start was set aside.
+    void presentStartupProblems();
 
 private:
     struct Parts;
     std::unique_ptr<Parts> m_parts;
     std::unique_ptr<CaptureCoordinator> m_coordinator; // after m_parts: destroyed before them
+    PersistenceNotices* m_notices = nullptr;
 };

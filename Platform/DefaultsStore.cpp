@@ -357,6 +357,8 @@ bool DefaultsStore::boolValue(const QString& key) const
     return false;
 }
 
+bool DefaultsStore::readsAsNumber(const QVariant& value) { return doubleFrom(value).has_value() || integerFrom(value).has_value(); }
+
 std::optional<DefaultsStore::NumberRange> DefaultsStore::rangeLocked(const QString& key) const
 {
     const auto it = m_ranges.constFind(key);

@@ -46,6 +46,8 @@ public:
 
     // The stored value, else the registered one, else an invalid QVariant.
     QVariant object(const QString& key) const;
+    // Whether a value reads as a number: a number, a Bool or a number written out.
+    static bool readsAsNumber(const QVariant& value);
     // Only what is stored: tells "absent" from "stored".
     std::optional<QVariant> storedObject(const QString& key) const;
     bool isStored(const QString& key) const;

@@ -67,14 +67,11 @@ TEST_F(AppCommandsTest, ClearedChordsAndKeysWithoutAnEquivalentLeaveTheItemWitho
     defaults().set(hotkeyDefaultsKey(HotkeyAction::window), QStringLiteral("not a chord"));
     const QList<CommandEntry> entries = AppCommands::captureMenu(defaults());
 
-    for (const char* title : {"Recent Captures", "Capture Area"}) {
+    for (const char* title : {"Recent Captures", "Capture Area", "Capture Window"}) {
         const CommandEntry& entry = entryTitled(entries, QString::fromUtf8(title));
         EXPECT_FALSE(entry.shortcut) << title;
         EXPECT_TRUE(entry.enabled) << title;
     }
-    // A stored value that is no number reads as the registered chord.
-    EXPECT_EQ(entryTitled(entries, QStringLiteral("Capture Window")).shortcut,
-              std::optional<QKeySequence>(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_5)));
     entryTitled(entries, QStringLiteral("Recent Captures")).action();
     EXPECT_EQ(calls, QStringList{"history"});
 }

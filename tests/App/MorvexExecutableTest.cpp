@@ -2,6 +2,9 @@
 
 #include "TrayHost.h"
 
+#include "Platform/Linux/LocalApplicationEvents.h"
+
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -148,6 +151,32 @@ TEST(MorvexExecutable, SaysSoWhenThereIsNoDisplay)
     EXPECT_EQ(morvex.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(morvex.exitCode(), 0);
     EXPECT_TRUE(morvex.readAllStandardError().contains("DISPLAY"));
+}
+
+TEST(MorvexExecutable, ASecondStartHandsItsFilesOverWhateverQtOptionsItCarries)
+{
+    ASSERT_TRUE(QFileInfo(executable()).isExecutable()) << qPrintable(executable());
+    Platform::Linux::LocalApplicationEvents running;
+    ASSERT_EQ(running.claimInstance({}), Platform::ApplicationEvents::Role::primary);
+    QList<QUrl> handed;
+    QObject::connect(&running, &Platform::ApplicationEvents::openFilesRequested, [&](const QList<QUrl>& files) { handed = files; });
+
+    QTemporaryDir configHome;
+    QProcessEnvironment env = childEnvironment(configHome.path());
+    env.remove(QStringLiteral("DISPLAY")); // handing over needs no display
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(configHome.path());
+    second.start(executable(), {QStringLiteral("-platform"), QStringLiteral("no-such-platform"), QStringLiteral("shot.png")});
+    ASSERT_TRUE(second.waitForStarted(10000)) << qPrintable(second.errorString());
+    QDeadlineTimer deadline(30000);
+    while (second.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // the running instance answers
+        second.waitForFinished(10);
+    }
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(handed, QList<QUrl>{QUrl::fromLocalFile(configHome.filePath(QStringLiteral("shot.png")))});
 }
 
 TEST(MorvexExecutable, DocksItsTrayIconAndOpensTheHomeWindowOnStart)

@@ -1,5 +1,7 @@
 #include "common/TestSupport.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QThread>
 
 namespace TestSupport {
@@ -19,6 +21,17 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 QString dataPath(const QString& name)
 {
     return QString::fromLocal8Bit(qgetenv("MORVEX_TEST_DATA")) + QLatin1Char('/') + name;
+}
+
+QByteArray monochromePng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 } // namespace TestSupport
