@@ -120,8 +120,13 @@ void pump()
     while (!q.reading && !q.requests.empty()) {
         Request& request = q.requests.front();
         if (request.next == request.paths.size()) {
-            const Request done = std::move(request);
+            Request done = std::move(request);
             q.requests.pop_front();
+            if (!done.refused.isEmpty() && !q.requests.empty()) {
+                // A burst of requests names what it refused once, at its end.
+                q.requests.front().refused = done.refused + q.requests.front().refused;
+                continue;
+            }
             finish(done);
             continue;
         }

@@ -17,8 +17,9 @@ class ToastInterface;
 // Opens image files handed to Morvex in the editor, one window per file, each file keeping
 // its editor key for the life of the process. Files are read and decoded one at a time off
 // the main thread, so a pipe, a device or a flood of huge pictures never holds up hot keys or
-// quit; the files of one request that cannot be opened are named in one toast. After the
-// first file, offers once to become the default opener of PNG and JPEG. Main thread only.
+// quit; the files of a request (or of a burst of them) that cannot be opened are named in
+// one toast. After the first file, offers once to become the default opener of PNG and JPEG.
+// Main thread only.
 class FileEditorOpener {
 public:
     FileEditorOpener() = delete;

@@ -19,14 +19,14 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    using HandOver = Platform::Linux::LocalApplicationEvents::HandOver;
-    switch (Platform::Linux::LocalApplicationEvents::handOver(Platform::LaunchRequest::fromArguments(arguments, QDir::currentPath()))) {
-    case HandOver::taken:
+    using Platform::Linux::LocalApplicationEvents;
+    switch (LocalApplicationEvents::handOver(Platform::LaunchRequest::fromArguments(arguments, QDir::currentPath()))) {
+    case LocalApplicationEvents::HandOver::taken:
         return 0;
-    case HandOver::unanswered:
+    case LocalApplicationEvents::HandOver::unanswered:
         std::fputs("Morvex is already running but does not answer.\n", stderr);
         return 1;
-    case HandOver::noInstance:
+    case LocalApplicationEvents::HandOver::noInstance:
         break;
     }
 

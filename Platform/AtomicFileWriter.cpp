@@ -218,10 +218,10 @@ Result replace(const QString& path, const QByteArray& data, std::optional<unsign
 
     std::optional<mode_t> mode;
     struct stat existing {};
-    if (::stat(targetName.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-        mode = existing.st_mode & 07777;
-    else if (permissions)
+    if (permissions)
         mode = mode_t(*permissions);
+    else if (::stat(targetName.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        mode = existing.st_mode & 07777;
 
     const auto side = writeSideFile(folder, data, mode);
     if (!side)

@@ -25,8 +25,8 @@ struct Result {
 Result createUnique(const QString& folder, const QString& fileName, const QByteArray& data);
 
 // Replaces the file at `path` (or creates it) with `data`. A link is followed, so the file it
-// points at is replaced. The new file keeps the permissions of the one it replaces; a new
-// one gets `permissions` (octal, as for chmod) when given.
+// points at is replaced. The file gets `permissions` (octal, as for chmod) when given, else
+// those of the file it replaces.
 Result replace(const QString& path, const QByteArray& data, std::optional<unsigned> permissions = std::nullopt);
 
 // "stem N.ext" for the name split at its last dot; attempt 1 is the name itself.

@@ -171,8 +171,9 @@ TEST_F(FileEditorOpenerTest, OutsizedAndDisguisedPicturesAreRefusedAmongGoodOnes
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    openNow({QUrl::fromLocalFile(pngPath), QUrl::fromLocalFile(vast), QUrl::fromLocalFile(drawing),
-             QUrl::fromLocalFile(jpegPath)});
+    // Two requests in a row, as two files handed over at once: one toast names both.
+    FileEditorOpener::open({QUrl::fromLocalFile(pngPath), QUrl::fromLocalFile(vast)});
+    openNow({QUrl::fromLocalFile(drawing), QUrl::fromLocalFile(jpegPath)});
     ASSERT_EQ(editors.opened.size(), 2u);
     EXPECT_EQ(editors.opened[0].sourceFile, std::optional<QString>(pngPath));
     EXPECT_EQ(editors.opened[1].sourceFile, std::optional<QString>(jpegPath));

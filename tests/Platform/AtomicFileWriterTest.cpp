@@ -148,15 +148,20 @@ TEST(AtomicFileWriter, ReplacingKeepsTheFilesPermissionsAndFollowsLinks)
 {
     QTemporaryDir folder;
     const QString real = folder.filePath(QStringLiteral("real.json"));
+    const auto permissions = [&] { return QFileInfo(real).permissions() & 0x0777; };
     ASSERT_TRUE(AtomicFileWriter::replace(real, "one", 0600).path);
-    EXPECT_EQ(QFileInfo(real).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(permissions(), QFile::ReadUser | QFile::WriteUser);
+    ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     const QString link = folder.filePath(QStringLiteral("link.json"));
     ASSERT_TRUE(QFile::link(real, link));
 
-    ASSERT_TRUE(AtomicFileWriter::replace(link, "two", 0644).path);
+    ASSERT_TRUE(AtomicFileWriter::replace(link, "two").path);
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
     EXPECT_EQ(contents(real), "two");
-    EXPECT_EQ(QFileInfo(real).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser) << "as it was";
+    EXPECT_EQ(permissions(), QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup) << "as it was";
+
+    ASSERT_TRUE(AtomicFileWriter::replace(real, "three", 0600).path);
+    EXPECT_EQ(permissions(), QFile::ReadUser | QFile::WriteUser) << "as asked";
 }
 
 TEST(AtomicFileWriter, OnlySideFilesOfWritesLongGoneAreRemoved)
