@@ -27,7 +27,7 @@ ScratchMount::~ScratchMount()
         ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
 }
 
-bool ScratchMount::fill() const
+bool ScratchMount::fill(qint64 room) const
 {
     const QByteArray filler = QFile::encodeName(m_path + QStringLiteral("/filler"));
     const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -44,6 +44,9 @@ bool ScratchMount::fill() const
             break;
         }
     }
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (full && size > room)
+        full = ::ftruncate(fd, size - room) == 0;
     ::close(fd);
     return full;
 }

@@ -19,8 +19,9 @@ public:
     QString path() const { return m_path; }
     QString problem() const { return m_problem; }
 
-    // Takes up all free space with one file; true once writing meets a full disk.
-    bool fill() const;
+    // Takes up the free space with one file but for `room` bytes, so that a larger write is
+    // cut short as on a disk that fills up while it is written; true once the disk was full.
+    bool fill(qint64 room = 8192) const;
 
 private:
     QTemporaryDir m_folder;
