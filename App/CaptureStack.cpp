@@ -2,6 +2,7 @@
 
 #include "App/CaptureCoordinator.h"
 #include "App/CaptureModeRuns.h"
+#include "App/Services/HotkeyActionPerformer.h"
 #include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
 #include "App/StandIns/QuickAccessStandIn.h"
@@ -10,7 +11,7 @@
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
 #include "Capture/DisplayHelpers.h"
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Capture/Selection/SelectionOverlayController.h"
 #include "History/CaptureActivity.h"
 #include "History/CaptureHistoryStore.h"
@@ -18,7 +19,7 @@
 #include "History/OpenCapturesRegistry.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
-#include "QuickAccess/ToastController.h"
+#include "QuickAccess/Toasts/ToastController.h"
 #include "Utilities/ClipboardService.h"
 #include "Utilities/SaveService.h"
 
@@ -88,6 +89,11 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
+    HotkeyActionPerformer::setTargets({
+        .capture = [this](CaptureMode mode) { m_coordinator->capture(mode); },
+        .reopenClosedCapture = [this] { m_coordinator->reopenClosedCapture(); },
+        .toggleHistoryStrip = {},
+    });
 }
 
 void CaptureStack::prewarm() { m_parts->overlay.prewarm(); }
@@ -97,6 +103,7 @@ FirstRunWindowsInterface& CaptureStack::firstRunWindows() const { return m_parts
 
 CaptureStack::~CaptureStack()
 {
+    HotkeyActionPerformer::setTargets(HotkeyActionPerformer::defaultTargets());
     CaptureHistoryStore::shared().setCaptureActivity(nullptr);
     OpenCapturesRegistry::shared().setSources(nullptr, nullptr);
 }

@@ -1,7 +1,7 @@
 #include "App/CommandTargets.h"
 
 #include "App/AppHomeWindowController.h"
-#include "App/HotkeyActionPerformer.h"
+#include "App/Services/HotkeyActionPerformer.h"
 #include "Capture/CaptureEngine.h"
 
 #include <QCoreApplication>

@@ -6,12 +6,12 @@
 #include "App/CaptureStack.h"
 #include "App/CommandTargets.h"
 #include "App/FileEditorOpener.h"
-#include "App/GlobalHotkeyManager.h"
-#include "App/SystemShortcutManager.h"
+#include "App/Services/GlobalHotkeyManager.h"
+#include "App/Services/SystemShortcutManager.h"
 #include "App/TerminationWatcher.h"
 #include "App/TrayMenu.h"
-#include "App/UpdateAlerts.h"
-#include "App/UpdateManager.h"
+#include "App/Services/UpdateAlerts.h"
+#include "App/Services/UpdateManager.h"
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
 #include "Capture/CaptureTrace.h"
@@ -23,7 +23,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/SoftwareUpdater.h"
-#include "QuickAccess/ToastController.h"
+#include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/Preferences.h"
 #include "Utilities/BundleInfo.h"
 #include "Utilities/DockIcon.h"
@@ -113,5 +113,7 @@ int MorvexApp::run()
     m_tray->show();
     m_delegate->openURLs(m_launch.files);
     m_delegate->applicationDidFinishLaunching();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    OCR::VisionOCREngine::shared().waitForIdle();
+    return code;
 }

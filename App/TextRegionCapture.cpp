@@ -6,7 +6,7 @@
 #include "Editor/EditorWindowManagerInterface.h"
 #include "OCR/OCRComposer.h"
 #include "Platform/FutureWatch.h"
-#include "QuickAccess/ToastController.h"
+#include "QuickAccess/Toasts/ToastController.h"
 
 #include <QPointer>
 

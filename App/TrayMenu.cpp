@@ -2,7 +2,7 @@
 
 #include "App/AppCommands.h"
 #include "App/AppIcon.h"
-#include "App/GlobalHotkeyManager.h"
+#include "App/Services/GlobalHotkeyManager.h"
 #include "App/MenuBarContent.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"

@@ -3,7 +3,7 @@
 #include "App/CaptureCoordinator.h"
 #include "Capture/CaptureTrace.h"
 #include "Capture/DisplayHelpers.h"
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Models/AfterCaptureActions.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/FutureWatch.h"
@@ -11,7 +11,7 @@
 #include "Platform/Workspace.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
-#include "Utilities/ColorHex.h"
+#include "DesignSystem/ColorHex.h"
 
 #include <QPointer>
 #include <QtConcurrent>

@@ -2,7 +2,7 @@
 
 #include "DesignSystem/MotionStyle.h"
 #include "DesignSystem/ShadowStyle.h"
-#include "Utilities/DynamicColor.h"
+#include "DesignSystem/DynamicColor.h"
 
 #include <QFont>
 #include <QString>

@@ -48,6 +48,10 @@ public:
     // Queues one recognition of a small built-in image so the first real one starts warm.
     void prewarm();
 
+    // Waits until the queued work has run. The process calls it before it exits: the
+    // recogniser's library tears its caches down at exit, under a warm-up still starting.
+    void waitForIdle() { m_queue.waitForDone(); }
+
     // 48 x 24 grey, white with one black bar.
     static const QImage& warmupImage();
 

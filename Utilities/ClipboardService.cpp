@@ -1,6 +1,6 @@
 #include "Utilities/ClipboardService.h"
 
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 
 #include "App/CommandEntry.h"
 #include "App/CommandTargets.h"
-#include "App/HotkeyActionPerformer.h"
+#include "App/Services/HotkeyActionPerformer.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Settings/Preferences.h"

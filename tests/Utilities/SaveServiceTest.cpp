@@ -1,4 +1,4 @@
-#include "Capture/ImageDecoder.h"
+#include "Capture/Imaging/ImageDecoder.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Services.h"
