@@ -4,6 +4,7 @@
 #include "Capture/CaptureTrace.h"
 #include "Capture/DisplayHelpers.h"
 #include "Capture/Imaging/ImageExtensions.h"
+#include "DesignSystem/ColorHex.h"
 #include "Models/AfterCaptureActions.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/FutureWatch.h"
@@ -11,7 +12,6 @@
 #include "Platform/Workspace.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
-#include "DesignSystem/ColorHex.h"
 
 #include <QPointer>
 #include <QtConcurrent>

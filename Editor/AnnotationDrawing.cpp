@@ -1,7 +1,7 @@
 #include "Editor/AnnotationDrawing.h"
 
-#include "Editor/AnnotationTextLayout.h"
 #include "DesignSystem/ColorHex.h"
+#include "Editor/AnnotationTextLayout.h"
 
 #include <QGuiApplication>
 #include <QPainter>

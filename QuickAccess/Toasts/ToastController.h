@@ -2,8 +2,8 @@
 
 #include "Platform/Rect.h"
 #include "Platform/ScreenSpace.h"
-#include "QuickAccess/Toasts/ToastEnvironment.h"
 #include "QuickAccess/ToastInterface.h"
+#include "QuickAccess/Toasts/ToastEnvironment.h"
 #include "QuickAccess/Toasts/ToastModel.h"
 #include "QuickAccess/Toasts/ToastPlacement.h"
 
