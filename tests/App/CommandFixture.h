@@ -26,6 +26,7 @@ protected:
             .toggleHistoryStrip = [this] { calls << QStringLiteral("history"); },
         });
         CommandTargets& targets = CommandTargets::shared();
+        targets.perform = &HotkeyActionPerformer::perform;
         targets.canCapture = [this] { return access; };
         targets.showHome = [this] { calls << QStringLiteral("home"); };
         targets.quit = [this] { calls << QStringLiteral("quit"); };

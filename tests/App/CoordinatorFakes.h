@@ -141,7 +141,7 @@ struct FakeRuns : CaptureRuns {
         std::function<void()> done;
     };
     std::vector<Started> started;
-    void run(CaptureMode mode, int generation, CaptureCoordinator&, std::function<void()> done) override
+    void run(CaptureMode mode, int generation, CaptureRunHost&, std::function<void()> done) override
     {
         started.push_back({mode, generation, std::move(done)});
     }

@@ -56,7 +56,7 @@ protected:
 
     QUuid showCard(int width)
     {
-        coordinator->finish(sized(width), CaptureMode::area, 1, 1, 1.0);
+        coordinator->finish(sized(width), CaptureMode::area, 1, 1.0);
         coordinator->waitForBackgroundWork();
         return quickAccess.presented.back().result.id;
     }
