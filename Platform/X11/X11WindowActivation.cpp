@@ -71,15 +71,7 @@ bool X11WindowActivation::activate(WindowId window)
 {
     if (!m_connection || !m_root || window == 0)
         return false;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = m_activeWindow;
-    message.data.data32[0] = sourcePager;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
+    sendClientMessage(m_connection, m_root, window, m_activeWindow, {sourcePager, XCB_CURRENT_TIME, 0, 0, 0});
     xcb_flush(m_connection);
     return true;
 }

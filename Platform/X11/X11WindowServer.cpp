@@ -605,12 +605,7 @@ std::optional<Point> X11WindowServer::pointerLocation()
 
 bool X11WindowServer::compositorPresent()
 {
-    if (!m_conn)
-        return false;
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(m_screenNumber);
-    Reply<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, atom(name.constData())), nullptr));
-    return reply && reply->owner != XCB_NONE;
+    return m_conn && Platform::X11::compositorPresent(m_conn, m_screenNumber);
 }
 
 std::optional<ConcealedWindow> X11WindowServer::conceal(WindowId window)
