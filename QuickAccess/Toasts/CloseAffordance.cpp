@@ -3,7 +3,6 @@
 #include "DesignSystem/Glyphs.h"
 #include "DesignSystem/Theme.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -21,24 +20,14 @@ constexpr int fadeMs = 140;
 } // namespace
 
 CloseAffordance::CloseAffordance(std::function<void()> action, bool reduceMotion, QWidget* parent)
-    : QWidget(parent),
-      m_action(std::move(action)),
-      m_reduceMotion(reduceMotion),
-      m_fade(new QVariantAnimation(this)),
-      m_hotAnimation(new QVariantAnimation(this))
+    : HoverButton(std::move(action), parent), m_reduceMotion(reduceMotion), m_fade(new QVariantAnimation(this))
 {
     resize(side, side);
-    setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_TransparentForMouseEvents); // inert until shown
     m_fade->setDuration(fadeMs);
     m_fade->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_opacity = v.toDouble();
-        update();
-    });
-    Theme::Motion::quick().applyTo(*m_hotAnimation);
-    connect(m_hotAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_highlight = v.toDouble();
         update();
     });
 }
@@ -50,7 +39,7 @@ void CloseAffordance::setVisibleAffordance(bool visible)
     m_visible = visible;
     setAttribute(Qt::WA_TransparentForMouseEvents, !visible);
     if (!visible)
-        setHot(false);
+        setHovering(false);
     m_fade->stop();
     if (m_reduceMotion) {
         m_opacity = visible ? 1 : 0;
@@ -71,45 +60,13 @@ void CloseAffordance::paintEvent(QPaintEvent*)
     painter.setOpacity(m_opacity);
     const QRectF circle = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
     painter.setPen(QPen(white(0.14), 0.5));
-    painter.setBrush(white(0.18 + 0.12 * m_highlight));
+    painter.setBrush(white(0.18 + 0.12 * highlight()));
     painter.drawEllipse(circle);
     Glyphs::draw(painter, QStringLiteral("xmark"), QRectF(rect()).center(), 9, QFont::Bold, white(0.92));
 }
 
-void CloseAffordance::setHot(bool hot)
+bool CloseAffordance::hits(const QPointF& point) const
 {
-    if (hot == m_hot)
-        return;
-    m_hot = hot;
-    m_hotAnimation->stop();
-    m_hotAnimation->setStartValue(m_highlight);
-    m_hotAnimation->setEndValue(hot ? 1.0 : 0.0);
-    m_hotAnimation->start();
-}
-
-void CloseAffordance::enterEvent(QEnterEvent*)
-{
-    if (m_visible)
-        setHot(true);
-}
-
-void CloseAffordance::leaveEvent(QEvent*)
-{
-    setHot(false);
-}
-
-void CloseAffordance::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = m_visible && event->button() == Qt::LeftButton;
-}
-
-void CloseAffordance::mouseReleaseEvent(QMouseEvent* event)
-{
-    const QPointF c = QRectF(rect()).center();
-    const QPointF d = event->position() - c;
-    const bool inCircle = d.x() * d.x() + d.y() * d.y() <= (side / 2.0) * (side / 2.0);
-    const bool click = m_pressed && m_visible && event->button() == Qt::LeftButton && inCircle;
-    m_pressed = false;
-    if (click && m_action)
-        m_action();
+    const QPointF d = point - QRectF(rect()).center();
+    return d.x() * d.x() + d.y() * d.y() <= (side / 2.0) * (side / 2.0);
 }

@@ -29,7 +29,7 @@ QImage solid(QColor color, int w = 8, int h = 6)
     return image;
 }
 
-class CoordinatorTest : public testing::Test {
+class CoordinatorTest : public testing::Test, protected CoordinatorFakes {
 protected:
     void SetUp() override
     {
@@ -43,16 +43,7 @@ protected:
 
     void make()
     {
-        CaptureCoordinator::Services s;
-        s.quickAccess = &quickAccess;
-        s.toasts = &toasts;
-        s.peek = &peek;
-        s.editors = &editors;
-        s.history = &history;
-        s.firstRun = &firstRun;
-        s.selectionOverlay = &overlay;
-        s.runs = &runs;
-        s.defaults = defaults;
+        CaptureCoordinator::Services s = services(&runs, defaults);
         s.hasScreenAccess = [this] { return access; };
         s.displayUnderPointer = [this] { return display; };
         s.encodePNG = [this](const QImage& image) -> std::optional<QByteArray> {
@@ -94,13 +85,6 @@ protected:
 
     Platform::DefaultsStore* defaults = nullptr;
     QTemporaryDir historyDir;
-    FakeQuickAccess quickAccess;
-    FakeToasts toasts;
-    FakePeek peek;
-    FakeEditors editors;
-    FakeHistory history;
-    FakeFirstRun firstRun;
-    FakeOverlay overlay;
     FakeRuns runs;
     bool access = true;
     std::optional<DisplayId> display = 1;

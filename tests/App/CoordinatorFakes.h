@@ -177,3 +177,30 @@ struct FakeRuns : CaptureRuns {
         started.push_back({mode, generation, std::move(done)});
     }
 };
+
+// One of each fake, and a coordinator's services over them: every interface wired to its
+// fake, the runs and the defaults as given, no functions set.
+struct CoordinatorFakes {
+    FakeQuickAccess quickAccess;
+    FakeToasts toasts;
+    FakePeek peek;
+    FakeEditors editors;
+    FakeHistory history;
+    FakeFirstRun firstRun;
+    FakeOverlay overlay;
+
+    CaptureCoordinator::Services services(CaptureRuns* runs, Platform::DefaultsStore* defaults)
+    {
+        CaptureCoordinator::Services s;
+        s.quickAccess = &quickAccess;
+        s.toasts = &toasts;
+        s.peek = &peek;
+        s.editors = &editors;
+        s.history = &history;
+        s.firstRun = &firstRun;
+        s.selectionOverlay = &overlay;
+        s.runs = runs;
+        s.defaults = defaults;
+        return s;
+    }
+};
