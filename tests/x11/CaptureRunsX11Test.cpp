@@ -1,8 +1,8 @@
 // The capture chords end to end: the built morvex program on the X server, keys and clicks
 // through xdotool, the result read back from the clipboard with xclip.
 
-#include "Compositor.h"
 #include "ColourTiles.h"
+#include "DesktopProgram.h"
 #include "TestWindow.h"
 
 #include "Settings/PreferenceKeys.h"
@@ -258,7 +258,7 @@ TEST_F(CaptureRunsX11Test, FullScreenChordPutsTheWholeDisplayOnTheClipboard)
 
 TEST_F(CaptureRunsX11Test, WindowChordAndAClickGiveThatWindowWholeOnItsBackdrop)
 {
-    Compositor compositor;
+    DesktopProgram compositor(QStringLiteral("xcompmgr"));
     if (!compositor.started())
         GTEST_SKIP() << "xcompmgr is not installed (scripts/packages.txt lists it)";
     QThread::msleep(500);
