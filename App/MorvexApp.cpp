@@ -95,7 +95,5 @@ int MorvexApp::run()
     m_tray->show();
     m_delegate->openURLs(m_launch.files);
     m_delegate->applicationDidFinishLaunching();
-    const int code = QApplication::exec();
-    OCR::VisionOCREngine::shared().waitForIdle();
-    return code;
+    return QApplication::exec();
 }
