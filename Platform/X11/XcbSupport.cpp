@@ -21,6 +21,7 @@ std::optional<XcbScreenConnection> connectToScreen(const QByteArray& display)
         return std::nullopt;
     }
     result.root = it.data->root;
+    result.info = it.data;
     return result;
 }
 

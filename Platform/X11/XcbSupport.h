@@ -24,6 +24,7 @@ struct XcbScreenConnection {
     xcb_connection_t* connection = nullptr; // the caller disconnects it
     xcb_window_t root = 0;
     int screen = 0;
+    const xcb_screen_t* info = nullptr; // the screen as the server set it up; lives as long as the connection
 };
 
 // Connects to `display` (the default display when empty); nothing, and no connection left
