@@ -1,8 +1,14 @@
 #include "App/CaptureStack.h"
 
+#include "App/AppHomeWindowController.h"
 #include "App/CaptureCoordinator.h"
 #include "App/CaptureModeRuns.h"
+#include "App/CommandTargets.h"
+#include "App/FileEditorOpener.h"
 #include "App/PersistenceNotices.h"
+#include "App/Services/HotkeyActionPerformer.h"
+#include "App/Services/UpdateAlerts.h"
+#include "App/Services/UpdateManager.h"
 #include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
 #include "App/StandIns/QuickAccessStandIn.h"
@@ -11,7 +17,7 @@
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
 #include "Capture/DisplayHelpers.h"
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Capture/Selection/SelectionOverlayController.h"
 #include "History/CaptureActivity.h"
 #include "History/CaptureHistoryStore.h"
@@ -19,8 +25,10 @@
 #include "History/OpenCapturesRegistry.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
-#include "QuickAccess/ToastController.h"
+#include "Platform/SoftwareUpdater.h"
+#include "QuickAccess/Toasts/ToastController.h"
 #include "Utilities/ClipboardService.h"
+#include "Utilities/DockIcon.h"
 #include "Utilities/SaveService.h"
 
 namespace {
@@ -35,13 +43,6 @@ private:
     const CaptureCoordinator& m_coordinator;
 };
 
-std::optional<DisplayId> displayUnderPointer()
-{
-    if (const auto display = DisplayHelpers::screenUnderMouse())
-        return display->id;
-    return std::nullopt;
-}
-
 // The open-captures registry lists the preview controller's cards.
 class QuickAccessCards : public LiveCardSource {
 public:
@@ -52,9 +53,17 @@ private:
     const QuickAccessInterface& m_quickAccess;
 };
 
+std::optional<DisplayId> displayUnderPointer()
+{
+    if (const auto display = DisplayHelpers::screenUnderMouse())
+        return display->id;
+    return std::nullopt;
+}
+
 } // namespace
 
 struct CaptureStack::Parts {
+    UpdateAlerts updateAlerts;
     QuickAccessStandIn quickAccess;
     SpacePeekStandIn peek;
     EditorWindowManagerStandIn editors;
@@ -63,7 +72,7 @@ struct CaptureStack::Parts {
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
 };
 
-CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make_unique<Parts>())
+CaptureStack::CaptureStack(Application application, QObject* parent) : QObject(parent), m_parts(std::make_unique<Parts>())
 {
     CaptureCoordinator::Services s;
     s.quickAccess = &m_parts->quickAccess;
@@ -88,7 +97,9 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
         outcome.file = SaveService::saveToDefaultLocation(image, date, pixelScale, png, &outcome.error);
         return outcome;
     };
-    s.copyInBackground = [](const QImage& image) { ClipboardService::copyInBackground(image); };
+    s.copyInBackground = [](const QImage& image, const std::optional<QFuture<std::optional<QByteArray>>>& png) {
+        ClipboardService::copyInBackground(image, png);
+    };
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
@@ -96,6 +107,31 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     // The stores lie below the toasts and say their failures through signals, heard here.
     m_notices = new PersistenceNotices(toasts, displayUnderPointer, this);
     m_notices->watch(CaptureHistoryStore::shared(), Platform::services().get<Platform::DefaultsStore>());
+
+    HotkeyActionPerformer::setTargets({
+        .capture = [this](CaptureMode mode) { m_coordinator->capture(mode); },
+        .reopenClosedCapture = [this] { m_coordinator->reopenClosedCapture(); },
+        .toggleHistoryStrip = {},
+    });
+
+    CommandTargets& commands = CommandTargets::shared();
+    commands.perform = &HotkeyActionPerformer::perform;
+    commands.canCapture = [] { return CaptureEngine::shared().hasPermission(); };
+    commands.showHome = [] { AppHomeWindowController::shared().show(); };
+    commands.quit = std::move(application.quit);
+    AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
+
+    FileEditorOpener::Neighbours& opener = FileEditorOpener::neighbours();
+    opener.editors = &m_parts->editors;
+    opener.toasts = &toasts;
+    opener.displayUnderPointer = displayUnderPointer;
+}
+
+void CaptureStack::startUpdates()
+{
+    Platform::services().get<Platform::SoftwareUpdater>().setUserDriver(&m_parts->updateAlerts);
+    UpdateManager::shared().start();
+    CommandTargets::shared().checkForUpdates = [] { UpdateManager::shared().checkForUpdates(); };
 }
 
 void CaptureStack::prewarm() { m_parts->overlay.prewarm(); }
@@ -111,6 +147,11 @@ FirstRunWindowsInterface& CaptureStack::firstRunWindows() const { return m_parts
 
 CaptureStack::~CaptureStack()
 {
+    HotkeyActionPerformer::setTargets(HotkeyActionPerformer::defaultTargets());
+    CommandTargets::shared() = {};
+    FileEditorOpener::neighbours() = {};
+    if (auto updater = Platform::services().find<Platform::SoftwareUpdater>())
+        updater->setUserDriver(nullptr);
     CaptureHistoryStore::shared().setCaptureActivity(nullptr);
     OpenCapturesRegistry::shared().setSources(nullptr, nullptr);
 }

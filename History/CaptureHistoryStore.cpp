@@ -186,12 +186,7 @@ CaptureHistoryStore::CaptureHistoryStore(Options options, QObject* parent)
                 onMainThread(store, [error](CaptureHistoryStore& s) { s.noteWrite(error); });
             });
     }
-
-    Platform::DefaultsStore* defaults = &Preferences::shared().defaults();
-    connect(defaults, &Platform::DefaultsStore::changed, this, [this, defaults](const QString& key) {
-        if (key == K::historyEnabled && !defaults->boolValue(key))
-            ++m_generation;
-    });
+    followDefaults();
     load();
 }
 
@@ -220,7 +215,21 @@ void CaptureHistoryStore::noteWrite(const QString& error)
 CaptureHistoryStore& CaptureHistoryStore::shared()
 {
     static CaptureHistoryStore store;
+    store.followDefaults();
     return store;
+}
+
+void CaptureHistoryStore::followDefaults()
+{
+    Platform::DefaultsStore* defaults = &Preferences::shared().defaults();
+    if (m_watchedDefaults == defaults)
+        return;
+    disconnect(m_defaultsWatch);
+    m_watchedDefaults = defaults;
+    m_defaultsWatch = connect(defaults, &Platform::DefaultsStore::changed, this, [this, defaults](const QString& key) {
+        if (key == K::historyEnabled && !defaults->boolValue(key))
+            ++m_generation;
+    });
 }
 
 void CaptureHistoryStore::setCaptureActivity(std::shared_ptr<const CaptureActivity> activity)
@@ -363,6 +372,7 @@ void CaptureHistoryStore::deleteFiles(const QUuid& id) const
 void CaptureHistoryStore::record(const CaptureResult& result, const std::optional<QString>& savedFile,
                                  const std::optional<QFuture<std::optional<QByteArray>>>& pngData)
 {
+    followDefaults();
     if (!historyEnabled())
         return;
     if (m_directory.isEmpty()) {

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
@@ -20,6 +21,9 @@
 
 class CaptureActivity;
 class CoalescingFileWriter;
+namespace Platform {
+class DefaultsStore;
+}
 
 // The user's recent captures, kept in the private history folder ("Morvex/History" in the
 // user's data folder): "index.json" plus a base image, an edited image, a thumbnail and an
@@ -103,6 +107,8 @@ signals:
 private:
     struct Recording;
 
+    // Watches the defaults store the registry holds now (tests install a new one per test).
+    void followDefaults();
     void load();
     void persist();
     bool setIndexAside(const QString& reason);
@@ -131,6 +137,8 @@ private:
     bool m_writeFailing = false;
     // Bumped when history is cleared or switched off: recordings still waiting are dropped.
     quint64 m_generation = 0;
+    QPointer<Platform::DefaultsStore> m_watchedDefaults;
+    QMetaObject::Connection m_defaultsWatch;
     QThreadPool m_pool;
     std::unique_ptr<CoalescingFileWriter> m_indexWriter; // after the pool: finishes first
 };

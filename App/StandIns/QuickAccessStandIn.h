@@ -17,4 +17,17 @@ public:
     }
     void upgradeCardImage(const QUuid&, const CaptureResult&, const std::optional<QFuture<std::optional<QByteArray>>>&) override {}
     void attachCaptureSave(const QFuture<std::optional<QString>>&, const QUuid&) override {}
+    void presentAndEdit(const CaptureResult&, const std::optional<QString>&, bool, std::optional<DisplayId>,
+                        const std::optional<CaptureResult>&, const AnnotationList&) override
+    {
+        logStandInOnce(QStringLiteral("the preview card"));
+    }
+    void markCopied(const QUuid&) override {}
+    void remove(const QUuid&, std::function<void()> then) override
+    {
+        if (then)
+            then();
+    }
+    void dismissAll() override {}
+    void holdCountdowns(CountdownHold, bool) override {}
 };

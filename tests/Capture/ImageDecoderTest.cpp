@@ -1,4 +1,4 @@
-#include "Capture/ImageDecoder.h"
+#include "Capture/Imaging/ImageDecoder.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
