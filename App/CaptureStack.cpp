@@ -4,7 +4,6 @@
 #include "App/CaptureModeRuns.h"
 #include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
-#include "App/StandIns/QuickAccessStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
@@ -18,6 +17,7 @@
 #include "History/OpenCapturesRegistry.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
+#include "QuickAccess/Cards/QuickAccessController.h"
 #include "QuickAccess/ToastController.h"
 #include "Utilities/ClipboardService.h"
 #include "Utilities/SaveService.h"
@@ -47,7 +47,8 @@ private:
 } // namespace
 
 struct CaptureStack::Parts {
-    QuickAccessStandIn quickAccess;
+    explicit Parts(CardEnvironment cards) : quickAccess(std::move(cards)) {}
+    QuickAccessController quickAccess;
     SpacePeekStandIn peek;
     EditorWindowManagerStandIn editors;
     FirstRunWindowsStandIn firstRun;
@@ -55,7 +56,7 @@ struct CaptureStack::Parts {
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
 };
 
-CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make_unique<Parts>())
+CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make_unique<Parts>(cardEnvironment()))
 {
     CaptureCoordinator::Services s;
     s.quickAccess = &m_parts->quickAccess;
@@ -88,6 +89,14 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
+}
+
+CardEnvironment CaptureStack::cardEnvironment()
+{
+    CardEnvironment env = CardEnvironment::system();
+    env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
+    // The editor windows and the Space-bar peek are stand-ins still: nothing to close or arm.
+    return env;
 }
 
 void CaptureStack::prewarm() { m_parts->overlay.prewarm(); }

@@ -6,6 +6,7 @@
 
 class CaptureCoordinator;
 class FirstRunWindowsInterface;
+struct CardEnvironment;
 
 // Builds the capture coordinator with everything it talks to. Parts of the product that are
 // not built yet are stand-ins here, replaced one by one as they arrive.
@@ -22,6 +23,8 @@ public:
     void prewarm();
 
 private:
+    CardEnvironment cardEnvironment();
+
     struct Parts;
     std::unique_ptr<Parts> m_parts;
     std::unique_ptr<CaptureCoordinator> m_coordinator; // after m_parts: destroyed before them

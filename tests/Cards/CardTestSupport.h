@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Platform/DefaultsStore.h"
+#include "Platform/Fake/FakeWindowRoles.h"
+#include "Platform/Services.h"
+#include "QuickAccess/Cards/CardEnvironment.h"
+#include "QuickAccess/Cards/PileHost.h"
+#include "QuickAccess/Cards/QuickAccessController.h"
+#include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
+#include "common/ManualScheduler.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The surroundings of a preview-card test: one 1440 × 900 display (a 24-point bar at the
+// top) of unknown physical size, a clock moved by hand, the pointer far from any pile, and
+// neighbours that record what they were asked.
+struct CardRig {
+    std::shared_ptr<ManualScheduler> clock = std::make_shared<ManualScheduler>();
+    QDateTime epoch = QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
+    QList<Platform::DisplayInfo> displays{display(1, Platform::Rect(0, 0, 1440, 900), true)};
+    std::optional<Platform::Point> pointer = Platform::Point(700, 450);
+    bool reduceMotion = false;
+    bool capturing = false;
+    std::shared_ptr<Platform::Fake::FakeWindowRoles> roles = std::make_shared<Platform::Fake::FakeWindowRoles>();
+
+    struct Toast {
+        QString text; // the file, or why it was not saved
+        std::optional<DisplayId> display;
+    };
+    std::vector<Toast> savedToasts;
+    std::vector<Toast> failedToasts;
+    // What the save folder does with a save; by default it writes "/saves/<n>.png".
+    std::function<CaptureCard::SaveOutcome()> saveOutcome;
+    int saves = 0;
+    std::vector<QUuid> closedEditors;
+    int disarms = 0;
+    int dismissedPeeks = 0;
+
+    CardRig() { Preferences::registerDefaults(defaults()); }
+    ~CardRig() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    static Platform::DisplayInfo display(DisplayId id, const Platform::Rect& frame, bool primary)
+    {
+        Platform::DisplayInfo d;
+        d.id = id;
+        d.frame = frame;
+        d.visibleFrame = Platform::Rect(frame.minX(), frame.minY(), frame.width(), frame.height() - 24);
+        d.nativeGeometry = QRect(int(frame.minX()), 0, int(frame.width()), int(frame.height()));
+        d.primary = primary;
+        return d;
+    }
+
+    static Platform::DefaultsStore& defaults() { return Platform::services().get<Platform::DefaultsStore>(); }
+    QDateTime now() const { return epoch.addMSecs(qint64(clock->now() * 1000)); }
+
+    CardEnvironment environment()
+    {
+        CardEnvironment env;
+        env.scheduler = clock;
+        env.now = [this] { return now(); };
+        env.displays = [this] { return displays; };
+        env.screenSpace = [] { return Platform::ScreenSpace(QRectF(0, 0, 1440, 900)); };
+        env.pointer = [this] { return pointer; };
+        env.reduceMotion = [this] { return reduceMotion; };
+        env.windowRoles = roles;
+        env.showSavedToast = [this](const QString& file, std::optional<DisplayId> d) { savedToasts.push_back({file, d}); };
+        env.showSaveFailedToast = [this](const QString& why, std::optional<DisplayId> d) { failedToasts.push_back({why, d}); };
+        env.saveToDefaultLocation = [this](const QImage&, const QDateTime&, double) {
+            ++saves;
+            if (saveOutcome)
+                return saveOutcome();
+            return CaptureCard::SaveOutcome{QStringLiteral("/saves/%1.png").arg(saves), {}};
+        };
+        env.isCapturing = [this] { return capturing; };
+        env.closeEditor = [this](const QUuid& key) { closedEditors.push_back(key); };
+        env.disarmPeek = [this] { ++disarms; };
+        env.dismissPeek = [this] { ++dismissedPeeks; };
+        return env;
+    }
+
+    // A capture of one colour, taken now.
+    CaptureResult capture(QColor colour = Qt::red, QSize size = QSize(400, 300)) const
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        return CaptureResult{QUuid::createUuid(), image, CaptureMode::area, DisplayId(1), now(), 1};
+    }
+
+    static QuickAccessInterface::Presentation presentation(const CaptureResult& result)
+    {
+        QuickAccessInterface::Presentation p;
+        p.result = result;
+        p.display = result.displayID;
+        return p;
+    }
+
+    // Presents and lets the card into its pile (the next turn of the main loop).
+    QUuid show(QuickAccessController& controller, const CaptureResult& result)
+    {
+        const QUuid id = controller.present(presentation(result));
+        clock->advance(0);
+        return id;
+    }
+
+    static void setDuration(double seconds) { defaults().set(PreferenceKeys::previewDurationSeconds, seconds); }
+};
