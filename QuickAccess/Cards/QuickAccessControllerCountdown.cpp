@@ -92,6 +92,16 @@ void QuickAccessController::clearCountdowns(PileHost& host)
 
 void QuickAccessController::countdownEnded(const QUuid& cardID, bool saveFirst)
 {
+    if (m_arrivingCards.contains(cardID)) {
+        // A countdown shorter than a turn ends before its card is in the pile: it ends once
+        // the card is there.
+        QPointer<QuickAccessController> self(this);
+        m_env.scheduler->after(0, [self, cardID, saveFirst] {
+            if (self)
+                self->countdownEnded(cardID, saveFirst);
+        });
+        return;
+    }
     if (const HostPtr host = hostHolding(cardID))
         host->timers.remove(cardID); // that was its work item
     if (saveFirst)

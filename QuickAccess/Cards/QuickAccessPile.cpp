@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-QuickAccessPile::QuickAccessPile(std::shared_ptr<ToastScheduler> scheduler, QObject* parent)
+QuickAccessPile::QuickAccessPile(std::weak_ptr<ToastScheduler> scheduler, QObject* parent)
     : QObject(parent), m_scheduler(std::move(scheduler))
 {
 }
@@ -160,8 +160,11 @@ void QuickAccessPile::flashCopied(const QUuid& id)
     c->copyConfirmedInPlace = true;
     emit changed();
 
+    const auto scheduler = m_scheduler.lock();
+    if (!scheduler)
+        return;
     QPointer<QuickAccessPile> self(this);
-    m_scheduler->after(flashHold, [self, id, generation] {
+    scheduler->after(flashHold, [self, id, generation] {
         if (!self || self->m_flashGen.value(id, 0) != generation)
             return;
         const CardPtr current = self->card(id);
@@ -176,8 +179,11 @@ void QuickAccessPile::flashCopied(const QUuid& id)
 
 void QuickAccessPile::revertCopiedFlash(const QUuid& id, int generation)
 {
+    const auto scheduler = m_scheduler.lock();
+    if (!scheduler)
+        return;
     QPointer<QuickAccessPile> self(this);
-    m_scheduler->after(flashRevert, [self, id, generation] {
+    scheduler->after(flashRevert, [self, id, generation] {
         if (!self || self->m_flashGen.value(id, 0) != generation)
             return;
         const CardPtr c = self->card(id);

@@ -23,8 +23,9 @@ class QuickAccessPile : public QObject {
 public:
     using CardPtr = std::shared_ptr<CaptureCard>;
 
-    // The copied flash's delays run on `scheduler`.
-    explicit QuickAccessPile(std::shared_ptr<ToastScheduler> scheduler, QObject* parent = nullptr);
+    // The copied flash's delays run on `scheduler`; the pile does not keep it alive (its own
+    // delayed work may keep the pile's host alive).
+    explicit QuickAccessPile(std::weak_ptr<ToastScheduler> scheduler, QObject* parent = nullptr);
 
     const std::vector<CardPtr>& cards() const { return m_cards; }
     void setCards(std::vector<CardPtr> cards);
@@ -85,7 +86,7 @@ private:
     void setField(const QUuid& id, T CaptureCard::*field, const T& value);
     void revertCopiedFlash(const QUuid& id, int generation);
 
-    std::shared_ptr<ToastScheduler> m_scheduler;
+    std::weak_ptr<ToastScheduler> m_scheduler;
     std::vector<CardPtr> m_cards;
     std::optional<QUuid> m_hoveredCardID;
     double m_scale = 1.0;

@@ -111,3 +111,29 @@ struct CardRig {
 
     static void setDuration(double seconds) { defaults().set(PreferenceKeys::previewDurationSeconds, seconds); }
 };
+
+#include <gtest/gtest.h>
+
+// A controller over the rig, made fresh for each test.
+struct CardControllerTest : testing::Test {
+    CardRig rig;
+    std::unique_ptr<QuickAccessController> controller;
+
+    void SetUp() override { controller = std::make_unique<QuickAccessController>(rig.environment()); }
+    void TearDown() override { controller.reset(); }
+
+    QUuid show(const CaptureResult& result) { return rig.show(*controller, result); }
+    QUuid show() { return show(rig.capture()); }
+    PileHost* pileOf(DisplayId display = 1) const { return controller->host(display); }
+    std::shared_ptr<CaptureCard> card(const QUuid& id) const
+    {
+        PileHost* host = controller->hostForCard(id);
+        return host ? host->pile().card(id) : nullptr;
+    }
+    std::optional<QDateTime> deadline(const QUuid& id) const
+    {
+        const auto c = card(id);
+        return c ? c->deadline : std::nullopt;
+    }
+    QDateTime in(double seconds) const { return rig.now().addMSecs(qint64(seconds * 1000)); }
+};
