@@ -27,7 +27,7 @@ struct DisplayInfo {
     QRect nativeGeometry; // root-window pixels
     double pixelScale = 1;
     bool primary = false;
-    Size physicalSizeMM; // millimetres; 0 x 0 when the display does not say, or says nonsense
+    Size physicalSizeMM{}; // millimetres; 0 x 0 when the display does not say, or says nonsense
 
     friend bool operator==(const DisplayInfo&, const DisplayInfo&) = default;
 

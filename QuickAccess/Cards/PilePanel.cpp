@@ -43,10 +43,15 @@ PilePanel::PilePanel(Platform::WindowRoles& roles, bool compositor)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setFocusPolicy(Qt::NoFocus);
-    if (compositor)
+    if (compositor) {
         setAttribute(Qt::WA_TranslucentBackground);
-    else
-        setStyleSheet(QStringLiteral("background: #1C1C22;"));
+    } else {
+        // Opaque: what the card shape leaves at its rounded corners is the face's dark fill.
+        QPalette dark = palette();
+        dark.setColor(QPalette::Window, QColor(0x1C, 0x1C, 0x22));
+        setPalette(dark);
+        setAutoFillBackground(true);
+    }
     resize(200, 142);
     m_column->setGeometry(rect());
     connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setAlpha(v.toDouble()); });
