@@ -369,13 +369,10 @@ void QuickAccessController::setHover(bool hovering, const HostPtr& host)
     if (m_restoringColumns)
         return;
     host->hovering = hovering;
-    if (hovering) {
-        cancelAllTimers(*host);
-        clearCountdowns(*host);
-    } else {
-        for (const auto& card : std::vector(host->pile().cards()))
-            armTimer(*card, *host);
-    }
+    if (hovering)
+        stopCountdowns(*host);
+    else
+        armCountdowns(*host);
     refreshPanel(*host);
 }
 

@@ -141,6 +141,8 @@ private:
     std::vector<QUuid> animatedInsert(const std::shared_ptr<CaptureCard>& card, const HostPtr& host, const Display& display);
     void finishEntrance(const HostPtr& host);
     void cleanupEvictedCard(const QUuid& cardID, PileHost& host);
+    // A card that goes is no longer hovered or peeked at.
+    void letGoOfPointer(const QUuid& cardID);
 
     // Countdowns.
     bool isHeld(const CaptureCard& card, const PileHost& host) const;
@@ -148,7 +150,9 @@ private:
     void resumeTimer(CaptureCard& card, PileHost& host);
     void cancelTimer(const QUuid& cardID, PileHost& host);
     void cancelAllTimers(PileHost& host);
-    void clearCountdowns(PileHost& host);
+    // Every card of the pile without a countdown, or each with a full one (unless held).
+    void stopCountdowns(PileHost& host);
+    void armCountdowns(PileHost& host);
     void scheduleClose(const QUuid& cardID, PileHost& host, double seconds);
     void countdownEnded(const QUuid& cardID, bool saveFirst);
     void saveBeforeClose(const QUuid& cardID);

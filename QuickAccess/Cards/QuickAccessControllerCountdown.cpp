@@ -84,10 +84,17 @@ void QuickAccessController::cancelAllTimers(PileHost& host)
     host.timers.clear();
 }
 
-void QuickAccessController::clearCountdowns(PileHost& host)
+void QuickAccessController::stopCountdowns(PileHost& host)
 {
+    cancelAllTimers(host);
     for (const auto& card : std::vector(host.pile().cards()))
         host.pile().setDeadline(std::nullopt, 0, card->id);
+}
+
+void QuickAccessController::armCountdowns(PileHost& host)
+{
+    for (const auto& card : std::vector(host.pile().cards()))
+        armTimer(*card, host);
 }
 
 void QuickAccessController::countdownEnded(const QUuid& cardID, bool saveFirst)
@@ -121,13 +128,10 @@ void QuickAccessController::holdCountdowns(CountdownHold hold, bool on)
     if (held == wasHeld)
         return;
     for (const auto& [id, host] : m_hosts) {
-        if (held) {
-            cancelAllTimers(*host);
-            clearCountdowns(*host);
-        } else {
-            for (const auto& card : std::vector(host->pile().cards()))
-                armTimer(*card, *host);
-        }
+        if (held)
+            stopCountdowns(*host);
+        else
+            armCountdowns(*host);
     }
 }
 
@@ -178,10 +182,8 @@ void QuickAccessController::refreshTimersForPreferenceChange()
         return;
     m_lastDuration = d;
     m_lastAutoCloseAction = action;
-    for (const auto& [id, host] : m_hosts) {
-        for (const auto& card : std::vector(host->pile().cards()))
-            armTimer(*card, *host);
-    }
+    for (const auto& [id, host] : m_hosts)
+        armCountdowns(*host);
 }
 
 // Saving before the card goes: the card closes only once its capture is in a file. When no

@@ -213,6 +213,12 @@ void QuickAccessController::cleanupEvictedCard(const QUuid& cardID, PileHost& ho
     cancelTimer(cardID, host);
     // A card shown again later under the same id must count down again.
     m_frozenCards.remove(cardID);
+    letGoOfPointer(cardID);
+    dismissQuickActionsMenu(cardID);
+}
+
+void QuickAccessController::letGoOfPointer(const QUuid& cardID)
+{
     if (m_hoveredCardID == cardID) {
         m_hoveredCardID.reset();
         if (m_env.disarmPeek)
@@ -223,5 +229,4 @@ void QuickAccessController::cleanupEvictedCard(const QUuid& cardID, PileHost& ho
         if (m_env.dismissPeek)
             m_env.dismissPeek();
     }
-    dismissQuickActionsMenu(cardID);
 }

@@ -9,16 +9,7 @@ void QuickAccessController::remove(const QUuid& cardID, const std::function<void
 {
     m_editingCards.remove(cardID);
     m_frozenCards.remove(cardID);
-    if (m_hoveredCardID == cardID) {
-        m_hoveredCardID.reset();
-        if (m_env.disarmPeek)
-            m_env.disarmPeek();
-    }
-    if (m_peekingCardID == cardID) {
-        m_peekingCardID.reset();
-        if (m_env.dismissPeek)
-            m_env.dismissPeek();
-    }
+    letGoOfPointer(cardID);
     dismissQuickActionsMenu(cardID);
     if (m_env.closeEditor)
         m_env.closeEditor(cardID);

@@ -160,18 +160,9 @@ void QuickAccessPile::flashCopied(const QUuid& id)
     c->copyConfirmedInPlace = true;
     emit changed();
 
-    const auto scheduler = m_scheduler.lock();
-    if (!scheduler)
-        return;
-    QPointer<QuickAccessPile> self(this);
-    scheduler->after(flashHold, [self, id, generation] {
-        if (!self || self->m_flashGen.value(id, 0) != generation)
-            return;
-        const CardPtr current = self->card(id);
-        if (!current)
-            return;
+    whileFlashing(flashHold, id, generation, [](QuickAccessPile& pile, const CardPtr& current) {
         if (current->isEditing || current->isFrozen)
-            self->revertCopiedFlash(id, generation);
+            pile.revertCopiedFlash(current->id, pile.m_flashGen.value(current->id));
         else
             current->actions.onClose();
     });
@@ -179,17 +170,25 @@ void QuickAccessPile::flashCopied(const QUuid& id)
 
 void QuickAccessPile::revertCopiedFlash(const QUuid& id, int generation)
 {
+    whileFlashing(flashRevert, id, generation, [](QuickAccessPile& pile, const CardPtr& c) {
+        if (!c->copiedFlash)
+            return;
+        c->copiedFlash = false;
+        emit pile.changed();
+    });
+}
+
+void QuickAccessPile::whileFlashing(double seconds, const QUuid& id, int generation,
+                                    std::function<void(QuickAccessPile&, const CardPtr&)> step)
+{
     const auto scheduler = m_scheduler.lock();
     if (!scheduler)
         return;
     QPointer<QuickAccessPile> self(this);
-    scheduler->after(flashRevert, [self, id, generation] {
+    scheduler->after(seconds, [self, id, generation, step = std::move(step)] {
         if (!self || self->m_flashGen.value(id, 0) != generation)
             return;
-        const CardPtr c = self->card(id);
-        if (!c || !c->copiedFlash)
-            return;
-        c->copiedFlash = false;
-        emit self->changed();
+        if (const CardPtr c = self->card(id))
+            step(*self, c);
     });
 }

@@ -85,6 +85,9 @@ private:
     template <class T>
     void setField(const QUuid& id, T CaptureCard::*field, const T& value);
     void revertCopiedFlash(const QUuid& id, int generation);
+    // Runs `step` later, while the card is there and no newer flash of it has started.
+    void whileFlashing(double seconds, const QUuid& id, int generation,
+                       std::function<void(QuickAccessPile&, const CardPtr&)> step);
 
     std::weak_ptr<ToastScheduler> m_scheduler;
     std::vector<CardPtr> m_cards;
