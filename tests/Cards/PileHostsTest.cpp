@@ -89,6 +89,22 @@ TEST_F(PileHostsTest, ThePilesOfAGoneDisplayMoveToThePrimaryOne)
     EXPECT_EQ(controller->hosts().size(), 1u);
 }
 
+TEST_F(PileHostsTest, ACaptureMakesRoomForItsCardAndGivesItBackWhenNoneComes)
+{
+    rig.reduceMotion = true;
+    show();
+    show();
+    PileHost* host = pileOf();
+    controller->prepareForIncomingCapture(1);
+    EXPECT_DOUBLE_EQ(host->panel().frame().height(), 568); // three cards' room
+    controller->settleAfterAbandonedCapture();
+    EXPECT_DOUBLE_EQ(host->panel().frame().height(), 404);
+    show();
+    show();
+    controller->prepareForIncomingCapture(std::nullopt); // full: no more room than four
+    EXPECT_DOUBLE_EQ(host->panel().frame().height(), 732);
+}
+
 TEST_F(PileHostsTest, ANewCornerMovesEveryPile)
 {
     rig.reduceMotion = true;
