@@ -61,14 +61,6 @@ VisionOCREngine::VisionOCREngine(std::unique_ptr<TextRecognitionBackend> backend
     m_queue.setObjectName(QStringLiteral("com.morvex.vision-ocr"));
     m_queue.setMaxThreadCount(1);
     m_queue.setExpiryTimeout(-1);  // one thread owns the recogniser for the engine's life
-    // The recogniser's own caches are statics made on its thread, so they go before this
-    // engine does at exit: what still runs must be done before static destruction begins.
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] {
-            m_queue.clear();
-            m_queue.waitForDone();
-        });
-    }
 }
 
 VisionOCREngine::~VisionOCREngine()
