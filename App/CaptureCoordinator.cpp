@@ -11,8 +11,8 @@
 #include "Platform/NotificationCenter.h"
 #include "QuickAccess/QuickAccessInterface.h"
 #include "QuickAccess/SpacePeekInterface.h"
-#include "QuickAccess/ToastController.h"
 #include "QuickAccess/ToastInterface.h"
+#include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/PreferenceKeys.h"
 
 #include <QDir>
@@ -23,8 +23,6 @@
 #include <QtConcurrent>
 
 namespace {
-
-CaptureCoordinator* g_shared = nullptr;
 
 QString modeName(SelectionMode mode) { return mode == SelectionMode::area ? QStringLiteral("area") : QStringLiteral("window"); }
 
@@ -41,23 +39,17 @@ const QColor kSecondaryTint(0x9A, 0x9A, 0xA4);
 } // namespace
 
 CaptureCoordinator::CaptureCoordinator(Services services, QObject* parent)
-    : QObject(parent), m_s(std::move(services))
+    : CaptureRunHost(parent), m_s(std::move(services))
 {
     m_savePool.setMaxThreadCount(1);
     m_encodePool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
-    if (!g_shared)
-        g_shared = this;
 }
 
 CaptureCoordinator::~CaptureCoordinator()
 {
     m_encodePool.waitForDone();
     m_savePool.waitForDone();
-    if (g_shared == this)
-        g_shared = nullptr;
 }
-
-CaptureCoordinator* CaptureCoordinator::shared() { return g_shared; }
 
 void CaptureCoordinator::capture(CaptureMode mode)
 {
@@ -231,11 +223,10 @@ void CaptureCoordinator::flushDeferredForeground()
         item();
 }
 
-void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::optional<DisplayId> display,
-                                std::optional<DisplayId> displayID, double pixelScale,
+void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::optional<DisplayId> display, double pixelScale,
                                 std::optional<QFuture<QImage>> pendingFullImage)
 {
-    const CaptureResult result{QUuid::createUuid(), image, mode, displayID, QDateTime::currentDateTime(), pixelScale};
+    const CaptureResult result{QUuid::createUuid(), image, mode, display, QDateTime::currentDateTime(), pixelScale};
     const AfterCaptureActions actions(m_s.defaults ? m_s.defaults->integer(PreferenceKeys::afterCaptureActions) : 1);
     const bool openEditor = actions.contains(AfterCaptureActions::openEditor());
     const bool save = actions.contains(AfterCaptureActions::saveToFolder());
@@ -290,7 +281,9 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
     }
 
     if (actions.contains(AfterCaptureActions::copyToClipboard()) && m_s.copyInBackground) {
-        Platform::whenReady<QImage>(full, this, [copy = m_s.copyInBackground](const QImage& fullImage) { copy(fullImage); });
+        Platform::whenReady<QImage>(full, this, [copy = m_s.copyInBackground, sharedPNG](const QImage& fullImage) {
+            copy(fullImage, sharedPNG);
+        });
     }
 
     auto record = [this, result, sharedPNG, full](const std::optional<QString>& savedFile) {

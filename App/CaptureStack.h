@@ -2,18 +2,28 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class CaptureCoordinator;
 class FirstRunWindowsInterface;
 struct CardEnvironment;
 
-// Builds the capture coordinator with everything it talks to. Parts of the product that are
-// not built yet are stand-ins here, replaced one by one as they arrive.
+// The composition root: builds the capture coordinator with everything it talks to, and is
+// the one place that wires the shared entry points to the product's parts: the menu commands'
+// targets, the hot-key performer's targets, the file opener's neighbours and the update
+// manager. Parts of the product that are not built yet are stand-ins here, replaced one by one
+// as they arrive.
 class CaptureStack : public QObject {
     Q_OBJECT
 public:
-    explicit CaptureStack(QObject* parent = nullptr);
+    // What the application itself answers for.
+    struct Application {
+        // Asks the application to end the run (the menu's Quit).
+        std::function<void()> quit;
+    };
+
+    explicit CaptureStack(Application application, QObject* parent = nullptr);
     ~CaptureStack() override;
 
     CaptureCoordinator& coordinator() const { return *m_coordinator; }
@@ -21,6 +31,10 @@ public:
 
     // Builds ahead of time what the first capture would otherwise wait for.
     void prewarm();
+
+    // Starts the update manager over the updater with its alerts; the menu's update check
+    // works from then on.
+    void startUpdates();
 
 private:
     CardEnvironment cardEnvironment();

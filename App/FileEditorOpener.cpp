@@ -1,6 +1,6 @@
 #include "App/FileEditorOpener.h"
 
-#include "Capture/ImageDecoder.h"
+#include "Capture/Imaging/ImageDecoder.h"
 #include "DesignSystem/Theme.h"
 #include "Editor/EditorWindowManagerInterface.h"
 #include "Platform/DefaultsStore.h"

@@ -143,12 +143,7 @@ CaptureHistoryStore::CaptureHistoryStore(Options options, QObject* parent)
     m_pool.setMaxThreadCount(2);
     m_pool.setThreadPriority(QThread::LowPriority);
     m_directory = makeDirectory(options.dataRoot);
-
-    Platform::DefaultsStore* defaults = &Preferences::shared().defaults();
-    connect(defaults, &Platform::DefaultsStore::changed, this, [this, defaults](const QString& key) {
-        if (key == K::historyEnabled && !defaults->boolValue(key))
-            ++m_generation;
-    });
+    followDefaults();
     load();
 }
 
@@ -157,7 +152,21 @@ CaptureHistoryStore::~CaptureHistoryStore() { m_pool.waitForDone(); }
 CaptureHistoryStore& CaptureHistoryStore::shared()
 {
     static CaptureHistoryStore store;
+    store.followDefaults();
     return store;
+}
+
+void CaptureHistoryStore::followDefaults()
+{
+    Platform::DefaultsStore* defaults = &Preferences::shared().defaults();
+    if (m_watchedDefaults == defaults)
+        return;
+    disconnect(m_defaultsWatch);
+    m_watchedDefaults = defaults;
+    m_defaultsWatch = connect(defaults, &Platform::DefaultsStore::changed, this, [this, defaults](const QString& key) {
+        if (key == K::historyEnabled && !defaults->boolValue(key))
+            ++m_generation;
+    });
 }
 
 void CaptureHistoryStore::setCaptureActivity(std::shared_ptr<const CaptureActivity> activity)
@@ -260,6 +269,7 @@ void CaptureHistoryStore::deleteFiles(const QUuid& id) const
 void CaptureHistoryStore::record(const CaptureResult& result, const std::optional<QString>& savedFile,
                                  const std::optional<QFuture<std::optional<QByteArray>>>& pngData)
 {
+    followDefaults();
     if (!historyEnabled() || m_directory.isEmpty())
         return;
     Recording recording;

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
@@ -19,6 +20,9 @@
 #include <vector>
 
 class CaptureActivity;
+namespace Platform {
+class DefaultsStore;
+}
 
 // The user's recent captures, kept in the private history folder ("Morvex/History" in the
 // user's data folder): "index.json" plus a base image, an edited image, a thumbnail and an
@@ -89,6 +93,8 @@ signals:
 private:
     struct Recording;
 
+    // Watches the defaults store the registry holds now (tests install a new one per test).
+    void followDefaults();
     void load();
     void persist();
     void setIndexAside(const QString& reason);
@@ -110,5 +116,7 @@ private:
     QString m_directory;
     // Bumped when history is cleared or switched off: recordings still waiting are dropped.
     quint64 m_generation = 0;
+    QPointer<Platform::DefaultsStore> m_watchedDefaults;
+    QMetaObject::Connection m_defaultsWatch;
     QThreadPool m_pool;
 };

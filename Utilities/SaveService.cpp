@@ -1,6 +1,6 @@
 #include "Utilities/SaveService.h"
 
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
 #include "Platform/Services.h"

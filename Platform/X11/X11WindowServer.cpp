@@ -104,19 +104,15 @@ QString ownerNameOf(qint64 pid, const QByteArray& wmClass)
 
 X11WindowServer::X11WindowServer(const QByteArray& displayName)
 {
-    int screen = 0;
-    xcb_connection_t* c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screen);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
+    const auto opened = connectToScreen(displayName);
+    if (!opened)
         return;
-    }
+    xcb_connection_t* c = opened->connection;
+    const xcb_screen_t* screen = opened->info;
     m_conn = c;
-    m_screenNumber = screen;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screen && it.rem; ++i)
-        xcb_screen_next(&it);
-    m_root = it.data->root;
-    m_rootDepth = it.data->root_depth;
+    m_screenNumber = opened->screen;
+    m_root = opened->root;
+    m_rootDepth = screen->root_depth;
 
     int bitsPerPixel = 0;
     for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(c)); f.rem; xcb_format_next(&f)) {
@@ -124,9 +120,9 @@ X11WindowServer::X11WindowServer(const QByteArray& displayName)
             bitsPerPixel = f.data->bits_per_pixel;
     }
     quint32 redMask = 0;
-    for (auto d = xcb_screen_allowed_depths_iterator(it.data); d.rem; xcb_depth_next(&d)) {
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
         for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
-            if (v.data->visual_id == it.data->root_visual)
+            if (v.data->visual_id == screen->root_visual)
                 redMask = v.data->red_mask;
         }
     }
@@ -621,12 +617,7 @@ std::optional<Point> X11WindowServer::pointerLocation()
 
 bool X11WindowServer::compositorPresent()
 {
-    if (!m_conn)
-        return false;
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(m_screenNumber);
-    Reply<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, atom(name.constData())), nullptr));
-    return reply && reply->owner != XCB_NONE;
+    return m_conn && Platform::X11::compositorPresent(m_conn, m_screenNumber);
 }
 
 std::optional<ConcealedWindow> X11WindowServer::conceal(WindowId window)

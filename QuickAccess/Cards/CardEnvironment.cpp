@@ -5,8 +5,8 @@
 #include "History/CaptureHistoryStore.h"
 #include "History/OpenCapturesRegistry.h"
 #include "Platform/Services.h"
-#include "QuickAccess/ToastController.h"
-#include "QuickAccess/ToastTimerScheduler.h"
+#include "QuickAccess/Toasts/ToastController.h"
+#include "QuickAccess/Toasts/ToastTimerScheduler.h"
 #include "Utilities/SaveService.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class EditorWindowManagerInterface;
 class QWidget;
 class ToastScheduler;
 
@@ -47,8 +48,8 @@ struct CardEnvironment {
 
     // Set by the composition root.
     std::function<bool()> isCapturing;
-    // Closes the editor opened under this key without committing its edits.
-    std::function<void(const QUuid& key)> closeEditor;
+    // The editor windows a card opens in; none opens without them.
+    EditorWindowManagerInterface* editors = nullptr;
     std::function<void()> armPeek;
     std::function<void()> disarmPeek;
     std::function<void()> dismissPeek;

@@ -4,7 +4,7 @@
 #include "Platform/Rect.h"
 #include "QuickAccess/Cards/PilePanel.h"
 #include "QuickAccess/Cards/QuickAccessPile.h"
-#include "QuickAccess/ToastScheduler.h"
+#include "QuickAccess/Toasts/ToastScheduler.h"
 
 #include <QHash>
 #include <QUuid>

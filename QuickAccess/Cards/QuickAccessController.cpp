@@ -6,7 +6,7 @@
 #include "Platform/WindowRoles.h"
 #include "QuickAccess/Cards/PileColumnView.h"
 #include "QuickAccess/Cards/PileHost.h"
-#include "QuickAccess/ToastScheduler.h"
+#include "QuickAccess/Toasts/ToastScheduler.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
 

@@ -31,7 +31,7 @@ class QMenu;
 class QuickAccessController : public QObject, public QuickAccessInterface {
     Q_OBJECT
 public:
-    enum class CountdownHold { onboarding, peek };
+    using CountdownHold = QuickAccessInterface::CountdownHold;
     using Display = Platform::DisplayInfo;
     using HostPtr = std::shared_ptr<PileHost>;
 
@@ -58,15 +58,18 @@ public:
     void upgradeCardImage(const QUuid& cardID, const CaptureResult& result,
                           const std::optional<QFuture<std::optional<QByteArray>>>& sharedPNG) override;
     void attachCaptureSave(const QFuture<std::optional<QString>>& save, const QUuid& cardID) override;
-
+    void presentAndEdit(const CaptureResult& result, const std::optional<QString>& savedFile, bool didCopyToClipboard,
+                        std::optional<DisplayId> display, const std::optional<CaptureResult>& baseResult,
+                        const AnnotationList& annotations) override;
     // The given card becomes the only copied card of all piles (none: no card is).
-    void markCopied(const QUuid& cardID);
+    void markCopied(const QUuid& cardID) override;
     // Takes the card off the screen; `then` runs once it has left its pile, before the panel
     // shrinks or goes.
-    void remove(const QUuid& cardID, const std::function<void()>& then = {});
-    void dismissAll();
-    // Reasons from outside that hold every countdown.
-    void holdCountdowns(CountdownHold hold, bool on);
+    void remove(const QUuid& cardID, std::function<void()> then) override;
+    void remove(const QUuid& cardID) { remove(cardID, {}); }
+    void dismissAll() override;
+    void holdCountdowns(CountdownHold hold, bool on) override;
+
     void toggleFreeze(const QUuid& cardID);
     // The editor round trip: a card open in the editor keeps still until it comes back.
     void setCardEditing(const QUuid& cardID, bool editing);
@@ -140,6 +143,7 @@ private:
                 bool copied);
     std::vector<QUuid> animatedInsert(const std::shared_ptr<CaptureCard>& card, const HostPtr& host, const Display& display);
     void finishEntrance(const HostPtr& host);
+    void beginEditing(const QUuid& cardID, const CaptureResult& base, const AnnotationList& annotations);
     void cleanupEvictedCard(const QUuid& cardID, PileHost& host);
     // A card that goes is no longer hovered or peeked at.
     void letGoOfPointer(const QUuid& cardID);

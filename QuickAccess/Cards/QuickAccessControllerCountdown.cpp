@@ -2,7 +2,7 @@
 
 #include "Platform/FutureWatch.h"
 #include "QuickAccess/Cards/PileHost.h"
-#include "QuickAccess/ToastScheduler.h"
+#include "QuickAccess/Toasts/ToastScheduler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,10 @@
 #include "QuickAccess/Cards/QuickAccessController.h"
 
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
+#include "Editor/EditorWindowManagerInterface.h"
 #include "QuickAccess/Cards/PileColumnView.h"
 #include "QuickAccess/Cards/PileHost.h"
-#include "QuickAccess/ToastScheduler.h"
+#include "QuickAccess/Toasts/ToastScheduler.h"
 
 using Platform::Rect;
 
@@ -74,6 +75,50 @@ QUuid QuickAccessController::present(const Presentation& p)
     if (m_env.refreshOpenCaptures)
         m_env.refreshOpenCaptures();
     return id;
+}
+
+void QuickAccessController::presentAndEdit(const CaptureResult& result, const std::optional<QString>& savedFile,
+                                           bool didCopyToClipboard, std::optional<DisplayId> display,
+                                           const std::optional<CaptureResult>& baseResult, const AnnotationList& annotations)
+{
+    Presentation p;
+    p.result = result;
+    p.savedFile = savedFile;
+    p.didCopyToClipboard = didCopyToClipboard;
+    p.display = display;
+    p.baseResult = baseResult;
+    p.annotations = annotations;
+    const QUuid id = present(p);
+    // The card is in its pile by then.
+    QPointer<QuickAccessController> self(this);
+    m_env.scheduler->after(0, [self, id, base = baseResult.value_or(result), annotations] {
+        if (self)
+            self->beginEditing(id, base, annotations);
+    });
+}
+
+void QuickAccessController::beginEditing(const QUuid& cardID, const CaptureResult& base, const AnnotationList& annotations)
+{
+    if (!m_env.editors)
+        return;
+    if (!hostHolding(cardID)) {
+        m_env.editors->open(base, annotations, cardID, std::nullopt); // tied to no card
+        return;
+    }
+    setCardEditing(cardID, true);
+    QPointer<QuickAccessController> self(this);
+    EditorCallbacks callbacks;
+    callbacks.onCopied = [self, cardID] {
+        if (self)
+            self->markCopied(cardID);
+    };
+    callbacks.onClosed = [self, cardID] {
+        if (self)
+            self->setCardEditing(cardID, false);
+    };
+    // No editor came up: the card must not wait for one.
+    if (!m_env.editors->open(base, annotations, cardID, std::nullopt, std::move(callbacks)))
+        setCardEditing(cardID, false);
 }
 
 void QuickAccessController::insert(const std::weak_ptr<PileHost>& intended, const std::shared_ptr<CaptureCard>& card,

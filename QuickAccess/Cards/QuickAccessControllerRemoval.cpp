@@ -1,18 +1,19 @@
 #include "QuickAccess/Cards/QuickAccessController.h"
 
+#include "Editor/EditorWindowManagerInterface.h"
 #include "QuickAccess/Cards/PileHost.h"
-#include "QuickAccess/ToastScheduler.h"
+#include "QuickAccess/Toasts/ToastScheduler.h"
 
 #include <QMenu>
 
-void QuickAccessController::remove(const QUuid& cardID, const std::function<void()>& then)
+void QuickAccessController::remove(const QUuid& cardID, std::function<void()> then)
 {
     m_editingCards.remove(cardID);
     m_frozenCards.remove(cardID);
     letGoOfPointer(cardID);
     dismissQuickActionsMenu(cardID);
-    if (m_env.closeEditor)
-        m_env.closeEditor(cardID);
+    if (m_env.editors)
+        m_env.editors->close(cardID);
 
     const auto finish = [this, &then] {
         if (then)
@@ -84,8 +85,8 @@ void QuickAccessController::dismissAll()
             m_editingCards.remove(card->id);
             // A card shown again later under the same id must count down again.
             m_frozenCards.remove(card->id);
-            if (m_env.closeEditor)
-                m_env.closeEditor(card->id);
+            if (m_env.editors)
+                m_env.editors->close(card->id);
         }
         host->pile().onHoverChanged = nullptr;
         host->pile().onHoveredCardChanged = nullptr;

@@ -1,6 +1,6 @@
 #include "QuickAccess/Cards/QuickAccessPile.h"
 
-#include "QuickAccess/ToastScheduler.h"
+#include "QuickAccess/Toasts/ToastScheduler.h"
 
 #include <QPointer>
 

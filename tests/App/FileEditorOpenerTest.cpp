@@ -27,6 +27,14 @@ struct RecordingEditors : EditorWindowManagerInterface {
     {
         opened.push_back({result, key, sourceFile});
     }
+    EditorViewModel* open(const CaptureResult& result, const AnnotationList& annotations, const std::optional<QUuid>& key,
+                          const std::optional<QString>& sourceFile, EditorCallbacks) override
+    {
+        open(result, annotations, key, sourceFile);
+        return nullptr;
+    }
+    void close(const QUuid&) override {}
+    bool commitAndClose(const QUuid&, bool) override { return false; }
     std::vector<OpenedEditor> opened;
 };
 

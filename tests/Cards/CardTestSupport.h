@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Editor/EditorViewModel.h"
+#include "Editor/EditorWindowManagerInterface.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeWindowRoles.h"
 #include "Platform/Services.h"
@@ -17,6 +19,36 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+// Editor windows that record what the cards ask; an editor comes up unless told otherwise.
+struct FakeCardEditors : EditorWindowManagerInterface {
+    struct Opened {
+        CaptureResult result;
+        std::optional<QUuid> key;
+        std::optional<EditorCallbacks> callbacks;
+    };
+    std::vector<Opened> opened;
+    std::vector<QUuid> closed;
+    bool opens = true;
+    std::vector<std::unique_ptr<EditorViewModel>> models;
+
+    void open(const CaptureResult& r, const AnnotationList&, const std::optional<QUuid>& key, const std::optional<QString>&) override
+    {
+        opened.push_back({r, key, std::nullopt});
+    }
+    EditorViewModel* open(const CaptureResult& r, const AnnotationList&, const std::optional<QUuid>& key,
+                          const std::optional<QString>&, EditorCallbacks callbacks) override
+    {
+        opened.push_back({r, key, std::move(callbacks)});
+        if (!opens)
+            return nullptr;
+        models.push_back(std::make_unique<EditorViewModel>(r, Platform::Size(r.image.width(), r.image.height()), QList<Annotation>(),
+                                                           EditorViewModel::TextServices{}));
+        return models.back().get();
+    }
+    void close(const QUuid& key) override { closed.push_back(key); }
+    bool commitAndClose(const QUuid&, bool) override { return false; }
+};
 
 // The surroundings of a preview-card test: one 1440 × 900 display (a 24-point bar at the
 // top) of unknown physical size, a clock moved by hand, the pointer far from any pile, and
@@ -39,7 +71,7 @@ struct CardRig {
     // What the save folder does with a save; by default it writes "/saves/<n>.png".
     std::function<CaptureCard::SaveOutcome()> saveOutcome;
     int saves = 0;
-    std::vector<QUuid> closedEditors;
+    FakeCardEditors editors;
     int disarms = 0;
     int dismissedPeeks = 0;
 
@@ -79,7 +111,7 @@ struct CardRig {
             return CaptureCard::SaveOutcome{QStringLiteral("/saves/%1.png").arg(saves), {}};
         };
         env.isCapturing = [this] { return capturing; };
-        env.closeEditor = [this](const QUuid& key) { closedEditors.push_back(key); };
+        env.editors = &editors;
         env.disarmPeek = [this] { ++disarms; };
         env.dismissPeek = [this] { ++dismissedPeeks; };
         return env;

@@ -187,3 +187,35 @@ TEST_F(PresentTest, ALargeCaptureGetsAPreviewCoveringTwiceTheCardSize)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PresentTest, PresentAndEditShowsTheCardThenOpensItInTheEditor)
+{
+    rig.reduceMotion = true;
+    const CaptureResult edited = rig.capture(Qt::blue);
+    CaptureResult base = edited;
+    base.image = rig.capture(Qt::gray).image;
+    controller->presentAndEdit(edited, std::nullopt, false, 1, base, {});
+    rig.clock->advance(0);
+    ASSERT_NE(card(edited.id), nullptr);
+    ASSERT_EQ(rig.editors.opened.size(), 1u);
+    EXPECT_EQ(rig.editors.opened[0].key, edited.id);
+    EXPECT_EQ(rig.editors.opened[0].result.image.cacheKey(), base.image.cacheKey()); // it edits the base
+    EXPECT_TRUE(card(edited.id)->isEditing);
+    EXPECT_EQ(deadline(edited.id), std::nullopt);
+
+    rig.editors.opened[0].callbacks->onClosed();
+    EXPECT_FALSE(card(edited.id)->isEditing);
+    EXPECT_EQ(deadline(edited.id), in(5));
+
+    // No editor comes up: the card does not wait for one.
+    rig.editors.opens = false;
+    const CaptureResult other = rig.capture();
+    controller->presentAndEdit(other, std::nullopt, false, 1, std::nullopt, {});
+    rig.clock->advance(0);
+    EXPECT_FALSE(card(other.id)->isEditing);
+    EXPECT_EQ(deadline(other.id), in(5));
+}
+
+} // namespace

@@ -83,7 +83,7 @@ TEST_F(RemovalTest, RemovingACardClearsWhatWasKeptForIt)
     EXPECT_EQ(rig.disarms, disarmed + 1);
     EXPECT_FALSE(controller->editingCards().contains(id));
     EXPECT_FALSE(controller->frozenCards().contains(id));
-    EXPECT_EQ(rig.closedEditors, std::vector<QUuid>{id}); // closed without committing
+    EXPECT_EQ(rig.editors.closed, std::vector<QUuid>{id}); // closed without committing
     EXPECT_FALSE(controller->liveCardIDs().contains(id));
     EXPECT_TRUE(pileOf()->pile().contains(other));
 
@@ -92,7 +92,7 @@ TEST_F(RemovalTest, RemovingACardClearsWhatWasKeptForIt)
     bool completed = false;
     controller->remove(stranger, [&] { completed = true; });
     EXPECT_TRUE(completed);
-    EXPECT_EQ(rig.closedEditors.back(), stranger);
+    EXPECT_EQ(rig.editors.closed.back(), stranger);
 }
 
 TEST_F(RemovalTest, CloseAllFadesEveryPileClosesTheirEditorsAndPreparesASpareAgain)
@@ -113,8 +113,8 @@ TEST_F(RemovalTest, CloseAllFadesEveryPileClosesTheirEditorsAndPreparesASpareAga
     EXPECT_TRUE(controller->hosts().empty());
     EXPECT_TRUE(controller->liveCardIDs().isEmpty());
     EXPECT_TRUE(controller->editingCards().isEmpty());
-    EXPECT_NE(std::find(rig.closedEditors.begin(), rig.closedEditors.end(), first), rig.closedEditors.end());
-    EXPECT_NE(std::find(rig.closedEditors.begin(), rig.closedEditors.end(), second), rig.closedEditors.end());
+    EXPECT_NE(std::find(rig.editors.closed.begin(), rig.editors.closed.end(), first), rig.editors.closed.end());
+    EXPECT_NE(std::find(rig.editors.closed.begin(), rig.editors.closed.end(), second), rig.editors.closed.end());
     EXPECT_EQ(controller->spareHost(), nullptr);
 
     rig.clock->advance(QuickAccessController::fadeOutSeconds - 0.01);

@@ -2,7 +2,9 @@
 
 #include "History/HistoryFiles.h"
 #include "History/HistoryIndex.h"
+#include "Platform/Fake/FakeServices.h"
 #include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
 #include "common/TestSupport.h"
 
 #include <QBuffer>
@@ -383,6 +385,23 @@ TEST_F(HistoryStore, AWaitingRecordingIsDroppedWhenHistoryIsClearedOrSwitchedOff
         EXPECT_FALSE(exists(F::baseImageName(result.id)));
         EXPECT_FALSE(indexIDs().contains(idText(result.id)));
     }
+}
+
+TEST_F(HistoryStore, SwitchingOffInADefaultsStoreInstalledLaterStillDropsAWaitingRecording)
+{
+    // Off and on again, so that only the switch itself, not the setting at write time, can tell.
+    const auto store = makeStore();
+    Platform::Fake::installFakeServices(); // a new defaults store in the registry, as each test gets
+    Preferences::registerDefaults(Preferences::shared().defaults());
+    activity->capturing = true;
+    const CaptureResult result = capture();
+    store->record(result, {}, {});
+    setDefault(K::historyEnabled, false);
+    setDefault(K::historyEnabled, true);
+    activity->capturing = false;
+    ASSERT_TRUE(waitForWrites(*store, result.id));
+    EXPECT_FALSE(store->entry(result.id));
+    EXPECT_FALSE(exists(F::baseImageName(result.id)));
 }
 
 TEST_F(HistoryStore, ARecordingWrittenBeforeTheClearIsNotInsertedAfterIt)

@@ -3,7 +3,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeWindowRoles.h"
 #include "Platform/Services.h"
-#include "QuickAccess/ToastEnvironment.h"
+#include "QuickAccess/Toasts/ToastEnvironment.h"
 #include "Settings/Preferences.h"
 #include "common/ManualScheduler.h"
 

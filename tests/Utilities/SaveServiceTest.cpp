@@ -1,4 +1,4 @@
-#include "Capture/ImageDecoder.h"
+#include "Capture/Imaging/ImageDecoder.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Services.h"
@@ -43,18 +43,8 @@ QImage withTransparentCorner(int w, int h)
     return image;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 // What the bytes really are, whatever the file is called.
 std::optional<ImageFormat> sniff(const QByteArray& bytes)
@@ -149,7 +139,7 @@ TEST_F(SaveServiceTest, EveryFormatLandsUnderItsOwnExtension)
         const auto path = SaveService::saveToDefaultLocation(opaque(16, 16), date);
         ASSERT_TRUE(path) << rawValue(format).toStdString();
         EXPECT_EQ(QFileInfo(*path).suffix(), rawValue(format));
-        EXPECT_EQ(sniff(readAll(*path)), format) << rawValue(format).toStdString();
+        EXPECT_EQ(sniff(readFile(*path)), format) << rawValue(format).toStdString();
         EXPECT_TRUE(ImageDecoder::decodeFile(*path)) << rawValue(format).toStdString();
     }
 }
@@ -185,7 +175,7 @@ TEST_F(SaveServiceTest, RetinaDownscale)
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->size(), c.expected) << c.scale.value_or(-1);
         EXPECT_EQ(c.expected.width() * c.expected.height() >= 1'000'000 ? ImageFormat::jpeg : ImageFormat::png,
-                  sniff(readAll(*path)));
+                  sniff(readFile(*path)));
     }
 }
 
@@ -194,7 +184,7 @@ TEST_F(SaveServiceTest, PreEncodedPngOnlyWhenThePixelsAreUnchanged)
     const QByteArray marker("pre-encoded png bytes");
     const auto asIs = SaveService::saveToDefaultLocation(opaque(20, 20), date, 2.0, marker);
     ASSERT_TRUE(asIs);
-    EXPECT_EQ(readAll(*asIs), marker);
+    EXPECT_EQ(readFile(*asIs), marker);
 
     defaults().set(K::retinaDownscale, true);
     const auto scaled = SaveService::saveToDefaultLocation(opaque(20, 20), date, 2.0, marker);
@@ -205,7 +195,7 @@ TEST_F(SaveServiceTest, PreEncodedPngOnlyWhenThePixelsAreUnchanged)
     defaults().set(K::imageFormat, QStringLiteral("jpeg"));
     const auto jpeg = SaveService::saveToDefaultLocation(opaque(20, 20), date, 2.0, marker);
     ASSERT_TRUE(jpeg);
-    EXPECT_EQ(sniff(readAll(*jpeg)), ImageFormat::jpeg);
+    EXPECT_EQ(sniff(readFile(*jpeg)), ImageFormat::jpeg);
 }
 
 TEST_F(SaveServiceTest, ConcurrentSavesKeepEveryFile)
@@ -290,7 +280,7 @@ TEST_F(SaveServiceTest, UnusableImagesWriteNothing)
         EXPECT_FALSE(SaveService::writeTempImage(image, date));
     }
     EXPECT_EQ(files(), QStringList{QStringLiteral("kept.png")});
-    EXPECT_EQ(readAll(inFolder(QStringLiteral("kept.png"))), "old");
+    EXPECT_EQ(readFile(inFolder(QStringLiteral("kept.png"))), "old");
 }
 
 TEST_F(SaveServiceTest, OverwriteOnlyDirectlyInTheSaveFolder)
@@ -302,7 +292,7 @@ TEST_F(SaveServiceTest, OverwriteOnlyDirectlyInTheSaveFolder)
     for (const QString& path : {inSub, outside}) {
         writeFile(path, "old");
         EXPECT_FALSE(SaveService::overwrite(opaque(8, 8), path, 1.0)) << path.toStdString();
-        EXPECT_EQ(readAll(path), "old");
+        EXPECT_EQ(readFile(path), "old");
     }
     EXPECT_FALSE(SaveService::overwrite(opaque(8, 8), inFolder(QStringLiteral("gone.png")), 1.0));
     EXPECT_FALSE(QFileInfo::exists(inFolder(QStringLiteral("gone.png"))));
@@ -329,7 +319,7 @@ TEST_F(SaveServiceTest, OverwriteWritesTheFormatTheExtensionNames)
             const bool written = fromFileManager ? SaveService::overwriteFile(opaque(40, 20), path)
                                                  : SaveService::overwrite(opaque(40, 20), path, 2.0);
             EXPECT_EQ(written, c.expected.has_value()) << c.name << " " << fromFileManager;
-            const QByteArray bytes = readAll(path);
+            const QByteArray bytes = readFile(path);
             if (!c.expected) {
                 EXPECT_EQ(bytes, "old") << c.name;
                 continue;
@@ -363,7 +353,7 @@ TEST_F(SaveServiceTest, TemporaryCopiesGetPrivateFoldersOfTheirOwn)
     const auto file = SaveService::writeTempFile("payload", QStringLiteral("txt"), date);
     ASSERT_TRUE(file);
     EXPECT_EQ(QFileInfo(*file).fileName(), stem + ".txt");
-    EXPECT_EQ(readAll(*file), "payload");
+    EXPECT_EQ(readFile(*file), "payload");
     QDir(QFileInfo(*file).absolutePath()).removeRecursively();
 }
 
@@ -439,7 +429,7 @@ TEST_F(SaveServiceTest, SaveDialogWritesRevealsAndReports)
         ASSERT_TRUE(TestSupport::waitUntil([&] { return !reported.isEmpty(); }));
         const QString expected = inFolder(c.expected);
         EXPECT_EQ(reported, QStringList{expected});
-        EXPECT_EQ(sniff(readAll(expected)), c.format) << c.typed.toStdString();
+        EXPECT_EQ(sniff(readFile(expected)), c.format) << c.typed.toStdString();
         EXPECT_EQ(workspace()->revealedFiles().last(), expected);
     }
 }
@@ -460,7 +450,7 @@ TEST_F(SaveServiceTest, EditorSaveFallsThroughToANewFile)
     EXPECT_EQ(completionThread, QThread::currentThreadId());
     ASSERT_TRUE(*result);
     EXPECT_EQ(QFileInfo(**result).absolutePath(), folder());
-    EXPECT_EQ(readAll(savedOutside), "old");
+    EXPECT_EQ(readFile(savedOutside), "old");
 }
 
 TEST_F(SaveServiceTest, EditorSavesRunInOrder)

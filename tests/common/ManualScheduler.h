@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuickAccess/ToastScheduler.h"
+#include "QuickAccess/Toasts/ToastScheduler.h"
 
 #include <algorithm>
 #include <functional>
