@@ -12,6 +12,7 @@
 #include "QuickAccess/QuickAccessInterface.h"
 #include "QuickAccess/SpacePeekInterface.h"
 #include "QuickAccess/ToastInterface.h"
+#include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/PreferenceKeys.h"
 
 #include <QDir>
@@ -34,7 +35,6 @@ CaptureResult withImage(const CaptureResult& result, const QImage& image)
 
 // The toasts are always drawn dark, so the secondary text colour is its dark value.
 const QColor kSecondaryTint(0x9A, 0x9A, 0xA4);
-const QColor kErrorTint(0xFF, 0x6B, 0x6B);
 
 } // namespace
 
@@ -481,11 +481,6 @@ void CaptureCoordinator::showSaveFailure(const QString& error)
 {
     if (!m_s.toasts)
         return;
-    ToastContent content;
-    content.message = QStringLiteral("Capture not saved");
-    if (!error.isEmpty())
-        content.detail = error;
-    content.icon = QStringLiteral("exclamationmark.triangle.fill");
-    content.iconTint = kErrorTint;
-    m_s.toasts->present(content, m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt, true);
+    m_s.toasts->present(ToastController::saveFailure(error), m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt,
+                        true);
 }

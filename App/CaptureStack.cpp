@@ -11,7 +11,6 @@
 #include "App/Services/UpdateManager.h"
 #include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
-#include "App/StandIns/QuickAccessStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
@@ -26,6 +25,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/SoftwareUpdater.h"
+#include "QuickAccess/Cards/QuickAccessController.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "Utilities/ClipboardService.h"
 #include "Utilities/DockIcon.h"
@@ -63,16 +63,24 @@ std::optional<DisplayId> displayUnderPointer()
 } // namespace
 
 struct CaptureStack::Parts {
+    explicit Parts(CardEnvironment cards) : quickAccess(opening(std::move(cards), editors)) {}
+    static CardEnvironment opening(CardEnvironment cards, EditorWindowManagerInterface& editors)
+    {
+        cards.editors = &editors;
+        return cards;
+    }
+
     UpdateAlerts updateAlerts;
-    QuickAccessStandIn quickAccess;
+    EditorWindowManagerStandIn editors; // before the cards, which open it
+    QuickAccessController quickAccess;
     SpacePeekStandIn peek;
-    EditorWindowManagerStandIn editors;
     FirstRunWindowsStandIn firstRun;
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
 };
 
-CaptureStack::CaptureStack(Application application, QObject* parent) : QObject(parent), m_parts(std::make_unique<Parts>())
+CaptureStack::CaptureStack(Application application, QObject* parent)
+    : QObject(parent), m_parts(std::make_unique<Parts>(cardEnvironment()))
 {
     CaptureCoordinator::Services s;
     s.quickAccess = &m_parts->quickAccess;
@@ -132,6 +140,14 @@ void CaptureStack::startUpdates()
     Platform::services().get<Platform::SoftwareUpdater>().setUserDriver(&m_parts->updateAlerts);
     UpdateManager::shared().start();
     CommandTargets::shared().checkForUpdates = [] { UpdateManager::shared().checkForUpdates(); };
+}
+
+CardEnvironment CaptureStack::cardEnvironment()
+{
+    CardEnvironment env = CardEnvironment::system();
+    env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
+    // The Space-bar peek is a stand-in still: nothing to arm.
+    return env;
 }
 
 void CaptureStack::prewarm() { m_parts->overlay.prewarm(); }

@@ -8,6 +8,7 @@
 class CaptureCoordinator;
 class FirstRunWindowsInterface;
 class PersistenceNotices;
+struct CardEnvironment;
 
 // The composition root: builds the capture coordinator with everything it talks to, and is
 // the one place that wires the shared entry points to the product's parts: the menu commands'
@@ -39,6 +40,8 @@ public:
     void startUpdates();
 
 private:
+    CardEnvironment cardEnvironment();
+
     struct Parts;
     std::unique_ptr<Parts> m_parts;
     std::unique_ptr<CaptureCoordinator> m_coordinator; // after m_parts: destroyed before them

@@ -393,6 +393,17 @@ void ToastController::showSaved(const QString& path, std::optional<DisplayId> di
     present(content, display, true);
 }
 
+ToastController::Content ToastController::saveFailure(const QString& why)
+{
+    Content content;
+    content.message = QStringLiteral("Capture not saved");
+    if (!why.isEmpty())
+        content.detail = why;
+    content.icon = QStringLiteral("exclamationmark.triangle.fill");
+    content.iconTint = QColor(0xFF, 0x6B, 0x6B); // toasts are always dark
+    return content;
+}
+
 std::optional<ToastController::Action> ToastController::openLink(const QString& payload)
 {
     const QUrl url(payload, QUrl::StrictMode);

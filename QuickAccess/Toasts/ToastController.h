@@ -52,6 +52,8 @@ public:
     void prewarm();
     // "Saved" with the file's path, and a button that shows it in the file manager.
     void showSaved(const QString& path, std::optional<DisplayId> display);
+    // "Capture not saved", with why (when known) as its detail.
+    static Content saveFailure(const QString& why);
 
     // An "Open link" button for an http or https link; none for anything else.
     static std::optional<Action> openLink(const QString& payload);
