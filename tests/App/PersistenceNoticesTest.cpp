@@ -28,14 +28,6 @@ CaptureResult aCapture()
     return result;
 }
 
-void write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QStringList messages(const FakeToasts& toasts)
 {
     QStringList out;
@@ -78,8 +70,8 @@ TEST(PersistenceNotices, WritesThatFailAreSaidOnceInAToast)
 TEST(PersistenceNotices, FilesSetAsideAtStartAreNamedInOneToast)
 {
     QTemporaryDir root;
-    write(root.filePath(QStringLiteral("config/defaults.json")), "{ not json");
-    write(root.filePath(QStringLiteral("Morvex/History/index.json")), "[{");
+    TestSupport::writeFile(root.filePath(QStringLiteral("config/defaults.json")), "{ not json");
+    TestSupport::writeFile(root.filePath(QStringLiteral("Morvex/History/index.json")), "[{");
     Platform::DefaultsStore defaults(root.filePath(QStringLiteral("config/defaults.json")));
     CaptureHistoryStore history({root.path(), nullptr});
     FakeToasts toasts;

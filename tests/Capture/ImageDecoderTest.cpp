@@ -13,13 +13,6 @@
 
 namespace {
 
-void write(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
 TEST(ImageDecoder, FilesThatAreNoPlainPictureAreRefusedWithAReason)
 {
     QTemporaryDir folder;
@@ -31,10 +24,10 @@ TEST(ImageDecoder, FilesThatAreNoPlainPictureAreRefusedWithAReason)
         ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
         ASSERT_TRUE(sparse.resize(qint64(1) << 30)); // 1 GB that takes no space
     }
-    write(at("drawing.png"), R"(<svg xmlns="http://www.w3.org/2000/svg" width="29000" height="29000" viewBox="0 0 10 10">)"
+    TestSupport::writeFile(at("drawing.png"), R"(<svg xmlns="http://www.w3.org/2000/svg" width="29000" height="29000" viewBox="0 0 10 10">)"
                              R"(<rect width="10" height="10" fill="red"/></svg>)");
-    write(at("vast.png"), TestSupport::monochromePng(20000, 20000));
-    write(at("empty.png"), {});
+    TestSupport::writeFile(at("vast.png"), TestSupport::monochromePng(20000, 20000));
+    TestSupport::writeFile(at("empty.png"), {});
 
     const struct {
         const char* name;

@@ -1,5 +1,6 @@
 #include "Platform/AtomicFileWriter.h"
 #include "common/ScratchMount.h"
+#include "common/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -63,12 +64,6 @@ namespace {
 
 using AtomicFileWriter::Step;
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 QStringList sideFiles(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral(".morvex-*")}, QDir::Files | QDir::Hidden);
@@ -116,7 +111,7 @@ TEST(AtomicFileWriter, AFailedStepNeverReplacesTheFileAndSaysWhy)
         const auto replaced = AtomicFileWriter::replace(kept, payload);
         EXPECT_FALSE(replaced.path);
         EXPECT_EQ(replaced.error, QString::fromLocal8Bit(std::strerror(c.error)));
-        EXPECT_EQ(contents(kept), "previous");
+        EXPECT_EQ(TestSupport::readFile(kept), "previous");
 
         const auto created = AtomicFileWriter::createUnique(folder.path(), QStringLiteral("shot.png"), payload);
         EXPECT_FALSE(created.path);
@@ -139,7 +134,7 @@ TEST(AtomicFileWriter, AFullDiskNeverReplacesTheFile)
     const auto replaced = AtomicFileWriter::replace(kept, payload);
     EXPECT_FALSE(replaced.path);
     EXPECT_EQ(replaced.error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
-    EXPECT_EQ(contents(kept), "previous");
+    EXPECT_EQ(TestSupport::readFile(kept), "previous");
     EXPECT_FALSE(AtomicFileWriter::createUnique(disk.path(), QStringLiteral("shot.png"), payload).path);
     EXPECT_EQ(sideFiles(disk.path()), QStringList());
 }
@@ -157,7 +152,7 @@ TEST(AtomicFileWriter, ReplacingKeepsTheFilesPermissionsAndFollowsLinks)
 
     ASSERT_TRUE(AtomicFileWriter::replace(link, "two").path);
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
-    EXPECT_EQ(contents(real), "two");
+    EXPECT_EQ(TestSupport::readFile(real), "two");
     EXPECT_EQ(permissions(), QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup) << "as it was";
 
     ASSERT_TRUE(AtomicFileWriter::replace(real, "three", 0600).path);

@@ -1,5 +1,7 @@
 #include "Platform/CoalescingFileWriter.h"
 
+#include "common/TestSupport.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -57,12 +59,6 @@ private:
     bool m_released = false;
 };
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(CoalescingFileWriter, AStalledDiskNeverHoldsUpTheCallerAndLaterChangesFoldIntoOneWrite)
 {
     QTemporaryDir folder;
@@ -82,13 +78,13 @@ TEST(CoalescingFileWriter, AStalledDiskNeverHoldsUpTheCallerAndLaterChangesFoldI
         disk.release();
         writer.flush();
         EXPECT_FALSE(disk.timedOut);
-        EXPECT_EQ(contents(path), "fourth");
+        EXPECT_EQ(TestSupport::readFile(path), "fourth");
         EXPECT_EQ(disk.placed.load(), 2) << "the first write, then one for all that came meanwhile";
         EXPECT_EQ(reports.load(), 2);
 
         writer.schedule([] { return QByteArray("last"); });
     } // the writer finishes what was scheduled before it goes
-    EXPECT_EQ(contents(path), "last");
+    EXPECT_EQ(TestSupport::readFile(path), "last");
 }
 
 } // namespace
