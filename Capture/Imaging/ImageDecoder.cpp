@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -28,10 +29,11 @@ struct FileDescriptor {
 };
 
 // What Qt reads that Morvex opens: raster images only, never a vector drawing or a document.
-const QList<QByteArray>& rasterFormats()
+// Plain constants, so a read still running at exit finds them.
+bool isRasterFormat(const QByteArray& format)
 {
-    static const QList<QByteArray> formats{"png", "jpeg", "jpg", "gif", "bmp", "tiff", "tif", "webp"};
-    return formats;
+    constexpr const char* formats[] = {"png", "jpeg", "jpg", "gif", "bmp", "tiff", "tif", "webp"};
+    return std::any_of(std::begin(formats), std::end(formats), [&](const char* f) { return format == f; });
 }
 
 bool withinLimits(const QSize& size)
@@ -137,7 +139,7 @@ std::optional<QImage> decode(const QByteArray& data, Orientation orientation, QS
     if (!buffer.open(QIODevice::ReadOnly))
         return refuse(damaged());
     const QByteArray format = QImageReader::imageFormat(&buffer);
-    if (!rasterFormats().contains(format))
+    if (!isRasterFormat(format))
         return refuse(QStringLiteral("It is not an image Morvex opens."));
     buffer.seek(0);
     QImageReader reader(&buffer, format);
