@@ -1,6 +1,6 @@
 #include "Editor/Canvas/DroppedImages.h"
 
-#include "Capture/ImageDecoder.h"
+#include "Capture/Imaging/ImageDecoder.h"
 #include "Editor/Annotation.h"
 
 #include <QBuffer>
