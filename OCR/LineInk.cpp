@@ -104,16 +104,22 @@ int LineInk::baselineRow(const QRect& box) const
     const QRect area = box.intersected(m_region);
     if (area.isEmpty())
         return box.bottom();
-    std::vector<int> counts(std::size_t(area.height()) + 1, 0);
+    // Strokes per row: letters end at the baseline in many strokes, while an underscore below it
+    // is one long run however much ink it holds.
+    std::vector<int> strokes(std::size_t(area.height()) + 1, 0);
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            counts[std::size_t(y - area.top())] += isInk(x, y) ? 1 : 0;
+        bool inStroke = false;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const bool ink = isInk(x, y);
+            strokes[std::size_t(y - area.top())] += ink && !inStroke ? 1 : 0;
+            inStroke = ink;
+        }
     }
-    // The sharpest fall in ink from one row to the next, in the lower half of the box.
+    // The sharpest fall from one row to the next, in the lower half of the box.
     int best = area.bottom();
     int bestFall = 0;
     for (int y = area.top() + area.height() / 2; y <= area.bottom(); ++y) {
-        const int fall = counts[std::size_t(y - area.top())] - counts[std::size_t(y - area.top() + 1)];
+        const int fall = strokes[std::size_t(y - area.top())] - strokes[std::size_t(y - area.top() + 1)];
         if (fall > bestFall) {
             bestFall = fall;
             best = y;

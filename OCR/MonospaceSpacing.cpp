@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace OCR {
 
@@ -9,7 +10,10 @@ namespace {
 
 constexpr std::size_t kMinSymbols = 8;
 constexpr double kLooseFit = 0.25;   // centres this close to their cell's centre are on the grid, in cells
-constexpr double kMostSymbols = 0.9;
+constexpr double kTightFit = 0.12;
+constexpr double kMostSymbols = 0.75;
+constexpr double kPitchSearch = 0.08;  // around the first guess, either way
+constexpr double kPitchStep = 0.0025;
 constexpr double kCellInset = 0.15;  // of a cell, left out at both ends when looking for ink
 
 struct Placed {
@@ -30,14 +34,14 @@ std::vector<Placed> placed(const ReadLine& line)
     return symbols;
 }
 
-// Least squares of centre against cell; after the first round only over the centres that lie
-// near their cell, so a misplaced box does not bend the grid.
-bool fits(std::vector<Placed>& symbols, MonospaceSpacing::Grid& g, bool firstRound)
+// Least squares of centre against cell over the centres that lie near their cell, so that a
+// misplaced box does not bend the grid.
+bool fits(std::vector<Placed>& symbols, MonospaceSpacing::Grid& g)
 {
     double sumN = 0, sumC = 0, sumNN = 0, sumNC = 0, n = 0;
     for (Placed& s : symbols) {
         s.cell = std::lround((s.centre - g.origin) / g.pitch);
-        if (!firstRound && std::abs(s.centre - (g.origin + double(s.cell) * g.pitch)) > kLooseFit * g.pitch)
+        if (std::abs(s.centre - (g.origin + double(s.cell) * g.pitch)) > kLooseFit * g.pitch)
             continue;
         sumN += double(s.cell);
         sumC += s.centre;
@@ -51,6 +55,18 @@ bool fits(std::vector<Placed>& symbols, MonospaceSpacing::Grid& g, bool firstRou
     g.pitch = (sumNC - sumN * sumC / n) / variance;
     g.origin = (sumC - g.pitch * sumN) / n;
     return g.pitch > 1;
+}
+
+// Where cells of `pitch` start so as to fit the centres best: their mean phase on the circle.
+double phaseOrigin(const std::vector<Placed>& symbols, double pitch)
+{
+    double x = 0, y = 0;
+    for (const Placed& s : symbols) {
+        const double angle = 2 * std::numbers::pi * s.centre / pitch;
+        x += std::cos(angle);
+        y += std::sin(angle);
+    }
+    return std::atan2(y, x) / (2 * std::numbers::pi) * pitch;
 }
 
 std::optional<long> cellOf(const Placed& s, const MonospaceSpacing::Grid& g)
@@ -72,25 +88,52 @@ std::optional<MonospaceSpacing::Grid> MonospaceSpacing::grid(const ReadLine& lin
     if (symbols.size() < kMinSymbols)
         return std::nullopt;
 
-    // First guess: the step between neighbours of one word, which in monospace is one cell.
-    std::vector<double> steps;
-    for (std::size_t i = 1; i < symbols.size(); ++i) {
-        if (symbols[i].word == symbols[i - 1].word)
-            steps.push_back(symbols[i].centre - symbols[i - 1].centre);
+    // First guess: the mean step across each word of three or more, which in monospace is one
+    // cell; the median over the words, weighed by their length, as a missed blank stretches one.
+    std::vector<std::pair<double, std::size_t>> steps;
+    std::size_t weight = 0;
+    for (std::size_t first = 0; first < symbols.size();) {
+        std::size_t end = first + 1;
+        while (end < symbols.size() && symbols[end].word == symbols[first].word)
+            ++end;
+        if (end - first >= 3) {
+            steps.push_back({(symbols[end - 1].centre - symbols[first].centre) / double(end - first - 1), end - first});
+            weight += end - first;
+        }
+        first = end;
     }
-    if (steps.size() < kMinSymbols / 2)
+    std::sort(steps.begin(), steps.end());
+    double guess = 0;
+    for (std::size_t i = 0, seen = 0; i < steps.size() && guess == 0; ++i) {
+        seen += steps[i].second;
+        if (2 * seen >= weight)
+            guess = steps[i].first;
+    }
+    if (guess <= 1)
         return std::nullopt;
-    std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() / 2), steps.end());
-    Grid g{steps[steps.size() / 2], symbols.front().centre};
-    if (g.pitch <= 1)
-        return std::nullopt;
-    for (int round = 0; round < 3; ++round) {
-        if (!fits(symbols, g, round == 0))
+
+    // The pitch near it that puts the most centres on a grid, then fitted to those.
+    Grid g;
+    std::size_t most = 0;
+    for (double factor = 1 - kPitchSearch; factor <= 1 + kPitchSearch + 1e-9; factor += kPitchStep) {
+        const Grid candidate{guess * factor, phaseOrigin(symbols, guess * factor)};
+        std::size_t on = 0;
+        for (const Placed& s : symbols)
+            on += cellOf(s, candidate) ? 1 : 0;
+        if (on > most) {
+            most = on;
+            g = candidate;
+        }
+    }
+    for (int round = 0; round < 2; ++round) {
+        if (!fits(symbols, g))
             return std::nullopt;
     }
 
-    // Most centres on the grid, in order, one per cell. The recogniser misplaces the odd box.
-    std::size_t on = 0;
+    // Most centres close to the middle of their cell, in order, one per cell; proportional text
+    // that happens to come near a grid (digits and capitals are much alike in width) scatters
+    // wider. The recogniser misplaces the odd box.
+    std::size_t tight = 0;
     std::optional<long> last;
     for (const Placed& s : symbols) {
         const std::optional<long> cell = cellOf(s, g);
@@ -99,9 +142,10 @@ std::optional<MonospaceSpacing::Grid> MonospaceSpacing::grid(const ReadLine& lin
         if (last && *cell <= *last)
             return std::nullopt;
         last = cell;
-        ++on;
+        const double off = std::abs(s.centre - (g.origin + double(*cell) * g.pitch)) / g.pitch;
+        tight += off <= kTightFit ? 1 : 0;
     }
-    if (double(on) < kMostSymbols * double(symbols.size()))
+    if (double(tight) < kMostSymbols * double(symbols.size()))
         return std::nullopt;
     return g;
 }

@@ -25,6 +25,7 @@ using tesseract::PageIteratorLevel;
 constexpr double kLevelBelowDegrees = 1.0;  // baselines this close to level are screen text: level
 constexpr int kBaseDpi = 96;
 constexpr double kPieceGap = 1.6;  // word gap, in line heights, that separates two pieces of text
+constexpr double kWidestSymbol = 2;
 
 struct Symbol {
     qsizetype start = 0;
@@ -126,6 +127,15 @@ ReadLine readLine(tesseract::ResultIterator& it)
         if (!word.symbols.empty())
             line.words.push_back(std::move(word));
     } while (!it.IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) && it.Next(tesseract::RIL_WORD));
+
+    // Where its reading and its pieces of ink disagree, the recogniser hands one character the
+    // ink of several: a box wider than two line heights is no character's, and counts as unknown.
+    for (ReadLine::Word& word : line.words) {
+        for (ReadLine::Symbol& symbol : word.symbols) {
+            if (symbol.box.width() > kWidestSymbol * line.box.height())
+                symbol.box = QRect();
+        }
+    }
     return line;
 }
 
@@ -139,7 +149,10 @@ void appendPieces(const ReadLine& line, double angle, const Normaliser& n,
     std::size_t first = 0;
     while (first < words.size()) {
         std::size_t end = first + 1;
-        while (end < words.size() && words[end].box().left() - words[end - 1].box().right() <= kPieceGap * lineHeight)
+        const auto apart = [&](const ReadLine::Word& a, const ReadLine::Word& b) {
+            return !a.box().isEmpty() && !b.box().isEmpty() && b.box().left() - a.box().right() > kPieceGap * lineHeight;
+        };
+        while (end < words.size() && !apart(words[end - 1], words[end]))
             ++end;
 
         TextRecognitionBackend::Candidate candidate;

@@ -15,6 +15,8 @@ constexpr double kThickest = 0.16;
 constexpr double kShortest = 0.4;       // an underscore is half an em wide or more
 constexpr double kClearAbove = 0.45;    // and has nothing above it this high
 constexpr double kMiddle = 0.2;         // of the bar left out at both ends for that check
+constexpr double kSolid = 0.8;          // of the middle inked, for a row to be more of the bar
+constexpr double kCoreInk = 0.5;        // of its darkest row's peak: what counts as the bar's length
 constexpr double kStrayInk = 0.1;       // of the middle that may hold ink above all the same
 constexpr double kProportionalWidth = 0.53;
 constexpr double kTouching = 0.25;      // gap to a neighbour below which the bar joins it
@@ -40,35 +42,32 @@ std::vector<UnderscoreMarks::Bar> UnderscoreMarks::bars(const ReadLine& line, co
         return {};
     const double em = line.em();
     const int shortest = int(std::ceil(kShortest * em));
+    const int thickest = int(std::ceil(kThickest * em)) + 1;
     const int left = box.left() - int(em);
     const int right = box.right() + int(em);
 
-    // Runs of ink along each row of the band under the baseline, grown into bars across rows.
-    struct Run {
-        int left, right, top, bottom;
-    };
-    std::vector<Run> runs;
-    std::vector<Run> open;
+    // Runs of ink along each row of the band under the baseline, joined across rows into bars.
+    std::vector<QRect> runs;
+    std::vector<QRect> open;
     const int lastRow = baseline + int(std::ceil(kDeepest * em));
-    for (int y = baseline + 1; y <= lastRow + int(std::ceil(kThickest * em)); ++y) {
-        std::vector<Run> next;
-        for (int x = left; x <= right + 1; ++x) {
+    for (int y = baseline + 1; y <= lastRow + thickest; ++y) {
+        std::vector<QRect> next;
+        for (int x = left; x <= right; ++x) {
             if (!ink.isInk(x, y))
                 continue;
             int end = x;
             while (end + 1 <= right && ink.isInk(end + 1, y))
                 ++end;
             if (end - x + 1 >= shortest) {
-                Run run{x, end, y, y};
-                // Joins a bar of the row above it overlaps.
-                for (auto it = open.begin(); it != open.end(); ++it) {
-                    if (it->left <= end && x <= it->right) {
-                        run = {std::min(run.left, it->left), std::max(run.right, it->right), it->top, y};
-                        open.erase(it);
-                        break;
-                    }
+                QRect run(QPoint(x, y), QPoint(end, y));
+                const auto above = std::find_if(open.begin(), open.end(), [&](const QRect& r) {
+                    return r.left() <= end && x <= r.right();
+                });
+                if (above != open.end()) {
+                    run = run.united(*above);
+                    open.erase(above);
                 }
-                if (run.top <= lastRow)
+                if (run.top() <= lastRow)
                     next.push_back(run);
             }
             x = end;
@@ -76,21 +75,66 @@ std::vector<UnderscoreMarks::Bar> UnderscoreMarks::bars(const ReadLine& line, co
         runs.insert(runs.end(), open.begin(), open.end());
         open = std::move(next);
     }
-    // Bars still open at the last row are thicker than any underscore: left out.
+    // Bars still open at the last row are thicker than any underscore: left out. A row can part
+    // in two where the bar's faint edge dips, so bars that meet are one.
+    std::sort(runs.begin(), runs.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    std::vector<QRect> merged;
+    for (const QRect& run : runs) {
+        if (!merged.empty() && merged.back().adjusted(-1, -1, 1, 1).intersects(run))
+            merged.back() = merged.back().united(run);
+        else
+            merged.push_back(run);
+    }
+    runs = std::move(merged);
 
     std::vector<Bar> found;
-    for (const Run& run : runs) {
-        if (run.bottom - run.top + 1 > kThickest * em + 1)
+    for (QRect bar : runs) {
+        const int width = bar.width();
+        const int middleLeft = bar.left() + int(kMiddle * width);
+        const int middleRight = bar.right() - int(kMiddle * width);
+        const int middle = middleRight - middleLeft + 1;
+        // The bar's own upper edge may reach the baseline's row; it takes that in.
+        while (bar.height() < thickest &&
+               ink.inkColumns(middleLeft, middleRight, bar.top() - 1, bar.top() - 1) >= kSolid * middle)
+            bar.setTop(bar.top() - 1);
+        if (bar.height() > thickest)
             continue;
-        const int width = run.right - run.left + 1;
-        const int middleLeft = run.left + int(kMiddle * width);
-        const int middleRight = run.right - int(kMiddle * width);
-        const int above = ink.inkColumns(middleLeft, middleRight, run.top - int(std::ceil(kClearAbove * em)), run.top - 1);
-        if (above > kStrayInk * (middleRight - middleLeft + 1))
+        // Its ink lies below the baseline, where a flat foot's (L, Z, 2) does not.
+        double mass = 0, rows = 0;
+        for (int y = bar.top(); y <= bar.bottom(); ++y) {
+            for (int x = middleLeft; x <= middleRight; ++x) {
+                mass += ink.weight(x, y);
+                rows += ink.weight(x, y) * y;
+            }
+        }
+        if (mass <= 0 || rows / mass <= baseline + 0.5)
             continue;
+        // And nothing stands on it.
+        const int above = ink.inkColumns(middleLeft, middleRight, bar.top() - int(std::ceil(kClearAbove * em)), bar.top() - 1);
+        if (above > kStrayInk * middle)
+            continue;
+        // Counted along its darkest row: the rows at its edges run on into the letters beside it.
+        int core = bar.top();
+        double coreMass = -1;
+        for (int y = bar.top(); y <= bar.bottom(); ++y) {
+            double rowMass = 0;
+            for (int x = middleLeft; x <= middleRight; ++x)
+                rowMass += ink.weight(x, y);
+            if (rowMass > coreMass) {
+                coreMass = rowMass;
+                core = y;
+            }
+        }
+        double peak = 0;
+        for (int x = middleLeft; x <= middleRight; ++x)
+            peak = std::max(peak, ink.weight(x, core));
+        int coreLeft = middleLeft, coreRight = middleRight;
+        while (coreLeft > bar.left() && ink.weight(coreLeft - 1, core) >= kCoreInk * peak)
+            --coreLeft;
+        while (coreRight < bar.right() && ink.weight(coreRight + 1, core) >= kCoreInk * peak)
+            ++coreRight;
         const double unit = pitch ? *pitch : kProportionalWidth * em;
-        found.push_back({QRect(QPoint(run.left, run.top), QPoint(run.right, run.bottom)),
-                         std::max(1, int(std::lround(width / unit)))});
+        found.push_back({bar, std::max(1, int(std::lround((coreRight - coreLeft + 1) / unit)))});
     }
     std::sort(found.begin(), found.end(), [](const Bar& a, const Bar& b) { return a.box.left() < b.box.left(); });
     return found;
@@ -105,11 +149,12 @@ void UnderscoreMarks::apply(ReadLine& line, const LineInk& ink, std::optional<do
     const double touching = kTouching * em;
 
     for (const Bar& bar : found) {
+        // A dash read for it reaches down into it; a real one stands at the middle of the letters.
         const auto onBar = [&](const ReadLine::Symbol& s) {
             const int centre = s.box.left() + s.box.width() / 2;
             if (centre < bar.box.left() || centre > bar.box.right() || s.box.isEmpty())
                 return false;
-            return s.text == QLatin1String("_") || (isDashLike(s.text) && s.box.top() > line.baseline);
+            return s.text == QLatin1String("_") || (isDashLike(s.text) && s.box.bottom() >= bar.box.top());
         };
         // What was read for the bar goes; the bar's own underscores take its place.
         for (ReadLine::Word& word : line.words)
