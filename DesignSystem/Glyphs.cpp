@@ -270,6 +270,165 @@ GlyphShape questionmarkCircle()
     return g;
 }
 
+GlyphShape magnifyingglass()
+{
+    GlyphShape g;
+    g.line.addEllipse(QPointF(-2, -2), 6.5, 6.5);
+    g.line.addPath(polyline({{2.8, 2.8}, {8.5, 8.5}}));
+    return g;
+}
+
+GlyphShape chevron(double direction)
+{
+    return {polyline({{-2.5 * direction, -8}, {4.5 * direction, 0}, {-2.5 * direction, 8}}), {}};
+}
+
+GlyphShape chevronLeft() { return chevron(-1); }
+
+GlyphShape chevronRight() { return chevron(1); }
+
+GlyphShape plus()
+{
+    GlyphShape g;
+    g.line.addPath(polyline({{-8, 0}, {8, 0}}));
+    g.line.addPath(polyline({{0, -8}, {0, 8}}));
+    return g;
+}
+
+GlyphShape minus() { return {polyline({{-8, 0}, {8, 0}}), {}}; }
+
+// Filled shapes that overlap are united first: the odd-even fill would cut holes where they meet.
+QPainterPath united(std::initializer_list<QPainterPath> parts)
+{
+    QPainterPath all;
+    for (const QPainterPath& part : parts)
+        all = all.united(part);
+    return all;
+}
+
+QPainterPath roundedRect(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+QPainterPath circle(QPointF centre, double radius)
+{
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
+GlyphShape bellBadgeFill()
+{
+    QPainterPath bell;
+    bell.moveTo(-9, 5.5);
+    bell.lineTo(-6.8, 2.5);
+    bell.lineTo(-6.8, -1.5);
+    bell.cubicTo(-6.8, -5.8, -4, -8.5, -1, -8.5);
+    bell.cubicTo(2, -8.5, 4.8, -5.8, 4.8, -1.5);
+    bell.lineTo(4.8, 2.5);
+    bell.lineTo(7, 5.5);
+    bell.closeSubpath();
+    const QPointF badge(6, -6.5);
+    GlyphShape g;
+    g.fill = bell.subtracted(circle(badge, 5)); // a clear ring round the badge
+    g.fill.addEllipse(badge, 3.5, 3.5);
+    g.fill.addEllipse(QPointF(-1, 8.4), 2.2, 2.2);
+    return g;
+}
+
+GlyphShape speakerWave3Fill()
+{
+    QPainterPath speaker;
+    speaker.moveTo(-10.5, -3);
+    speaker.lineTo(-7, -3);
+    speaker.lineTo(-2, -7.5);
+    speaker.lineTo(-2, 7.5);
+    speaker.lineTo(-7, 3);
+    speaker.lineTo(-10.5, 3);
+    speaker.closeSubpath();
+    GlyphShape g;
+    g.fill = speaker;
+    for (const double radius : {3.5, 6.5, 9.5}) {
+        const QRectF ring(-2 - radius, -radius, 2 * radius, 2 * radius);
+        QPainterPath wave;
+        wave.arcMoveTo(ring, -42);
+        wave.arcTo(ring, -42, 84);
+        g.line.addPath(wave);
+    }
+    return g;
+}
+
+GlyphShape moonFill()
+{
+    GlyphShape g;
+    g.fill = circle(QPointF(-0.5, 0.5), 9).subtracted(circle(QPointF(4.5, -4.5), 7.5));
+    return g;
+}
+
+GlyphShape hourglass()
+{
+    GlyphShape g;
+    g.line.addPath(polyline({{-6.5, -9}, {6.5, -9}}));
+    g.line.addPath(polyline({{-6.5, 9}, {6.5, 9}}));
+    for (const double side : {-1.0, 1.0})
+        g.line.addPath(polyline({{side * 5, -9}, {side * 5, -6.5}, {side * 1, 0}, {side * 5, 6.5}, {side * 5, 9}}));
+    QPainterPath sand;
+    sand.moveTo(-3.8, 8);
+    sand.lineTo(0, 3.5);
+    sand.lineTo(3.8, 8);
+    sand.closeSubpath();
+    g.fill = sand;
+    return g;
+}
+
+GlyphShape lockFill()
+{
+    GlyphShape g;
+    g.fill = roundedRect(QRectF(-7.5, -1.5, 15, 11), 2.2);
+    QPainterPath shackle;
+    shackle.moveTo(-4.5, -1.5);
+    shackle.lineTo(-4.5, -4.5);
+    shackle.arcTo(QRectF(-4.5, -9.5, 9, 9), 180, -180);
+    shackle.lineTo(4.5, -1.5);
+    g.line.addPath(shackle);
+    return g;
+}
+
+GlyphShape handRaisedFill()
+{
+    // A raised right hand seen from the palm: four fingers, the palm, the thumb out to the left.
+    QPainterPath thumb = roundedRect(QRectF(-1.6, -7, 3.2, 9), 1.6);
+    thumb = QTransform().translate(-6.2, 3).rotate(-38).map(thumb);
+    QPainterPath hand = united({roundedRect(QRectF(-5.6, -8.5, 3, 12), 1.5), roundedRect(QRectF(-2.3, -10, 3, 13), 1.5),
+                                roundedRect(QRectF(1, -9.3, 3, 12), 1.5), roundedRect(QRectF(4.3, -7, 3, 10), 1.5),
+                                roundedRect(QRectF(-5.6, -2, 12.9, 12), 4.5), thumb});
+    GlyphShape g;
+    g.fill = hand;
+    return g;
+}
+
+GlyphShape touchid()
+{
+    // A fingerprint: arcs round a common centre, each broken somewhere else.
+    GlyphShape g;
+    const auto arc = [&](double radius, double start, double sweep) {
+        const QRectF ring(-radius, 0.5 - radius, 2 * radius, 2 * radius);
+        QPainterPath path;
+        path.arcMoveTo(ring, start);
+        path.arcTo(ring, start, sweep);
+        g.line.addPath(path);
+    };
+    arc(8.5, 20, 140);
+    arc(8.5, 195, 30);
+    arc(5.75, -40, 220);
+    arc(3, -80, 250);
+    g.line.addPath(polyline({{0, 0.5}, {0, 6.5}}));
+    return g;
+}
+
 using Maker = GlyphShape (*)();
 
 const QHash<QString, Maker>& makers()
@@ -293,6 +452,18 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("gearshape"), &gearshape},
         {QStringLiteral("xmark.square"), &xmarkSquare},
         {QStringLiteral("questionmark.circle"), &questionmarkCircle},
+        {QStringLiteral("magnifyingglass"), &magnifyingglass},
+        {QStringLiteral("chevron.left"), &chevronLeft},
+        {QStringLiteral("chevron.right"), &chevronRight},
+        {QStringLiteral("plus"), &plus},
+        {QStringLiteral("minus"), &minus},
+        {QStringLiteral("bell.badge.fill"), &bellBadgeFill},
+        {QStringLiteral("speaker.wave.3.fill"), &speakerWave3Fill},
+        {QStringLiteral("moon.fill"), &moonFill},
+        {QStringLiteral("hourglass"), &hourglass},
+        {QStringLiteral("lock.fill"), &lockFill},
+        {QStringLiteral("hand.raised.fill"), &handRaisedFill},
+        {QStringLiteral("touchid"), &touchid},
     };
     return table;
 }

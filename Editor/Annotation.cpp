@@ -1,6 +1,6 @@
 #include "Editor/Annotation.h"
 
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Editor/AnnotationTextLayout.h"
 
 #include <QBuffer>

@@ -76,6 +76,9 @@ Platform::Point nearestPointOnRoundedRect(const Platform::Rect& rect, double rad
 // Near-black on light colours, white on dark ones.
 QColor contrastColor(const QColor& color);
 
+// The smallest rectangle holding every point; null without points.
+Platform::Rect pointsBox(const QList<Platform::Point>& points);
+
 // How far an annotation's ink reaches in annotation space, unrotated; null when it has none
 // (a ruler never grows the picture).
 Platform::Rect visualExtent(const Annotation& annotation);

@@ -14,6 +14,18 @@ namespace {
 
 using Kind = Annotation::Kind;
 
+Rect grown(const Rect& r, double by) { return r.isNull() ? r : Rect{r.minX() - by, r.minY() - by, r.width() + 2 * by, r.height() + 2 * by}; }
+
+// The box spanned by the first and last points; the zero rectangle without points.
+Rect regionBox(const Annotation& a)
+{
+    if (a.points.isEmpty())
+        return Rect::zero();
+    return pointsBox({a.points.first(), a.points.last()});
+}
+
+} // namespace
+
 Rect pointsBox(const QList<Point>& points)
 {
     if (points.isEmpty())
@@ -27,18 +39,6 @@ Rect pointsBox(const QList<Point>& points)
     }
     return {x0, y0, x1 - x0, y1 - y0};
 }
-
-Rect grown(const Rect& r, double by) { return r.isNull() ? r : Rect{r.minX() - by, r.minY() - by, r.width() + 2 * by, r.height() + 2 * by}; }
-
-// The box spanned by the first and last points; the zero rectangle without points.
-Rect regionBox(const Annotation& a)
-{
-    if (a.points.isEmpty())
-        return Rect::zero();
-    return pointsBox({a.points.first(), a.points.last()});
-}
-
-} // namespace
 
 Rect visualExtent(const Annotation& a)
 {

@@ -1,8 +1,9 @@
 #include "Editor/EditorViewModel.h"
 
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Editor/EditorCanvasInterface.h"
 #include "Editor/ImageProcessor.h"
+#include "OCR/TextRecognizer.h"
 #include "Platform/DefaultsStore.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
@@ -44,14 +45,31 @@ std::int64_t nextStepNumber(const QList<Annotation>& annotations)
 
 } // namespace
 
+EditorViewModel::TextServices EditorViewModel::TextServices::standard()
+{
+    TextServices services;
+    services.recognize = [](const QImage& image, std::shared_ptr<OCR::VisionOCREngine::Token> token) {
+        return OCR::TextRecognizer::shared().recognize(image, std::move(token));
+    };
+    services.detectQRCodes = [](const QImage& image) { return OCR::QRCodeDetector::detect(image, true, true); };
+    return services;
+}
+
 EditorViewModel::EditorViewModel(const CaptureResult& result, Size displaySize, const QList<Annotation>& initialAnnotations,
                                  QObject* parent)
+    : EditorViewModel(result, displaySize, initialAnnotations, TextServices::standard(), parent)
+{
+}
+
+EditorViewModel::EditorViewModel(const CaptureResult& result, Size displaySize, const QList<Annotation>& initialAnnotations,
+                                 TextServices services, QObject* parent)
     : QObject(parent),
       m_baseImage(result.image),
       m_displaySize(displaySize),
       m_exportScale(result.image.width() / std::max(1.0, displaySize.width)),
       m_capturePixelScale(result.pixelScale),
-      m_workspace(0, 0, displaySize.width, displaySize.height)
+      m_workspace(0, 0, displaySize.width, displaySize.height),
+      m_services(std::move(services))
 {
     const Preferences preferences = Preferences::shared();
     m_textStyle = preferences.annotationTextStyle();
@@ -70,15 +88,22 @@ EditorViewModel::EditorViewModel(const CaptureResult& result, Size displaySize, 
         stepCounter = nextStepNumber(initialAnnotations);
         m_canUndo = true;
     }
+    if (m_tool == EditorTool::highlighter)
+        runOCR(false); // so strokes can snap to the text once it is known
 }
 
-EditorViewModel::~EditorViewModel() = default;
+EditorViewModel::~EditorViewModel()
+{
+    // Nobody is left to show a recognition that has not started yet.
+    if (m_ocrToken)
+        m_ocrToken->cancel();
+}
 
 void EditorViewModel::setFitScale(double scale) { publish(this, m_fitScale, scale, &EditorViewModel::fitScaleChanged); }
 void EditorViewModel::setZoomLevel(double zoom) { publish(this, m_zoomLevel, zoom, &EditorViewModel::zoomLevelChanged); }
 void EditorViewModel::setTool(EditorTool tool) { publish(this, m_tool, tool, &EditorViewModel::toolChanged); }
 void EditorViewModel::setColorHex(const QString& hex) { publish(this, m_colorHex, hex, &EditorViewModel::colorHexChanged); }
-void EditorViewModel::setLineWidth(double width) { publish(this, m_lineWidth, width, &EditorViewModel::lineWidthChanged); }
+void EditorViewModel::publishLineWidth(double width) { publish(this, m_lineWidth, width, &EditorViewModel::lineWidthChanged); }
 void EditorViewModel::setFillStyle(Annotation::FillStyle style) { publish(this, m_fillStyle, style, &EditorViewModel::fillStyleChanged); }
 void EditorViewModel::setRoundedCorners(bool rounded) { publish(this, m_roundedCorners, rounded, &EditorViewModel::roundedCornersChanged); }
 void EditorViewModel::setTextStyle(Annotation::TextStyle style) { publish(this, m_textStyle, style, &EditorViewModel::textStyleChanged); }

@@ -1,14 +1,20 @@
 #pragma once
 
 #include "Editor/Annotation.h"
+#include "Editor/LiveTextGeometryInterface.h"
 #include "Models/CaptureResult.h"
 #include "Models/EditorTool.h"
+#include "Models/MeasureUnit.h"
 #include "OCR/OCRResult.h"
+#include "OCR/QRCodeDetector.h"
+#include "OCR/TextFragment.h"
+#include "OCR/VisionOCREngine.h"
 #include "Platform/Point.h"
 #include "Platform/Rect.h"
 #include "Platform/Size.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -18,25 +24,42 @@
 #include <QString>
 #include <QUuid>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class EditorCanvasInterface;
 
 // The whole state of one editor window, without the window: the base image, its layout size,
-// the annotations, the tool and its style, the selection, undo and redo, crop and rotate, the
-// camera and the export. Positions are in annotation space (points of `displaySize`, origin at
+// the annotations, the tools and their styles, the selection, undo and redo, crop and rotate,
+// the camera, the export, recognised text and the smart highlighter. Positions are in annotation space (points of `displaySize`, origin at
 // the image's bottom-left corner, y up); the base image has `exportScale` pixels per point and
 // counts its pixels from the top left. Every published field has a change signal, emitted once
 // the new value is stored. Main thread only; it draws nothing itself.
 class EditorViewModel : public QObject {
     Q_OBJECT
 public:
+    // Where recognised text comes from and how it is laid out.
+    struct TextServices {
+        std::function<QFuture<OCR::OCRResult>(const QImage&, std::shared_ptr<OCR::VisionOCREngine::Token>)> recognize;
+        std::function<QFuture<std::vector<OCR::QRCodeDetector::QRCode>>(const QImage&)> detectQRCodes;
+        // None: recognised text is not laid out, so highlighter strokes stay freehand.
+        std::shared_ptr<const LiveTextGeometryInterface> geometry;
+
+        // The process's recognition engines, without a text layout.
+        static TextServices standard();
+    };
+
     // `displaySize` is the image's size in annotation space; `initialAnnotations` those of a
-    // reopened edit, each of which becomes one undo step.
+    // reopened edit, each of which becomes one undo step. An editor that opens with the
+    // highlighter starts a quiet recognition at once.
     EditorViewModel(const CaptureResult& result, Platform::Size displaySize, const QList<Annotation>& initialAnnotations,
                     QObject* parent = nullptr);
+    EditorViewModel(const CaptureResult& result, Platform::Size displaySize, const QList<Annotation>& initialAnnotations,
+                    TextServices services, QObject* parent = nullptr);
     ~EditorViewModel() override;
 
     // The image and its geometry.
@@ -57,6 +80,8 @@ public:
     const QString& colorHex() const { return m_colorHex; }
     void setColorHex(const QString& hex);
     double lineWidth() const { return m_lineWidth; }
+    // The style operation: the tool's width, stored for its style key, on every restyle target
+    // (a text's font size follows). Not clamped.
     void setLineWidth(double width);
     Annotation::FillStyle fillStyle() const { return m_fillStyle; }
     void setFillStyle(Annotation::FillStyle style);
@@ -150,6 +175,181 @@ public:
     // Shown size relative to the captured size.
     double trueScale() const;
 
+    // Tools and their styles. Each tool remembers its colour, width, fill and corners; a change
+    // reaches the selection, else the annotation drawn last, and is stored for the tool that
+    // draws their kind. At most one undo step per operation.
+    static constexpr std::array<double, 6> sizePresets{2, 4, 6, 9, 13, 18};
+    // Ends inline editing and any preview, loads the tool's stored style, remembers the tool.
+    void chooseTool(EditorTool tool);
+    // What the style controls show: the selection's shared value, else the annotation drawn
+    // last, else the tool's.
+    QString displayColorHex() const;
+    double displayLineWidth() const;
+    Annotation::FillStyle displayFillStyle() const;
+    Annotation::TextStyle displayTextStyle() const;
+    double displayFontSize() const;
+    bool displayRounded() const;
+    // Blur or pixelate.
+    Annotation::Kind displayRedactKind() const;
+    bool hasRedactTargets() const;
+    void applyColor(const QString& hex);
+    // The width of the annotation being drawn.
+    void setDraftLineWidth(double width, const QUuid& id);
+    // One step of the bracket keys, kept within 1 to 20.
+    void adjustLineWidth(double delta);
+    // Index 0 to 5 of sizePresets; anything else does nothing.
+    void setSizePreset(int index);
+    void applyRounded(bool on);
+    // 0.1 to 0.9; every spotlight follows while a spotlight is the one selected annotation.
+    void setDimLevel(double level);
+    // Between blur and pixelate while one of them is the tool; nothing else changes.
+    void switchRedactTool(EditorTool tool);
+
+    // Hover previews of the style popovers: shown on the restyle targets and as the tool's
+    // style, with nothing stored and no undo step until a commit, which makes them one undo
+    // step and stores the tool's style; a revert puts everything back. Previews do not nest,
+    // and a preview operation while none runs does nothing.
+    void beginStylePreview();
+    void previewColor(const QString& hex);
+    void previewWidth(double width);
+    void previewFillStyle(Annotation::FillStyle style);
+    void previewTextStyle(Annotation::TextStyle style);
+    void previewRedactKind(Annotation::Kind kind);
+    void commitStylePreview();
+    void revertStylePreview();
+    bool isPreviewingStyle() const { return m_stylePreviewBaseline.has_value(); }
+    // The displayed values as they were when the running preview began, for the controls to
+    // keep marked.
+    struct MarkedStyle {
+        double lineWidth = 0;
+        double fontSize = 0;
+        Annotation::FillStyle fillStyle = Annotation::FillStyle::outline;
+        QString colorHex;
+        Annotation::TextStyle textStyle = Annotation::TextStyle::plain;
+        Annotation::Kind redactKind = Annotation::Kind::pixelate;
+    };
+    const std::optional<MarkedStyle>& markedStyleBaseline() const { return m_markedStyle; }
+
+    // Recognition of the open image. A quiet run (showOverlay false) serves the highlighter; a
+    // shown one switches to the select tool, shows the text layer and copies the text. One
+    // runs at a time; a request to show while a quiet one runs shows that one's result.
+    void runOCR(bool showOverlay);
+    void toggleLiveText();
+    void copyAllOCRText();
+
+    // The smart highlighter: strokes over recognised text become the rectangles a text
+    // selection from their first to their last point would cover, merge into an earlier
+    // touching highlight of their colour on release, and are cut back by the eraser.
+    QList<Platform::Rect> snappedHighlightRects(const QList<Platform::Point>& points);
+    void finalizeHighlighter(const QUuid& id);
+    void resnapFreehandHighlights();
+    // One undo step for the whole eraser stroke; updates start again from the list as it was.
+    void beginHighlightErase();
+    void updateHighlightErase(const QList<Platform::Point>& eraserPoints);
+    std::optional<QList<Annotation>> eraseBaseline; // the canvas clears it when the stroke ends
+
+    // Hit testing and the selection. The topmost annotation under a point is the last one in
+    // drawing order; tolerances are a few view points at the fit scale.
+    std::optional<QUuid> hitTest(Platform::Point point) const;
+    bool annotationHit(const Annotation& annotation, Platform::Point point) const;
+    // The one selected id, when exactly one annotation is selected.
+    std::optional<QUuid> selectedID() const;
+    // Replaces the selection (nothing: empty) and announces it, changed or not.
+    void setSelectedID(const std::optional<QUuid>& id);
+    std::optional<Annotation> selectedAnnotation() const;
+    // The union of the selected annotations' unrotated visual bounds.
+    std::optional<Platform::Rect> selectionFrame() const;
+    // The kind every selected annotation shares.
+    std::optional<Annotation::Kind> selectionKind() const;
+    // What a marquee over `rect` catches.
+    QSet<QUuid> ids(const Platform::Rect& intersecting) const;
+
+    // Drawing. begin() starts an annotation of the current tool (one undo step) and returns its
+    // id, nothing for the tools that draw none; extend() grows the last annotation, squared or
+    // snapped to 45 degrees while `constrain` holds; cancelActiveDraw() takes the press back
+    // together with its undo step.
+    std::optional<QUuid> begin(Platform::Point at);
+    void extend(Platform::Point to, bool constrain);
+    void cancelActiveDraw();
+    // With nothing selected: selects (and switches to the select tool) or deletes the annotation
+    // finished last; false when there is none.
+    bool promoteLastCommittedToSelection();
+    bool deleteLastCommitted();
+    // 0 to 99; one undo step.
+    void setStepNumber(const QUuid& id, std::int64_t number);
+    // A rotated text box keeps its top-left corner where it is on screen.
+    void updateText(const QUuid& id, const QString& text);
+    // Removes a text annotation left blank.
+    void dropIfEmptyText(const QUuid& id);
+    // Rewrites the length label of the ruler at `index` after an end moved.
+    void refreshMeasureLabel(qsizetype index);
+
+    // The annotation clipboard (one per process, shared by every editor) and dropped pictures.
+    // Each edit is one undo step.
+    void deleteSelected();
+    // One selected annotation goes to the annotation clipboard, else the finished image to the
+    // system clipboard.
+    void handleCopy();
+    bool pasteAnnotation();
+    void duplicateSelected();
+    // Pictures as image annotations fanned out from `at`; the id of the last one.
+    std::optional<QUuid> addDroppedImages(const QList<QImage>& images, Platform::Point at);
+
+    // What the canvas grabbed on a selected annotation.
+    struct SelectionHandle {
+        enum class Kind { endpoint, curve, tail, body };
+        Kind kind = Kind::body;
+        int index = 0; // the point of an endpoint handle
+        static SelectionHandle endpoint(int index) { return {Kind::endpoint, index}; }
+        friend bool operator==(const SelectionHandle& a, const SelectionHandle& b)
+        {
+            return a.kind == b.kind && (a.kind != Kind::endpoint || a.index == b.index);
+        }
+    };
+
+    // Moving, scaling and reshaping. Deltas are (dx, dy). The operations taking starting copies
+    // set each annotation from its copy as the gesture began and the gesture's total change, so
+    // repeated calls never accumulate error; they and the handle moves push no undo step (the
+    // canvas pushes one per gesture).
+    std::optional<QUuid> duplicateForDrag(const QUuid& id);
+    // The delta shortened so the rulers among `annotations` stay on the image.
+    Platform::Size deltaClampedToImage(Platform::Size delta, const QList<Annotation>& annotations) const;
+    void moveSelected(const QList<Annotation>& from, Platform::Size offset);
+    void scaleSelected(const QList<Annotation>& from, Platform::Point anchor, double sx, double sy);
+    void setRotation(const QList<Annotation>& of, double angle);
+    void moveEndpoint(const QUuid& id, int index, Platform::Point to);
+    // Bends an arrow so its curve runs through `throughMidpoint`, or straightens it when that
+    // lies within 3 points of the straight line.
+    void setCurveControl(const QUuid& id, Platform::Point throughMidpoint);
+    void setBubbleTail(const QUuid& id, Platform::Point to);
+    // The arrow keys; `coalesce` (a key repeat) joins the undo step of the first press.
+    void nudgeSelected(double dx, double dy, bool coalesce);
+    // Moves one annotation as it is now; no undo step. A speech bubble's tail tip stays put.
+    void translate(const QUuid& id, Platform::Size by);
+
+    // Pure geometry in annotation space; rotation is not applied. Empty input gives the null
+    // rectangle (or zero, where the kind has a fixed box), never an error.
+    // What a marquee catches.
+    static Platform::Rect selectionBounds(const Annotation& annotation);
+    // What the annotation covers when drawn.
+    static Platform::Rect visualBounds(const Annotation& annotation);
+    // The box a scaling handle maps.
+    static Platform::Rect geometryBounds(const Annotation& annotation);
+    static double distanceToSegment(Platform::Point p, Platform::Point segA, Platform::Point segB);
+    // Where a Shift-drag ends: 45-degree steps keeping the length for arrows and lines, a square
+    // box in the drag's direction for the rest.
+    static Platform::Point constrained(Platform::Point from, Platform::Point to, Annotation::Kind kind);
+    // At least a third of the points lie on some fragment; never for an empty stroke.
+    static bool isStrokeOverText(const QList<Platform::Point>& points, const std::vector<OCR::TextFragment>& lines);
+    static QString measureLabel(std::int64_t pixels, MeasureUnit unit, double pixelScale);
+    // The rectangles left once the eraser's horizontal spans are cut out; slivers of 0.5 point
+    // or less are dropped.
+    static QList<Platform::Rect> subtractingErase(const QList<Platform::Rect>& eraseRects, const QList<Platform::Rect>& rects);
+    // Without rectangles that others (with half a point of slack) contain.
+    static QList<Platform::Rect> dedupedRects(const QList<Platform::Rect>& rects);
+    // Some rectangle of `a` grown by 2 points meets some rectangle of `b`.
+    static bool highlightsOverlap(const QList<Platform::Rect>& a, const QList<Platform::Rect>& b);
+
     Platform::Point panOffset() const { return m_panOffset; }
     Platform::Size viewportArea() const { return m_viewportArea; }
     Platform::Size fitArea() const { return m_fitArea; }
@@ -192,7 +392,48 @@ private:
         int top = 0;
     };
 
+    struct HighlightGeometry {
+        QString fullText;
+        qsizetype lineCount = 0;
+        Platform::Size size;
+        std::vector<OCR::TextFragment> lines;
+        std::vector<LiveTextGeometryInterface::Block> blocks;
+    };
+    struct WorkingStyle {
+        QString colorHex;
+        double lineWidth = 0;
+        Annotation::FillStyle fillStyle = Annotation::FillStyle::outline;
+        bool roundedCorners = false;
+        Annotation::TextStyle textStyle = Annotation::TextStyle::plain;
+    };
+
     Snapshot snapshot() const;
+    void publishLineWidth(double width);
+    // What a new text gets from the tool's width.
+    double newTextFontSize() const;
+    QString styleStorageKey() const;
+    QList<qsizetype> restyleTargets() const;
+    // Writes `change` into every restyle target `accepts`; whether any was written.
+    bool restyle(const std::function<bool(const Annotation&)>& accepts, const std::function<void(Annotation&)>& change);
+    // The same, as one undo step, when some target `differs`.
+    void restyleRecorded(const std::function<bool(const Annotation&)>& differs, const std::function<void(Annotation&)>& change);
+    // A width, and a text's font size with it.
+    static void giveWidth(Annotation& annotation, double width);
+    void loadToolStyle(EditorTool tool);
+    void finishOCR(bool showOverlay, const QImage& image, Platform::Size size, const std::optional<OCR::OCRResult>& text,
+                   const std::vector<OCR::QRCodeDetector::QRCode>& codes);
+    void showTextLayerSelecting();
+    const HighlightGeometry* highlightTextGeometry(const OCR::OCRResult& result);
+    bool isDarkBackground(const QList<Platform::Rect>& rects) const;
+    void clearStylePreview();
+    // Index of the first annotation with the id.
+    std::optional<qsizetype> indexOf(const QUuid& id) const;
+    // Writes one annotation back through the published list.
+    void replaceAnnotation(qsizetype index, const Annotation& annotation);
+    static Annotation moved(const Annotation& annotation, Platform::Size by);
+    static Annotation cloned(const Annotation& annotation, Platform::Size offsetBy);
+    void deleteAnnotations(const QSet<QUuid>& ids);
+    void pullOnImage(const QUuid& id);
     void restore(const Snapshot& snapshot);
     void refreshHistoryFlags();
     void recomputeStepCounter();
@@ -239,4 +480,17 @@ private:
     Platform::Size m_viewportArea;
     Platform::Size m_fitArea;
     bool m_openedFitToContent = false;
+
+    TextServices m_services;
+    std::shared_ptr<OCR::VisionOCREngine::Token> m_ocrToken;
+    std::optional<HighlightGeometry> m_highlightGeometry;
+
+    std::optional<Snapshot> m_stylePreviewBaseline;
+    std::optional<WorkingStyle> m_stylePreviewWorking;
+    std::optional<MarkedStyle> m_markedStyle;
+    bool m_previewTouchedCanvas = false;
+    bool m_previewTouchedColor = false;
+    bool m_previewTouchedWidth = false;
+    bool m_previewTouchedFill = false;
+    bool m_previewTouchedTextStyle = false;
 };

@@ -5,6 +5,7 @@
 #include "OCR/TesseractTextRecognizer.h"
 #include "OCR/TextLayout.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPromise>
 
@@ -70,7 +71,20 @@ VisionOCREngine::~VisionOCREngine()
 VisionOCREngine& VisionOCREngine::shared()
 {
     static VisionOCREngine engine(std::make_unique<TesseractTextRecognizer>());
+    static const bool watchingQuit = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { engine.shutdown(); });
+        return true;
+    }();
+    (void)watchingQuit;
     return engine;
+}
+
+void VisionOCREngine::shutdown()
+{
+    m_stopping = true;  // queued work fails as cancelled instead of starting the recogniser
+    m_queue.start([this] { m_backend.reset(); });
+    m_queue.waitForDone();
 }
 
 QFuture<OCRResult> VisionOCREngine::recognize(const QImage& image, std::shared_ptr<Token> token)
@@ -79,7 +93,7 @@ QFuture<OCRResult> VisionOCREngine::recognize(const QImage& image, std::shared_p
     promise->start();
     QFuture<OCRResult> future = promise->future();
     m_queue.start([this, promise, image, token = std::move(token)] {
-        if (token && token->isCancelled()) {
+        if (m_stopping || (token && token->isCancelled())) {
             promise->setException(std::make_exception_ptr(OCRError::cancelled()));
         } else {
             try {
@@ -97,7 +111,7 @@ void VisionOCREngine::prewarm()
 {
     // A copy of its own: the shared bitmap may be gone when a warm-up still runs at exit.
     m_queue.start([this, image = warmupImage()] {
-        if (image.isNull())
+        if (image.isNull() || m_stopping || !m_backend)
             return;
         try {
             m_backend->recognize(image);
@@ -210,6 +224,8 @@ void VisionOCREngine::fillUnanchoredGaps(std::vector<double>& centers, const std
 
 OCRResult VisionOCREngine::run(const QImage& image)
 {
+    if (!m_backend)
+        throw OCRError::cancelled();
     const std::vector<TextRecognitionBackend::Observation> observations = m_backend->recognize(image);
 
     std::vector<Recognized> records;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,12 @@ public:
     // Queues one recognition of a small built-in image so the first real one starts warm.
     void prewarm();
 
+    // Drops the queued work, waits for the running one and releases the recogniser on its own
+    // thread. The shared engine does this when the application quits: the recogniser's own
+    // static caches are destroyed at exit, possibly while a late warm-up still loads them.
+    // Requests made afterwards fail.
+    void shutdown();
+
     // 48 x 24 grey, white with one black bar.
     static const QImage& warmupImage();
 
@@ -60,6 +67,7 @@ private:
     OCRResult run(const QImage& image);
 
     std::unique_ptr<TextRecognitionBackend> m_backend;
+    std::atomic<bool> m_stopping = false;
     QThreadPool m_queue;  // declared last: its threads finish before the backend goes
 };
 

@@ -31,11 +31,10 @@ double inkShare(const QString& name, double pointSize, QFont::Weight weight, boo
     return inked / (pointSize * pointSize);
 }
 
-TEST(GlyphsTest, EveryToastSymbolDrawsWithinItsSize)
+// Each glyph is known, inks a fair share of its square and stays inside it.
+void expectEachDrawsWithinItsSize(std::initializer_list<const char*> names)
 {
-    for (const char* name : {"xmark", "checkmark", "text.viewfinder", "clock.arrow.circlepath",
-                             "exclamationmark.triangle.fill", "doc.on.clipboard", "doc.on.clipboard.fill", "qrcode",
-                             "folder", "timer"}) {
+    for (const char* name : names) {
         const QString symbol = QString::fromLatin1(name);
         ASSERT_TRUE(Glyphs::contains(symbol)) << name;
         bool outside = false;
@@ -46,17 +45,49 @@ TEST(GlyphsTest, EveryToastSymbolDrawsWithinItsSize)
     }
 }
 
+TEST(GlyphsTest, EveryToastSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"xmark", "checkmark", "text.viewfinder", "clock.arrow.circlepath",
+                                  "exclamationmark.triangle.fill", "doc.on.clipboard", "doc.on.clipboard.fill", "qrcode",
+                                  "folder", "timer"});
+}
+
 TEST(GlyphsTest, EveryMenuAndHelpSymbolDrawsWithinItsSize)
 {
-    for (const char* name : {"rectangle.dashed", "display", "macwindow", "arrow.counterclockwise",
-                             "arrow.uturn.backward", "gearshape", "xmark.square", "questionmark.circle"}) {
-        const QString symbol = QString::fromLatin1(name);
-        ASSERT_TRUE(Glyphs::contains(symbol)) << name;
-        bool outside = false;
-        const double share = inkShare(symbol, 36, QFont::DemiBold, &outside);
-        EXPECT_GT(share, 0.05) << name;
-        EXPECT_LT(share, 0.9) << name;
-        EXPECT_FALSE(outside) << name << " reaches past its point size";
+    expectEachDrawsWithinItsSize({"rectangle.dashed", "display", "macwindow", "arrow.counterclockwise",
+                                  "arrow.uturn.backward", "gearshape", "xmark.square", "questionmark.circle"});
+}
+
+TEST(GlyphsTest, EverySettingsPictureSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"magnifyingglass", "chevron.left", "chevron.right", "plus", "minus",
+                                  "bell.badge.fill", "speaker.wave.3.fill", "moon.fill", "hourglass", "lock.fill",
+                                  "hand.raised.fill", "touchid"});
+}
+
+// Filled glyphs built of overlapping parts stay solid where the parts meet (an odd-even fill of
+// the raw parts would cut a hole there).
+TEST(GlyphsTest, FilledGlyphsHaveNoHolesWhereTheirPartsMeet)
+{
+    struct Case {
+        const char* name;
+        QPointF inside; // on the glyph's grid, where two parts overlap
+    };
+    const Case cases[] = {
+        {"hand.raised.fill", {-4.1, -1}},  // first finger into the palm
+        {"hand.raised.fill", {-5.2, 3.8}}, // thumb into the palm
+        {"lock.fill", {-4.5, -1.2}},       // shackle into the body
+    };
+    constexpr double size = 84, grid = 21;
+    for (const Case& c : cases) {
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            Glyphs::draw(painter, QString::fromLatin1(c.name), QPointF(50, 50), size, QFont::DemiBold, Qt::black);
+        }
+        const QPointF probe = QPointF(50, 50) + c.inside * (size / grid);
+        EXPECT_EQ(qAlpha(image.pixel(probe.toPoint())), 255) << c.name << " at " << c.inside.x() << ", " << c.inside.y();
     }
 }
 

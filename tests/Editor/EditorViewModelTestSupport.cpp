@@ -1,5 +1,6 @@
 #include "EditorViewModelTestSupport.h"
 
+#include "Editor/EditorViewModel.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Settings/Preferences.h"
@@ -31,6 +32,25 @@ Annotation spanning(Annotation::Kind kind, Platform::Point from, Platform::Point
     a.colorHex = QStringLiteral("#FF3B30");
     a.lineWidth = lineWidth;
     return a;
+}
+
+Annotation textAt(Platform::Point at, const QString& text, double fontSize)
+{
+    Annotation a = spanning(Annotation::Kind::text, at, at);
+    a.points = {at};
+    a.text = text;
+    a.fontSize = fontSize;
+    return a;
+}
+
+int undoSteps(EditorViewModel& model)
+{
+    int n = 0;
+    while (model.canUndo()) {
+        model.undo();
+        ++n;
+    }
+    return n;
 }
 
 } // namespace EditorViewModelTestSupport

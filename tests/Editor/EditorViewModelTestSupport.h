@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class EditorViewModel;
+
 namespace EditorViewModelTestSupport {
 
 // A capture of `pixels` whose pixel (x, y) is rgb(x % 256, y % 256, 90).
@@ -16,6 +18,12 @@ void registerDefaults();
 
 // A two-point annotation of `kind` spanning `from` to `to`.
 Annotation spanning(Annotation::Kind kind, Platform::Point from, Platform::Point to, double lineWidth = 2);
+
+// A one-point text annotation reading `text`, hanging below `at`.
+Annotation textAt(Platform::Point at, const QString& text = QStringLiteral("Note"), double fontSize = 20);
+
+// Undoes everything and counts the steps it took.
+int undoSteps(EditorViewModel& model);
 
 // Stands in for the editor's canvas with an inline text editor whose undo history the test sets.
 class FakeCanvas : public QObject, public EditorCanvasInterface {

@@ -4,6 +4,7 @@
 #include "QStringPrinter.h"
 
 #include <QSemaphore>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -309,4 +310,47 @@ TEST(VisionOCREngine, WarmupImageIsGreyWithOneBar)
     EXPECT_EQ(qGray(image.pixel(8, 24 - 8 - 1)), 255);
     EXPECT_EQ(qGray(image.pixel(40, 12)), 255);
     EXPECT_EQ(qGray(image.pixel(8, 24 - 15 - 1)), 255);
+}
+
+// At quit the recogniser goes on its own thread once the running work is done; what was still
+// queued fails as cancelled, and so does anything asked afterwards.
+TEST(VisionOCREngine, ShutdownWaitsForTheRunningWorkAndReleasesTheRecogniserOnItsThread)
+{
+    struct Recorder : FakeRecognizer {
+        std::atomic<bool>* destroyedOffMainThread = nullptr;
+        QThread* mainThread = nullptr;
+        ~Recorder() override { *destroyedOffMainThread = QThread::currentThread() != mainThread; }
+    };
+    std::atomic<bool> destroyedOffMainThread = false;
+    auto recorder = std::make_unique<Recorder>();
+    recorder->destroyedOffMainThread = &destroyedOffMainThread;
+    recorder->mainThread = QThread::currentThread();
+    recorder->holdFirstRun = true;
+    recorder->observations = {line("first", Platform::Rect(0.1, 0.1, 0.3, 0.1))};
+    Recorder& fake = *recorder;
+    VisionOCREngine engine(std::move(recorder));
+    const QImage image(10, 10, QImage::Format_RGB32);
+
+    QFuture<OCRResult> running = engine.recognize(image);
+    ASSERT_TRUE(fake.started.tryAcquire(1, 5000));
+    QFuture<OCRResult> queued = engine.recognize(image);
+    const std::unique_ptr<QThread> releaser(QThread::create([&fake] {
+        QThread::msleep(50);
+        fake.release.release();
+    }));
+    releaser->start();
+    engine.shutdown();
+    releaser->wait();
+
+    EXPECT_TRUE(destroyedOffMainThread.load());
+    EXPECT_EQ(running.result().fullText, "first");
+    for (QFuture<OCRResult> future : {queued, engine.recognize(image)}) {
+        try {
+            future.waitForFinished();
+            future.result();
+            ADD_FAILURE() << "expected a cancellation";
+        } catch (const OCRError& error) {
+            EXPECT_TRUE(error.isCancellation());
+        }
+    }
 }
