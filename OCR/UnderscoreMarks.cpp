@@ -19,7 +19,8 @@ constexpr double kSolid = 0.8;          // of the middle inked, for a row to be 
 constexpr double kCoreInk = 0.5;        // of its darkest row's peak: what counts as the bar's length
 constexpr double kStrayInk = 0.1;       // of the middle that may hold ink above all the same
 constexpr double kProportionalWidth = 0.53;
-constexpr double kTouching = 0.25;      // gap to a neighbour below which the bar joins it
+constexpr double kTouching = 0.18;      // gap to a neighbour below which the bar joins it (a blank is 0.28 or more)
+constexpr double kTouchingCell = 0.5;   // the same in cells of monospaced text
 
 bool isDashLike(const QString& text)
 {
@@ -146,7 +147,8 @@ void UnderscoreMarks::apply(ReadLine& line, const LineInk& ink, std::optional<do
     if (found.empty())
         return;
     const double em = line.em();
-    const double touching = kTouching * em;
+    // In monospace a blank is a whole empty cell, however narrow the glyph beside it.
+    const double touching = pitch ? kTouchingCell * *pitch : kTouching * em;
 
     for (const Bar& bar : found) {
         // A dash read for it reaches down into it; a real one stands at the middle of the letters.

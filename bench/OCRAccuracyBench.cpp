@@ -253,12 +253,20 @@ struct Slip {
 
 struct Scored {
     int errors = 0;
+    int swappedQuotes = 0;  // errors that are only a straight quote for a typographic one, or back
     int characters = 0;
     std::vector<int> errorsPerLine;
     std::vector<Slip> slips;
     // Per quote character of the truth, what the same place was read as.
     std::vector<std::pair<QChar, QChar>> quotes;
 };
+
+int quoteFamily(QChar c)
+{
+    if (QStringView(u"'\u2018\u2019").contains(c))
+        return 1;
+    return QStringView(u"\"\u201C\u201D").contains(c) ? 2 : 0;
+}
 
 bool isQuote(QChar c)
 {
@@ -342,6 +350,8 @@ Scored score(const QString& recognised, const std::vector<Line>& truthLines)
         }
     }
     close();
+    for (const auto& [truth, read] : s.quotes)
+        s.swappedQuotes += truth != read && quoteFamily(truth) != 0 && quoteFamily(truth) == quoteFamily(read) ? 1 : 0;
     return s;
 }
 
@@ -431,13 +441,17 @@ void timePlain(benchmark::State& state, const Sample* sample)
 
 struct Tally {
     long errors = 0;
+    long swapped = 0;
     long characters = 0;
     void add(const Scored& s)
     {
         errors += s.errors;
+        swapped += s.swappedQuotes;
         characters += s.characters;
     }
     double rate() const { return characters ? 100.0 * double(errors) / double(characters) : 0; }
+    // With straight and typographic quotes taken as one: where a typeface draws them alike.
+    double folded() const { return characters ? 100.0 * double(errors - swapped) / double(characters) : 0; }
 };
 
 double targetFor(int pixelSize)
@@ -456,10 +470,11 @@ void printGroup(const char* title, const std::vector<Sample>& samples, const std
         o.add(outcomes[i].ours);
         p.add(outcomes[i].plain);
     }
-    std::printf("\ncorpus by %s\n%-18s %8s %8s %8s\n", title, title, "ours%", "plain%", "chars");
+    std::printf("\ncorpus by %s\n%-18s %8s %8s %8s %8s %8s\n", title, title, "ours%", "plain%", "ours~%", "plain~%",
+                "chars");
     for (const auto& [name, tallies] : groups)
-        std::printf("%-18s %8.2f %8.2f %8ld\n", name.c_str(), tallies.first.rate(), tallies.second.rate(),
-                    tallies.first.characters);
+        std::printf("%-18s %8.2f %8.2f %8.2f %8.2f %8ld\n", name.c_str(), tallies.first.rate(), tallies.second.rate(),
+                    tallies.first.folded(), tallies.second.folded(), tallies.first.characters);
 }
 
 // How each quote of the truth was read, by size: whether straight and typographic ones stay apart.
@@ -533,18 +548,23 @@ int main(int argc, char** argv)
     const std::vector<Outcome> outcomes = measure(samples);
 
     // Targets: at most 0.3 % from 12 px up, at most 1.0 % at 10 and 11 px, for every image.
+    // "~": the same with straight and typographic quotes taken as one.
     bool met = true;
-    std::printf("\n%-36s %8s %8s %s\n", "sample", "ours%", "plain%", "target");
+    std::printf("\n%-36s %8s %8s %8s %8s %s\n", "sample", "ours%", "plain%", "ours~%", "plain~%", "target");
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        const Tally o{outcomes[i].ours.errors, outcomes[i].ours.characters};
-        const Tally p{outcomes[i].plain.errors, outcomes[i].plain.characters};
+        Tally o, p;
+        o.add(outcomes[i].ours);
+        p.add(outcomes[i].plain);
         const bool ok = o.rate() <= targetFor(samples[i].pixelSize) + 1e-9;
         met = met && ok;
-        std::printf("%-36s %8.2f %8.2f %s\n", samples[i].name.c_str(), o.rate(), p.rate(), ok ? "met" : "MISSED");
+        std::printf("%-36s %8.2f %8.2f %8.2f %8.2f %s\n", samples[i].name.c_str(), o.rate(), p.rate(), o.folded(),
+                    p.folded(), ok ? "met" : "MISSED");
     }
     printGroup("size", samples, outcomes, [](const Sample& s) { return std::to_string(s.pixelSize) + " px"; });
     printGroup("font", samples, outcomes, [](const Sample& s) { return s.font; });
     printGroup("theme", samples, outcomes, [](const Sample& s) { return s.theme; });
+    printGroup("font and size", samples, outcomes,
+               [](const Sample& s) { return s.font + "/" + (s.pixelSize < 10 ? "0" : "") + std::to_string(s.pixelSize); });
 
     std::map<std::string, std::pair<Tally, Tally>> kinds;
     for (std::size_t i = 0; i < samples.size(); ++i) {

@@ -71,6 +71,9 @@ TEST(UnderscoreMarks, TextReadRightStaysAsItIs)
         {kDejaVuSans, 14, false, "LIZ EZ 2L ZZ LL", "LIZ EZ 2L ZZ LL", "LIZ EZ 2L ZZ LL"},
         {kLiberationMono, 10, false, "LIZ EZ 2L ZZ LL", "LIZ EZ 2L ZZ LL", "LIZ EZ 2L ZZ LL"},
         {kDejaVuSans, 12, true, "plain words here", "plain words here", "plain words here"},
+        // A blank before an underscore in a typeface with narrow blanks stays.
+        {kLiberationSans, 12, false, "<QImage> __init__ self", "<QImage> __init__ self", "<QImage> __init__ self"},
+        {kLiberationSans, 18, true, "a _b c_ d", "a _b c_ d", "a _b c_ d"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(corrected(c), QString::fromUtf8(c.expected)) << c.font << " " << c.size << " px: " << c.read;
