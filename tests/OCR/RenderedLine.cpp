@@ -2,8 +2,12 @@
 
 #include "OCR/ScreenTextImage.h"
 
+#include "QStringPrinter.h"
+
 #include <QFontDatabase>
 #include <QPainter>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -126,4 +130,16 @@ OCR::ReadLine RenderedLine::read(const QString& reading) const
     if (!line.words.empty() && line.words.back().symbols.empty())
         line.words.pop_back();
     return line;
+}
+
+void expectCorrections(const std::vector<CorrectionCase>& cases, const Correction& correct)
+{
+    for (const CorrectionCase& c : cases) {
+        const RenderedLine rendered(QString::fromUtf8(c.shown), QString::fromLatin1(c.font), c.size, c.dark, c.italic);
+        ASSERT_TRUE(rendered.isValid()) << "font missing: " << c.font;
+        OCR::ReadLine line = rendered.read(QString::fromUtf8(c.read));
+        correct(line, rendered.grey());
+        EXPECT_EQ(line.text(), QString::fromUtf8(c.expected))
+            << c.font << " " << c.size << " px" << (c.dark ? " dark" : "") << ", shown: " << c.shown << ", read: " << c.read;
+    }
 }

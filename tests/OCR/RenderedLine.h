@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // One line of text drawn as a screen draws it and prepared as the recogniser's input, knowing
@@ -31,3 +32,31 @@ private:
     std::vector<QRect> m_boxes;  // per character shown, in the prepared image; null for blanks
     QRect m_lineBox;
 };
+
+// Font files the corrections are tried in.
+namespace TestFonts {
+inline constexpr const char* dejaVuMono = "dejavu/DejaVuSansMono.ttf";
+inline constexpr const char* liberationMono = "liberation2/LiberationMono-Regular.ttf";
+inline constexpr const char* notoMono = "noto/NotoMono-Regular.ttf";
+inline constexpr const char* dejaVuSans = "dejavu/DejaVuSans.ttf";
+inline constexpr const char* liberationSans = "liberation2/LiberationSans-Regular.ttf";
+inline constexpr const char* liberationMonoItalic = "liberation2/LiberationMono-Italic.ttf";
+inline constexpr const char* liberationSansItalic = "liberation2/LiberationSans-Italic.ttf";
+} // namespace TestFonts
+
+// One row of a correction's table: a line as shown, what the recogniser read of it, and what the
+// correction must make of that.
+struct CorrectionCase {
+    const char* font;
+    int size;
+    bool dark;
+    const char* shown;
+    const char* read;
+    const char* expected;
+    bool italic = false;
+};
+
+using Correction = std::function<void(OCR::ReadLine& line, const QImage& grey)>;
+
+// Expects every row's reading, once corrected, to be its expected text.
+void expectCorrections(const std::vector<CorrectionCase>& cases, const Correction& correct);
