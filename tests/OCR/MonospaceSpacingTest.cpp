@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 using namespace OCR;
-
 using namespace TestFonts;
 
 namespace {
