@@ -235,6 +235,13 @@ Point Annotation::rotationCentre() const
     return {box.midX(), box.midY()};
 }
 
+Point Annotation::unrotated(Point p) const
+{
+    if (!isRotatable() || rotation == 0)
+        return p;
+    return rotated(p, rotationCentre(), -rotation);
+}
+
 Point Annotation::bubbleTailTip() const
 {
     if (curveControl)

@@ -59,6 +59,9 @@ struct Annotation {
 
     // Centre of the box the annotation turns about: its text box for text, else its bounds.
     Platform::Point rotationCentre() const;
+    // A point turned back into the annotation's own unturned frame (itself for kinds that do
+    // not turn).
+    Platform::Point unrotated(Platform::Point p) const;
 
     struct TextAttributes {
         QFont font;
