@@ -90,6 +90,24 @@ TEST_F(CanvasText, AnExistingTextOpensSelectedAndTypingReplacesIt)
     EXPECT_EQ(annotation(0).text, QStringLiteral("Old words"));
 }
 
+TEST_F(CanvasText, AClickInTheTextPlacesTheCaretThere)
+{
+    const Annotation note = textAt({60, 250}, QStringLiteral("Hello world"));
+    open({note});
+    model->chooseTool(EditorTool::text);
+    const Rect box = note.textRect();
+    click({box.midX(), box.midY()});
+    ASSERT_NE(canvas->inlineEditor(), nullptr);
+    const double pad = 0.35 * note.fontSize;
+    click({box.minX() + pad + 1, box.midY()});
+    EXPECT_EQ(canvas->inlineEditor()->cursorPosition(), 0);
+    EXPECT_TRUE(canvas->inlineEditor()->selectedText().isEmpty());
+    click({box.maxX() - pad - 1, box.midY()});
+    EXPECT_EQ(canvas->inlineEditor()->cursorPosition(), 11);
+    type(QStringLiteral("!"));
+    EXPECT_EQ(annotation(0).text, QStringLiteral("Hello world!"));
+}
+
 TEST_F(CanvasText, EmptyingAnExistingTextDeletesItAndOneUndoBringsItBack)
 {
     const Annotation note = textAt({60, 250}, QStringLiteral("Gone"));
