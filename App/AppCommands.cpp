@@ -3,6 +3,7 @@
 #include "App/CommandTargets.h"
 #include "App/MenuGlyph.h"
 #include "Models/HotkeyAction.h"
+#include "Settings/HotkeyChords.h"
 #include "Utilities/AuthConfig.h"
 #include "Utilities/FeedbackComposer.h"
 

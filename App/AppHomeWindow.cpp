@@ -1,7 +1,7 @@
 #include "App/AppHomeWindow.h"
 
 #include "App/AppMenuBar.h"
-#include "App/GlobalHotkeyManager.h"
+#include "App/Services/GlobalHotkeyManager.h"
 #include "DesignSystem/Theme.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "App/AppMenuBar.h"
 
 #include "App/AppCommands.h"
-#include "App/GlobalHotkeyManager.h"
+#include "App/Services/GlobalHotkeyManager.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 

@@ -12,6 +12,7 @@
 #include "QuickAccess/QuickAccessInterface.h"
 #include "QuickAccess/SpacePeekInterface.h"
 #include "QuickAccess/ToastInterface.h"
+#include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/PreferenceKeys.h"
 
 #include <QDir>
@@ -22,8 +23,6 @@
 #include <QtConcurrent>
 
 namespace {
-
-CaptureCoordinator* g_shared = nullptr;
 
 QString modeName(SelectionMode mode) { return mode == SelectionMode::area ? QStringLiteral("area") : QStringLiteral("window"); }
 
@@ -36,28 +35,21 @@ CaptureResult withImage(const CaptureResult& result, const QImage& image)
 
 // The toasts are always drawn dark, so the secondary text colour is its dark value.
 const QColor kSecondaryTint(0x9A, 0x9A, 0xA4);
-const QColor kErrorTint(0xFF, 0x6B, 0x6B);
 
 } // namespace
 
 CaptureCoordinator::CaptureCoordinator(Services services, QObject* parent)
-    : QObject(parent), m_s(std::move(services))
+    : CaptureRunHost(parent), m_s(std::move(services))
 {
     m_savePool.setMaxThreadCount(1);
     m_encodePool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
-    if (!g_shared)
-        g_shared = this;
 }
 
 CaptureCoordinator::~CaptureCoordinator()
 {
     m_encodePool.waitForDone();
     m_savePool.waitForDone();
-    if (g_shared == this)
-        g_shared = nullptr;
 }
-
-CaptureCoordinator* CaptureCoordinator::shared() { return g_shared; }
 
 void CaptureCoordinator::capture(CaptureMode mode)
 {
@@ -231,11 +223,10 @@ void CaptureCoordinator::flushDeferredForeground()
         item();
 }
 
-void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::optional<DisplayId> display,
-                                std::optional<DisplayId> displayID, double pixelScale,
+void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::optional<DisplayId> display, double pixelScale,
                                 std::optional<QFuture<QImage>> pendingFullImage)
 {
-    const CaptureResult result{QUuid::createUuid(), image, mode, displayID, QDateTime::currentDateTime(), pixelScale};
+    const CaptureResult result{QUuid::createUuid(), image, mode, display, QDateTime::currentDateTime(), pixelScale};
     const AfterCaptureActions actions(m_s.defaults ? m_s.defaults->integer(PreferenceKeys::afterCaptureActions) : 1);
     const bool openEditor = actions.contains(AfterCaptureActions::openEditor());
     const bool save = actions.contains(AfterCaptureActions::saveToFolder());
@@ -290,7 +281,9 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
     }
 
     if (actions.contains(AfterCaptureActions::copyToClipboard()) && m_s.copyInBackground) {
-        Platform::whenReady<QImage>(full, this, [copy = m_s.copyInBackground](const QImage& fullImage) { copy(fullImage); });
+        Platform::whenReady<QImage>(full, this, [copy = m_s.copyInBackground, sharedPNG](const QImage& fullImage) {
+            copy(fullImage, sharedPNG);
+        });
     }
 
     auto record = [this, result, sharedPNG, full](const std::optional<QString>& savedFile) {
@@ -488,11 +481,6 @@ void CaptureCoordinator::showSaveFailure(const QString& error)
 {
     if (!m_s.toasts)
         return;
-    ToastContent content;
-    content.message = QStringLiteral("Capture not saved");
-    if (!error.isEmpty())
-        content.detail = error;
-    content.icon = QStringLiteral("exclamationmark.triangle.fill");
-    content.iconTint = kErrorTint;
-    m_s.toasts->present(content, m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt, true);
+    m_s.toasts->present(ToastController::saveFailure(error), m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt,
+                        true);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/CaptureRunHost.h"
+#include "Capture/CaptureRequestInterface.h"
 #include "Capture/Selection/SelectionOverlayInterface.h"
 #include "Editor/AnnotationList.h"
 #include "Models/CaptureMode.h"
@@ -36,7 +38,7 @@ struct CaptureSaveOutcome {
 // newest further request waits), run generations so that a late capture never disturbs a newer
 // one, the finishing work (encode once, show, copy, save in capture order, record), and
 // reopening closed captures. Main thread only.
-class CaptureCoordinator : public QObject {
+class CaptureCoordinator : public CaptureRunHost, public CaptureRequestInterface {
     Q_OBJECT
 public:
     // Everything the coordinator talks to. Interfaces are not owned; each must outlive it.
@@ -60,16 +62,14 @@ public:
         std::function<CaptureSaveOutcome(const QImage&, const QDateTime&, double pixelScale,
                                          const std::optional<QByteArray>& png)>
             saveToDefaultLocation;
-        std::function<void(const QImage&)> copyInBackground;
+        // The copy may take its PNG from the capture's one encoding, when there is one.
+        std::function<void(const QImage&, const std::optional<QFuture<std::optional<QByteArray>>>& png)> copyInBackground;
     };
 
     explicit CaptureCoordinator(Services services, QObject* parent = nullptr);
     ~CaptureCoordinator() override;
 
-    // The one coordinator of the process, set up at start-up (null before).
-    static CaptureCoordinator* shared();
-
-    void capture(CaptureMode mode);
+    void capture(CaptureMode mode) override;
     void reopenClosedCapture();
     void noteEdit(const QUuid& captureID, const QImage& image, const std::optional<QImage>& base,
                   const AnnotationList& annotations, const std::optional<QString>& savedFile);
@@ -78,32 +78,26 @@ public:
     std::optional<CaptureMode> queuedCapture() const { return m_queuedCapture; }
     int runGeneration() const { return m_runGeneration; }
     int activeRuns() const { return m_activeRuns; }
-    std::optional<Platform::Rect> lastAreaRect() const { return m_lastAreaRect; }
-    QuickAccessInterface* quickAccess() const { return m_s.quickAccess; }
-    EditorWindowManagerInterface* editorManager() const { return m_s.editors; }
-    SelectionOverlayInterface* selectionOverlay() const { return m_s.selectionOverlay; }
-    ToastInterface* toasts() const { return m_s.toasts; }
-    Platform::DefaultsStore* defaults() const { return m_s.defaults; }
+    QuickAccessInterface* quickAccess() const override { return m_s.quickAccess; }
+    EditorWindowManagerInterface* editorManager() const override { return m_s.editors; }
+    SelectionOverlayInterface* selectionOverlay() const override { return m_s.selectionOverlay; }
+    ToastInterface* toasts() const override { return m_s.toasts; }
+    Platform::DefaultsStore* defaults() const override { return m_s.defaults; }
+    std::optional<Platform::Rect> lastAreaRect() const override { return m_lastAreaRect; }
 
-    // --- for the runs of each mode ---
-    // The run's overlay is showing / its pixels are being taken (overlay down).
-    void overlayShown();
-    void takingPixels();
-    // Hides the piles (and, for overlay runs, the toast) for generation G; only G shows them again.
-    void hideChromeForCapture(int generation, bool toastToo);
-    void restoreChrome(int generation);
-    // The overlay session of generation G is over; R becomes the last area.
-    void selectionEnded(int generation, const std::optional<Platform::Rect>& areaRect);
-    void armOverlayModeTracking(SelectionMode initial, bool isOCR);
+    // --- for the runs of each mode (CaptureRunHost) ---
+    void overlayShown() override;
+    void takingPixels() override;
+    void hideChromeForCapture(int generation, bool toastToo) override;
+    void restoreChrome(int generation) override;
+    void selectionEnded(int generation, const std::optional<Platform::Rect>& areaRect) override;
+    void armOverlayModeTracking(SelectionMode initial, bool isOCR) override;
     SelectionMode overlayMode() const { return m_overlayMode; }
-    // The wallpaper fetched while an area session showed window picking, and its display.
-    void setWindowModePrewarm(const QFuture<QImage>& wallpaper, DisplayId display);
-    const std::optional<QFuture<QImage>>& windowModeWallpaperPrewarm() const { return m_windowModeWallpaperPrewarm; }
-    std::optional<DisplayId> windowModePrewarmedDisplayID() const { return m_windowModePrewarmedDisplayID; }
-    // Hands finished pixels on: card or editor, copy, save, history, notification.
-    void finish(const QImage& image, CaptureMode mode, std::optional<DisplayId> display,
-                std::optional<DisplayId> displayID, double pixelScale,
-                std::optional<QFuture<QImage>> pendingFullImage = std::nullopt);
+    void setWindowModePrewarm(const QFuture<QImage>& wallpaper, DisplayId display) override;
+    const std::optional<QFuture<QImage>>& windowModeWallpaperPrewarm() const override { return m_windowModeWallpaperPrewarm; }
+    std::optional<DisplayId> windowModePrewarmedDisplayID() const override { return m_windowModePrewarmedDisplayID; }
+    void finish(const QImage& image, CaptureMode mode, std::optional<DisplayId> display, double pixelScale,
+                std::optional<QFuture<QImage>> pendingFullImage = std::nullopt) override;
     // Work that brings a window forward, held until no capture runs.
     void deferForeground(std::function<void()> work);
     void flushDeferredForeground();

@@ -1,6 +1,6 @@
 #include "App/CaptureModeRuns.h"
 
-#include "App/CaptureCoordinator.h"
+#include "App/CaptureRunHost.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureTrace.h"
@@ -66,18 +66,18 @@ std::optional<DisplayInfo> screenHolding(const Rect& area)
     return DisplayHelpers::screenUnderMouse();
 }
 
-bool boolSetting(CaptureCoordinator& c, const QString& key)
+bool boolSetting(CaptureRunHost& c, const QString& key)
 {
     return c.defaults() && c.defaults()->boolValue(key);
 }
 
-void settle(CaptureCoordinator& c)
+void settle(CaptureRunHost& c)
 {
     if (QuickAccessInterface* q = c.quickAccess())
         q->settleAfterAbandonedCapture();
 }
 
-void prepare(CaptureCoordinator& c, std::optional<Platform::DisplayId> display)
+void prepare(CaptureRunHost& c, std::optional<Platform::DisplayId> display)
 {
     if (QuickAccessInterface* q = c.quickAccess())
         q->prepareForIncomingCapture(display);
@@ -115,37 +115,37 @@ void CaptureModeRuns::shutter()
         m_env.playShutter();
 }
 
-void CaptureModeRuns::run(CaptureMode mode, int generation, CaptureCoordinator& coordinator, std::function<void()> done)
+void CaptureModeRuns::run(CaptureMode mode, int generation, CaptureRunHost& host, std::function<void()> done)
 {
     switch (mode) {
     case CaptureMode::area:
-        runAreaSelection(coordinator, generation, false, std::move(done));
+        runAreaSelection(host, generation, false, std::move(done));
         return;
     case CaptureMode::ocrRegion:
-        runAreaSelection(coordinator, generation, true, std::move(done));
+        runAreaSelection(host, generation, true, std::move(done));
         return;
     case CaptureMode::window:
-        runWindowSelection(coordinator, generation, std::move(done));
+        runWindowSelection(host, generation, std::move(done));
         return;
     case CaptureMode::fullScreen:
-        runFullScreen(coordinator, std::nullopt, std::nullopt, std::move(done));
+        runFullScreen(host, std::nullopt, std::nullopt, std::move(done));
         return;
     case CaptureMode::lastArea:
-        runLastArea(coordinator, generation, std::move(done));
+        runLastArea(host, generation, std::move(done));
         return;
     case CaptureMode::timed:
-        runTimed(coordinator, generation, std::move(done));
+        runTimed(host, generation, std::move(done));
         return;
     }
     done();
 }
 
-void CaptureModeRuns::waitForOverlay(CaptureCoordinator& c, int generation, SelectionMode mode,
+void CaptureModeRuns::waitForOverlay(CaptureRunHost& c, int generation, SelectionMode mode,
                                      std::function<void(const SelectionResult&)> resume)
 {
     SelectionOverlayInterface* overlay = c.selectionOverlay();
     c.overlayShown();
-    QPointer<CaptureCoordinator> self(&c);
+    QPointer<CaptureRunHost> self(&c);
     QPointer<CaptureModeRuns> runs(this);
     auto completion = [self, runs, resume](const SelectionResult& result) {
         if (!self || !runs)
@@ -163,7 +163,7 @@ void CaptureModeRuns::waitForOverlay(CaptureCoordinator& c, int generation, Sele
     SelectionCapture::prewarm();
 }
 
-std::optional<SelectionCapture::Grab> CaptureModeRuns::areaPixels(CaptureCoordinator& c, const Rect& area, Rect* snapped)
+std::optional<SelectionCapture::Grab> CaptureModeRuns::areaPixels(CaptureRunHost& c, const Rect& area, Rect* snapped)
 {
     const QList<SelectionCapture::FrozenScreen> frozen =
         c.selectionOverlay() ? c.selectionOverlay()->takeFrozenScreens() : QList<SelectionCapture::FrozenScreen>();
@@ -191,16 +191,16 @@ void CaptureModeRuns::fallbackAreaGrab(const Rect& area, GrabHandler then)
     });
 }
 
-void CaptureModeRuns::afterAreaGrab(CaptureCoordinator& c, std::optional<SelectionCapture::Grab> grab, const Rect& snapped,
+void CaptureModeRuns::afterAreaGrab(CaptureRunHost& c, std::optional<SelectionCapture::Grab> grab, const Rect& snapped,
                                     CaptureMode mode, bool ocrOnly, Done done)
 {
-    QPointer<CaptureCoordinator> self(&c);
+    QPointer<CaptureRunHost> self(&c);
     auto handOn = [this, self, mode, ocrOnly, done](const SelectionCapture::Grab& g) {
         if (self) {
             if (ocrOnly)
                 m_text.runOCR(*self, g.image, g.scale);
             else
-                self->finish(g.image, mode, g.screen.id, g.screen.id, g.scale);
+                self->finish(g.image, mode, g.screen.id, g.scale);
         }
         done();
     };
@@ -221,17 +221,17 @@ void CaptureModeRuns::afterAreaGrab(CaptureCoordinator& c, std::optional<Selecti
     });
 }
 
-void CaptureModeRuns::runAreaSelection(CaptureCoordinator& c, int generation, bool ocrOnly, Done done)
+void CaptureModeRuns::runAreaSelection(CaptureRunHost& c, int generation, bool ocrOnly, Done done)
 {
     c.armOverlayModeTracking(SelectionMode::area, ocrOnly);
     CaptureTrace::mark([] { return QStringLiteral("t1b runAreaSelection → overlay"); });
-    QPointer<CaptureCoordinator> self(&c);
+    QPointer<CaptureRunHost> self(&c);
     waitForOverlay(c, generation, SelectionMode::area, [this, self, generation, ocrOnly, done](const SelectionResult& result) {
         if (!self) {
             done();
             return;
         }
-        CaptureCoordinator& c = *self;
+        CaptureRunHost& c = *self;
         switch (result.kind()) {
         case SelectionResult::Kind::cancelled:
             c.selectionEnded(generation, std::nullopt);
@@ -261,12 +261,12 @@ void CaptureModeRuns::runAreaSelection(CaptureCoordinator& c, int generation, bo
         c.selectionOverlay()->applyFrozenImages();
 }
 
-void CaptureModeRuns::windowPicked(CaptureCoordinator& c, int generation, const PickableWindow& window, bool ocrOnly,
+void CaptureModeRuns::windowPicked(CaptureRunHost& c, int generation, const PickableWindow& window, bool ocrOnly,
                                    const std::optional<QFuture<QImage>>& prewarm, std::optional<Platform::DisplayId> prewarmed,
                                    Done done)
 {
     const QImage image = windowImage(window.id);
-    QPointer<CaptureCoordinator> self(&c);
+    QPointer<CaptureRunHost> self(&c);
     auto textScale = [window](const QImage& pixels) {
         if (window.frame.width() > 0)
             return pixels.width() / window.frame.width();
@@ -327,7 +327,7 @@ std::optional<QFuture<QImage>> CaptureModeRuns::wallpaperPrewarm(const DisplayIn
     return m_env.captureWallpaper(display.id, WindowShotFinish::wallpaperPixelSize(display));
 }
 
-void CaptureModeRuns::runWindowSelection(CaptureCoordinator& c, int generation, Done done)
+void CaptureModeRuns::runWindowSelection(CaptureRunHost& c, int generation, Done done)
 {
     const WindowBackdropStyle style = c.defaults() ? Preferences(*c.defaults()).windowBackdropStyle() : WindowBackdropStyle::wallpaper;
     const auto display = DisplayHelpers::screenUnderMouse();
@@ -337,13 +337,13 @@ void CaptureModeRuns::runWindowSelection(CaptureCoordinator& c, int generation, 
     const std::optional<Platform::DisplayId> prewarmed = idOf(display);
 
     c.armOverlayModeTracking(SelectionMode::window, false);
-    QPointer<CaptureCoordinator> self(&c);
+    QPointer<CaptureRunHost> self(&c);
     waitForOverlay(c, generation, SelectionMode::window, [this, self, generation, prewarm, prewarmed, done](const SelectionResult& result) {
         if (!self) {
             done();
             return;
         }
-        CaptureCoordinator& c = *self;
+        CaptureRunHost& c = *self;
         switch (result.kind()) {
         case SelectionResult::Kind::cancelled:
             c.selectionEnded(generation, std::nullopt);
@@ -367,7 +367,7 @@ void CaptureModeRuns::runWindowSelection(CaptureCoordinator& c, int generation, 
     });
 }
 
-void CaptureModeRuns::prewarmWindowBackdrop(CaptureCoordinator& c)
+void CaptureModeRuns::prewarmWindowBackdrop(CaptureRunHost& c)
 {
     if (!c.defaults() || Preferences(*c.defaults()).windowBackdropStyle() != WindowBackdropStyle::wallpaper
         || c.windowModeWallpaperPrewarm())
@@ -379,7 +379,7 @@ void CaptureModeRuns::prewarmWindowBackdrop(CaptureCoordinator& c)
         c.setWindowModePrewarm(*prewarm, display->id);
 }
 
-void CaptureModeRuns::runFullScreen(CaptureCoordinator& c, std::optional<DisplayInfo> on, std::optional<int> restoringChrome, Done done)
+void CaptureModeRuns::runFullScreen(CaptureRunHost& c, std::optional<DisplayInfo> on, std::optional<int> restoringChrome, Done done)
 {
     c.takingPixels();
     const std::optional<DisplayInfo> screen = on ? on : DisplayHelpers::screenUnderMouse();
@@ -397,7 +397,7 @@ void CaptureModeRuns::runFullScreen(CaptureCoordinator& c, std::optional<Display
         image = CursorCompositor::drawPointer(image, *screen).value_or(image);
     CaptureTrace::mark([&] { return QStringLiteral("t2 display grabbed in-process (") + yesNo(!image.isNull()) + QLatin1Char(')'); });
 
-    QPointer<CaptureCoordinator> self(&c);
+    QPointer<CaptureRunHost> self(&c);
     auto land = [this, self, screen, restoringChrome, done](const QImage& pixels) {
         if (!self) {
             done();
@@ -409,7 +409,7 @@ void CaptureModeRuns::runFullScreen(CaptureCoordinator& c, std::optional<Display
             settle(*self);
         } else {
             shutter();
-            self->finish(pixels, CaptureMode::fullScreen, screen->id, screen->id, screen->pixelScale);
+            self->finish(pixels, CaptureMode::fullScreen, screen->id, screen->pixelScale);
         }
         done();
     };
@@ -424,7 +424,7 @@ void CaptureModeRuns::runFullScreen(CaptureCoordinator& c, std::optional<Display
     });
 }
 
-void CaptureModeRuns::runLastArea(CaptureCoordinator& c, int generation, Done done)
+void CaptureModeRuns::runLastArea(CaptureRunHost& c, int generation, Done done)
 {
     const std::optional<Rect> last = c.lastAreaRect();
     if (!last) {
@@ -437,14 +437,14 @@ void CaptureModeRuns::runLastArea(CaptureCoordinator& c, int generation, Done do
     const auto grab = SelectionCapture::grab(area, screens(), {});
     if (grab) {
         shutter();
-        c.finish(grab->image, CaptureMode::lastArea, grab->screen.id, grab->screen.id, grab->scale);
+        c.finish(grab->image, CaptureMode::lastArea, grab->screen.id, grab->scale);
         done();
         return;
     }
     afterAreaGrab(c, std::nullopt, area, CaptureMode::lastArea, false, std::move(done));
 }
 
-void CaptureModeRuns::runTimed(CaptureCoordinator& c, int generation, Done done)
+void CaptureModeRuns::runTimed(CaptureRunHost& c, int generation, Done done)
 {
     qint64 seconds = c.defaults() ? c.defaults()->integer(PreferenceKeys::selfTimerSeconds) : 5;
     if (seconds <= 0)
@@ -455,7 +455,7 @@ void CaptureModeRuns::runTimed(CaptureCoordinator& c, int generation, Done done)
     tick(c, generation, int(seconds), int(seconds), display, std::move(done));
 }
 
-void CaptureModeRuns::tick(CaptureCoordinator& c, int generation, int seconds, int n, std::optional<DisplayInfo> display, Done done)
+void CaptureModeRuns::tick(CaptureRunHost& c, int generation, int seconds, int n, std::optional<DisplayInfo> display, Done done)
 {
     ToastContent content;
     content.message = QStringLiteral("Capturing in ") + QString::number(n) + QChar(0x2026);
@@ -467,7 +467,7 @@ void CaptureModeRuns::tick(CaptureCoordinator& c, int generation, int seconds, i
         else
             toasts->updateInPlace(content, false);
     }
-    QPointer<CaptureCoordinator> self(&c);
+    QPointer<CaptureRunHost> self(&c);
     QTimer::singleShot(m_env.tickMilliseconds, this, [this, self, generation, seconds, n, display, done] {
         if (!self) {
             done();

@@ -33,8 +33,8 @@ public:
 
     explicit CaptureModeRuns(Environment environment, QObject* parent = nullptr);
 
-    void run(CaptureMode mode, int generation, CaptureCoordinator& coordinator, std::function<void()> done) override;
-    void prewarmWindowBackdrop(CaptureCoordinator& coordinator) override;
+    void run(CaptureMode mode, int generation, CaptureRunHost& host, std::function<void()> done) override;
+    void prewarmWindowBackdrop(CaptureRunHost& host) override;
 
     WindowShotFinish& windowShots() { return m_windowShots; }
 
@@ -42,21 +42,21 @@ private:
     using Done = std::function<void()>;
     using GrabHandler = std::function<void(std::optional<SelectionCapture::Grab>)>;
 
-    void runAreaSelection(CaptureCoordinator& c, int generation, bool ocrOnly, Done done);
-    void runWindowSelection(CaptureCoordinator& c, int generation, Done done);
-    void runFullScreen(CaptureCoordinator& c, std::optional<Platform::DisplayInfo> on, std::optional<int> restoringChrome, Done done);
-    void runLastArea(CaptureCoordinator& c, int generation, Done done);
-    void runTimed(CaptureCoordinator& c, int generation, Done done);
-    void tick(CaptureCoordinator& c, int generation, int seconds, int n, std::optional<Platform::DisplayInfo> display, Done done);
+    void runAreaSelection(CaptureRunHost& c, int generation, bool ocrOnly, Done done);
+    void runWindowSelection(CaptureRunHost& c, int generation, Done done);
+    void runFullScreen(CaptureRunHost& c, std::optional<Platform::DisplayInfo> on, std::optional<int> restoringChrome, Done done);
+    void runLastArea(CaptureRunHost& c, int generation, Done done);
+    void runTimed(CaptureRunHost& c, int generation, Done done);
+    void tick(CaptureRunHost& c, int generation, int seconds, int n, std::optional<Platform::DisplayInfo> display, Done done);
 
-    void waitForOverlay(CaptureCoordinator& c, int generation, SelectionMode mode,
+    void waitForOverlay(CaptureRunHost& c, int generation, SelectionMode mode,
                         std::function<void(const SelectionResult&)> resume);
     // The area's pixels: frozen where frozen, else fresh; `snapped` gets the pixel-true rectangle.
-    std::optional<SelectionCapture::Grab> areaPixels(CaptureCoordinator& c, const Platform::Rect& area, Platform::Rect* snapped);
+    std::optional<SelectionCapture::Grab> areaPixels(CaptureRunHost& c, const Platform::Rect& area, Platform::Rect* snapped);
     void fallbackAreaGrab(const Platform::Rect& area, GrabHandler then);
-    void afterAreaGrab(CaptureCoordinator& c, std::optional<SelectionCapture::Grab> grab, const Platform::Rect& snapped,
+    void afterAreaGrab(CaptureRunHost& c, std::optional<SelectionCapture::Grab> grab, const Platform::Rect& snapped,
                        CaptureMode mode, bool ocrOnly, Done done);
-    void windowPicked(CaptureCoordinator& c, int generation, const PickableWindow& window, bool ocrOnly,
+    void windowPicked(CaptureRunHost& c, int generation, const PickableWindow& window, bool ocrOnly,
                       const std::optional<QFuture<QImage>>& prewarm, std::optional<Platform::DisplayId> prewarmed, Done done);
     std::optional<QFuture<QImage>> wallpaperPrewarm(const Platform::DisplayInfo& display);
     void shutter();

@@ -1,16 +1,22 @@
 #include "App/CaptureStack.h"
 
+#include "App/AppHomeWindowController.h"
 #include "App/CaptureCoordinator.h"
 #include "App/CaptureModeRuns.h"
+#include "App/CommandTargets.h"
+#include "App/FileEditorOpener.h"
+#include "App/PersistenceNotices.h"
+#include "App/Services/HotkeyActionPerformer.h"
+#include "App/Services/UpdateAlerts.h"
+#include "App/Services/UpdateManager.h"
 #include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
-#include "App/StandIns/QuickAccessStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
 #include "Capture/DisplayHelpers.h"
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Capture/Selection/SelectionOverlayController.h"
 #include "History/CaptureActivity.h"
 #include "History/CaptureHistoryStore.h"
@@ -18,8 +24,11 @@
 #include "History/OpenCapturesRegistry.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
-#include "QuickAccess/ToastController.h"
+#include "Platform/SoftwareUpdater.h"
+#include "QuickAccess/Cards/QuickAccessController.h"
+#include "QuickAccess/Toasts/ToastController.h"
 #include "Utilities/ClipboardService.h"
+#include "Utilities/DockIcon.h"
 #include "Utilities/SaveService.h"
 
 namespace {
@@ -44,18 +53,34 @@ private:
     const QuickAccessInterface& m_quickAccess;
 };
 
+std::optional<DisplayId> displayUnderPointer()
+{
+    if (const auto display = DisplayHelpers::screenUnderMouse())
+        return display->id;
+    return std::nullopt;
+}
+
 } // namespace
 
 struct CaptureStack::Parts {
-    QuickAccessStandIn quickAccess;
+    explicit Parts(CardEnvironment cards) : quickAccess(opening(std::move(cards), editors)) {}
+    static CardEnvironment opening(CardEnvironment cards, EditorWindowManagerInterface& editors)
+    {
+        cards.editors = &editors;
+        return cards;
+    }
+
+    UpdateAlerts updateAlerts;
+    EditorWindowManagerStandIn editors; // before the cards, which open it
+    QuickAccessController quickAccess;
     SpacePeekStandIn peek;
-    EditorWindowManagerStandIn editors;
     FirstRunWindowsStandIn firstRun;
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
 };
 
-CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make_unique<Parts>())
+CaptureStack::CaptureStack(Application application, QObject* parent)
+    : QObject(parent), m_parts(std::make_unique<Parts>(cardEnvironment()))
 {
     CaptureCoordinator::Services s;
     s.quickAccess = &m_parts->quickAccess;
@@ -72,11 +97,7 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
     s.defaults = &Platform::services().get<Platform::DefaultsStore>();
     s.hasScreenAccess = [] { return CaptureEngine::shared().hasPermission(); };
     s.prewarmEffects = [] { CaptureEffects::prewarm(); };
-    s.displayUnderPointer = []() -> std::optional<DisplayId> {
-        if (const auto display = DisplayHelpers::screenUnderMouse())
-            return display->id;
-        return std::nullopt;
-    };
+    s.displayUnderPointer = displayUnderPointer;
     s.encodePNG = [](const QImage& image) { return ImageExtensions::encoded(image, ImageFormat::png, 1.0); };
     s.saveToDefaultLocation = [](const QImage& image, const QDateTime& date, double pixelScale,
                                  const std::optional<QByteArray>& png) {
@@ -84,19 +105,69 @@ CaptureStack::CaptureStack(QObject* parent) : QObject(parent), m_parts(std::make
         outcome.file = SaveService::saveToDefaultLocation(image, date, pixelScale, png, &outcome.error);
         return outcome;
     };
-    s.copyInBackground = [](const QImage& image) { ClipboardService::copyInBackground(image); };
+    s.copyInBackground = [](const QImage& image, const std::optional<QFuture<std::optional<QByteArray>>>& png) {
+        ClipboardService::copyInBackground(image, png);
+    };
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
+
+    // The stores lie below the toasts and say their failures through signals, heard here.
+    m_notices = new PersistenceNotices(toasts, displayUnderPointer, this);
+    m_notices->watch(CaptureHistoryStore::shared(), Platform::services().get<Platform::DefaultsStore>());
+
+    HotkeyActionPerformer::setTargets({
+        .capture = [this](CaptureMode mode) { m_coordinator->capture(mode); },
+        .reopenClosedCapture = [this] { m_coordinator->reopenClosedCapture(); },
+        .toggleHistoryStrip = {},
+    });
+
+    CommandTargets& commands = CommandTargets::shared();
+    commands.perform = &HotkeyActionPerformer::perform;
+    commands.canCapture = [] { return CaptureEngine::shared().hasPermission(); };
+    commands.showHome = [] { AppHomeWindowController::shared().show(); };
+    commands.quit = std::move(application.quit);
+    AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
+
+    FileEditorOpener::Neighbours& opener = FileEditorOpener::neighbours();
+    opener.editors = &m_parts->editors;
+    opener.toasts = &toasts;
+    opener.displayUnderPointer = displayUnderPointer;
+}
+
+void CaptureStack::startUpdates()
+{
+    Platform::services().get<Platform::SoftwareUpdater>().setUserDriver(&m_parts->updateAlerts);
+    UpdateManager::shared().start();
+    CommandTargets::shared().checkForUpdates = [] { UpdateManager::shared().checkForUpdates(); };
+}
+
+CardEnvironment CaptureStack::cardEnvironment()
+{
+    CardEnvironment env = CardEnvironment::system();
+    env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
+    // The Space-bar peek is a stand-in still: nothing to arm.
+    return env;
 }
 
 void CaptureStack::prewarm() { m_parts->overlay.prewarm(); }
+
+void CaptureStack::presentStartupProblems()
+{
+    m_notices->presentSetAside(Platform::services().get<Platform::DefaultsStore>().setAsideFile(),
+                               CaptureHistoryStore::shared().setAsideIndexFile());
+}
 
 // The history store and the registry outlive the parts they read.
 FirstRunWindowsInterface& CaptureStack::firstRunWindows() const { return m_parts->firstRun; }
 
 CaptureStack::~CaptureStack()
 {
+    HotkeyActionPerformer::setTargets(HotkeyActionPerformer::defaultTargets());
+    CommandTargets::shared() = {};
+    FileEditorOpener::neighbours() = {};
+    if (auto updater = Platform::services().find<Platform::SoftwareUpdater>())
+        updater->setUserDriver(nullptr);
     CaptureHistoryStore::shared().setCaptureActivity(nullptr);
     OpenCapturesRegistry::shared().setSources(nullptr, nullptr);
 }

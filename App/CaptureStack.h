@@ -2,17 +2,29 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class CaptureCoordinator;
 class FirstRunWindowsInterface;
+class PersistenceNotices;
+struct CardEnvironment;
 
-// Builds the capture coordinator with everything it talks to. Parts of the product that are
-// not built yet are stand-ins here, replaced one by one as they arrive.
+// The composition root: builds the capture coordinator with everything it talks to, and is
+// the one place that wires the shared entry points to the product's parts: the menu commands'
+// targets, the hot-key performer's targets, the file opener's neighbours and the update
+// manager. Parts of the product that are not built yet are stand-ins here, replaced one by one
+// as they arrive.
 class CaptureStack : public QObject {
     Q_OBJECT
 public:
-    explicit CaptureStack(QObject* parent = nullptr);
+    // What the application itself answers for.
+    struct Application {
+        // Asks the application to end the run (the menu's Quit).
+        std::function<void()> quit;
+    };
+
+    explicit CaptureStack(Application application, QObject* parent = nullptr);
     ~CaptureStack() override;
 
     CaptureCoordinator& coordinator() const { return *m_coordinator; }
@@ -20,9 +32,18 @@ public:
 
     // Builds ahead of time what the first capture would otherwise wait for.
     void prewarm();
+    // Says once that the settings file or the history index found at start was set aside.
+    void presentStartupProblems();
+
+    // Starts the update manager over the updater with its alerts; the menu's update check
+    // works from then on.
+    void startUpdates();
 
 private:
+    CardEnvironment cardEnvironment();
+
     struct Parts;
     std::unique_ptr<Parts> m_parts;
     std::unique_ptr<CaptureCoordinator> m_coordinator; // after m_parts: destroyed before them
+    PersistenceNotices* m_notices = nullptr;
 };

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-// What the menu commands carry out, reached when an item is chosen. The product's targets
-// are set up on first use; parts that come later (the update wrapper) install theirs here.
+// What the menu commands carry out, reached when an item is chosen. The composition root
+// (CaptureStack) installs the product's targets; an unset one does nothing.
 struct CommandTargets {
     // The work of a hot-key action: captures, reopening, the history strip.
     std::function<void(HotkeyAction)> perform;

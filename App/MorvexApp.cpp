@@ -2,36 +2,37 @@
 
 #include "App/AppDelegate.h"
 #include "App/AppHomeWindowController.h"
-#include "App/CaptureCoordinator.h"
 #include "App/CaptureStack.h"
-#include "App/CommandTargets.h"
 #include "App/FileEditorOpener.h"
-#include "App/GlobalHotkeyManager.h"
-#include "App/SystemShortcutManager.h"
+#include "App/Services/GlobalHotkeyManager.h"
+#include "App/Services/SystemShortcutManager.h"
+#include "App/Services/UpdateManager.h"
 #include "App/TerminationWatcher.h"
 #include "App/TrayMenu.h"
-#include "App/UpdateAlerts.h"
-#include "App/UpdateManager.h"
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
 #include "Capture/CaptureTrace.h"
-#include "Capture/DisplayHelpers.h"
 #include "History/CaptureHistoryStore.h"
 #include "OCR/QRCodeDetector.h"
 #include "OCR/VisionOCREngine.h"
 #include "Onboarding/FirstRunWindowsInterface.h"
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
-#include "Platform/SoftwareUpdater.h"
-#include "QuickAccess/ToastController.h"
+#include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/Preferences.h"
 #include "Utilities/BundleInfo.h"
 #include "Utilities/DockIcon.h"
+#include "Utilities/SaveService.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
 
 MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
-    : QObject(parent), m_launch(std::move(launch)), m_updateAlerts(std::make_unique<UpdateAlerts>())
+    : QObject(parent), m_launch(std::move(launch))
 {
     auto& defaults = Platform::services().get<Platform::DefaultsStore>();
     AppDelegate::Steps s;
@@ -40,22 +41,19 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
     s.enterTrayOnlyState = [] { DockIcon::enterTrayOnlyState(); };
     s.wasLaunchedAtLogin = [this] { return m_launch.atLogin; };
     s.createCaptureCoordinator = [this] {
-        m_captureStack = std::make_unique<CaptureStack>();
-        FileEditorOpener::Neighbours& opener = FileEditorOpener::neighbours();
-        opener.editors = m_captureStack->coordinator().editorManager();
-        opener.toasts = &ToastController::shared();
-        opener.displayUnderPointer = []() -> std::optional<DisplayId> {
-            if (const auto display = DisplayHelpers::screenUnderMouse())
-                return display->id;
-            return std::nullopt;
-        };
+        m_captureStack = std::make_unique<CaptureStack>(CaptureStack::Application{
+            .quit = [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::internal); },
+        });
     };
-    s.createHistoryStore = [] { CaptureHistoryStore::shared(); };
-    s.startUpdates = [this] {
-        Platform::services().get<Platform::SoftwareUpdater>().setUserDriver(m_updateAlerts.get());
-        UpdateManager::shared().start();
-        CommandTargets::shared().checkForUpdates = [] { UpdateManager::shared().checkForUpdates(); };
+    s.createHistoryStore = [&defaults] {
+        CaptureHistoryStore::shared();
+        // Side files of saves and settings writes that were killed; the history store sweeps its own folder.
+        (void)QtConcurrent::run([settings = QFileInfo(defaults.filePath()).absolutePath()] {
+            SaveService::removeLeftOverSideFiles();
+            AtomicFileWriter::removeStaleSideFiles(settings, std::chrono::minutes(1));
+        });
     };
+    s.startUpdates = [this] { m_captureStack->startUpdates(); };
     s.watchTerminationSignal = [this] {
         m_termination = new TerminationWatcher(this);
         connect(m_termination, &TerminationWatcher::terminationRequested, this,
@@ -91,17 +89,20 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
     };
     m_delegate = new AppDelegate(std::move(s), defaults, !qEnvironmentVariableIsEmpty("MORVEX_TEST_MODE"), this);
 
-    AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
-    CommandTargets::shared().quit = [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::internal); };
-
     auto& events = Platform::services().get<Platform::ApplicationEvents>();
     connect(&events, &Platform::ApplicationEvents::reopenRequested, this, [this] { m_delegate->applicationShouldHandleReopen(); });
     connect(&events, &Platform::ApplicationEvents::openFilesRequested, this,
             [this](const QList<QUrl>& files) { m_delegate->openURLs(files); });
     connect(&events, &Platform::ApplicationEvents::sessionEnding, this,
             [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::logOut); });
-    // Whatever ends the run, the desktop gets its screenshot shortcuts back.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->applicationWillTerminate(); });
+    // Whatever ends the run, the desktop gets its screenshot shortcuts back, and what is still
+    // being written reaches the disk.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this, &defaults] {
+        m_delegate->applicationWillTerminate();
+        FileEditorOpener::cancelPending();
+        defaults.flush();
+        CaptureHistoryStore::shared().flush();
+    });
 }
 
 MorvexApp::~MorvexApp() = default;
@@ -113,5 +114,7 @@ int MorvexApp::run()
     m_tray->show();
     m_delegate->openURLs(m_launch.files);
     m_delegate->applicationDidFinishLaunching();
+    if (m_captureStack)
+        m_captureStack->presentStartupProblems();
     return QApplication::exec();
 }

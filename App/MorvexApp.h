@@ -10,7 +10,6 @@ class AppDelegate;
 class CaptureStack;
 class TerminationWatcher;
 class TrayMenu;
-class UpdateAlerts;
 
 // The application as a whole: its one scene, the tray menu, and the delegate that brings
 // every service up in order over the product's real parts. Made once, after the platform
@@ -31,7 +30,6 @@ private:
     const Platform::LaunchRequest m_launch;
     std::unique_ptr<TrayMenu> m_tray;
     std::unique_ptr<CaptureStack> m_captureStack;
-    std::unique_ptr<UpdateAlerts> m_updateAlerts;
     TerminationWatcher* m_termination = nullptr;
     AppDelegate* m_delegate = nullptr;
 };

@@ -1,12 +1,12 @@
 #include "App/TextRegionCapture.h"
 
-#include "App/CaptureCoordinator.h"
+#include "App/CaptureRunHost.h"
 #include "Capture/DisplayHelpers.h"
 #include "DesignSystem/Theme.h"
 #include "Editor/EditorWindowManagerInterface.h"
 #include "OCR/OCRComposer.h"
 #include "Platform/FutureWatch.h"
-#include "QuickAccess/ToastController.h"
+#include "QuickAccess/Toasts/ToastController.h"
 
 #include <QPointer>
 
@@ -73,7 +73,7 @@ ToastContent TextRegionCapture::resultContent(const std::optional<OCR::OCRResult
     return content;
 }
 
-void TextRegionCapture::runOCR(CaptureCoordinator& coordinator, const QImage& image, double pixelScale)
+void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double pixelScale)
 {
     const CaptureResult record{QUuid::createUuid(), image, CaptureMode::ocrRegion, std::nullopt, QDateTime::currentDateTime(), pixelScale};
     if (m_token)
@@ -81,7 +81,7 @@ void TextRegionCapture::runOCR(CaptureCoordinator& coordinator, const QImage& im
     m_token = std::make_shared<OCR::VisionOCREngine::Token>();
     const quint64 extraction = ++m_extraction;
 
-    if (ToastInterface* toasts = coordinator.toasts()) {
+    if (ToastInterface* toasts = host.toasts()) {
         const auto screen = DisplayHelpers::screenUnderMouse();
         toasts->present(spinnerContent(), screen ? std::optional(screen->id) : std::nullopt, true);
     }
@@ -93,7 +93,7 @@ void TextRegionCapture::runOCR(CaptureCoordinator& coordinator, const QImage& im
             .onFailed([] { return std::optional<OCR::OCRResult>(); });
     const QFuture<std::vector<OCR::QRCodeDetector::QRCode>> codes = m_engines.detectQRCodes(image);
 
-    QPointer<CaptureCoordinator> target(&coordinator);
+    QPointer<CaptureRunHost> target(&host);
     Platform::whenReady<std::optional<OCR::OCRResult>>(recognition, this, [this, target, codes, extraction, record](const std::optional<OCR::OCRResult>& ocr) {
         Platform::whenReady<std::vector<OCR::QRCodeDetector::QRCode>>(codes, this, [this, target, ocr, extraction, record](const std::vector<OCR::QRCodeDetector::QRCode>& found) {
             if (extraction != m_extraction || !target)

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-class CaptureCoordinator;
+class CaptureRunHost;
 
 // The text of a captured region instead of its picture: recognition and QR detection side by
 // side, the result on the clipboard as text, and one toast that first shows a spinner and then
@@ -30,7 +30,7 @@ public:
 
     explicit TextRegionCapture(Engines engines, QObject* parent = nullptr);
 
-    void runOCR(CaptureCoordinator& coordinator, const QImage& image, double pixelScale);
+    void runOCR(CaptureRunHost& host, const QImage& image, double pixelScale);
 
     // The toast for a finished extraction; `openEditor` is the "Open editor" button's work.
     static ToastContent resultContent(const std::optional<OCR::OCRResult>& ocr,

@@ -2,8 +2,8 @@
 
 #include "App/AppCommands.h"
 #include "App/AppIcon.h"
-#include "App/GlobalHotkeyManager.h"
 #include "App/MenuBarContent.h"
+#include "App/Services/GlobalHotkeyManager.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
 #include "Platform/Services.h"

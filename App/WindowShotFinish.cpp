@@ -1,9 +1,10 @@
 #include "App/WindowShotFinish.h"
 
-#include "App/CaptureCoordinator.h"
+#include "App/CaptureRunHost.h"
 #include "Capture/CaptureTrace.h"
 #include "Capture/DisplayHelpers.h"
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
+#include "DesignSystem/ColorHex.h"
 #include "Models/AfterCaptureActions.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/FutureWatch.h"
@@ -11,7 +12,6 @@
 #include "Platform/Workspace.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
-#include "Utilities/ColorHex.h"
 
 #include <QPointer>
 #include <QtConcurrent>
@@ -73,11 +73,11 @@ QImage WindowShotFinish::composed(const QImage& window, WindowBackdropStyle styl
     return out.isNull() ? window : out;
 }
 
-void WindowShotFinish::finishWindowPick(CaptureCoordinator& coordinator, const QImage& window,
+void WindowShotFinish::finishWindowPick(CaptureRunHost& host, const QImage& window,
                                         const std::optional<QFuture<QImage>>& wallpaperPrewarm,
                                         std::optional<Platform::DisplayId> prewarmedDisplay, std::function<void()> done)
 {
-    Platform::DefaultsStore* defaults = coordinator.defaults();
+    Platform::DefaultsStore* defaults = host.defaults();
     const WindowBackdropStyle style = defaults ? Preferences(*defaults).windowBackdropStyle() : WindowBackdropStyle::wallpaper;
     const std::optional<Platform::DisplayInfo> screen = DisplayHelpers::screenUnderMouse();
     if (!screen) {
@@ -96,7 +96,7 @@ void WindowShotFinish::finishWindowPick(CaptureCoordinator& coordinator, const Q
     else if (style == WindowBackdropStyle::wallpaper && m_fetch)
         wallpaper = m_fetch(screen->id, wallpaperPixelSize(*screen));
 
-    QPointer<CaptureCoordinator> target(&coordinator);
+    QPointer<CaptureRunHost> target(&host);
     const Platform::DisplayId display = screen->id;
     Platform::whenReady<QImage>(wallpaper, this, [this, target, window, style, color, usable, display, scale, done](const QImage& paper) {
         CaptureTrace::mark([&] {
@@ -108,7 +108,7 @@ void WindowShotFinish::finishWindowPick(CaptureCoordinator& coordinator, const Q
         }
         const AfterCaptureActions actions(target->defaults() ? target->defaults()->integer(PreferenceKeys::afterCaptureActions) : 1);
         if (style == WindowBackdropStyle::trimShadow) {
-            target->finish(window, CaptureMode::window, display, display, scale);
+            target->finish(window, CaptureMode::window, display, scale);
             done();
             return;
         }
@@ -119,13 +119,13 @@ void WindowShotFinish::finishWindowPick(CaptureCoordinator& coordinator, const Q
             });
             Platform::whenReady<QImage>(quick, this, [this, target, full, display, scale, done](const QImage& quickImage) {
                 if (target)
-                    target->finish(quickImage, CaptureMode::window, display, display, scale, QtConcurrent::run(&m_pool, full));
+                    target->finish(quickImage, CaptureMode::window, display, scale, QtConcurrent::run(&m_pool, full));
                 done();
             });
         } else {
             Platform::whenReady<QImage>(QtConcurrent::run(&m_pool, full), this, [target, display, scale, done](const QImage& image) {
                 if (target)
-                    target->finish(image, CaptureMode::window, display, display, scale);
+                    target->finish(image, CaptureMode::window, display, scale);
                 done();
             });
         }

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class CaptureCoordinator;
+class CaptureRunHost;
 
 // Sets a picked window on the chosen backdrop and hands it to the coordinator's finish: a card
 // first gets a composite of a copy at most 1600 pixels on its longer side, and the full-size
@@ -24,7 +24,7 @@ public:
     explicit WindowShotFinish(WallpaperFetch fetch, QObject* parent = nullptr);
 
     // `done` runs once finish has been called, or at once when there is no display at all.
-    void finishWindowPick(CaptureCoordinator& coordinator, const QImage& window,
+    void finishWindowPick(CaptureRunHost& host, const QImage& window,
                           const std::optional<QFuture<QImage>>& wallpaperPrewarm,
                           std::optional<Platform::DisplayId> prewarmedDisplay, std::function<void()> done);
 

@@ -1,7 +1,7 @@
 #include "DesignSystem/MorvexBackdrop.h"
 
+#include "DesignSystem/ColorHex.h"
 #include "DesignSystem/Starfield.h"
-#include "Utilities/ColorHex.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utilities/DynamicColor.h"
+#include "DesignSystem/DynamicColor.h"
 
 #include <QWidget>
 

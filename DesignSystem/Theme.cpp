@@ -1,6 +1,6 @@
 #include "DesignSystem/Theme.h"
 
-#include "Utilities/ColorHex.h"
+#include "DesignSystem/ColorHex.h"
 
 #include <QFontDatabase>
 #include <QPointF>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "DesignSystem/DynamicColor.h"
 #include "DesignSystem/MotionStyle.h"
 #include "DesignSystem/ShadowStyle.h"
-#include "Utilities/DynamicColor.h"
 
 #include <QFont>
 #include <QString>

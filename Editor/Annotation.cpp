@@ -1,6 +1,6 @@
 #include "Editor/Annotation.h"
 
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Editor/AnnotationTextLayout.h"
 
 #include <QBuffer>
@@ -163,8 +163,7 @@ QImage decodedSticker(const QByteArray& data)
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > Annotation::maxStickerSide || size.height() > Annotation::maxStickerSide
-        || qint64(size.width()) * size.height() > Annotation::maxStickerPixels)
+    if (!size.isValid() || !Annotation::fitsSticker(size))
         return {};
     return reader.read();
 }

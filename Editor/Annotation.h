@@ -79,6 +79,10 @@ struct Annotation {
     // Pictures larger than this are not read back from a file.
     static constexpr int maxStickerSide = 16384;
     static constexpr qint64 maxStickerPixels = 64LL * 1024 * 1024;
+    static bool fitsSticker(QSize size)
+    {
+        return size.width() <= maxStickerSide && size.height() <= maxStickerSide && qint64(size.width()) * size.height() <= maxStickerPixels;
+    }
 
 private:
     Platform::Size measuredTextSize(std::optional<double> wrapWidth) const;

@@ -1,7 +1,7 @@
 #include "Editor/AnnotationDrawing.h"
 
+#include "DesignSystem/ColorHex.h"
 #include "Editor/AnnotationTextLayout.h"
-#include "Utilities/ColorHex.h"
 
 #include <QGuiApplication>
 #include <QPainter>

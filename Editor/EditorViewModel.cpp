@@ -1,6 +1,6 @@
 #include "Editor/EditorViewModel.h"
 
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Editor/EditorCanvasInterface.h"
 #include "Editor/ImageProcessor.h"
 #include "OCR/TextRecognizer.h"

@@ -2,7 +2,7 @@
 
 #include "Editor/EditorViewModel.h"
 
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Editor/AnnotationDrawing.h"
 #include "Editor/AnnotationFlattener.h"
 

@@ -1,6 +1,6 @@
 #include "History/HistoryImageCodec.h"
 
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 
 #include <algorithm>
 

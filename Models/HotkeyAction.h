@@ -5,14 +5,7 @@
 #include "Models/RawValue.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <set>
-#include <vector>
-
-namespace Platform {
-class DefaultsStore;
-}
 
 // The eight things a global shortcut can do, in the order chords are registered, listed and
 // scanned everywhere.
@@ -42,26 +35,3 @@ QString hotkeyTitle(HotkeyAction action);
 
 // The capture mode an action starts; nothing for the history strip and reopening.
 std::optional<CaptureMode> hotkeyCaptureMode(HotkeyAction action);
-
-// The stored chord of an action: nothing for a stored 0, a negative or a non-number. The
-// store defaults to the one installed in the platform registry.
-std::optional<KeyCombo> hotkeyCombo(HotkeyAction action);
-std::optional<KeyCombo> hotkeyCombo(HotkeyAction action, const Platform::DefaultsStore& store);
-// Writes the chord (0 for none; the key is never removed). Registers nothing by itself: the
-// writer re-registers the hot keys afterwards.
-void setHotkeyCombo(HotkeyAction action, std::optional<KeyCombo> combo);
-void setHotkeyCombo(HotkeyAction action, std::optional<KeyCombo> combo, Platform::DefaultsStore& store);
-
-// The chord each action had before its last change, for this run only (main thread only).
-// An entry holding no chord is still an entry.
-std::map<HotkeyAction, std::optional<KeyCombo>>& hotkeyRevertHistory();
-bool hotkeyHasPrevious(HotkeyAction action);
-std::optional<KeyCombo> hotkeyPreviousCombo(HotkeyAction action);
-// Swaps the current chord with the remembered one; nothing without an entry.
-void revertHotkeyToPrevious(HotkeyAction action);
-
-// The stored chords that the desktop's screenshot shortcuts are bound to as they stand, once
-// each, sorted by display label; none when the desktop offers no such shortcuts.
-std::vector<KeyCombo> hotkeyNativeChordsInUse();
-// The symbolic ids of the desktop's screenshot shortcuts bound to a stored chord.
-std::set<std::int32_t> hotkeyClaimedNativeHotKeyIds();

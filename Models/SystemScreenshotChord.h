@@ -13,8 +13,3 @@ struct SystemScreenshotChord {
 
     bool operator==(const SystemScreenshotChord&) const = default;
 };
-
-// The chords the desktop's screenshot shortcuts are bound to as they stand (those we switched
-// off count with the binding they had), read from the platform registry; none when the
-// desktop offers no such shortcuts.
-std::vector<SystemScreenshotChord> systemScreenshotChords();

@@ -1,7 +1,7 @@
 #include "Onboarding/IllustrationInk.h"
 
+#include "DesignSystem/ColorHex.h"
 #include "DesignSystem/Theme.h"
-#include "Utilities/ColorHex.h"
 
 namespace IllustrationInk {
 

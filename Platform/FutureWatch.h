@@ -5,22 +5,36 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace Platform {
 
-// Runs `handler` with the future's result on `context`'s thread once it is ready; nothing when
-// `context` goes first. Unlike QFuture::then, any number of these may wait on one future,
-// which is how a shared task (a capture's one PNG encoding) reaches all its consumers.
+// Runs `handler` on `context`'s thread once the future has finished, with its result, or
+// nothing when it was cancelled or gave none; nothing at all when `context` goes first.
+// Unlike QFuture::then, any number of these may wait on one future, which is how a shared
+// task (a capture's one PNG encoding) reaches all its consumers.
 template <class T>
-void whenReady(const QFuture<T>& future, QObject* context, std::function<void(const T&)> handler)
+void whenFinished(const QFuture<T>& future, QObject* context, std::function<void(const std::optional<T>&)> handler)
 {
     auto* watcher = new QFutureWatcher<T>(context); // owned by context, gone when done
     QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, handler = std::move(handler)] {
+        std::optional<T> result;
         if (!watcher->future().isCanceled() && watcher->future().resultCount() > 0)
-            handler(watcher->future().result());
+            result = watcher->future().result();
         watcher->deleteLater();
+        handler(result);
     });
     watcher->setFuture(future);
+}
+
+// The same, for a result only: nothing runs for a future that gave none.
+template <class T>
+void whenReady(const QFuture<T>& future, QObject* context, std::function<void(const T&)> handler)
+{
+    whenFinished<T>(future, context, [handler = std::move(handler)](const std::optional<T>& result) {
+        if (result)
+            handler(*result);
+    });
 }
 
 } // namespace Platform

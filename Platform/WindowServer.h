@@ -3,10 +3,12 @@
 #include "Platform/Point.h"
 #include "Platform/Rect.h"
 #include "Platform/ScreenSpace.h"
+#include "Platform/Size.h"
 
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -25,8 +27,13 @@ struct DisplayInfo {
     QRect nativeGeometry; // root-window pixels
     double pixelScale = 1;
     bool primary = false;
+    Size physicalSizeMM{}; // millimetres; 0 x 0 when the display does not say, or says nonsense
 
     friend bool operator==(const DisplayInfo&, const DisplayInfo&) = default;
+
+    // What a display's reported size is worth: virtual displays report 0, or an aspect ratio
+    // (16 x 9 mm), or a size far from any screen; those count as unknown (0 x 0).
+    static Size plausiblePhysicalSize(QSize pixels, Size millimetres);
 };
 
 // One top-level window, as listed front to back.

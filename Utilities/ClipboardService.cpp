@@ -1,6 +1,6 @@
 #include "Utilities/ClipboardService.h"
 
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -36,7 +36,7 @@ void ClipboardService::copy(const QImage& image)
     QGuiApplication::clipboard()->setImage(onePointPerPixel);
 }
 
-void ClipboardService::copyInBackground(const QImage& image)
+void ClipboardService::copyInBackground(const QImage& image, const std::optional<QFuture<std::optional<QByteArray>>>& png)
 {
     assertMainThread();
     const int request = ++generation;
@@ -46,7 +46,16 @@ void ClipboardService::copyInBackground(const QImage& image)
         std::optional<QByteArray> tiff, png;
     };
     QtConcurrent::run(QThreadPool::globalInstance(),
-                      [image] { return Encoded{tiffData(image), ImageExtensions::encoded(image, ImageFormat::png, 1.0)}; })
+                      [image, png] {
+                          Encoded bytes{tiffData(image), std::nullopt};
+                          if (png) {
+                              QFuture<std::optional<QByteArray>> shared = *png;
+                              bytes.png = shared.result();
+                          } else {
+                              bytes.png = ImageExtensions::encoded(image, ImageFormat::png, 1.0);
+                          }
+                          return bytes;
+                      })
         .then(QCoreApplication::instance(), [request](const Encoded& bytes) {
             if (!bytes.tiff || request != generation)
                 return;

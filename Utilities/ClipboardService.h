@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 
 #include <optional>
@@ -16,8 +17,9 @@ public:
     static void copy(const QImage& image);
 
     // Returns at once; the TIFF (and PNG) bytes replace the clipboard's contents unless a newer copy
-    // was made meanwhile. A failed encoding leaves the clipboard untouched.
-    static void copyInBackground(const QImage& image);
+    // was made meanwhile. A failed encoding leaves the clipboard untouched. The PNG is taken from
+    // `png`, an encoding of the same image already under way, when one is given.
+    static void copyInBackground(const QImage& image, const std::optional<QFuture<std::optional<QByteArray>>>& png = std::nullopt);
 
     // TIFF bytes of the image, or nothing when it cannot be encoded. Safe from any thread.
     static std::optional<QByteArray> tiffData(const QImage& image);

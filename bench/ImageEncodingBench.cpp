@@ -1,7 +1,7 @@
 // Encoding a screenshot in every save format, and our PNG writer against Qt's stock one.
 // Prints the PNG speed-up and size ratio after the table.
 
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

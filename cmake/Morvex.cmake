@@ -10,10 +10,23 @@ if(MORVEX_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A library may link only libraries declared before it in MORVEX_LIBRARIES: those are the
+# targets that exist by the time its folder is added. Every library is recorded in order, for
+# what links them all (the program, the benchmarks).
+function(morvex_check_deps name)
+    foreach(dep IN LISTS ARGN)
+        if(dep MATCHES "^morvex_" AND NOT TARGET ${dep})
+            message(FATAL_ERROR "${name} links ${dep}, which is not declared below it in MORVEX_LIBRARIES")
+        endif()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY MORVEX_LIBRARY_TARGETS ${name})
+endfunction()
+
 # morvex_library(<target> [SUBDIRS dir...] [DEPS target...])
 # Builds every .cpp of the calling folder (and the named sub-folders) into one static library.
 function(morvex_library name)
     cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+    morvex_check_deps(${name} ${ARG_DEPS})
     file(GLOB sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     foreach(sub IN LISTS ARG_SUBDIRS)
@@ -25,6 +38,16 @@ function(morvex_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${MORVEX_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# morvex_interface(<target> [DEPS target...])
+# A folder of interface headers only (no sources, no Q_OBJECT): a header-only library.
+function(morvex_interface name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    morvex_check_deps(${name} ${ARG_DEPS})
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
 endfunction()
 
 # morvex_test(<folder> [DEPS target...] [ENV var=value...])

@@ -12,7 +12,6 @@
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
 
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -227,13 +226,10 @@ void SelectionOverlayController::wire(SelectionOverlayView& view)
 void SelectionOverlayController::showOverlays()
 {
     // Override-redirect panels are not kept above by a window manager: they raise themselves.
-    // The offscreen platform has no stacking to speak of.
-    static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
     for (const Active& a : m_active) {
         if (!a.window->isVisible())
             a.window->show();
-        if (canRaise)
-            a.window->raise();
+        a.window->raise();
     }
 }
 

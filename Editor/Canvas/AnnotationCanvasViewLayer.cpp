@@ -9,7 +9,7 @@
 
 #include "Editor/AnnotationDrawing.h"
 #include "Editor/AnnotationFlattener.h"
-#include "Utilities/ColorHex.h"
+#include "DesignSystem/ColorHex.h"
 
 #include <QHash>
 #include <QPaintEvent>

@@ -2,7 +2,7 @@
 
 #include "Editor/AnnotationDrawing.h"
 #include "Editor/AnnotationTextLayout.h"
-#include "Utilities/ColorHex.h"
+#include "DesignSystem/ColorHex.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace Platform::X11 {
 
@@ -30,9 +31,9 @@ std::optional<std::uint32_t> cardinalProperty(xcb_connection_t* c, xcb_window_t 
 
 } // namespace
 
-X11WindowActivation::X11WindowActivation(QObject* parent) : WindowActivation(parent)
+X11WindowActivation::X11WindowActivation(const QByteArray& display, QObject* parent) : WindowActivation(parent)
 {
-    const auto opened = connectToScreen();
+    const auto opened = connectToScreen(display);
     if (!opened)
         return;
     m_connection = opened->connection;
@@ -62,35 +63,48 @@ qint64 X11WindowActivation::activeWindowOwner()
     if (!m_connection || !m_root)
         return 0;
     const auto window = cardinalProperty(m_connection, m_root, m_activeWindow, XCB_ATOM_WINDOW);
-    if (!window || *window == 0)
-        return 0;
-    return qint64(cardinalProperty(m_connection, *window, m_pid, XCB_ATOM_CARDINAL).value_or(0));
+    const qint64 owner = window && *window != 0
+        ? qint64(cardinalProperty(m_connection, *window, m_pid, XCB_ATOM_CARDINAL).value_or(0))
+        : 0;
+    takeQueuedEvents();
+    return owner;
 }
 
 bool X11WindowActivation::activate(WindowId window)
 {
     if (!m_connection || !m_root || window == 0)
         return false;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = m_activeWindow;
-    message.data.data32[0] = sourcePager;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
+    sendClientMessage(m_connection, m_root, window, m_activeWindow, {sourcePager, XCB_CURRENT_TIME, 0, 0, 0});
     xcb_flush(m_connection);
     return true;
 }
 
+bool X11WindowActivation::isActiveWindowChange(const xcb_generic_event_t& event) const
+{
+    return (event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+        && reinterpret_cast<const xcb_property_notify_event_t&>(event).atom == m_activeWindow;
+}
+
+// Events that arrive while a reply is awaited go into xcb's queue, where the socket notifier
+// never sees them: after each round trip that queue is read, and a change found there is
+// reported on the next turn.
+void X11WindowActivation::takeQueuedEvents()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_connection)) {
+        const Reply<xcb_generic_event_t> owned(event);
+        if (isActiveWindowChange(*event) && !m_changeQueued) {
+            m_changeQueued = true;
+            QMetaObject::invokeMethod(this, &X11WindowActivation::drainEvents, Qt::QueuedConnection);
+        }
+    }
+}
+
 void X11WindowActivation::drainEvents()
 {
-    bool activeChanged = false;
+    bool activeChanged = std::exchange(m_changeQueued, false);
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
         const Reply<xcb_generic_event_t> owned(event);
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
-            && reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == m_activeWindow)
+        if (isActiveWindowChange(*event))
             activeChanged = true;
     }
     if (xcb_connection_has_error(m_connection)) {

@@ -13,7 +13,8 @@ namespace Platform::X11 {
 class X11WindowActivation : public WindowActivation {
     Q_OBJECT
 public:
-    explicit X11WindowActivation(QObject* parent = nullptr);
+    // On `display`; the default display when empty.
+    explicit X11WindowActivation(const QByteArray& display = {}, QObject* parent = nullptr);
     ~X11WindowActivation() override;
 
     qint64 activeWindowOwner() override;
@@ -21,6 +22,8 @@ public:
 
 private:
     void drainEvents();
+    void takeQueuedEvents();
+    bool isActiveWindowChange(const xcb_generic_event_t& event) const;
     xcb_atom_t atom(const char* name) const;
 
     xcb_connection_t* m_connection = nullptr;
@@ -28,6 +31,7 @@ private:
     xcb_atom_t m_activeWindow = 0;
     xcb_atom_t m_pid = 0;
     QSocketNotifier* m_notifier = nullptr;
+    bool m_changeQueued = false; // a change read off the socket by a round trip, not yet reported
 };
 
 } // namespace Platform::X11

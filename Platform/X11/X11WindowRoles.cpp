@@ -107,18 +107,7 @@ void X11WindowRoles::makeFloatingNotice(QWindow& window)
         // A mapped window asks the window manager.
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         auto send = [&](xcb_atom_t type, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-            xcb_client_message_event_t event{};
-            event.response_type = XCB_CLIENT_MESSAGE;
-            event.format = 32;
-            event.window = id;
-            event.type = type;
-            event.data.data32[0] = a;
-            event.data.data32[1] = b;
-            event.data.data32[2] = c;
-            event.data.data32[3] = 1; // from an application
-            xcb_send_event(m_connection, 0, screen->root,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char*>(&event));
+            sendClientMessage(m_connection, screen->root, id, type, {a, b, c, 1 /* from an application */, 0});
         };
         send(netWmState, netWmStateAdd, states[0], states[1]);
         send(netWmState, netWmStateAdd, states[2], states[3]);
@@ -159,15 +148,7 @@ void X11WindowRoles::setInputRegion(QWindow& window, const std::optional<QRegion
 bool X11WindowRoles::compositorPresent() const
 {
     std::lock_guard lock(m_mutex);
-    if (!m_connection)
-        return false;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(m_screen);
-    const xcb_atom_t selection = atom(name.c_str());
-    if (selection == XCB_ATOM_NONE)
-        return false;
-    const Reply<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
-    return reply && reply->owner != XCB_WINDOW_NONE;
+    return m_connection && Platform::X11::compositorPresent(m_connection, m_screen);
 }
 
 } // namespace Platform::X11

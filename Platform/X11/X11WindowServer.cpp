@@ -104,19 +104,15 @@ QString ownerNameOf(qint64 pid, const QByteArray& wmClass)
 
 X11WindowServer::X11WindowServer(const QByteArray& displayName)
 {
-    int screen = 0;
-    xcb_connection_t* c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screen);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
+    const auto opened = connectToScreen(displayName);
+    if (!opened)
         return;
-    }
+    xcb_connection_t* c = opened->connection;
+    const xcb_screen_t* screen = opened->info;
     m_conn = c;
-    m_screenNumber = screen;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screen && it.rem; ++i)
-        xcb_screen_next(&it);
-    m_root = it.data->root;
-    m_rootDepth = it.data->root_depth;
+    m_screenNumber = opened->screen;
+    m_root = opened->root;
+    m_rootDepth = screen->root_depth;
 
     int bitsPerPixel = 0;
     for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(c)); f.rem; xcb_format_next(&f)) {
@@ -124,9 +120,9 @@ X11WindowServer::X11WindowServer(const QByteArray& displayName)
             bitsPerPixel = f.data->bits_per_pixel;
     }
     quint32 redMask = 0;
-    for (auto d = xcb_screen_allowed_depths_iterator(it.data); d.rem; xcb_depth_next(&d)) {
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
         for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
-            if (v.data->visual_id == it.data->root_visual)
+            if (v.data->visual_id == screen->root_visual)
                 redMask = v.data->red_mask;
         }
     }
@@ -199,7 +195,16 @@ QRect X11WindowServer::rootRect() const
     return QRect(0, 0, it.data->width_in_pixels, it.data->height_in_pixels);
 }
 
-QList<QRect> X11WindowServer::monitorRects(QList<DisplayId>* ids, int* primaryIndex)
+// The output's own size (from its EDID); a monitor's size may be derived from the screen's
+// resolution setting instead, which says nothing about the glass.
+Size X11WindowServer::outputSize(quint32 output)
+{
+    Reply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
+        m_conn, xcb_randr_get_output_info(m_conn, output, XCB_CURRENT_TIME), nullptr));
+    return info ? Size(info->mm_width, info->mm_height) : Size();
+}
+
+QList<QRect> X11WindowServer::monitorRects(QList<DisplayId>* ids, int* primaryIndex, QList<Size>* physical)
 {
     QList<QRect> rects;
     *primaryIndex = 0;
@@ -220,6 +225,8 @@ QList<QRect> X11WindowServer::monitorRects(QList<DisplayId>* ids, int* primaryIn
                     const xcb_randr_output_t* outputs = xcb_randr_monitor_info_outputs(m);
                     ids->append(m->nOutput > 0 ? DisplayId(outputs[0]) : DisplayId(m->name));
                     rects.append(QRect(m->x, m->y, m->width, m->height));
+                    physical->append(m->nOutput > 0 ? outputSize(outputs[0])
+                                                    : Size(m->width_in_millimeters, m->height_in_millimeters));
                 }
             }
         }
@@ -235,12 +242,14 @@ QList<QRect> X11WindowServer::monitorRects(QList<DisplayId>* ids, int* primaryIn
             if (heads && xcb_xinerama_query_screens_screen_info_length(heads.get()) > 1) {
                 rects.clear();
                 ids->clear();
+                physical->clear();
                 *primaryIndex = 0;
                 const xcb_xinerama_screen_info_t* info = xcb_xinerama_query_screens_screen_info(heads.get());
                 const int n = xcb_xinerama_query_screens_screen_info_length(heads.get());
                 for (int i = 0; i < n; ++i) {
                     ids->append(DisplayId(i + 1));
                     rects.append(QRect(info[i].x_org, info[i].y_org, info[i].width, info[i].height));
+                    physical->append(Size()); // heads do not say
                 }
             }
         }
@@ -248,6 +257,7 @@ QList<QRect> X11WindowServer::monitorRects(QList<DisplayId>* ids, int* primaryIn
     if (rects.isEmpty()) {
         ids->append(1);
         rects.append(rootRect());
+        physical->append(Size()); // the root's size comes from a resolution setting
     }
     return rects;
 }
@@ -269,8 +279,9 @@ QList<DisplayInfo> X11WindowServer::displays()
     if (!m_conn)
         return {};
     QList<DisplayId> ids;
+    QList<Size> physical;
     int primary = 0;
-    const QList<QRect> rects = monitorRects(&ids, &primary);
+    const QList<QRect> rects = monitorRects(&ids, &primary, &physical);
     const QRect work = workArea();
     const ScreenSpace space{QRectF(rects[primary])};
     QList<DisplayInfo> out;
@@ -283,6 +294,7 @@ QList<DisplayInfo> X11WindowServer::displays()
         d.frame = space.toGlobal(QRectF(rects[i]));
         const QRect visible = work.isEmpty() ? rects[i] : rects[i].intersected(work);
         d.visibleFrame = space.toGlobal(QRectF(visible.isEmpty() ? rects[i] : visible));
+        d.physicalSizeMM = DisplayInfo::plausiblePhysicalSize(rects[i].size(), physical.value(i));
         out.append(d);
     }
     return out;
@@ -605,12 +617,7 @@ std::optional<Point> X11WindowServer::pointerLocation()
 
 bool X11WindowServer::compositorPresent()
 {
-    if (!m_conn)
-        return false;
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(m_screenNumber);
-    Reply<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, atom(name.constData())), nullptr));
-    return reply && reply->owner != XCB_NONE;
+    return m_conn && Platform::X11::compositorPresent(m_conn, m_screenNumber);
 }
 
 std::optional<ConcealedWindow> X11WindowServer::conceal(WindowId window)

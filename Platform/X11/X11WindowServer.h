@@ -44,7 +44,9 @@ public:
 
 private:
     quint32 atom(const char* name);
-    QList<QRect> monitorRects(QList<DisplayId>* ids, int* primaryIndex);
+    // With each monitor its physical size as the server reports it (0 x 0 when it does not).
+    QList<QRect> monitorRects(QList<DisplayId>* ids, int* primaryIndex, QList<Size>* physical);
+    Size outputSize(quint32 output);
     QRect workArea();
     quint32 toplevelOf(quint32 window);
     QImage getImage(quint32 drawable, const QRect& area, int depth);

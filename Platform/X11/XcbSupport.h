@@ -4,6 +4,8 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -22,6 +24,7 @@ struct XcbScreenConnection {
     xcb_connection_t* connection = nullptr; // the caller disconnects it
     xcb_window_t root = 0;
     int screen = 0;
+    const xcb_screen_t* info = nullptr; // the screen as the server set it up; lives as long as the connection
 };
 
 // Connects to `display` (the default display when empty); nothing, and no connection left
@@ -30,5 +33,13 @@ std::optional<XcbScreenConnection> connectToScreen(const QByteArray& display = {
 
 // The atom of `name`, or XCB_ATOM_NONE.
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
+
+// Whether a compositing manager holds the screen's _NET_WM_CM_S<screen> selection.
+bool compositorPresent(xcb_connection_t* connection, int screen);
+
+// Sends the window manager a message about `window` (format 32) through `root`, the way EWMH
+// asks clients to: _NET_WM_STATE, _NET_WM_DESKTOP, _NET_ACTIVE_WINDOW. Not flushed.
+void sendClientMessage(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                       const std::array<std::uint32_t, 5>& data);
 
 } // namespace Platform::X11

@@ -4,6 +4,7 @@
 #include "Models/HotkeyAction.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Workspace.h"
+#include "Settings/HotkeyChords.h"
 
 #include <QMenu>
 #include <QUrlQuery>

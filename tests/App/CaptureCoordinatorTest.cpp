@@ -29,7 +29,7 @@ QImage solid(QColor color, int w = 8, int h = 6)
     return image;
 }
 
-class CoordinatorTest : public testing::Test {
+class CoordinatorTest : public testing::Test, protected CoordinatorFakes {
 protected:
     void SetUp() override
     {
@@ -43,16 +43,7 @@ protected:
 
     void make()
     {
-        CaptureCoordinator::Services s;
-        s.quickAccess = &quickAccess;
-        s.toasts = &toasts;
-        s.peek = &peek;
-        s.editors = &editors;
-        s.history = &history;
-        s.firstRun = &firstRun;
-        s.selectionOverlay = &overlay;
-        s.runs = &runs;
-        s.defaults = defaults;
+        CaptureCoordinator::Services s = services(&runs, defaults);
         s.hasScreenAccess = [this] { return access; };
         s.displayUnderPointer = [this] { return display; };
         s.encodePNG = [this](const QImage& image) -> std::optional<QByteArray> {
@@ -69,7 +60,10 @@ protected:
                 return CaptureSaveOutcome{std::nullopt, QStringLiteral("The disk is full.")};
             return CaptureSaveOutcome{QStringLiteral("/saved/%1.png").arg(image.width()), {}};
         };
-        s.copyInBackground = [this](const QImage& image) { copied.push_back(image); };
+        s.copyInBackground = [this](const QImage& image, const std::optional<QFuture<std::optional<QByteArray>>>& png) {
+            copied.push_back(image);
+            copiedPNGs.push_back(png ? QFuture<std::optional<QByteArray>>(*png).result() : std::nullopt);
+        };
         coordinator = std::make_unique<CaptureCoordinator>(s);
     }
 
@@ -91,13 +85,6 @@ protected:
 
     Platform::DefaultsStore* defaults = nullptr;
     QTemporaryDir historyDir;
-    FakeQuickAccess quickAccess;
-    FakeToasts toasts;
-    FakePeek peek;
-    FakeEditors editors;
-    FakeHistory history;
-    FakeFirstRun firstRun;
-    FakeOverlay overlay;
     FakeRuns runs;
     bool access = true;
     std::optional<DisplayId> display = 1;
@@ -108,6 +95,7 @@ protected:
     std::vector<int> savedOrder;
     std::vector<std::optional<QByteArray>> savedPNGs;
     std::vector<QImage> copied;
+    std::vector<std::optional<QByteArray>> copiedPNGs; // the shared encoding each copy was given
     std::unique_ptr<CaptureCoordinator> coordinator;
 };
 
@@ -298,7 +286,7 @@ TEST_F(CoordinatorTest, EditorWorkWaitsForTheRunToEnd)
     defaults->set(K::historyEnabled, false);
     start(CaptureMode::fullScreen);
     coordinator->takingPixels();
-    coordinator->finish(solid(Qt::red), CaptureMode::fullScreen, 1, 1, 1.0);
+    coordinator->finish(solid(Qt::red), CaptureMode::fullScreen, 1, 1.0);
     EXPECT_TRUE(editors.opened.empty());
     EXPECT_EQ(quickAccess.calls, (QStringList{"settle"}));
     lastRun().done();
@@ -333,7 +321,7 @@ TEST_F(CoordinatorTest, AfterCaptureActionsTable)
         QObject context;
         Platform::NotificationCenter::shared().observe(Platform::Notifications::captureFinished, &context,
                                                        [&](const QVariant&) { ++posted; });
-        coordinator->finish(solid(Qt::blue, 20), CaptureMode::area, 1, 1, 2.0);
+        coordinator->finish(solid(Qt::blue, 20), CaptureMode::area, 1, 2.0);
         settle();
         const std::string label = "actions " + std::to_string(c.actions);
         EXPECT_EQ(quickAccess.presented.size(), c.card ? 1u : 0u) << label;
@@ -361,14 +349,15 @@ TEST_F(CoordinatorTest, SavesLandInCaptureOrderAndEachCaptureIsEncodedOnce)
         else if (image.width() == 20)
             QThread::msleep(60);
     };
-    coordinator->finish(solid(Qt::red, 10), CaptureMode::area, 1, 1, 1.0);
-    coordinator->finish(solid(Qt::green, 20), CaptureMode::area, 1, 1, 1.0);
-    coordinator->finish(solid(Qt::blue, 30), CaptureMode::area, 1, 1, 1.0);
+    coordinator->finish(solid(Qt::red, 10), CaptureMode::area, 1, 1.0);
+    coordinator->finish(solid(Qt::green, 20), CaptureMode::area, 1, 1.0);
+    coordinator->finish(solid(Qt::blue, 30), CaptureMode::area, 1, 1.0);
     settle();
     EXPECT_EQ(savedOrder, (std::vector<int>{10, 20, 30}));
     EXPECT_EQ(encodings, 3);
     for (std::size_t i = 0; i < savedPNGs.size(); ++i)
         EXPECT_EQ(savedPNGs[i], QByteArray("png:") + QByteArray::number(int(10 * (i + 1))));
+    EXPECT_EQ(copiedPNGs, savedPNGs) << "the copies take the one encoding too";
     ASSERT_EQ(coordinator->reopenable().size(), 3u);
     EXPECT_EQ(coordinator->reopenable()[0].savedFile, QStringLiteral("/saved/10.png"));
 }
@@ -377,7 +366,7 @@ TEST_F(CoordinatorTest, FailedSaveIsShownAndTheCaptureIsKept)
 {
     defaults->set(K::afterCaptureActions, 4);
     failSaves = true;
-    coordinator->finish(solid(Qt::red), CaptureMode::area, 1, 1, 1.0);
+    coordinator->finish(solid(Qt::red), CaptureMode::area, 1, 1.0);
     settle();
     ASSERT_EQ(toasts.shown.size(), 1u);
     EXPECT_EQ(toasts.shown[0].message, QStringLiteral("Capture not saved"));
@@ -394,7 +383,7 @@ TEST_F(CoordinatorTest, PendingFullImageReachesEveryConsumerAndTheCardAfterAWhil
     defaults->set(K::afterCaptureActions, 5);
     QPromise<QImage> promise;
     promise.start();
-    coordinator->finish(solid(Qt::gray, 5), CaptureMode::window, 1, 1, 1.0, promise.future());
+    coordinator->finish(solid(Qt::gray, 5), CaptureMode::window, 1, 1.0, promise.future());
     QTimer::singleShot(200, [&] {
         promise.addResult(solid(Qt::white, 50));
         promise.finish();
@@ -416,7 +405,7 @@ TEST_F(CoordinatorTest, TheThirteenthCardDropsTheOldestRemembered)
 {
     defaults->set(K::afterCaptureActions, 0);
     for (int i = 1; i <= 13; ++i)
-        coordinator->finish(solid(Qt::red, i), CaptureMode::area, 1, 1, 1.0);
+        coordinator->finish(solid(Qt::red, i), CaptureMode::area, 1, 1.0);
     settle();
     ASSERT_EQ(coordinator->reopenable().size(), 12u);
     EXPECT_EQ(coordinator->reopenable().front().result.image.width(), 2);

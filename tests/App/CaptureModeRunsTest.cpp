@@ -27,7 +27,7 @@ QImage solid(QColor color, int w, int h)
     return image;
 }
 
-class CaptureModeRunsTest : public testing::Test {
+class CaptureModeRunsTest : public testing::Test, protected CoordinatorFakes {
 protected:
     void SetUp() override
     {
@@ -65,16 +65,7 @@ protected:
         env.tickMilliseconds = 5;
         runs = std::make_unique<CaptureModeRuns>(env);
 
-        CaptureCoordinator::Services s;
-        s.quickAccess = &quickAccess;
-        s.toasts = &toasts;
-        s.peek = &peek;
-        s.editors = &editors;
-        s.history = &history;
-        s.firstRun = &firstRun;
-        s.selectionOverlay = &overlay;
-        s.runs = runs.get();
-        s.defaults = defaults;
+        CaptureCoordinator::Services s = services(runs.get(), defaults);
         s.hasScreenAccess = [] { return true; };
         coordinator = std::make_unique<CaptureCoordinator>(s);
     }
@@ -117,13 +108,6 @@ protected:
 
     Platform::DefaultsStore* defaults = nullptr;
     Platform::Fake::FakeWindowServer* server = nullptr;
-    FakeQuickAccess quickAccess;
-    FakeToasts toasts;
-    FakePeek peek;
-    FakeEditors editors;
-    FakeHistory history;
-    FakeFirstRun firstRun;
-    FakeOverlay overlay;
     std::unique_ptr<CaptureModeRuns> runs;
     std::unique_ptr<CaptureCoordinator> coordinator;
 

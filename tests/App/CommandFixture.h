@@ -2,7 +2,7 @@
 
 #include "App/CommandEntry.h"
 #include "App/CommandTargets.h"
-#include "App/HotkeyActionPerformer.h"
+#include "App/Services/HotkeyActionPerformer.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Settings/Preferences.h"
@@ -26,6 +26,7 @@ protected:
             .toggleHistoryStrip = [this] { calls << QStringLiteral("history"); },
         });
         CommandTargets& targets = CommandTargets::shared();
+        targets.perform = &HotkeyActionPerformer::perform;
         targets.canCapture = [this] { return access; };
         targets.showHome = [this] { calls << QStringLiteral("home"); };
         targets.quit = [this] { calls << QStringLiteral("quit"); };

@@ -36,6 +36,22 @@ struct FakeQuickAccess : QuickAccessInterface {
         upgrades.emplace_back(id, r);
     }
     void attachCaptureSave(const QFuture<std::optional<QString>>& save, const QUuid&) override { attachedSaves.push_back(save); }
+    void presentAndEdit(const CaptureResult& r, const std::optional<QString>&, bool, std::optional<DisplayId>,
+                        const std::optional<CaptureResult>&, const AnnotationList&) override
+    {
+        calls << "present and edit";
+        presentedForEditing.push_back(r);
+    }
+    void markCopied(const QUuid&) override { calls << "mark copied"; }
+    void remove(const QUuid&, std::function<void()> then) override
+    {
+        calls << "remove";
+        if (then)
+            then();
+    }
+    void dismissAll() override { calls << "dismiss all"; }
+    void holdCountdowns(CountdownHold, bool hold) override { calls << (hold ? "hold" : "release"); }
+    std::vector<CaptureResult> presentedForEditing;
 };
 
 struct FakeToasts : ToastInterface {
@@ -76,9 +92,24 @@ struct FakePeek : SpacePeekInterface {
 
 struct FakeEditors : EditorWindowManagerInterface {
     std::vector<CaptureResult> opened;
+    std::vector<EditorCallbacks> callbacks; // of the opens that passed them
+    QStringList calls;                      // "close" and "commit" with their keys' presence
     void open(const CaptureResult& r, const AnnotationList&, const std::optional<QUuid>&, const std::optional<QString>&) override
     {
         opened.push_back(r);
+    }
+    EditorViewModel* open(const CaptureResult& r, const AnnotationList&, const std::optional<QUuid>&, const std::optional<QString>&,
+                          EditorCallbacks c) override
+    {
+        opened.push_back(r);
+        callbacks.push_back(std::move(c));
+        return nullptr;
+    }
+    void close(const QUuid&) override { calls << "close"; }
+    bool commitAndClose(const QUuid&, bool) override
+    {
+        calls << "commit";
+        return false;
     }
 };
 
@@ -141,8 +172,35 @@ struct FakeRuns : CaptureRuns {
         std::function<void()> done;
     };
     std::vector<Started> started;
-    void run(CaptureMode mode, int generation, CaptureCoordinator&, std::function<void()> done) override
+    void run(CaptureMode mode, int generation, CaptureRunHost&, std::function<void()> done) override
     {
         started.push_back({mode, generation, std::move(done)});
+    }
+};
+
+// One of each fake, and a coordinator's services over them: every interface wired to its
+// fake, the runs and the defaults as given, no functions set.
+struct CoordinatorFakes {
+    FakeQuickAccess quickAccess;
+    FakeToasts toasts;
+    FakePeek peek;
+    FakeEditors editors;
+    FakeHistory history;
+    FakeFirstRun firstRun;
+    FakeOverlay overlay;
+
+    CaptureCoordinator::Services services(CaptureRuns* runs, Platform::DefaultsStore* defaults)
+    {
+        CaptureCoordinator::Services s;
+        s.quickAccess = &quickAccess;
+        s.toasts = &toasts;
+        s.peek = &peek;
+        s.editors = &editors;
+        s.history = &history;
+        s.firstRun = &firstRun;
+        s.selectionOverlay = &overlay;
+        s.runs = runs;
+        s.defaults = defaults;
+        return s;
     }
 };

@@ -1,8 +1,9 @@
-#include "App/GlobalHotkeyManager.h"
+#include "App/Services/GlobalHotkeyManager.h"
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeGlobalKeys.h"
 #include "Platform/Services.h"
+#include "Settings/HotkeyChords.h"
 #include "Settings/Preferences.h"
 
 #include "common/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "App/HotkeyActionPerformer.h"
+#include "App/Services/HotkeyActionPerformer.h"
 
 #include <QStringList>
 

@@ -1,7 +1,10 @@
 // Starts the built morvex program as a user would and ends it the way the session does.
 
+#include "Platform/Linux/LocalApplicationEvents.h"
 #include "TrayHost.h"
+#include "common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -17,7 +20,7 @@
 
 namespace {
 
-QString executable() { return QStringLiteral(MORVEX_EXECUTABLE_PATH); }
+using TestSupport::catchesSigterm;
 
 // Why the X display cannot be used, or nothing when it can.
 std::optional<QString> displayProblem()
@@ -32,37 +35,10 @@ std::optional<QString> displayProblem()
     return std::nullopt;
 }
 
-QProcessEnvironment childEnvironment(const QString& configHome)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("MORVEX_TEST_MODE")); // a real start, not the test runner's
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
-        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" MORVEX_LSAN_SUPPRESSIONS));
-    return env;
-}
-
 // A settings folder of a user who went through the first-run window.
 void completeOnboarding(const QString& configHome)
 {
-    ASSERT_TRUE(QDir().mkpath(configHome + QStringLiteral("/morvex")));
-    QFile file(configHome + QStringLiteral("/morvex/defaults.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"hasCompletedOnboarding": true})");
-}
-
-// Whether the process has installed its own SIGTERM handler (so SIGTERM no longer kills it).
-bool catchesSigterm(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
-    }
-    return false;
+    TestSupport::writeFile(configHome + QStringLiteral("/morvex/defaults.json"), R"({"hasCompletedOnboarding": true})");
 }
 
 // Polls while draining the child's output, so a chatty child never blocks on a full pipe.
@@ -81,7 +57,7 @@ bool waitFor(QProcess& process, const std::function<bool()>& done, int timeoutMs
 
 TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
 {
-    ASSERT_TRUE(QFileInfo(executable()).isExecutable()) << qPrintable(executable());
+    ASSERT_TRUE(QFileInfo(TestSupport::morvexExecutable()).isExecutable()) << qPrintable(TestSupport::morvexExecutable());
     if (const auto problem = displayProblem())
         GTEST_SKIP() << qPrintable(*problem);
 
@@ -95,16 +71,12 @@ TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
         QTemporaryDir configHome;
         ASSERT_TRUE(configHome.isValid());
         const QString settings = configHome.filePath(QStringLiteral("morvex/defaults.json"));
-        if (c.corruptSettings) {
-            ASSERT_TRUE(QDir().mkpath(configHome.filePath(QStringLiteral("morvex"))));
-            QFile file(settings);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(corrupt);
-        }
+        if (c.corruptSettings)
+            TestSupport::writeFile(settings, corrupt);
 
         QProcess morvex;
-        morvex.setProcessEnvironment(childEnvironment(configHome.path()));
-        morvex.start(executable(), {});
+        morvex.setProcessEnvironment(TestSupport::morvexEnvironment(configHome.path()));
+        morvex.start(TestSupport::morvexExecutable(), {});
         ASSERT_TRUE(morvex.waitForStarted(10000)) << qPrintable(morvex.errorString());
         const bool ready = waitFor(morvex, [&] { return morvex.state() != QProcess::Running || catchesSigterm(morvex.processId()); },
                                    60000);
@@ -135,24 +107,50 @@ TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
 
 TEST(MorvexExecutable, SaysSoWhenThereIsNoDisplay)
 {
-    ASSERT_TRUE(QFileInfo(executable()).isExecutable()) << qPrintable(executable());
+    ASSERT_TRUE(QFileInfo(TestSupport::morvexExecutable()).isExecutable()) << qPrintable(TestSupport::morvexExecutable());
     QTemporaryDir configHome;
-    QProcessEnvironment env = childEnvironment(configHome.path());
+    QProcessEnvironment env = TestSupport::morvexEnvironment(configHome.path());
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
 
     QProcess morvex;
     morvex.setProcessEnvironment(env);
-    morvex.start(executable(), {});
+    morvex.start(TestSupport::morvexExecutable(), {});
     ASSERT_TRUE(morvex.waitForFinished(30000));
     EXPECT_EQ(morvex.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(morvex.exitCode(), 0);
     EXPECT_TRUE(morvex.readAllStandardError().contains("DISPLAY"));
 }
 
+TEST(MorvexExecutable, ASecondStartHandsItsFilesOverWhateverQtOptionsItCarries)
+{
+    ASSERT_TRUE(QFileInfo(TestSupport::morvexExecutable()).isExecutable()) << qPrintable(TestSupport::morvexExecutable());
+    Platform::Linux::LocalApplicationEvents running;
+    ASSERT_EQ(running.claimInstance({}), Platform::ApplicationEvents::Role::primary);
+    QList<QUrl> handed;
+    QObject::connect(&running, &Platform::ApplicationEvents::openFilesRequested, [&](const QList<QUrl>& files) { handed = files; });
+
+    QTemporaryDir configHome;
+    QProcessEnvironment env = TestSupport::morvexEnvironment(configHome.path());
+    env.remove(QStringLiteral("DISPLAY")); // handing over needs no display
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(configHome.path());
+    second.start(TestSupport::morvexExecutable(), {QStringLiteral("-platform"), QStringLiteral("no-such-platform"), QStringLiteral("shot.png")});
+    ASSERT_TRUE(second.waitForStarted(10000)) << qPrintable(second.errorString());
+    QDeadlineTimer deadline(30000);
+    while (second.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // the running instance answers
+        second.waitForFinished(10);
+    }
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(handed, QList<QUrl>{QUrl::fromLocalFile(configHome.filePath(QStringLiteral("shot.png")))});
+}
+
 TEST(MorvexExecutable, DocksItsTrayIconAndOpensTheHomeWindowOnStart)
 {
-    ASSERT_TRUE(QFileInfo(executable()).isExecutable()) << qPrintable(executable());
+    ASSERT_TRUE(QFileInfo(TestSupport::morvexExecutable()).isExecutable()) << qPrintable(TestSupport::morvexExecutable());
     if (const auto problem = displayProblem())
         GTEST_SKIP() << qPrintable(*problem);
     TrayHost tray(qgetenv("DISPLAY"));
@@ -161,12 +159,12 @@ TEST(MorvexExecutable, DocksItsTrayIconAndOpensTheHomeWindowOnStart)
 
     QTemporaryDir configHome;
     completeOnboarding(configHome.path());
-    QProcessEnvironment env = childEnvironment(configHome.path());
+    QProcessEnvironment env = TestSupport::morvexEnvironment(configHome.path());
     // No status-notifier host to prefer over the X11 tray.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     QProcess morvex;
     morvex.setProcessEnvironment(env);
-    morvex.start(executable(), {});
+    morvex.start(TestSupport::morvexExecutable(), {});
     ASSERT_TRUE(morvex.waitForStarted(10000)) << qPrintable(morvex.errorString());
 
     const auto icon = tray.waitForDockRequest(60000, [&] { morvex.waitForFinished(20); });

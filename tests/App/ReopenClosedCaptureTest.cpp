@@ -21,7 +21,7 @@ QImage sized(int w, QColor color = Qt::red)
     return image;
 }
 
-class ReopenTest : public testing::Test {
+class ReopenTest : public testing::Test, protected CoordinatorFakes {
 protected:
     void SetUp() override
     {
@@ -30,11 +30,7 @@ protected:
         defaults.set(PreferenceKeys::afterCaptureActions, 0);
         ASSERT_TRUE(dir.isValid());
         history.folder = dir.path();
-        CaptureCoordinator::Services s;
-        s.quickAccess = &quickAccess;
-        s.toasts = &toasts;
-        s.history = &history;
-        s.defaults = &defaults;
+        CaptureCoordinator::Services s = services(nullptr, &defaults);
         s.displayUnderPointer = [this] { return display; };
         coordinator = std::make_unique<CaptureCoordinator>(s);
     }
@@ -56,7 +52,7 @@ protected:
 
     QUuid showCard(int width)
     {
-        coordinator->finish(sized(width), CaptureMode::area, 1, 1, 1.0);
+        coordinator->finish(sized(width), CaptureMode::area, 1, 1.0);
         coordinator->waitForBackgroundWork();
         return quickAccess.presented.back().result.id;
     }
@@ -64,9 +60,6 @@ protected:
     int lastPresentedWidth() const { return quickAccess.presented.back().result.image.width(); }
 
     QTemporaryDir dir;
-    FakeQuickAccess quickAccess;
-    FakeToasts toasts;
-    FakeHistory history;
     std::optional<DisplayId> display = 7;
     std::unique_ptr<CaptureCoordinator> coordinator;
 };

@@ -1,5 +1,5 @@
-#include "App/GlobalHotkeyManager.h"
-#include "App/SystemShortcutManager.h"
+#include "App/Services/GlobalHotkeyManager.h"
+#include "App/Services/SystemShortcutManager.h"
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeServices.h"
@@ -7,6 +7,7 @@
 #include "Platform/Fake/FakeSystemScreenshotKeys.h"
 #include "Platform/Services.h"
 #include "Platform/SessionEvents.h"
+#include "Settings/HotkeyChords.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
 

@@ -1,9 +1,10 @@
 #include "App/TrayMenu.h"
 
 #include "App/AppMenuBar.h"
-#include "App/GlobalHotkeyManager.h"
+#include "App/Services/GlobalHotkeyManager.h"
 #include "CommandFixture.h"
 #include "Models/HotkeyAction.h"
+#include "Settings/HotkeyChords.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

@@ -1,4 +1,4 @@
-#include "App/UpdateManager.h"
+#include "App/Services/UpdateManager.h"
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeSoftwareUpdater.h"

@@ -1,5 +1,5 @@
-#include "Capture/ImageDecoder.h"
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageDecoder.h"
+#include "Capture/Imaging/ImageExtensions.h"
 
 #include <QColorSpace>
 #include <QPainter>

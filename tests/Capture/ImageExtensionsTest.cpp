@@ -1,4 +1,4 @@
-#include "Capture/ImageExtensions.h"
+#include "Capture/Imaging/ImageExtensions.h"
 
 #include <QColorSpace>
 

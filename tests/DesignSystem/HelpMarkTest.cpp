@@ -3,7 +3,6 @@
 #include "DesignSystem/Theme.h"
 #include "common/TestSupport.h"
 
-#include <QEnterEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -12,16 +11,7 @@
 
 namespace {
 
-void hover(HelpMark& mark, bool inside)
-{
-    if (inside) {
-        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), mark.mapToGlobal(QPointF(2, 2)));
-        QCoreApplication::sendEvent(&mark, &enter);
-    } else {
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(&mark, &leave);
-    }
-}
+using TestSupport::hover;
 
 class HelpMarkTest : public testing::Test {
 protected:

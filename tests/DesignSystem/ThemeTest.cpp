@@ -1,6 +1,6 @@
+#include "DesignSystem/ColorHex.h"
 #include "DesignSystem/MorvexShadow.h"
 #include "DesignSystem/Theme.h"
-#include "Utilities/ColorHex.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>

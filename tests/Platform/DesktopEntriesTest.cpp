@@ -16,19 +16,8 @@ namespace {
 
 using Platform::LoginItemService;
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 TEST(XdgAutostartLoginItem, RoundTripWithAQuotedProgramAndTheAutostartFlag)
 {
@@ -39,10 +28,10 @@ TEST(XdgAutostartLoginItem, RoundTripWithAQuotedProgramAndTheAutostartFlag)
 
     ASSERT_EQ(item.registerItem(), std::nullopt);
     EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
-    EXPECT_TRUE(readAll(path).contains(R"(Exec="/opt/my \\"tools\\"/morvex" --autostart)")) << readAll(path).constData();
+    EXPECT_TRUE(readFile(path).contains(R"(Exec="/opt/my \\"tools\\"/morvex" --autostart)")) << readFile(path).constData();
 
     // Switched off by the user in the desktop's own settings.
-    writeFile(path, readAll(path) + "Hidden=true\n");
+    writeFile(path, readFile(path) + "Hidden=true\n");
     EXPECT_EQ(item.status(), LoginItemService::Status::notRegistered);
     ASSERT_EQ(item.registerItem(), std::nullopt);
     EXPECT_EQ(item.status(), LoginItemService::Status::enabled) << "written afresh";
@@ -93,6 +82,10 @@ TEST(LaunchRequest, ReadsTheAutostartFlagAndFilesFromTheArguments)
          {QStringLiteral("morvex"), QStringLiteral("file:///x/d%20e.png"), QStringLiteral("https://example.com/f.png"),
           QStringLiteral("--unknown")},
          false, {QUrl::fromLocalFile(QStringLiteral("/x/d e.png"))}},
+        {"Qt's own options with their values",
+         {QStringLiteral("morvex"), QStringLiteral("-platform"), QStringLiteral("x"), QStringLiteral("--display"),
+          QStringLiteral(":1"), QStringLiteral("-style=fusion"), QStringLiteral("-reverse"), QStringLiteral("a.png")},
+         false, {QUrl::fromLocalFile(QStringLiteral("/work/a.png"))}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
 #include "ToastTestSupport.h"
 
-#include "QuickAccess/ToastController.h"
-#include "QuickAccess/ToastMotion.h"
-#include "QuickAccess/ToastPanel.h"
+#include "QuickAccess/Toasts/ToastController.h"
+#include "QuickAccess/Toasts/ToastMotion.h"
+#include "QuickAccess/Toasts/ToastPanel.h"
 #include "Settings/PreferenceKeys.h"
 #include "common/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Services.h"
-#include "QuickAccess/ToastController.h"
+#include "QuickAccess/Toasts/ToastController.h"
 
 #include <gtest/gtest.h>
 

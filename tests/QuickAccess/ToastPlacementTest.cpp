@@ -1,4 +1,4 @@
-#include "QuickAccess/ToastController.h"
+#include "QuickAccess/Toasts/ToastController.h"
 
 #include <gtest/gtest.h>
 

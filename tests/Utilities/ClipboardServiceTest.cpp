@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPromise>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,36 @@ TEST_F(ClipboardServiceTest, BackgroundCopyWritesPngAndTiffOnly)
     EXPECT_EQ(changes[0].tiff, QColor(Qt::red));
     const QImage png = QImage::fromData(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")), "PNG");
     EXPECT_EQ(png.pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST_F(ClipboardServiceTest, BackgroundCopyTakesThePngOfTheSharedEncoding)
+{
+    // The shared bytes are written as they come, even while they are still being encoded; an
+    // encoding that gave nothing leaves the TIFF alone on the clipboard.
+    const QByteArray marker = "bytes of the capture's one PNG encoding";
+    const struct {
+        std::optional<QByteArray> shared;
+        QStringList formats;
+    } cases[] = {
+        {marker, {QStringLiteral("image/png"), QStringLiteral("image/tiff")}},
+        {std::nullopt, {QStringLiteral("image/tiff")}},
+    };
+    for (const auto& c : cases) {
+        changes.clear();
+        QPromise<std::optional<QByteArray>> encoding;
+        encoding.start();
+        ClipboardService::copyInBackground(filled(Qt::red), encoding.future());
+        encoding.addResult(c.shared);
+        encoding.finish();
+        settleBackgroundCopies();
+
+        ASSERT_EQ(changes.size(), 1U);
+        EXPECT_EQ(changes[0].formats, c.formats);
+        EXPECT_EQ(changes[0].tiff, QColor(Qt::red));
+        if (c.shared) {
+            EXPECT_EQ(clipboard()->mimeData()->data(QStringLiteral("image/png")), *c.shared);
+        }
+    }
 }
 
 TEST_F(ClipboardServiceTest, NewestBackgroundCopyWinsAndTheOlderIsNeverWritten)

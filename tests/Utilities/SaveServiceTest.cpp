@@ -1,4 +1,4 @@
-#include "Capture/ImageDecoder.h"
+#include "Capture/Imaging/ImageDecoder.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Services.h"
@@ -17,9 +17,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <latch>
 #include <sys/stat.h>
 #include <thread>
@@ -43,18 +46,8 @@ QImage withTransparentCorner(int w, int h)
     return image;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 // What the bytes really are, whatever the file is called.
 std::optional<ImageFormat> sniff(const QByteArray& bytes)
@@ -149,7 +142,7 @@ TEST_F(SaveServiceTest, EveryFormatLandsUnderItsOwnExtension)
         const auto path = SaveService::saveToDefaultLocation(opaque(16, 16), date);
         ASSERT_TRUE(path) << rawValue(format).toStdString();
         EXPECT_EQ(QFileInfo(*path).suffix(), rawValue(format));
-        EXPECT_EQ(sniff(readAll(*path)), format) << rawValue(format).toStdString();
+        EXPECT_EQ(sniff(readFile(*path)), format) << rawValue(format).toStdString();
         EXPECT_TRUE(ImageDecoder::decodeFile(*path)) << rawValue(format).toStdString();
     }
 }
@@ -185,7 +178,7 @@ TEST_F(SaveServiceTest, RetinaDownscale)
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->size(), c.expected) << c.scale.value_or(-1);
         EXPECT_EQ(c.expected.width() * c.expected.height() >= 1'000'000 ? ImageFormat::jpeg : ImageFormat::png,
-                  sniff(readAll(*path)));
+                  sniff(readFile(*path)));
     }
 }
 
@@ -194,7 +187,7 @@ TEST_F(SaveServiceTest, PreEncodedPngOnlyWhenThePixelsAreUnchanged)
     const QByteArray marker("pre-encoded png bytes");
     const auto asIs = SaveService::saveToDefaultLocation(opaque(20, 20), date, 2.0, marker);
     ASSERT_TRUE(asIs);
-    EXPECT_EQ(readAll(*asIs), marker);
+    EXPECT_EQ(readFile(*asIs), marker);
 
     defaults().set(K::retinaDownscale, true);
     const auto scaled = SaveService::saveToDefaultLocation(opaque(20, 20), date, 2.0, marker);
@@ -205,7 +198,7 @@ TEST_F(SaveServiceTest, PreEncodedPngOnlyWhenThePixelsAreUnchanged)
     defaults().set(K::imageFormat, QStringLiteral("jpeg"));
     const auto jpeg = SaveService::saveToDefaultLocation(opaque(20, 20), date, 2.0, marker);
     ASSERT_TRUE(jpeg);
-    EXPECT_EQ(sniff(readAll(*jpeg)), ImageFormat::jpeg);
+    EXPECT_EQ(sniff(readFile(*jpeg)), ImageFormat::jpeg);
 }
 
 TEST_F(SaveServiceTest, ConcurrentSavesKeepEveryFile)
@@ -277,6 +270,54 @@ TEST_F(SaveServiceTest, AFailingSaveReportsFailure)
     EXPECT_FALSE(SaveService::overwrite(opaque(8, 8), inFolder(QStringLiteral("taken.png")), 1.0));
 }
 
+TEST_F(SaveServiceTest, AChosenFolderThatCannotBeUsedIsNamedNotSwapped)
+{
+    const QString aFile = inFolder(QStringLiteral("shots"));
+    writeFile(aFile, "a file, not a folder");
+    const struct {
+        const char* name;
+        QString chosen;
+        QString says;
+    } cases[] = {
+        {"a file", aFile, QStringLiteral(" is not a folder.")},
+        {"below a file", aFile + QStringLiteral("/2024"),
+         QStringLiteral(" could not be created: ") + QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().set(K::saveLocationBookmark, Preferences::saveFolderBookmark(c.chosen));
+        QString why;
+        EXPECT_FALSE(SaveService::saveToDefaultLocation(opaque(8, 8), date, std::nullopt, std::nullopt, &why));
+        EXPECT_EQ(why, QStringLiteral("The save folder ") + c.chosen + c.says);
+        EXPECT_TRUE(QDir(Preferences::defaultSaveDirectory()).entryList(QDir::Files).isEmpty())
+            << "nothing went to the default folder instead";
+    }
+}
+
+TEST_F(SaveServiceTest, ATemplateTooLongForAFileNameSaysSo)
+{
+    defaults().set(K::fileNameTemplate, QString(300, QLatin1Char('x')));
+    QString why;
+    EXPECT_FALSE(SaveService::saveToDefaultLocation(opaque(8, 8), date, std::nullopt, std::nullopt, &why));
+    EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+    EXPECT_EQ(files(), QStringList()) << "no side file is left";
+}
+
+TEST_F(SaveServiceTest, SideFilesOfKilledSavesGo)
+{
+    const QString stale = QStringLiteral(".morvex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+    const QString running = QStringLiteral(".morvex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+    for (const QString& name : {stale, running, QStringLiteral("kept.png")})
+        writeFile(inFolder(name), "x");
+    for (const QString& name : {stale, QStringLiteral("kept.png")}) {
+        QFile file(inFolder(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+    SaveService::removeLeftOverSideFiles();
+    EXPECT_EQ(files(), (QStringList{running, QStringLiteral("kept.png")}));
+}
+
 TEST_F(SaveServiceTest, UnusableImagesWriteNothing)
 {
     writeFile(inFolder(QStringLiteral("kept.png")), "old");
@@ -290,7 +331,7 @@ TEST_F(SaveServiceTest, UnusableImagesWriteNothing)
         EXPECT_FALSE(SaveService::writeTempImage(image, date));
     }
     EXPECT_EQ(files(), QStringList{QStringLiteral("kept.png")});
-    EXPECT_EQ(readAll(inFolder(QStringLiteral("kept.png"))), "old");
+    EXPECT_EQ(readFile(inFolder(QStringLiteral("kept.png"))), "old");
 }
 
 TEST_F(SaveServiceTest, OverwriteOnlyDirectlyInTheSaveFolder)
@@ -302,7 +343,7 @@ TEST_F(SaveServiceTest, OverwriteOnlyDirectlyInTheSaveFolder)
     for (const QString& path : {inSub, outside}) {
         writeFile(path, "old");
         EXPECT_FALSE(SaveService::overwrite(opaque(8, 8), path, 1.0)) << path.toStdString();
-        EXPECT_EQ(readAll(path), "old");
+        EXPECT_EQ(readFile(path), "old");
     }
     EXPECT_FALSE(SaveService::overwrite(opaque(8, 8), inFolder(QStringLiteral("gone.png")), 1.0));
     EXPECT_FALSE(QFileInfo::exists(inFolder(QStringLiteral("gone.png"))));
@@ -329,7 +370,7 @@ TEST_F(SaveServiceTest, OverwriteWritesTheFormatTheExtensionNames)
             const bool written = fromFileManager ? SaveService::overwriteFile(opaque(40, 20), path)
                                                  : SaveService::overwrite(opaque(40, 20), path, 2.0);
             EXPECT_EQ(written, c.expected.has_value()) << c.name << " " << fromFileManager;
-            const QByteArray bytes = readAll(path);
+            const QByteArray bytes = readFile(path);
             if (!c.expected) {
                 EXPECT_EQ(bytes, "old") << c.name;
                 continue;
@@ -363,7 +404,7 @@ TEST_F(SaveServiceTest, TemporaryCopiesGetPrivateFoldersOfTheirOwn)
     const auto file = SaveService::writeTempFile("payload", QStringLiteral("txt"), date);
     ASSERT_TRUE(file);
     EXPECT_EQ(QFileInfo(*file).fileName(), stem + ".txt");
-    EXPECT_EQ(readAll(*file), "payload");
+    EXPECT_EQ(readFile(*file), "payload");
     QDir(QFileInfo(*file).absolutePath()).removeRecursively();
 }
 
@@ -439,7 +480,7 @@ TEST_F(SaveServiceTest, SaveDialogWritesRevealsAndReports)
         ASSERT_TRUE(TestSupport::waitUntil([&] { return !reported.isEmpty(); }));
         const QString expected = inFolder(c.expected);
         EXPECT_EQ(reported, QStringList{expected});
-        EXPECT_EQ(sniff(readAll(expected)), c.format) << c.typed.toStdString();
+        EXPECT_EQ(sniff(readFile(expected)), c.format) << c.typed.toStdString();
         EXPECT_EQ(workspace()->revealedFiles().last(), expected);
     }
 }
@@ -460,7 +501,7 @@ TEST_F(SaveServiceTest, EditorSaveFallsThroughToANewFile)
     EXPECT_EQ(completionThread, QThread::currentThreadId());
     ASSERT_TRUE(*result);
     EXPECT_EQ(QFileInfo(**result).absolutePath(), folder());
-    EXPECT_EQ(readAll(savedOutside), "old");
+    EXPECT_EQ(readFile(savedOutside), "old");
 }
 
 TEST_F(SaveServiceTest, EditorSavesRunInOrder)

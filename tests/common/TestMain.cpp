@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,5 +39,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshFakes); // gtest owns listeners
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // End as the program does, through the event loop, so that what tidies up at quit runs: a
+    // recognition a test left going must not outlive the recogniser's statics.
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    app.exec();
+    return result;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <functional>
+
+class QWidget;
 
 namespace TestSupport {
 
@@ -13,5 +17,24 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 // Folder with the files tests ship (tests/data).
 QString dataPath(const QString& name);
+
+// A black one-bit PNG: small as a file, vast as a picture.
+QByteArray monochromePng(int width, int height);
+
+// The whole file; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+// Writes the bytes, making the folders on the way; a file that cannot be written fails the test.
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// The pointer enters (or leaves) the widget, as the window system tells it.
+void hover(QWidget& widget, bool inside);
+
+// The built morvex program.
+QString morvexExecutable();
+// What the program is started with: a real start rather than the test runner's, on the X
+// display, its settings under `configHome`, the sanitizers' suppressions.
+QProcessEnvironment morvexEnvironment(const QString& configHome);
+// Whether the process has installed its own SIGTERM handler (so SIGTERM no longer kills it).
+bool catchesSigterm(qint64 pid);
 
 } // namespace TestSupport

@@ -1,8 +1,8 @@
 // The capture chords end to end: the built morvex program on the X server, keys and clicks
 // through xdotool, the result read back from the clipboard with xclip.
 
-#include "Compositor.h"
 #include "ColourTiles.h"
+#include "DesktopProgram.h"
 #include "TestWindow.h"
 
 #include "Settings/PreferenceKeys.h"
@@ -85,17 +85,7 @@ QString clipboardText()
     return QString::fromUtf8(runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}));
 }
 
-bool catchesSigterm(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
-    }
-    return false;
-}
+using TestSupport::catchesSigterm;
 
 bool near(QRgb a, QRgb b, int tolerance)
 {
@@ -141,7 +131,7 @@ protected:
         }
         conn = xcb_connect(nullptr, nullptr);
         ASSERT_FALSE(xcb_connection_has_error(conn));
-        ASSERT_TRUE(QFileInfo(QStringLiteral(MORVEX_EXECUTABLE_PATH)).isExecutable());
+        ASSERT_TRUE(QFileInfo(TestSupport::morvexExecutable()).isExecutable());
     }
 
     void TearDown() override
@@ -173,20 +163,10 @@ protected:
     {
         ASSERT_TRUE(config.isValid());
         defaults.insert(QStringLiteral("hasCompletedOnboarding"), true);
-        ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("morvex")));
-        QFile stored(config.filePath(QStringLiteral("morvex/defaults.json")));
-        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
-        stored.write(QJsonDocument(defaults).toJson());
-        stored.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("MORVEX_TEST_MODE"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
-            env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" MORVEX_LSAN_SUPPRESSIONS));
-        morvex.setProcessEnvironment(env);
+        TestSupport::writeFile(config.filePath(QStringLiteral("morvex/defaults.json")), QJsonDocument(defaults).toJson());
+        morvex.setProcessEnvironment(TestSupport::morvexEnvironment(config.path()));
         morvex.setProcessChannelMode(QProcess::MergedChannels);
-        morvex.start(QStringLiteral(MORVEX_EXECUTABLE_PATH), {});
+        morvex.start(TestSupport::morvexExecutable(), {});
         ASSERT_TRUE(morvex.waitForStarted(10000));
         ASSERT_TRUE(TestSupport::waitUntil(
             [&] {
@@ -278,7 +258,7 @@ TEST_F(CaptureRunsX11Test, FullScreenChordPutsTheWholeDisplayOnTheClipboard)
 
 TEST_F(CaptureRunsX11Test, WindowChordAndAClickGiveThatWindowWholeOnItsBackdrop)
 {
-    Compositor compositor;
+    DesktopProgram compositor(QStringLiteral("xcompmgr"));
     if (!compositor.started())
         GTEST_SKIP() << "xcompmgr is not installed (scripts/packages.txt lists it)";
     QThread::msleep(500);

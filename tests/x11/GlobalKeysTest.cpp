@@ -1,4 +1,4 @@
-#include "App/GlobalHotkeyManager.h"
+#include "App/Services/GlobalHotkeyManager.h"
 #include "OtherXClient.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/KeyCodes.h"

@@ -1,6 +1,8 @@
 // The built program on the X server: a second start hands its files to the first one and
 // ends, and SIGTERM ends the first one in order, giving the desktop's screenshot shortcuts back.
 
+#include "common/TestSupport.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -39,18 +41,6 @@ bool xServerReachable()
     return ok;
 }
 
-bool catchesSigterm(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
-    }
-    return false;
-}
-
 // Polls while collecting the first instance's error output, so it never blocks on a full pipe.
 bool waitFor(QProcess& process, QByteArray& errors, const std::function<bool()>& done, int timeoutMs)
 {
@@ -64,18 +54,9 @@ bool waitFor(QProcess& process, QByteArray& errors, const std::function<bool()>&
     return true;
 }
 
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using TestSupport::catchesSigterm;
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 TEST(SecondStart, HandsFilesToTheRunningInstanceAndSigtermGivesTheShortcutsBack)
 {
@@ -87,39 +68,34 @@ TEST(SecondStart, HandsFilesToTheRunningInstanceAndSigtermGivesTheShortcutsBack)
     for (const char* sub : {"config/morvex", "runtime", "bin", "gsettings"})
         ASSERT_TRUE(dir.mkpath(QString::fromLatin1(sub)));
     QFile::setPermissions(dir.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    write(dir.filePath(QStringLiteral("config/morvex/defaults.json")), R"({"hasCompletedOnboarding": true})");
+    writeFile(dir.filePath(QStringLiteral("config/morvex/defaults.json")), R"({"hasCompletedOnboarding": true})");
 
     const QString gsettings = dir.filePath(QStringLiteral("bin/gsettings"));
-    write(gsettings, fakeGsettings);
+    writeFile(gsettings, fakeGsettings);
     QFile::setPermissions(gsettings, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Shift+Ctrl+4 is also Morvex's area chord, so it takes that one over.
     const QByteArray areaBinding = "['<Shift><Primary>4']";
     const QString bindings = dir.filePath(QStringLiteral("gsettings"));
     for (const char* key : {"screenshot", "show-screenshot-ui", "screenshot-window"}) {
         const QByteArray value = QByteArray(key) == "screenshot-window" ? areaBinding : QByteArray("['Print']");
-        write(bindings + QLatin1Char('/') + QLatin1String(key), value);
-        write(bindings + QLatin1Char('/') + QLatin1String(key) + QStringLiteral(".default"), value);
+        writeFile(bindings + QLatin1Char('/') + QLatin1String(key), value);
+        writeFile(bindings + QLatin1Char('/') + QLatin1String(key) + QStringLiteral(".default"), value);
     }
     const QString windowBinding = bindings + QStringLiteral("/screenshot-window");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("MORVEX_TEST_MODE"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    QProcessEnvironment env = TestSupport::morvexEnvironment(dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
     env.insert(QStringLiteral("FAKE_GSETTINGS_DIR"), bindings);
     env.insert(QStringLiteral("PATH"), dir.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
-    if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
-        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" MORVEX_LSAN_SUPPRESSIONS));
 
     QProcess first;
     first.setProcessEnvironment(env);
-    first.start(QStringLiteral(MORVEX_EXECUTABLE_PATH), {});
+    first.start(TestSupport::morvexExecutable(), {});
     ASSERT_TRUE(first.waitForStarted(10000)) << qPrintable(first.errorString());
     QByteArray errors;
-    ASSERT_TRUE(waitFor(first, errors, [&] { return catchesSigterm(first.processId()) && read(windowBinding) == "[]"; }, 60000))
+    ASSERT_TRUE(waitFor(first, errors, [&] { return catchesSigterm(first.processId()) && readFile(windowBinding) == "[]"; }, 60000))
         << "the first instance did not come up and take the shortcut: " << errors.toStdString();
 
     const QFileInfo socket(dir.filePath(QStringLiteral("runtime/morvex.socket")));
@@ -136,7 +112,7 @@ TEST(SecondStart, HandsFilesToTheRunningInstanceAndSigtermGivesTheShortcutsBack)
         QProcess second;
         second.setProcessEnvironment(env);
         second.setWorkingDirectory(dir.path());
-        second.start(QStringLiteral(MORVEX_EXECUTABLE_PATH), arguments);
+        second.start(TestSupport::morvexExecutable(), arguments);
         ASSERT_TRUE(second.waitForFinished(60000));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
@@ -149,7 +125,7 @@ TEST(SecondStart, HandsFilesToTheRunningInstanceAndSigtermGivesTheShortcutsBack)
     ASSERT_TRUE(first.waitForFinished(30000)) << "still running after SIGTERM";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << (errors + first.readAllStandardError()).toStdString();
-    EXPECT_EQ(read(windowBinding), areaBinding) << "the shortcut is given back";
+    EXPECT_EQ(readFile(windowBinding), areaBinding) << "the shortcut is given back";
 }
 
 } // namespace

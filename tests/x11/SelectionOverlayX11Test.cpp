@@ -1,4 +1,4 @@
-#include "Compositor.h"
+#include "DesktopProgram.h"
 #include "TestWindow.h"
 
 #include "Capture/Selection/PickableWindow.h"
@@ -270,7 +270,7 @@ TEST(SelectionOverlayX11, UnderACompositorTheLiveScreenShowsThroughTheOverlay)
     const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closer(conn, xcb_disconnect);
     ASSERT_FALSE(xcb_connection_has_error(conn));
 
-    Compositor compositor;
+    DesktopProgram compositor(QStringLiteral("xcompmgr"));
     if (!compositor.started())
         GTEST_SKIP() << "xcompmgr is not installed (scripts/packages.txt lists it)";
     ASSERT_TRUE(TestSupport::waitUntil([&] { return server->compositorPresent(); }, 5000));

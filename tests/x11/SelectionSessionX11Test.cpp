@@ -1,4 +1,4 @@
-#include "App/GlobalHotkeyManager.h"
+#include "App/Services/GlobalHotkeyManager.h"
 #include "Capture/Selection/SelectionCapture.h"
 #include "Capture/Selection/SelectionGeometry.h"
 #include "Capture/Selection/SelectionOverlayController.h"

@@ -1,7 +1,7 @@
 #include "Platform/X11/X11WindowRoles.h"
-#include "QuickAccess/ToastController.h"
-#include "QuickAccess/ToastPanel.h"
-#include "QuickAccess/ToastView.h"
+#include "QuickAccess/Toasts/ToastController.h"
+#include "QuickAccess/Toasts/ToastPanel.h"
+#include "QuickAccess/Toasts/ToastView.h"
 #include "common/TestSupport.h"
 
 #include <QGuiApplication>

@@ -164,6 +164,13 @@ TEST_F(X11WindowServerTest, ListsThePrimaryDisplayAtTheOrigin)
     EXPECT_EQ(primaries, 1);
 }
 
+// Xvfb's output reports 0 mm; its monitor a size made up from the resolution setting.
+TEST_F(X11WindowServerTest, AVirtualDisplayHasNoPhysicalSize)
+{
+    for (const Platform::DisplayInfo& d : server->displays())
+        EXPECT_EQ(d.physicalSizeMM, Platform::Size());
+}
+
 TEST_F(X11WindowServerTest, ReadsAWindowsPixelsBackExactly)
 {
     TestWindow& w = window(QRect(40, 50, 64, 48), qRgb(0, 0, 0));

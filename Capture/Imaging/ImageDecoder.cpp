@@ -1,0 +1,201 @@
+#include "Capture/Imaging/ImageDecoder.h"
+
+#include "Capture/Imaging/HeifCodec.h"
+#include "Capture/Imaging/ImageExtensions.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ImageDecoder {
+
+namespace {
+
+// Above the largest picture the pixel limit lets through, at four bytes a pixel.
+constexpr int readerAllocationLimitMB = 1024;
+
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor() { ::close(fd); }
+};
+
+// What Qt reads that Morvex opens: raster images only, never a vector drawing or a document.
+// Plain constants, so a read still running at exit finds them.
+bool isRasterFormat(const QByteArray& format)
+{
+    constexpr const char* formats[] = {"png", "jpeg", "jpg", "gif", "bmp", "tiff", "tif", "webp"};
+    return std::any_of(std::begin(formats), std::end(formats), [&](const char* f) { return format == f; });
+}
+
+bool withinLimits(const QSize& size)
+{
+    return size.width() <= ImageExtensions::maximumSide && size.height() <= ImageExtensions::maximumSide
+        && qint64(size.width()) * size.height() <= ImageExtensions::maximumDecodedPixels;
+}
+
+QString damaged() { return QStringLiteral("The image is damaged or incomplete."); }
+
+QString tooLarge(const QSize& size)
+{
+    return QStringLiteral("The picture is too large (%1 × %2 pixels).").arg(size.width()).arg(size.height());
+}
+
+QString fileTooLarge()
+{
+    return QStringLiteral("The file is larger than %1 MB.").arg(maximumFileBytes >> 20);
+}
+
+quint32 bigEndian32(const QByteArray& data, qsizetype offset)
+{
+    return qFromBigEndian<quint32>(data.constData() + offset);
+}
+
+bool startsWith(const QByteArray& data, const char* prefix, qsizetype length)
+{
+    return data.size() >= length && std::memcmp(data.constData(), prefix, size_t(length)) == 0;
+}
+
+// Every chunk lies inside the data and the last one is IEND. Qt's reader accepts a file cut
+// off after its pixel data.
+bool pngIsComplete(const QByteArray& data)
+{
+    qsizetype offset = 8;
+    while (offset + 12 <= data.size()) {
+        const quint32 length = bigEndian32(data, offset);
+        if (length > 0x7fffffffu || qsizetype(length) > data.size() - offset - 12)
+            return false;
+        if (std::memcmp(data.constData() + offset + 4, "IEND", 4) == 0)
+            return true;
+        offset += 12 + qsizetype(length);
+    }
+    return false;
+}
+
+// The end-of-image marker follows the first scan of the main image. libjpeg pads a cut-off
+// file with grey and reports success, so the reader alone cannot tell.
+bool jpegIsComplete(const QByteArray& data)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype size = data.size();
+    qsizetype offset = 2;
+    while (offset + 4 <= size) {
+        if (bytes[offset] != 0xff)
+            return false;
+        const uchar marker = bytes[offset + 1];
+        if (marker == 0xff) { // fill byte
+            ++offset;
+            continue;
+        }
+        if (marker == 0xd9)
+            return false; // an end before any scan
+        if (marker >= 0xd0 && marker <= 0xd7) {
+            offset += 2;
+            continue;
+        }
+        const qsizetype length = (qsizetype(bytes[offset + 2]) << 8) | bytes[offset + 3];
+        if (length < 2 || offset + 2 + length > size)
+            return false;
+        if (marker == 0xda) {
+            const QByteArray tail = QByteArray::fromRawData(data.constData() + offset + 2 + length, size - offset - 2 - length);
+            return tail.contains(QByteArrayView("\xff\xd9", 2));
+        }
+        offset += 2 + length;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<QImage> decode(const QByteArray& data, Orientation orientation, QString* refusal)
+{
+    const auto refuse = [refusal](const QString& why) {
+        if (refusal)
+            *refusal = why;
+        return std::nullopt;
+    };
+    if (data.isEmpty())
+        return refuse(QStringLiteral("The file is empty."));
+    if (HeifCodec::looksLikeHeif(data)) {
+        if (auto image = HeifCodec::decode(data))
+            return image;
+        return refuse(QStringLiteral("The image is damaged or too large."));
+    }
+    if (startsWith(data, "\x89PNG\r\n\x1a\n", 8) && !pngIsComplete(data))
+        return refuse(damaged());
+    if (startsWith(data, "\xff\xd8", 2) && !jpegIsComplete(data))
+        return refuse(damaged());
+
+    QByteArray copy = data; // shares the bytes; the buffer needs a non-const array
+    QBuffer buffer(&copy);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return refuse(damaged());
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (!isRasterFormat(format))
+        return refuse(QStringLiteral("It is not an image Morvex opens."));
+    buffer.seek(0);
+    QImageReader reader(&buffer, format);
+    reader.setAllocationLimit(readerAllocationLimitMB);
+    reader.setAutoTransform(orientation == Orientation::upright);
+    const QSize size = reader.size();
+    if (size.isValid() && !withinLimits(size))
+        return refuse(tooLarge(size));
+    QImage image;
+    if (!reader.read(&image))
+        return refuse(damaged());
+    if (!withinLimits(image.size()))
+        return refuse(tooLarge(image.size()));
+    if (!ImageExtensions::isUsable(image))
+        return refuse(damaged());
+    return image;
+}
+
+std::optional<QImage> decodeFile(const QString& path, Orientation orientation, QString* refusal)
+{
+    const auto refuse = [refusal](const QString& why) {
+        if (refusal)
+            *refusal = why;
+        return std::nullopt;
+    };
+    // Opened before it is looked at, so what is looked at is what is read. Without blocking:
+    // opening a pipe would otherwise wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return refuse(QStringLiteral("It could not be read: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    const FileDescriptor file{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return refuse(QStringLiteral("It could not be read: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        return refuse(QStringLiteral("It is not a regular file."));
+    if (info.st_size > maximumFileBytes)
+        return refuse(fileTooLarge());
+    // Back to blocking reads, which a regular file never holds up for long.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QByteArray data;
+    data.reserve(qsizetype(info.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return refuse(QStringLiteral("It could not be read: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        if (data.size() + n > maximumFileBytes)
+            return refuse(fileTooLarge()); // it grew while it was read
+        data.append(chunk, n);
+    }
+    return decode(data, orientation, refusal);
+}
+
+} // namespace ImageDecoder

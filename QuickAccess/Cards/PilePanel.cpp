@@ -1,0 +1,220 @@
+#include "QuickAccess/Cards/PilePanel.h"
+
+#include "DesignSystem/SpringMotion.h"
+#include "Platform/WindowRoles.h"
+#include "QuickAccess/Cards/PileColumnView.h"
+
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The entrance's spring.
+constexpr Theme::SpringMotion entranceSpring{1, 305, 30.7};
+constexpr double fadeIn = 0.14;
+
+QRect rounded(const QRectF& r)
+{
+    const QPoint topLeft(qRound(r.left()), qRound(r.top()));
+    return QRect(topLeft, QPoint(qRound(r.right()), qRound(r.bottom())) - QPoint(1, 1));
+}
+
+// A scale by k about `anchor`, then a shift of dx.
+QTransform grownAndShifted(double k, QPointF anchor, double dx)
+{
+    return QTransform(k, 0, 0, k, anchor.x() * (1 - k) + dx, anchor.y() * (1 - k));
+}
+
+} // namespace
+
+PilePanel::PilePanel(Platform::WindowRoles& roles, bool compositor)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                           | Qt::NoDropShadowWindowHint),
+      m_roles(roles),
+      m_compositor(compositor),
+      m_column(new PileColumnView(this)),
+      m_alphaAnimation(new QVariantAnimation(this)),
+      m_entrance(new QVariantAnimation(this))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+    if (compositor) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        // Opaque: what the card shape leaves at its rounded corners is the face's dark fill.
+        QPalette dark = palette();
+        dark.setColor(QPalette::Window, QColor(0x1C, 0x1C, 0x22));
+        setPalette(dark);
+        setAutoFillBackground(true);
+    }
+    resize(200, 142);
+    m_column->setGeometry(rect());
+    connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setAlpha(v.toDouble()); });
+
+    winId(); // the native window, so its roles are set before it first maps
+    if (QWindow* window = windowHandle())
+        m_roles.makeFloatingNotice(*window);
+    applyMask();
+}
+
+PilePanel::~PilePanel() = default;
+
+void PilePanel::setFrame(const Platform::Rect& frame, const Platform::ScreenSpace& space)
+{
+    m_frame = frame;
+    m_hasFrame = true;
+    m_space = space;
+    setGeometry(rounded(space.toRoot(frame)));
+    m_column->setGeometry(rect());
+    if (m_arriving)
+        m_arriving->setGeometry(rect());
+}
+
+QRectF PilePanel::toLocal(const Platform::Rect& global) const
+{
+    const QPointF origin = m_space.toRoot(m_frame).topLeft();
+    return m_space.toRoot(global).translated(-origin);
+}
+
+void PilePanel::orderFront()
+{
+    m_ordered = true;
+    applyVisibility();
+}
+
+void PilePanel::orderOut()
+{
+    m_ordered = false;
+    m_alphaAnimation->stop();
+    applyVisibility();
+}
+
+void PilePanel::applyVisibility()
+{
+    const bool shown = m_ordered && (m_compositor || m_alpha >= 0.5);
+    if (shown && !isVisible()) {
+        show();
+        raise();
+        applyInput(); // mapping may reset the input shape
+    } else if (!shown && isVisible()) {
+        hide();
+    }
+}
+
+void PilePanel::setAlpha(double alpha)
+{
+    m_alpha = alpha;
+    if (m_compositor)
+        setWindowOpacity(alpha);
+    applyVisibility();
+}
+
+void PilePanel::animateAlpha(double to, double seconds)
+{
+    m_alphaAnimation->stop();
+    if (!m_compositor || seconds <= 0) {
+        setAlpha(to);
+        return;
+    }
+    m_alphaAnimation->setDuration(int(std::lround(seconds * 1000)));
+    m_alphaAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    m_alphaAnimation->setStartValue(m_alpha);
+    m_alphaAnimation->setEndValue(to);
+    m_alphaAnimation->start();
+}
+
+void PilePanel::setIgnoresMouseEvents(bool ignore)
+{
+    m_ignoresMouse = ignore;
+    applyInput();
+}
+
+QRegion PilePanel::localRegion(const std::vector<Platform::Rect>& rects, bool roundedCorners) const
+{
+    QRegion region;
+    for (const Platform::Rect& r : rects) {
+        const QRectF local = toLocal(r);
+        if (!roundedCorners) {
+            region += rounded(local);
+            continue;
+        }
+        QPainterPath path;
+        const double radius = PileColumnView::cornerRadius;
+        path.addRoundedRect(local, radius, radius);
+        region += QRegion(path.toFillPolygon().toPolygon());
+    }
+    return region;
+}
+
+void PilePanel::setShape(const std::vector<Platform::Rect>& cards, const std::vector<Platform::Rect>& solid)
+{
+    m_drawnShape = localRegion(cards, true);
+    m_inputShape = localRegion(solid, false);
+    applyMask();
+    applyInput();
+}
+
+void PilePanel::applyInput()
+{
+    if (QWindow* window = windowHandle())
+        m_roles.setInputRegion(*window, m_ignoresMouse ? QRegion() : m_inputShape);
+}
+
+void PilePanel::applyMask()
+{
+    if (m_compositor)
+        return;
+    // An empty mask would mean no mask at all; one pixel outside the window hides it all.
+    setMask(m_drawnShape.isEmpty() ? QRegion(-1, -1, 1, 1) : m_drawnShape);
+}
+
+PileColumnView& PilePanel::beginArriving()
+{
+    endArriving();
+    m_arriving = new PileColumnView(this);
+    m_arriving->setGeometry(rect());
+    m_arriving->show();
+    m_arriving->raise();
+    return *m_arriving;
+}
+
+void PilePanel::endArriving()
+{
+    m_entrance->stop();
+    m_column->setMotion(QTransform(), 1);
+    if (!m_arriving)
+        return;
+    m_arriving->hide();
+    m_arriving->deleteLater(); // it may be the widget under a pointer event now
+    m_arriving = nullptr;
+}
+
+void PilePanel::playEntrance(double push, double slide, QPointF anchor, double seconds)
+{
+    m_entrance->stop();
+    m_entrance->disconnect(this);
+    m_entrance->setDuration(int(std::lround(seconds * 1000)));
+    m_entrance->setStartValue(0.0);
+    m_entrance->setEndValue(seconds);
+    connect(m_entrance, &QVariantAnimation::valueChanged, this, [this, push, slide, anchor](const QVariant& v) {
+        const double t = v.toDouble();
+        const double d = entranceSpring.displacement(t);
+        m_column->setMotion(QTransform::fromTranslate(0, push * d), 1);
+        if (m_arriving) {
+            const double opacity = 1 - std::pow(1 - std::min(1.0, t / fadeIn), 2);
+            m_arriving->setMotion(grownAndShifted(1 - 0.08 * d, anchor, slide * d), opacity);
+        }
+    });
+    m_entrance->start();
+}
+
+double PilePanel::entranceDuration()
+{
+    static const double seconds = entranceSpring.settleDuration();
+    return seconds;
+}

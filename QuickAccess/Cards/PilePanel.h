@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Platform/Rect.h"
+#include "Platform/ScreenSpace.h"
+
+#include <QRegion>
+#include <QWidget>
+
+#include <vector>
+
+class PileColumnView;
+class QVariantAnimation;
+
+namespace Platform {
+class WindowRoles;
+}
+
+// The window of one pile: a frameless panel that never takes the focus, floats above normal
+// windows on every desktop and stays out of the taskbar. It takes the pointer only inside its
+// solid region. Without a compositor nothing can be translucent: the panel is cut to its
+// cards' shape, and an alpha under one half unmaps it.
+class PilePanel : public QWidget {
+    Q_OBJECT
+public:
+    PilePanel(Platform::WindowRoles& roles, bool compositor);
+    ~PilePanel() override;
+
+    bool hasCompositor() const { return m_compositor; }
+
+    // Global points (y up); placed through the screen space in root coordinates.
+    void setFrame(const Platform::Rect& frame, const Platform::ScreenSpace& space);
+    const Platform::Rect& frame() const { return m_frame; }
+    bool hasFrame() const { return m_hasFrame; }
+    // A global rectangle in the panel's own coordinates (top left, y down).
+    QRectF toLocal(const Platform::Rect& global) const;
+
+    // Shown without activating anything, in front of other windows.
+    void orderFront();
+    void orderOut();
+    bool isOrderedFront() const { return m_ordered; }
+
+    void setAlpha(double alpha);
+    double alpha() const { return m_alpha; }
+    void animateAlpha(double to, double seconds);
+
+    void setIgnoresMouseEvents(bool ignore);
+    bool ignoresMouseEvents() const { return m_ignoresMouse; }
+    // Global rectangles: the cards (the panel's drawn shape without a compositor) and the
+    // region that takes the pointer.
+    void setShape(const std::vector<Platform::Rect>& cards, const std::vector<Platform::Rect>& solid);
+    const QRegion& inputShape() const { return m_inputShape; }
+    const QRegion& drawnShape() const { return m_drawnShape; }
+
+    PileColumnView& column() const { return *m_column; }
+    // The view of a card making its entrance, above the column; null when none.
+    PileColumnView* arriving() const { return m_arriving; }
+    PileColumnView& beginArriving();
+    void endArriving();
+    // The entrance: the column springs `push` points (y down) back into place while the
+    // arriving card comes `slide` points from the side, grows from 0.92 about `anchor` and fades in.
+    void playEntrance(double push, double slide, QPointF anchor, double seconds);
+    // How long the entrance's spring takes to settle.
+    static double entranceDuration();
+
+private:
+    QRegion localRegion(const std::vector<Platform::Rect>& rects, bool rounded) const;
+    void applyVisibility();
+    void applyInput();
+    void applyMask();
+
+    Platform::WindowRoles& m_roles;
+    bool m_compositor;
+    Platform::Rect m_frame;
+    bool m_hasFrame = false;
+    Platform::ScreenSpace m_space{QRectF()};
+    PileColumnView* m_column;
+    PileColumnView* m_arriving = nullptr;
+    QVariantAnimation* m_alphaAnimation;
+    QVariantAnimation* m_entrance;
+    QRegion m_inputShape;
+    QRegion m_drawnShape;
+    bool m_ordered = false;
+    bool m_ignoresMouse = false;
+    double m_alpha = 1;
+};

@@ -1,0 +1,519 @@
+#include "QuickAccess/Cards/QuickAccessController.h"
+
+#include "Capture/DisplayHelpers.h"
+#include "Platform/DefaultsStore.h"
+#include "Platform/Services.h"
+#include "Platform/WindowRoles.h"
+#include "QuickAccess/Cards/PileColumnView.h"
+#include "QuickAccess/Cards/PileHost.h"
+#include "QuickAccess/Toasts/ToastScheduler.h"
+#include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+using Platform::Rect;
+
+namespace {
+
+constexpr double spareSettleFirst = 0.25;
+constexpr double spareSettleDone = 0.9;
+constexpr double spareAlpha = 0.001;
+
+} // namespace
+
+QuickAccessController::QuickAccessController(CardEnvironment environment, QObject* parent)
+    : QObject(parent),
+      m_env(std::move(environment)),
+      m_defaults(m_env.defaults ? m_env.defaults : &Platform::services().get<Platform::DefaultsStore>()),
+      m_lastPlacedPosition(corner()),
+      m_lastDuration(duration()),
+      m_lastAutoCloseAction(autoCloseAction())
+{
+    connect(m_defaults, &Platform::DefaultsStore::changed, this, [this] {
+        repositionForPreferenceChange();
+        refreshTimersForPreferenceChange();
+    });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const auto watch = [this](QScreen* screen) {
+            connect(screen, &QScreen::geometryChanged, this, &QuickAccessController::screenParametersChanged);
+            connect(screen, &QScreen::availableGeometryChanged, this, &QuickAccessController::screenParametersChanged);
+        };
+        for (QScreen* screen : QGuiApplication::screens())
+            watch(screen);
+        connect(app, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+            watch(screen);
+            screenParametersChanged();
+        });
+        connect(app, &QGuiApplication::screenRemoved, this, &QuickAccessController::screenParametersChanged);
+        connect(app, &QGuiApplication::primaryScreenChanged, this, &QuickAccessController::screenParametersChanged);
+        connect(app, &QCoreApplication::aboutToQuit, this, &QuickAccessController::retireAllNow);
+    }
+    QPointer<QuickAccessController> self(this);
+    m_env.scheduler->after(prewarmDelay, [self] {
+        if (self)
+            self->prewarmSpareHost();
+    });
+}
+
+QuickAccessController::~QuickAccessController()
+{
+    for (const auto& [id, host] : m_hosts)
+        cancelAllTimers(*host);
+}
+
+// --- settings ---
+
+Platform::DefaultsStore& QuickAccessController::defaults() const { return *m_defaults; }
+
+PreviewPosition QuickAccessController::corner() const { return QuickAccessLayout::corner(defaults()); }
+
+PreviewDuration QuickAccessController::duration() const
+{
+    return PreviewDuration::fromStored(defaults().doubleValue(PreferenceKeys::previewDurationSeconds));
+}
+
+AutoCloseAction QuickAccessController::autoCloseAction() const { return Preferences(defaults()).autoCloseAction(); }
+
+bool QuickAccessController::followsMouse() const { return defaults().boolValue(PreferenceKeys::previewsFollowMouse); }
+
+bool QuickAccessController::reduceMotion() const { return m_env.reduceMotion && m_env.reduceMotion(); }
+
+Platform::WindowRoles& QuickAccessController::windowRoles() const
+{
+    return m_env.windowRoles ? *m_env.windowRoles : Platform::services().get<Platform::WindowRoles>();
+}
+
+// --- displays ---
+
+QList<QuickAccessController::Display> QuickAccessController::displays() const
+{
+    return m_env.displays ? m_env.displays() : QList<Display>();
+}
+
+std::optional<QuickAccessController::Display> QuickAccessController::display(DisplayId id) const
+{
+    for (const Display& d : displays()) {
+        if (d.id == id)
+            return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<QuickAccessController::Display> QuickAccessController::primaryDisplay() const
+{
+    const QList<Display> all = displays();
+    for (const Display& d : all) {
+        if (d.primary)
+            return d;
+    }
+    return all.isEmpty() ? std::nullopt : std::optional(all.front());
+}
+
+std::optional<QuickAccessController::Display> QuickAccessController::displayUnderPointer() const
+{
+    if (const auto p = m_env.pointer ? m_env.pointer() : std::nullopt) {
+        for (const Display& d : displays()) {
+            if (DisplayHelpers::mouseInRect(*p, d.frame))
+                return d;
+        }
+    }
+    return primaryDisplay();
+}
+
+std::optional<QuickAccessController::Display> QuickAccessController::displayOf(const PileHost& host) const
+{
+    if (const auto own = display(host.displayID))
+        return own;
+    return primaryDisplay();
+}
+
+DisplayId QuickAccessController::idOf(const Display& d) const
+{
+    if (d.id != 0)
+        return d.id;
+    const auto main = primaryDisplay();
+    return main ? main->id : 0;
+}
+
+// --- hosts ---
+
+PileHost* QuickAccessController::host(DisplayId display) const
+{
+    const auto it = m_hosts.find(display);
+    return it == m_hosts.end() ? nullptr : it->second.get();
+}
+
+QuickAccessController::HostPtr QuickAccessController::hostHolding(const QUuid& cardID) const
+{
+    for (const auto& [id, host] : m_hosts) {
+        if (host->pile().contains(cardID))
+            return host;
+    }
+    return nullptr;
+}
+
+PileHost* QuickAccessController::hostForCard(const QUuid& cardID) const { return hostHolding(cardID).get(); }
+
+QuickAccessController::HostPtr QuickAccessController::hostFor(const Display& d)
+{
+    const DisplayId id = idOf(d);
+    if (const auto it = m_hosts.find(id); it != m_hosts.end())
+        return it->second;
+    HostPtr host = m_spareHost ? std::exchange(m_spareHost, nullptr) : buildColumnHost();
+    host->panel().setAlpha(m_hiddenForCapture ? 0 : 1);
+    host->panel().setIgnoresMouseEvents(m_hiddenForCapture);
+    host->displayID = id;
+    applyScale(*host, d);
+    host->pile().softCap = maxVisibleCards(d);
+    wire(host);
+    m_hosts[id] = host;
+    QPointer<QuickAccessController> self(this);
+    m_env.scheduler->after(prewarmAfterUse, [self] {
+        if (self)
+            self->prewarmSpareHost();
+    });
+    return host;
+}
+
+QuickAccessController::HostPtr QuickAccessController::buildColumnHost()
+{
+    Platform::WindowRoles& roles = windowRoles();
+    auto panel = std::make_unique<PilePanel>(roles, roles.compositorPresent());
+    if (m_env.registerOwnWindow)
+        m_env.registerOwnWindow(*panel);
+    auto host = std::make_shared<PileHost>(std::move(panel), std::make_unique<QuickAccessPile>(m_env.scheduler));
+    // The host owns the pile, so the host outlives every call of this connection.
+    PileHost* raw = host.get();
+    QPointer<QuickAccessController> self(this);
+    connect(&host->pile(), &QuickAccessPile::changed, &host->pile(), [self, raw] {
+        if (self)
+            self->refreshPanel(*raw);
+    });
+    return host;
+}
+
+void QuickAccessController::prewarmSpareHost()
+{
+    if (m_spareHost)
+        return;
+    QPointer<QuickAccessController> self(this);
+    if (m_env.isCapturing && m_env.isCapturing()) {
+        m_env.scheduler->after(prewarmDelay, [self] {
+            if (self)
+                self->prewarmSpareHost();
+        });
+        return;
+    }
+    HostPtr host = buildColumnHost();
+    if (const auto first = primaryDisplay()) {
+        applyScale(*host, *first);
+        host->pile().softCap = maxVisibleCards(*first);
+        sizeAndPlace(*host, 2, *first);
+    }
+    QImage blank(64, 64, QImage::Format_ARGB32_Premultiplied);
+    if (blank.isNull()) {
+        m_spareHost = host;
+        return;
+    }
+    blank.fill(Qt::transparent);
+    host->panel().setAlpha(spareAlpha);
+    host->panel().setIgnoresMouseEvents(true);
+    host->panel().orderFront();
+    const auto dummy = [this, blank] {
+        return std::make_shared<CaptureCard>(QUuid::createUuid(), blank, 2.0, m_env.now(), true, false,
+                                             CaptureCard::Actions{});
+    };
+    host->pile().add(dummy());
+    m_env.scheduler->after(spareSettleFirst, [host, dummy] { host->pile().add(dummy()); });
+    m_env.scheduler->after(spareSettleDone, [self, host] {
+        host->pile().clear();
+        if (self)
+            self->stashSpare(host);
+    });
+}
+
+void QuickAccessController::stashSpare(const HostPtr& host)
+{
+    if (m_spareHost || !host->pile().cards().empty() || !host->timers.isEmpty())
+        return;
+    host->hovering = false;
+    host->panel().setAlpha(spareAlpha);
+    host->panel().setIgnoresMouseEvents(true);
+    host->panel().orderFront();
+    m_spareHost = host;
+}
+
+void QuickAccessController::retireAllNow()
+{
+    for (const auto& [id, host] : m_hosts)
+        host->retireNow();
+    if (m_spareHost)
+        m_spareHost->retireNow();
+    m_hosts.clear();
+    m_spareHost.reset();
+}
+
+// --- geometry ---
+
+void QuickAccessController::applyScale(PileHost& host, const Display& d)
+{
+    const double s = QuickAccessLayout::scale(d);
+    if (host.pile().scale() != s)
+        host.pile().setScale(s);
+}
+
+int QuickAccessController::maxVisibleCards(const Display& d)
+{
+    return QuickAccessLayout::maxVisibleCards(d.visibleFrame.height(), QuickAccessLayout::scale(d));
+}
+
+void QuickAccessController::sizeAndPlace(PileHost& host, int count, const Display& d)
+{
+    const auto frame = QuickAccessLayout::panelFrame(count, corner(), d.visibleFrame, QuickAccessLayout::scale(d));
+    if (!frame)
+        return;
+    host.panel().setFrame(*frame, m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace(QRectF()));
+    refreshPanel(host);
+}
+
+std::vector<Rect> QuickAccessController::cardRects(const PileHost& host) const
+{
+    if (!host.panel().hasFrame())
+        return {};
+    return QuickAccessLayout::cardRects(int(host.pile().cards().size()), corner(), host.panel().frame(), host.pile().scale());
+}
+
+namespace {
+
+// The cards in the order of their cardSlots, highest first: the newest is nearest the corner.
+std::vector<QuickAccessPile::CardPtr> inSlotOrder(const QuickAccessPile& pile, PreviewPosition position)
+{
+    std::vector<QuickAccessPile::CardPtr> cards = pile.cards();
+    if (isTop(position))
+        std::reverse(cards.begin(), cards.end());
+    return cards;
+}
+
+} // namespace
+
+std::vector<Rect> QuickAccessController::solidRegion(const PileHost& host) const
+{
+    QuickAccessLayout::SolidRegionInput in;
+    in.position = corner();
+    in.cardSlots = cardRects(host);
+    for (const auto& card : inSlotOrder(host.pile(), in.position))
+        in.flashing.push_back(card->copiedFlash || card->savedFlash);
+    in.hovering = host.hovering;
+    in.panelFrame = host.panel().frame();
+    in.closeAllPill = host.closeAllPillRect;
+    in.scale = host.pile().scale();
+    return QuickAccessLayout::solidRegion(in);
+}
+
+void QuickAccessController::refreshPanel(PileHost& host)
+{
+    PilePanel& panel = host.panel();
+    if (!panel.hasFrame())
+        return;
+    const std::vector<Rect> cardSlots = cardRects(host);
+    const auto cards = inSlotOrder(host.pile(), corner());
+    std::vector<PileColumnView::Slot> drawn;
+    for (std::size_t i = 0; i < cardSlots.size() && i < cards.size(); ++i)
+        drawn.push_back({panel.toLocal(cardSlots[i]), cards[i]});
+    panel.column().setSlots(drawn);
+    if (PileColumnView* arriving = panel.arriving())
+        arriving->setSlots(drawn);
+    panel.setShape(cardSlots, solidRegion(host));
+}
+
+void QuickAccessController::refreshPointerRouting()
+{
+    for (const auto& [id, host] : m_hosts)
+        refreshPanel(*host);
+}
+
+// --- hover ---
+
+void QuickAccessController::wire(const HostPtr& host)
+{
+    QPointer<QuickAccessController> self(this);
+    const std::weak_ptr<PileHost> weak = host;
+    QuickAccessPile& pile = host->pile();
+    pile.onHoverChanged = [self, weak](bool hovering) {
+        if (const HostPtr h = weak.lock(); self && h)
+            self->setHover(hovering, h);
+    };
+    pile.onHoveredCardChanged = [self](const std::optional<QUuid>& id) {
+        if (!self)
+            return;
+        self->m_hoveredCardID = id;
+        const auto& peek = id ? self->m_env.armPeek : self->m_env.disarmPeek;
+        if (peek)
+            peek();
+    };
+    pile.onCloseAll = [self] {
+        if (self)
+            self->dismissAll();
+    };
+    // The close-all bar comes with the card views; until then there is no pill to report.
+    pile.onCloseAllPillFrame = [](const QRectF&) {};
+}
+
+void QuickAccessController::setHover(bool hovering, const HostPtr& host)
+{
+    if (m_restoringColumns)
+        return;
+    host->hovering = hovering;
+    if (hovering)
+        stopCountdowns(*host);
+    else
+        armCountdowns(*host);
+    refreshPanel(*host);
+}
+
+std::optional<std::pair<QuickAccessController::HostPtr, QUuid>> QuickAccessController::cardHit(Platform::Point point) const
+{
+    if (m_columnsHidden)
+        return std::nullopt;
+    const PreviewPosition position = corner();
+    for (const auto& [id, host] : m_hosts) {
+        if (!host->panel().hasFrame() || !host->panel().frame().contains(point))
+            continue;
+        const std::vector<Rect> cardSlots = cardRects(*host);
+        const auto cards = inSlotOrder(host->pile(), position);
+        for (std::size_t i = 0; i < cardSlots.size() && i < cards.size(); ++i) {
+            if (cardSlots[i].contains(point))
+                return std::pair(host, cards[i]->id);
+        }
+    }
+    return std::nullopt;
+}
+
+void QuickAccessController::seedHoverIfPointerOnNewCard(const QUuid& cardID, const HostPtr& host)
+{
+    const auto p = m_env.pointer ? m_env.pointer() : std::nullopt;
+    const auto hit = p ? cardHit(*p) : std::nullopt;
+    if (!hit || hit->first != host || hit->second != cardID)
+        return;
+    host->pile().setHoveredCardID(cardID);
+    m_hoveredCardID = cardID;
+    if (m_env.armPeek)
+        m_env.armPeek();
+    setHover(true, host);
+}
+
+void QuickAccessController::syncHoveredCard(const HostPtr& host)
+{
+    const auto p = m_env.pointer ? m_env.pointer() : std::nullopt;
+    setHover(p && host->panel().frame().contains(*p), host);
+    const auto hit = p ? cardHit(*p) : std::nullopt;
+    const std::optional<QUuid> card = hit && hit->first == host ? std::optional(hit->second) : std::nullopt;
+    if (host->pile().hoveredCardID() == card)
+        return;
+    host->pile().setHoveredCardID(card);
+    if (!card && (!m_hoveredCardID || !host->pile().contains(*m_hoveredCardID)))
+        return; // another pile owns the hover
+    m_hoveredCardID = card;
+    const auto& peek = card ? m_env.armPeek : m_env.disarmPeek;
+    if (peek)
+        peek();
+}
+
+// --- displays coming and going ---
+
+void QuickAccessController::screenParametersChanged()
+{
+    rehomingPass();
+    QPointer<QuickAccessController> self(this);
+    m_env.scheduler->after(rehomeAgain, [self] {
+        if (self)
+            self->rehomingPass();
+    });
+}
+
+void QuickAccessController::rehomingPass()
+{
+    const auto primary = primaryDisplay();
+    if (!primary)
+        return;
+    const bool follow = followsMouse();
+    std::vector<HostPtr> snapshot;
+    for (const auto& [id, host] : m_hosts)
+        snapshot.push_back(host);
+    for (const HostPtr& host : snapshot) {
+        // A host folded into another earlier in this pass is gone.
+        const auto it = m_hosts.find(host->displayID);
+        if (it == m_hosts.end() || it->second != host)
+            continue;
+        const auto own = follow ? display(host->displayID) : std::nullopt;
+        rehome(host, own ? *own : *primary);
+    }
+}
+
+void QuickAccessController::rehome(const HostPtr& host, const Display& d)
+{
+    const DisplayId newID = idOf(d);
+    if (newID != host->displayID) {
+        if (const auto it = m_hosts.find(newID); it != m_hosts.end()) {
+            foldHost(host, it->second, d);
+            return;
+        }
+        m_hosts.erase(host->displayID);
+        host->displayID = newID;
+        m_hosts[newID] = host;
+    }
+    applyScale(*host, d);
+    host->pile().softCap = maxVisibleCards(d);
+    for (const QUuid& id : host->pile().trimOverflow())
+        cleanupEvictedCard(id, *host);
+    sizeAndPlace(*host, int(host->pile().cards().size()), d);
+    if (!m_columnsHidden)
+        host->panel().orderFront();
+}
+
+void QuickAccessController::foldHost(const HostPtr& source, const HostPtr& target, const Display& d)
+{
+    m_hosts.erase(source->displayID);
+    applyScale(*target, d);
+    target->pile().softCap = maxVisibleCards(d);
+    for (auto it = source->timers.cbegin(); it != source->timers.cend(); ++it) {
+        if (target->timers.contains(it.key()))
+            it.value()->cancel();
+        else
+            target->timers.insert(it.key(), it.value());
+    }
+    source->timers.clear();
+    const std::vector<QUuid> evicted = target->pile().absorb(source->pile().cards());
+    source->pile().clear();
+    for (const QUuid& id : evicted)
+        cleanupEvictedCard(id, *target);
+    source->pile().onHoverChanged = nullptr;
+    source->pile().onHoveredCardChanged = nullptr;
+    source->pile().onCloseAll = nullptr;
+    animateOut(source);
+    for (const QUuid& id : target->pile().trimOverflow())
+        cleanupEvictedCard(id, *target);
+    sizeAndPlace(*target, int(target->pile().cards().size()), d);
+    if (!m_columnsHidden)
+        target->panel().orderFront();
+}
+
+void QuickAccessController::repositionForPreferenceChange()
+{
+    const PreviewPosition position = corner();
+    if (position == m_lastPlacedPosition)
+        return;
+    m_lastPlacedPosition = position;
+    for (const auto& [id, host] : m_hosts) {
+        const int n = int(host->pile().cards().size());
+        if (n == 0)
+            continue;
+        if (const auto d = displayOf(*host))
+            sizeAndPlace(*host, n, *d);
+    }
+}

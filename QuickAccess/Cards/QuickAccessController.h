@@ -1,0 +1,198 @@
+#pragma once
+
+#include "Models/AutoCloseAction.h"
+#include "Models/PreviewDuration.h"
+#include "Models/PreviewPosition.h"
+#include "QuickAccess/Cards/CardEnvironment.h"
+#include "QuickAccess/Cards/EntranceSplit.h"
+#include "QuickAccess/Cards/QuickAccessLayout.h"
+#include "QuickAccess/QuickAccessInterface.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+
+class PileHost;
+class QMenu;
+
+// Turns every finished capture into a preview card in a pile at the chosen corner of its
+// display: one pile host (a floating panel) per display, with the countdowns that close the
+// cards, and one spare host built ahead of time. Made once by the composition root and kept
+// for the process. Main thread only.
+class QuickAccessController : public QObject, public QuickAccessInterface {
+    Q_OBJECT
+public:
+    using CountdownHold = QuickAccessInterface::CountdownHold;
+    using Display = Platform::DisplayInfo;
+    using HostPtr = std::shared_ptr<PileHost>;
+
+    static constexpr double cardW = QuickAccessLayout::cardW;
+    static constexpr double cardH = QuickAccessLayout::cardH;
+    static constexpr double closeAllBarHeight = QuickAccessLayout::closeAllBarHeight;
+    static constexpr double margin = QuickAccessLayout::margin;
+    // How long an emptied panel stays after an animated removal.
+    static constexpr double settleSettleDelay = 0.7;
+    static constexpr double fadeOutSeconds = 0.18;
+    static constexpr double prewarmDelay = 1.0;
+    static constexpr double prewarmAfterUse = 2.0;
+    static constexpr double rehomeAgain = 0.35;
+
+    explicit QuickAccessController(CardEnvironment environment, QObject* parent = nullptr);
+    ~QuickAccessController() override;
+
+    // What the capture road asks.
+    void setHiddenForCapture(bool hidden) override;
+    void prepareForIncomingCapture(std::optional<DisplayId> display) override;
+    void settleAfterAbandonedCapture() override;
+    QSet<QUuid> liveCardIDs() const override;
+    QUuid present(const Presentation& presentation) override;
+    void upgradeCardImage(const QUuid& cardID, const CaptureResult& result,
+                          const std::optional<QFuture<std::optional<QByteArray>>>& sharedPNG) override;
+    void attachCaptureSave(const QFuture<std::optional<QString>>& save, const QUuid& cardID) override;
+    void presentAndEdit(const CaptureResult& result, const std::optional<QString>& savedFile, bool didCopyToClipboard,
+                        std::optional<DisplayId> display, const std::optional<CaptureResult>& baseResult,
+                        const AnnotationList& annotations) override;
+    // The given card becomes the only copied card of all piles (none: no card is).
+    void markCopied(const QUuid& cardID) override;
+    // Takes the card off the screen; `then` runs once it has left its pile, before the panel
+    // shrinks or goes.
+    void remove(const QUuid& cardID, std::function<void()> then) override;
+    void remove(const QUuid& cardID) { remove(cardID, {}); }
+    void dismissAll() override;
+    void holdCountdowns(CountdownHold hold, bool on) override;
+
+    void toggleFreeze(const QUuid& cardID);
+    // The editor round trip: a card open in the editor keeps still until it comes back.
+    void setCardEditing(const QUuid& cardID, bool editing);
+    void refreshTimersForPreferenceChange();
+    // The displays changed: every pile is fitted to its display again, or moved off a gone one.
+    void screenParametersChanged();
+
+    // State, for the card views and for tests.
+    const std::map<DisplayId, HostPtr>& hosts() const { return m_hosts; }
+    PileHost* host(DisplayId display) const;
+    PileHost* hostForCard(const QUuid& cardID) const;
+    PileHost* spareHost() const { return m_spareHost.get(); }
+    const QSet<QUuid>& frozenCards() const { return m_frozenCards; }
+    const QSet<QUuid>& editingCards() const { return m_editingCards; }
+    const std::optional<QUuid>& hoveredCardID() const { return m_hoveredCardID; }
+    bool isHiddenForCapture() const { return m_hiddenForCapture; }
+    // The screen rectangles of a host's card cardSlots, highest first, and the part of it that
+    // takes the pointer.
+    std::vector<Platform::Rect> cardRects(const PileHost& host) const;
+    std::vector<Platform::Rect> solidRegion(const PileHost& host) const;
+
+private:
+    // Settings, read afresh at every use.
+    Platform::DefaultsStore& defaults() const;
+    PreviewPosition corner() const;
+    PreviewDuration duration() const;
+    AutoCloseAction autoCloseAction() const;
+    bool followsMouse() const;
+    bool reduceMotion() const;
+    Platform::WindowRoles& windowRoles() const;
+
+    // Displays.
+    QList<Display> displays() const;
+    std::optional<Display> display(DisplayId id) const;
+    std::optional<Display> primaryDisplay() const;
+    std::optional<Display> displayUnderPointer() const;
+    // The display a host's panel shows on: its own, else the main one.
+    std::optional<Display> displayOf(const PileHost& host) const;
+    DisplayId idOf(const Display& display) const;
+
+    // Hosts and the spare (controller setup).
+    HostPtr hostFor(const Display& display);
+    HostPtr hostHolding(const QUuid& cardID) const;
+    HostPtr buildColumnHost();
+    void prewarmSpareHost();
+    void stashSpare(const HostPtr& host);
+    void wire(const HostPtr& host);
+    void retireAllNow();
+
+    // Geometry.
+    void applyScale(PileHost& host, const Display& display);
+    static int maxVisibleCards(const Display& display);
+    void sizeAndPlace(PileHost& host, int count, const Display& display);
+    void refreshPanel(PileHost& host);
+    void refreshPointerRouting();
+
+    // Hover.
+    void setHover(bool hovering, const HostPtr& host);
+    std::optional<std::pair<HostPtr, QUuid>> cardHit(Platform::Point point) const;
+    void seedHoverIfPointerOnNewCard(const QUuid& cardID, const HostPtr& host);
+    void syncHoveredCard(const HostPtr& host);
+
+    // Presenting.
+    std::optional<Display> targetDisplay(std::optional<DisplayId> given) const;
+    std::shared_ptr<CaptureCard> makeCard(const QUuid& id, const CaptureResult& result,
+                                          const std::optional<CaptureResult>& baseResult, const AnnotationList& annotations,
+                                          const std::optional<QString>& savedURL, bool didCopyToClipboard,
+                                          const std::optional<QFuture<std::optional<QByteArray>>>& sharedPNG,
+                                          const std::optional<QFuture<QImage>>& pendingFull);
+    void insert(const std::weak_ptr<PileHost>& intended, const std::shared_ptr<CaptureCard>& card, const Display& target,
+                bool copied);
+    std::vector<QUuid> animatedInsert(const std::shared_ptr<CaptureCard>& card, const HostPtr& host, const Display& display);
+    void finishEntrance(const HostPtr& host);
+    void beginEditing(const QUuid& cardID, const CaptureResult& base, const AnnotationList& annotations);
+    void cleanupEvictedCard(const QUuid& cardID, PileHost& host);
+    // A card that goes is no longer hovered or peeked at.
+    void letGoOfPointer(const QUuid& cardID);
+
+    // Countdowns.
+    bool isHeld(const CaptureCard& card, const PileHost& host) const;
+    void armTimer(CaptureCard& card, PileHost& host);
+    void resumeTimer(CaptureCard& card, PileHost& host);
+    void cancelTimer(const QUuid& cardID, PileHost& host);
+    void cancelAllTimers(PileHost& host);
+    // Every card of the pile without a countdown, or each with a full one (unless held).
+    void stopCountdowns(PileHost& host);
+    void armCountdowns(PileHost& host);
+    void scheduleClose(const QUuid& cardID, PileHost& host, double seconds);
+    void countdownEnded(const QUuid& cardID, bool saveFirst);
+    void saveBeforeClose(const QUuid& cardID);
+    void closeAfterSaving(const QUuid& cardID, const QString& file);
+    void keepAfterFailedSave(const QUuid& cardID, const QString& why);
+
+    // Removing.
+    void animateOut(const HostPtr& host);
+    void dismissQuickActionsMenu(const QUuid& cardID);
+
+    // Displays coming and going, and the corner changing.
+    void rehomingPass();
+    void rehome(const HostPtr& host, const Display& display);
+    void foldHost(const HostPtr& source, const HostPtr& target, const Display& display);
+    void repositionForPreferenceChange();
+
+    CardEnvironment m_env;
+    Platform::DefaultsStore* m_defaults;
+    std::map<DisplayId, HostPtr> m_hosts;
+    QSet<QUuid> m_editingCards;
+    QSet<QUuid> m_frozenCards;
+    std::optional<QUuid> m_hoveredCardID;
+    std::optional<QUuid> m_peekingCardID;
+    std::optional<QUuid> m_menuCardID;
+    QPointer<QMenu> m_openCardMenu;
+    QHash<QUuid, QFuture<std::optional<QString>>> m_pendingCaptureSaves;
+    // Presented cards not in their pile yet (they go in on the next turn).
+    QSet<QUuid> m_arrivingCards;
+    // Cards whose countdown ended while their capture's own save was still running.
+    QSet<QUuid> m_waitingForSave;
+    PreviewPosition m_lastPlacedPosition;
+    PreviewDuration m_lastDuration;
+    AutoCloseAction m_lastAutoCloseAction;
+    bool m_columnsHidden = false;
+    bool m_restoringColumns = false;
+    bool m_hiddenForCapture = false;
+    HostPtr m_spareHost;
+    std::set<CountdownHold> m_countdownHolds;
+};

@@ -1,0 +1,277 @@
+#include "QuickAccess/Cards/QuickAccessController.h"
+
+#include "Capture/Imaging/ImageExtensions.h"
+#include "Editor/EditorWindowManagerInterface.h"
+#include "QuickAccess/Cards/PileColumnView.h"
+#include "QuickAccess/Cards/PileHost.h"
+#include "QuickAccess/Toasts/ToastScheduler.h"
+
+using Platform::Rect;
+
+namespace {
+
+// The card face is drawn from a copy at twice the resolution of its largest size.
+const QSizeF previewCovers(250, 177.5);
+constexpr double entranceSlack = 0.05;
+
+} // namespace
+
+QSet<QUuid> QuickAccessController::liveCardIDs() const
+{
+    QSet<QUuid> ids = m_arrivingCards;
+    for (const auto& [id, host] : m_hosts) {
+        for (const auto& card : host->pile().cards())
+            ids.insert(card->id);
+    }
+    return ids;
+}
+
+std::optional<QuickAccessController::Display> QuickAccessController::targetDisplay(std::optional<DisplayId> given) const
+{
+    if (followsMouse()) {
+        if (given) {
+            if (const auto d = display(*given))
+                return d;
+        }
+        return displayUnderPointer();
+    }
+    if (const auto primary = primaryDisplay())
+        return primary;
+    return given ? display(*given) : std::nullopt;
+}
+
+QUuid QuickAccessController::present(const Presentation& p)
+{
+    const QUuid id = p.result.id;
+    // A card on screen, or on its way there, is brought forward instead of shown twice.
+    if (const HostPtr shown = hostHolding(id); shown || m_arrivingCards.contains(id)) {
+        if (shown)
+            shown->panel().orderFront();
+        if (p.didCopyToClipboard)
+            markCopied(id);
+        if (m_env.refreshOpenCaptures)
+            m_env.refreshOpenCaptures();
+        return id;
+    }
+    const auto target = targetDisplay(p.display);
+    if (!target)
+        return id; // no display to show it on
+    const HostPtr host = hostFor(*target);
+    applyScale(*host, *target);
+    host->pile().softCap = maxVisibleCards(*target);
+    sizeAndPlace(*host, std::min(int(host->pile().cards().size()) + 1, host->pile().softCap), *target);
+    host->panel().orderFront();
+
+    const auto card = makeCard(id, p.result, p.baseResult, p.annotations, p.savedFile, p.didCopyToClipboard, p.sharedPNG,
+                               p.pendingFull);
+    armTimer(*card, *host);
+    m_arrivingCards.insert(id);
+    QPointer<QuickAccessController> self(this);
+    const std::weak_ptr<PileHost> intended = host;
+    m_env.scheduler->after(0, [self, intended, card, target = *target, copied = p.didCopyToClipboard] {
+        if (self)
+            self->insert(intended, card, target, copied);
+    });
+    if (m_env.refreshOpenCaptures)
+        m_env.refreshOpenCaptures();
+    return id;
+}
+
+void QuickAccessController::presentAndEdit(const CaptureResult& result, const std::optional<QString>& savedFile,
+                                           bool didCopyToClipboard, std::optional<DisplayId> display,
+                                           const std::optional<CaptureResult>& baseResult, const AnnotationList& annotations)
+{
+    Presentation p;
+    p.result = result;
+    p.savedFile = savedFile;
+    p.didCopyToClipboard = didCopyToClipboard;
+    p.display = display;
+    p.baseResult = baseResult;
+    p.annotations = annotations;
+    const QUuid id = present(p);
+    // The card is in its pile by then.
+    QPointer<QuickAccessController> self(this);
+    m_env.scheduler->after(0, [self, id, base = baseResult.value_or(result), annotations] {
+        if (self)
+            self->beginEditing(id, base, annotations);
+    });
+}
+
+void QuickAccessController::beginEditing(const QUuid& cardID, const CaptureResult& base, const AnnotationList& annotations)
+{
+    if (!m_env.editors)
+        return;
+    if (!hostHolding(cardID)) {
+        m_env.editors->open(base, annotations, cardID, std::nullopt); // tied to no card
+        return;
+    }
+    setCardEditing(cardID, true);
+    QPointer<QuickAccessController> self(this);
+    EditorCallbacks callbacks;
+    callbacks.onCopied = [self, cardID] {
+        if (self)
+            self->markCopied(cardID);
+    };
+    callbacks.onClosed = [self, cardID] {
+        if (self)
+            self->setCardEditing(cardID, false);
+    };
+    // No editor came up: the card must not wait for one.
+    if (!m_env.editors->open(base, annotations, cardID, std::nullopt, std::move(callbacks)))
+        setCardEditing(cardID, false);
+}
+
+void QuickAccessController::insert(const std::weak_ptr<PileHost>& intended, const std::shared_ptr<CaptureCard>& card,
+                                   const Display& target, bool copied)
+{
+    m_arrivingCards.remove(card->id);
+    HostPtr host = intended.lock();
+    const auto it = host ? m_hosts.find(host->displayID) : m_hosts.end();
+    Display on = target;
+    if (it == m_hosts.end() || it->second != host) {
+        // The pile closed or was folded into another since: the card goes into the pile the
+        // display has now, made anew if need be, and counts down there.
+        if (host)
+            cancelTimer(card->id, *host);
+        const auto now = display(target.id);
+        const auto d = now ? now : primaryDisplay();
+        if (!d)
+            return;
+        on = *d;
+        host = hostFor(on);
+        applyScale(*host, on);
+        host->pile().softCap = maxVisibleCards(on);
+        sizeAndPlace(*host, std::min(int(host->pile().cards().size()) + 1, host->pile().softCap), on);
+        host->panel().orderFront();
+        armTimer(*card, *host);
+    }
+    const std::vector<QUuid> evicted = animatedInsert(card, host, on);
+    if (copied)
+        markCopied(card->id);
+    for (const QUuid& id : evicted)
+        cleanupEvictedCard(id, *host);
+    refreshPointerRouting();
+    if (m_env.refreshOpenCaptures)
+        m_env.refreshOpenCaptures();
+}
+
+std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
+    const QUuid& id, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
+    const AnnotationList& annotations, const std::optional<QString>& savedURL, bool didCopyToClipboard,
+    const std::optional<QFuture<std::optional<QByteArray>>>& sharedPNG, const std::optional<QFuture<QImage>>& pendingFull)
+{
+    // The edit, copy, save and drag closures of the card actions take these.
+    (void)baseResult;
+    (void)annotations;
+    (void)sharedPNG;
+    (void)pendingFull;
+
+    const std::optional<QImage> preview = ImageExtensions::downsampled(result.image, previewCovers, InterpolationQuality::high);
+    const bool needsBackdrop = ImageExtensions::hasVisibleTransparency(preview ? *preview : result.image);
+
+    QPointer<QuickAccessController> self(this);
+    CaptureCard::Actions actions;
+    actions.onClose = [self, id] {
+        if (self)
+            self->remove(id);
+    };
+    actions.canFreeze = [self] { return self && !self->duration().isUntilDismissed(); };
+    actions.onToggleFreeze = [self, id] {
+        if (self)
+            self->toggleFreeze(id);
+    };
+    actions.silentSave = [save = m_env.saveToDefaultLocation, record = m_env.setHistorySavedPath, image = result.image,
+                          date = result.date, scale = result.pixelScale, historyID = result.id] {
+        CaptureCard::SaveOutcome outcome;
+        if (!save)
+            return outcome;
+        outcome = save(image, date, scale);
+        if (outcome.file && record)
+            record(*outcome.file, historyID);
+        return outcome;
+    };
+
+    auto card = std::make_shared<CaptureCard>(id, result.image, result.pixelScale, result.date, needsBackdrop,
+                                              didCopyToClipboard, std::move(actions));
+    card->savedURL = savedURL;
+    card->previewImage = preview;
+    return card;
+}
+
+std::vector<QUuid> QuickAccessController::animatedInsert(const std::shared_ptr<CaptureCard>& card, const HostPtr& host,
+                                                         const Display& d)
+{
+    QuickAccessPile& pile = host->pile();
+    PilePanel& panel = host->panel();
+    if (reduceMotion()) {
+        const std::vector<QUuid> evicted = pile.add(card);
+        seedHoverIfPointerOnNewCard(card->id, host);
+        return evicted;
+    }
+    finishEntrance(host);
+    const int generation = ++host->entranceGeneration;
+    const PreviewPosition position = corner();
+    const double s = QuickAccessLayout::scale(d);
+
+    panel.column().setSplit(EntranceSplit::allExcept(card->id));
+    const std::vector<QUuid> evicted = pile.add(card);
+    seedHoverIfPointerOnNewCard(card->id, host);
+    panel.beginArriving().setSplit(EntranceSplit::only(card->id));
+    refreshPanel(*host);
+
+    const std::vector<Rect> cardSlots =
+        QuickAccessLayout::cardRects(int(pile.cards().size()), position, panel.frame(), s);
+    const QPointF anchor = cardSlots.empty() ? panel.toLocal(panel.frame()).center()
+                                         : panel.toLocal(isTop(position) ? cardSlots.front() : cardSlots.back()).center();
+    const double step = (QuickAccessLayout::cardH + QuickAccessLayout::cardGap) * s;
+    const double slide = (QuickAccessLayout::cardW + QuickAccessLayout::panelInset) * s;
+    const double seconds = PilePanel::entranceDuration();
+    // Without a compositor the panel is cut to the cards' final shape: moving cards would
+    // show cut off, so they simply appear.
+    if (panel.hasCompositor())
+        panel.playEntrance(isTop(position) ? -step : step, isLeft(position) ? -slide : slide, anchor, seconds);
+    panel.column().setInert(true);
+
+    QPointer<QuickAccessController> self(this);
+    const std::weak_ptr<PileHost> weak = host;
+    m_env.scheduler->after(seconds + entranceSlack, [self, weak, generation] {
+        const HostPtr h = weak.lock();
+        if (self && h && h->entranceGeneration == generation)
+            self->finishEntrance(h);
+    });
+    return evicted;
+}
+
+void QuickAccessController::finishEntrance(const HostPtr& host)
+{
+    PilePanel& panel = host->panel();
+    if (!panel.arriving())
+        return;
+    syncHoveredCard(host);
+    panel.column().setSplit(std::nullopt);
+    panel.endArriving();
+    panel.column().setInert(false);
+}
+
+void QuickAccessController::cleanupEvictedCard(const QUuid& cardID, PileHost& host)
+{
+    cancelTimer(cardID, host);
+    // A card shown again later under the same id must count down again.
+    m_frozenCards.remove(cardID);
+    letGoOfPointer(cardID);
+    dismissQuickActionsMenu(cardID);
+}
+
+void QuickAccessController::letGoOfPointer(const QUuid& cardID)
+{
+    if (m_hoveredCardID == cardID) {
+        m_hoveredCardID.reset();
+        if (m_env.disarmPeek)
+            m_env.disarmPeek();
+    }
+    if (m_peekingCardID == cardID) {
+        m_peekingCardID.reset();
+        if (m_env.dismissPeek)
+            m_env.dismissPeek();
+    }
+}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "QuickAccess/ToastScheduler.h"
-
-// Schedules on the Qt event loop with single-shot timers.
-class ToastTimerScheduler : public ToastScheduler {
-public:
-    std::shared_ptr<Work> after(double seconds, std::function<void()> work) override;
-};

@@ -1,8 +1,0 @@
-#include "Utilities/DynamicColor.h"
-
-#include "Utilities/Appearance.h"
-
-QColor DynamicColor::current() const
-{
-    return resolved(Appearance::isDark());
-}

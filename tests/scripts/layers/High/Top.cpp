@@ -1,0 +1,3 @@
+#include "High/Top.h"
+#include "Low/Sub/Part.h"
+#include "Unlisted/Thing.h"

@@ -1,0 +1,4 @@
+#include "Low/Base.h"
+
+#include "Low/Sub/Part.h"
+#include <vector>
