@@ -5,6 +5,7 @@
 // Arguments: the gesture (0 moves a shape, 1 draws an arrow) and the canvas width (the image
 // fitted at about half size, or shown at full size).
 
+#include "BenchMain.h"
 #include "BenchScene.h"
 #include "Editor/Canvas/AnnotationCanvasView.h"
 #include "Editor/EditorViewModel.h"
@@ -129,16 +130,4 @@ BENCHMARK(BM_CanvasDrag)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    auto defaults = std::make_shared<Platform::DefaultsStore>(); // memory only
-    Preferences::registerDefaults(*defaults);
-    Platform::services().install(defaults);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMain::run(argc, argv); }

@@ -219,9 +219,11 @@ bool AnnotationCanvasView::event(QEvent* event)
         // Tab is one of the canvas's keys; only when the canvas passes it on does it move focus.
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
-            if (key->isAccepted())
+            flagsChanged(key);
+            if (handleKey(key)) {
+                key->accept();
                 return true;
+            }
         }
         break;
     }

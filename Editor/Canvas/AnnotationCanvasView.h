@@ -193,6 +193,7 @@ private:
     void drawMemberHighlight(QPainter& painter, const Annotation& a, double vs) const;
 
     // Pointer gestures (AnnotationCanvasViewPointer.cpp).
+    void buttonDown(QMouseEvent* event, int clickCount);
     void press(QMouseEvent* event, int clickCount);
     void drag(QMouseEvent* event);
     void release(QMouseEvent* event);
@@ -264,6 +265,7 @@ private:
 
     // Drops (AnnotationCanvasViewDrop.cpp).
     bool acceptsDrop(const QMimeData* data, const QObject* source) const;
+    void offerCopy(QDragMoveEvent* event) const;
 
     // Inline text (AnnotationCanvasViewText.cpp).
     void beginTextEditing(const QUuid& id, bool isNew);

@@ -143,30 +143,14 @@ QCursor AnnotationCanvasView::hoverCursor(Point q) const
         }
         return m_vm.hitTest(q) ? QCursor(Qt::OpenHandCursor) : QCursor(Qt::ArrowCursor);
     }
-    switch (tool) {
-    case EditorTool::arrow:
-    case EditorTool::line:
-    case EditorTool::rectangle:
-    case EditorTool::rectangleFilled:
-    case EditorTool::ellipse:
-    case EditorTool::step:
-    case EditorTool::blur:
-    case EditorTool::pixelate:
-    case EditorTool::spotlight:
-        // A press here grabs what lies under the pointer.
-        if (!m_vm.drawsThroughInk && !(m_modifiers & (Qt::ShiftModifier | Qt::AltModifier)) && m_vm.hitTest(q))
-            return Qt::OpenHandCursor;
-        break;
-    case EditorTool::measure:
-        if (!m_liveMeasure) {
-            if (const auto hit = m_vm.hitTest(q)) {
-                if (const auto a = annotation(*hit); a && a->kind == Kind::measure)
-                    return Qt::OpenHandCursor;
-            }
+    // A press here grabs what lies under the pointer.
+    if (editorToolGrabsInk(tool) && !m_vm.drawsThroughInk && !(m_modifiers & (Qt::ShiftModifier | Qt::AltModifier)) && m_vm.hitTest(q))
+        return Qt::OpenHandCursor;
+    if (tool == EditorTool::measure && !m_liveMeasure) {
+        if (const auto hit = m_vm.hitTest(q)) {
+            if (const auto a = annotation(*hit); a && a->kind == Kind::measure)
+                return Qt::OpenHandCursor;
         }
-        break;
-    default:
-        break;
     }
     return baseCanvasCursor();
 }

@@ -17,7 +17,8 @@ bool AnnotationCanvasView::acceptsDrop(const QMimeData* data, const QObject* sou
     return !OwnDrag::isOwn(data, source) && DroppedImages::sourceOf(data).has_value();
 }
 
-void AnnotationCanvasView::dragEnterEvent(QDragEnterEvent* event)
+// The answer holds for the whole drag over the canvas.
+void AnnotationCanvasView::offerCopy(QDragMoveEvent* event) const
 {
     if (!acceptsDrop(event->mimeData(), event->source())) {
         event->ignore();
@@ -27,15 +28,9 @@ void AnnotationCanvasView::dragEnterEvent(QDragEnterEvent* event)
     event->accept();
 }
 
-void AnnotationCanvasView::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!acceptsDrop(event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
+void AnnotationCanvasView::dragEnterEvent(QDragEnterEvent* event) { offerCopy(event); }
+
+void AnnotationCanvasView::dragMoveEvent(QDragMoveEvent* event) { offerCopy(event); }
 
 void AnnotationCanvasView::dropEvent(QDropEvent* event)
 {

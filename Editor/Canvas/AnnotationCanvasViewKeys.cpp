@@ -61,6 +61,11 @@ bool isArrow(int key) { return key == Qt::Key_Left || key == Qt::Key_Right || ke
 
 void AnnotationCanvasView::keyPressEvent(QKeyEvent* event)
 {
+    // Tab went through the chain in event(); here it only moves focus on.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        event->ignore();
+        return;
+    }
     flagsChanged(event);
     if (handleKey(event))
         event->accept();

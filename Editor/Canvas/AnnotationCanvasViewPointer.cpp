@@ -19,53 +19,22 @@ namespace {
 // The distance a drawing press must travel, at the fitted scale, to count as a drag.
 constexpr double kDrawThreshold = 3.0;
 
-// The tools whose click without a drag selects what lies under it instead of drawing.
-bool clickSelects(EditorTool tool)
-{
-    switch (tool) {
-    case EditorTool::arrow:
-    case EditorTool::line:
-    case EditorTool::rectangle:
-    case EditorTool::rectangleFilled:
-    case EditorTool::ellipse:
-    case EditorTool::step:
-    case EditorTool::blur:
-    case EditorTool::pixelate:
-    case EditorTool::spotlight:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
-void AnnotationCanvasView::mousePressEvent(QMouseEvent* event)
-{
-    m_modifiers = event->modifiers();
-    if (event->button() == Qt::MiddleButton) {
-        beginPan(event->scenePosition());
-        return;
-    }
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    press(event, 1);
-}
+void AnnotationCanvasView::mousePressEvent(QMouseEvent* event) { buttonDown(event, 1); }
 
-void AnnotationCanvasView::mouseDoubleClickEvent(QMouseEvent* event)
+// A second press in quick succession arrives as a double-click.
+void AnnotationCanvasView::mouseDoubleClickEvent(QMouseEvent* event) { buttonDown(event, 2); }
+
+void AnnotationCanvasView::buttonDown(QMouseEvent* event, int clickCount)
 {
     m_modifiers = event->modifiers();
-    if (event->button() == Qt::MiddleButton) {
+    if (event->button() == Qt::MiddleButton)
         beginPan(event->scenePosition());
-        return;
-    }
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mouseDoubleClickEvent(event);
-        return;
-    }
-    press(event, 2);
+    else if (event->button() == Qt::LeftButton)
+        press(event, clickCount);
+    else
+        event->ignore();
 }
 
 void AnnotationCanvasView::mouseMoveEvent(QMouseEvent* event)
@@ -312,7 +281,7 @@ void AnnotationCanvasView::release(QMouseEvent* event)
         } else {
             // A click: the begun annotation goes, with its undo step.
             m_vm.cancelActiveDraw();
-            if (clickSelects(tool)) {
+            if (editorToolGrabsInk(tool)) {
                 m_vm.setTool(EditorTool::select);
                 const auto hit = m_vm.hitTest(location(event->position()));
                 if (hit)

@@ -31,19 +31,6 @@ double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 bool isSegment(Kind kind) { return kind == Kind::arrow || kind == Kind::line || kind == Kind::measure; }
 
-// The press point in the annotation's own unturned frame.
-Point unrotated(const Annotation& a, Point p)
-{
-    if (!a.isRotatable() || a.rotation == 0)
-        return p;
-    const Point c = a.rotationCentre();
-    const double dx = p.x - c.x;
-    const double dy = p.y - c.y;
-    const double cs = std::cos(a.rotation);
-    const double sn = std::sin(a.rotation);
-    return {c.x + dx * cs + dy * sn, c.y - dx * sn + dy * cs};
-}
-
 Size minus(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 
 // The larger component of a delta; horizontal on a tie.
@@ -113,7 +100,7 @@ std::optional<Target> AnnotationCanvasView::selectionHandleTarget(Point p) const
     if (a->kind == Kind::text && a->textStyle == Annotation::TextStyle::bubble && distance(p, a->bubbleTailTip()) < tailReach(*a))
         return Target{Target::Kind::tail, 0, 0};
 
-    const Point q = unrotated(*a, p);
+    const Point q = a->unrotated(p);
     const QList<Point> handles = handlePoints(*frame);
     for (int i : frameHandleIndices(a->kind)) {
         if (distance(q, handles[i]) < r)
@@ -191,7 +178,7 @@ bool AnnotationCanvasView::midEditGrip(const Annotation& a, Point p) const
 {
     if (m_vm.annotationHit(a, p))
         return true;
-    const Point q = unrotated(a, p);
+    const Point q = a.unrotated(p);
     const double grow = 8 / viewScale();
     return a.textRect().insetBy(-grow, -grow).contains(q);
 }
@@ -302,20 +289,8 @@ void AnnotationCanvasView::handleSelectMouseDown(QMouseEvent* event, Point p)
 
 bool AnnotationCanvasView::handleGrabAwareMouseDown(QMouseEvent* event, Point p)
 {
-    switch (m_vm.tool()) {
-    case EditorTool::arrow:
-    case EditorTool::line:
-    case EditorTool::rectangle:
-    case EditorTool::rectangleFilled:
-    case EditorTool::ellipse:
-    case EditorTool::step:
-    case EditorTool::blur:
-    case EditorTool::pixelate:
-    case EditorTool::spotlight:
-        break;
-    default:
+    if (!editorToolGrabsInk(m_vm.tool()))
         return false;
-    }
     if (m_vm.drawsThroughInk || event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))
         return false;
     if (beginSelectionHandleDrag(p))

@@ -4,7 +4,6 @@
 #include "Editor/Annotation.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeData>
@@ -26,39 +25,42 @@ bool isImageFile(const QString& path)
     return QMimeDatabase().mimeTypeForFile(info).name().startsWith(QLatin1String("image/"));
 }
 
-std::optional<QByteArray> boundedContents(const QString& path)
+// Whether what the header declares may become a sticker; nothing is decoded yet.
+bool declaresStickerSize(QImageReader& reader)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
-        return std::nullopt;
-    QByteArray bytes = file.read(maxFileBytes + 1);
-    if (bytes.size() > maxFileBytes)
-        return std::nullopt;
-    return bytes;
+    reader.setDecideFormatFromContent(true);
+    reader.setAllocationLimit(kAllocationLimitMB);
+    const QSize declared = reader.size();
+    return !declared.isValid() || Annotation::fitsSticker(declared);
 }
 
-bool withinStickerLimits(QSize size)
+std::optional<QImage> sticker(std::optional<QImage> image)
 {
-    return size.width() <= Annotation::maxStickerSide && size.height() <= Annotation::maxStickerSide
-        && qint64(size.width()) * size.height() <= Annotation::maxStickerPixels;
+    if (!image || !Annotation::fitsSticker(image->size()))
+        return std::nullopt;
+    return image;
 }
 
-// The declared size is checked before anything is decoded.
-std::optional<QImage> decoded(const QByteArray& bytes)
+std::optional<QImage> decodedFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt; // opening a pipe or a device could block
+    QImageReader reader(path);
+    if (!declaresStickerSize(reader))
+        return std::nullopt;
+    return sticker(ImageDecoder::decodeFile(path, ImageDecoder::Orientation::upright));
+}
+
+std::optional<QImage> decodedData(const QByteArray& bytes)
 {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
     QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAllocationLimit(kAllocationLimitMB);
-    if (const QSize declared = reader.size(); declared.isValid() && !withinStickerLimits(declared))
+    if (!declaresStickerSize(reader))
         return std::nullopt;
-    const auto image = ImageDecoder::decode(bytes, ImageDecoder::Orientation::upright);
-    if (!image || !withinStickerLimits(image->size()))
-        return std::nullopt;
-    return image;
+    return sticker(ImageDecoder::decode(bytes, ImageDecoder::Orientation::upright));
 }
 
 QString preferredImageFormat(const QMimeData* data)
@@ -92,7 +94,7 @@ std::optional<Source> sourceOf(const QMimeData* data)
     if (format.isEmpty())
         return std::nullopt;
     source.data = data->data(format);
-    if (source.data.isEmpty() || source.data.size() > maxFileBytes)
+    if (source.data.isEmpty() || source.data.size() > ImageDecoder::maximumFileBytes)
         return std::nullopt;
     return source;
 }
@@ -101,10 +103,7 @@ QList<QImage> read(const Source& source)
 {
     QList<QImage> images;
     qint64 total = 0;
-    const auto take = [&](const std::optional<QByteArray>& bytes) {
-        if (!bytes)
-            return;
-        const auto image = decoded(*bytes);
+    const auto take = [&](const std::optional<QImage>& image) {
         if (!image)
             return;
         const qint64 pixels = qint64(image->width()) * image->height();
@@ -113,12 +112,10 @@ QList<QImage> read(const Source& source)
         total += pixels;
         images.append(*image);
     };
-    if (!source.files.isEmpty()) {
-        for (const QString& path : source.files)
-            take(boundedContents(path));
-        return images;
-    }
-    take(source.data);
+    for (const QString& path : source.files)
+        take(decodedFile(path));
+    if (source.files.isEmpty())
+        take(decodedData(source.data));
     return images;
 }
 

@@ -10,8 +10,8 @@
 class QMimeData;
 
 // Pictures dropped on the canvas are outside input: only regular image files (else the image
-// data of the drag) are taken, each read within a byte limit, and a picture larger than a
-// sticker may be, or past the drop's total, is skipped.
+// data of the drag) are taken, each read within the decoder's byte limit, and a picture larger
+// than a sticker may be, or past the drop's total, is skipped before it is decoded.
 namespace DroppedImages {
 
 // What a drop offers, nothing read yet: image files, or when there are none, image data.
@@ -20,7 +20,6 @@ struct Source {
     QByteArray data;
 };
 
-inline constexpr qint64 maxFileBytes = 256LL * 1024 * 1024;
 inline constexpr qint64 maxTotalPixels = 128LL * 1024 * 1024;
 
 // None when the drop carries neither an image file nor image data. Looks at the files'

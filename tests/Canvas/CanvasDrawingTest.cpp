@@ -132,6 +132,16 @@ TEST_F(CanvasDrawing, ATextPressCreatesATextWithItsEditorOpen)
     EXPECT_EQ(model->lastCommittedID, annotation(0).id);
 }
 
+TEST_F(CanvasDrawing, WithLiveTextShownAPressOutsideTheImageDoesNothing)
+{
+    model->chooseTool(EditorTool::rectangle);
+    model->setShowLiveText(true);
+    drag({-10, 100}, {100, 150});
+    EXPECT_TRUE(model->annotations().isEmpty());
+    drag({20, 100}, {100, 150});
+    EXPECT_EQ(model->annotations().size(), 1);
+}
+
 TEST_F(CanvasDrawing, DrawingReachesTheMatteButStopsAtTheEdgeOfTheView)
 {
     model->chooseTool(EditorTool::rectangle);
