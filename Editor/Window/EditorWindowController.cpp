@@ -12,8 +12,6 @@
 #include "Utilities/FileNameFormatter.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -31,13 +29,13 @@ QList<Annotation> scaled(const QList<Annotation>& annotations, double factor)
     return out;
 }
 
-// The visible size a window is sized for: its display's, else the primary screen's.
-Size visibleSize(const std::optional<Platform::DisplayInfo>& display)
+// The visible size a window is sized for: its display's, else the main display's.
+Size visibleSize(const std::optional<Platform::DisplayInfo>& display, const EditorWindowEnvironment& env)
 {
     if (display)
         return display->visibleFrame.size;
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        return Size::fromQSizeF(primary->availableGeometry().size());
+    if (const auto main = env.mainDisplay ? env.mainDisplay() : std::nullopt)
+        return main->visibleFrame.size;
     return EditorLayout::fallbackScreen;
 }
 
@@ -59,7 +57,7 @@ EditorWindowController::EditorWindowController(Opening opening, EditorWindowEnvi
     if (!display && result.displayID && m_env.display)
         display = m_env.display(*result.displayID);
     m_sizes = EditorLayout::windowSizes(Size(result.image.width(), result.image.height()), result.pixelScale,
-                                        visibleSize(display));
+                                        visibleSize(display, m_env));
     const Size d = m_sizes.display;
 
     // Pixels of the opened image to display points.
@@ -108,7 +106,7 @@ QString EditorWindowController::title(const CaptureResult& result, const std::op
 
 void EditorWindowController::place(const std::optional<Platform::DisplayInfo>& display)
 {
-    const Size visible = visibleSize(display);
+    const Size visible = visibleSize(display, m_env);
     m_window->setMinimumSize(ceiled(m_sizes.minimumContent));
     // A resize stops at the screen's visible size.
     m_window->setMaximumSize(ceiled(visible).expandedTo(ceiled(m_sizes.content)));

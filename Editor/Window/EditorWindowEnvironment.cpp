@@ -12,6 +12,7 @@ EditorWindowEnvironment EditorWindowEnvironment::system()
     EditorWindowEnvironment env;
     env.displayUnderPointer = &DisplayHelpers::screenUnderMouse;
     env.display = &DisplayHelpers::screen;
+    env.mainDisplay = &DisplayHelpers::mainScreen;
     env.screenSpace = &Platform::ScreenSpace::current;
     env.applicationIsActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     env.history = &CaptureHistoryStore::shared();

@@ -23,9 +23,11 @@ class WindowRoles;
 // below them offer; the hooks of parts above them start empty and are set where the manager is
 // built.
 struct EditorWindowEnvironment {
-    // Where a new window opens: the display under the pointer, else the capture's own.
+    // Where a new window opens: the display under the pointer, else the capture's own; without
+    // either it is sized for the main display and the desktop places it.
     std::function<std::optional<Platform::DisplayInfo>()> displayUnderPointer;
     std::function<std::optional<Platform::DisplayInfo>(DisplayId)> display;
+    std::function<std::optional<Platform::DisplayInfo>()> mainDisplay;
     std::function<Platform::ScreenSpace()> screenSpace;
     // Null: the one in the platform registry.
     std::shared_ptr<Platform::WindowRoles> windowRoles;
