@@ -44,18 +44,16 @@ protected:
         if (m_from.isNull() || !(event->buttons() & Qt::LeftButton))
             return;
         const QPoint d = event->globalPosition().toPoint() - m_pressAt;
-        QRect r = m_from;
         const QSize min = window()->minimumSize();
         const QSize max = window()->maximumSize();
-        if (m_edges & Qt::LeftEdge)
-            r.setLeft(std::clamp(m_from.left() + d.x(), m_from.right() - max.width(), m_from.right() - min.width()));
-        if (m_edges & Qt::RightEdge)
-            r.setRight(std::clamp(m_from.right() + d.x(), m_from.left() + min.width(), m_from.left() + max.width()));
-        if (m_edges & Qt::TopEdge)
-            r.setTop(std::clamp(m_from.top() + d.y(), m_from.bottom() - max.height(), m_from.bottom() - min.height()));
-        if (m_edges & Qt::BottomEdge)
-            r.setBottom(std::clamp(m_from.bottom() + d.y(), m_from.top() + min.height(), m_from.top() + max.height()));
-        window()->setGeometry(r);
+        // The edges dragged move; the opposite ones stay where they were.
+        const int dx = m_edges & Qt::LeftEdge ? -d.x() : m_edges & Qt::RightEdge ? d.x() : 0;
+        const int dy = m_edges & Qt::TopEdge ? -d.y() : m_edges & Qt::BottomEdge ? d.y() : 0;
+        const int w = std::clamp(m_from.width() + dx, min.width(), max.width());
+        const int h = std::clamp(m_from.height() + dy, min.height(), max.height());
+        const int x = m_edges & Qt::LeftEdge ? m_from.right() + 1 - w : m_from.left();
+        const int y = m_edges & Qt::TopEdge ? m_from.bottom() + 1 - h : m_from.top();
+        window()->setGeometry(x, y, w, h);
     }
     void mouseReleaseEvent(QMouseEvent*) override { m_from = {}; }
 

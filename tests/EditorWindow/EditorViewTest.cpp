@@ -13,6 +13,7 @@
 #include "Editor/Window/EditorWindowManager.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QDir>
 #include <QPalette>
 #include <QTest>
@@ -117,6 +118,43 @@ TEST_F(EditorViewTest, AClickOnAnEmptyPartOfEitherBarClearsTheSelection)
     QObject::connect(vm, &EditorViewModel::selectedIDsChanged, [&] { ++announced; });
     QTest::mouseClick(&view().topBar(), Qt::LeftButton, {}, QPoint(600, 20));
     EXPECT_EQ(announced, 0);
+}
+
+// A press, moves and a release on `widget`, from `from` by `by` (its own coordinates).
+void dragOn(QWidget& widget, QPoint from, QPoint by)
+{
+    // The pointer's place on the screen does not move with the window.
+    const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(origin + at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        send(QEvent::MouseMove, from + by * i / 4, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + by, Qt::NoButton);
+}
+
+TEST_F(EditorViewTest, TheTopBarMovesTheWindowAndTheEdgesResizeIt)
+{
+    // Where the window manager does not move and resize it, the window follows the pointer.
+    const QPoint start = window().pos();
+    dragOn(view().topBar(), QPoint(500, 26), QPoint(40, 30));
+    EXPECT_EQ(window().pos(), start + QPoint(40, 30));
+    dragOn(view().actionBar(), QPoint(500, 26), QPoint(40, 30));
+    EXPECT_EQ(window().pos(), start + QPoint(40, 30)) << "the action bar does not move it";
+
+    QWidget* rightEdge = window().childAt(window().width() - 2, window().height() / 2);
+    ASSERT_NE(rightEdge, nullptr);
+    EXPECT_EQ(rightEdge->cursor().shape(), Qt::SizeHorCursor);
+    const QSize before = window().size();
+    dragOn(*rightEdge, QPoint(2, 100), QPoint(120, 0));
+    EXPECT_EQ(window().size(), before + QSize(120, 0));
+    dragOn(*window().childAt(window().width() - 2, window().height() / 2), QPoint(2, 100), QPoint(-900, 0));
+    EXPECT_EQ(window().width(), window().minimumWidth()) << "never below the least width";
+    window().showMaximized();
+    EXPECT_FALSE(window().childAt(window().width() - 2, window().height() / 2)->cursor().shape() == Qt::SizeHorCursor)
+        << "a maximised window has no edges to drag";
 }
 
 TEST_F(EditorViewTest, TheWindowButtonsCloseAndMinimise)

@@ -1,5 +1,6 @@
 // The editor window end to end: the built morvex program under a window manager, driven with
-// xdotool as a user drives it, the result read back from the screen and the clipboard.
+// xdotool as a user drives it, the result read back from the screen and the clipboard. On an
+// X server of the test's own, since the window manager leaves its marks on the server it ran on.
 
 #include "DesktopProgram.h"
 #include "MorvexProgram.h"
@@ -11,10 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QPixmap>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -24,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -43,9 +42,11 @@ bool near(QRgb a, QRgb b, int tolerance = 6)
 // The arrows' red, however it was blended into the picture.
 bool reddish(QRgb c) { return qRed(c) > 180 && qGreen(c) < 130 && qBlue(c) < 130; }
 
+// The whole screen as it shows now.
 QImage screen()
 {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    return QImage::fromData(runTool(QStringLiteral("import"), {"-window", "root", "png:-"}, 10000), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // The bounding box of the pixels of one colour within `within` (all of the shot when empty).
@@ -106,15 +107,21 @@ class EditorWindowX11Test : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "Qt does not run on an X server here (platform " << qPrintable(QGuiApplication::platformName())
-                         << "); scripts/test provides one";
-        for (const char* tool : {"xdotool", "xclip", "openbox"}) {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xclip", "import"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (scripts/packages.txt lists it)";
         }
         ASSERT_TRUE(QFileInfo(TestSupport::morvexExecutable()).isExecutable());
-        windowManager = std::make_unique<DesktopProgram>(QStringLiteral("openbox"));
+        // Xvfb picks a free display and writes its number on the descriptor given.
+        server = std::make_unique<DesktopProgram>(
+            QStringLiteral("Xvfb"), QStringList{"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
+        const QByteArray number = server->firstLine();
+        ASSERT_FALSE(number.isEmpty()) << "the private X server did not come up";
+        // Everything the test starts (the window manager, morvex, the tools) goes there.
+        if (qEnvironmentVariableIsSet("DISPLAY"))
+            savedDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":" + number);
+        windowManager = std::make_unique<DesktopProgram>(QStringLiteral("openbox"), QStringList{"--sm-disable"});
         ASSERT_TRUE(windowManager->started());
         QThread::msleep(800);
         conn = xcb_connect(nullptr, nullptr);
@@ -128,6 +135,11 @@ protected:
         if (conn)
             xcb_disconnect(conn);
         windowManager.reset();
+        server.reset();
+        if (savedDisplay)
+            qputenv("DISPLAY", *savedDisplay);
+        else
+            qunsetenv("DISPLAY");
     }
 
     // The visible editor window whose name matches, once there is one.
@@ -155,7 +167,9 @@ protected:
         return 0;
     }
 
+    std::unique_ptr<DesktopProgram> server;
     std::unique_ptr<DesktopProgram> windowManager;
+    std::optional<QByteArray> savedDisplay;
     xcb_connection_t* conn = nullptr;
     std::vector<std::unique_ptr<TestWindow>> windows;
     MorvexProgram morvex;
