@@ -189,6 +189,27 @@ TEST_F(EditorWindowX11Test, AnOpenedPictureShowsInAnEditorWhereADragDrawsAnArrow
     ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
     QThread::msleep(500);
 
+    // The window manager moves the window by its top bar, from where the press became a drag
+    // (a few points on).
+    const QRect placed = windowGeometry(editor);
+    const QPoint grip = placed.topLeft() + QPoint(500, 26);
+    xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y())});
+    xdotool({"mousedown", "1"});
+    QThread::msleep(150);
+    xdotool({"mousemove", QString::number(grip.x() + 3), QString::number(grip.y() + 2)});
+    QThread::msleep(300);
+    xdotool({"mousemove", QString::number(grip.x() + 63), QString::number(grip.y() + 42)});
+    QThread::msleep(300);
+    xdotool({"mouseup", "1"});
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            const QPoint moved = windowGeometry(editor).topLeft() - placed.topLeft();
+            return std::abs(moved.x() - 60) <= 3 && std::abs(moved.y() - 40) <= 3;
+        },
+        3000))
+        << "placed at " << placed.x() << "," << placed.y() << ", now at " << windowGeometry(editor).x() << ","
+        << windowGeometry(editor).y();
+
     // The picture shows whole, grown to the editor's size at its own proportions.
     QRect shown;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return (shown = boxOf(screen(), kTeal)).width() >= 400; }, 5000));
