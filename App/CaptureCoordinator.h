@@ -64,6 +64,11 @@ public:
             saveToDefaultLocation;
         // The copy may take its PNG from the capture's one encoding, when there is one.
         std::function<void(const QImage&, const std::optional<QFuture<std::optional<QByteArray>>>& png)> copyInBackground;
+        // The captures a card or an editor shows now; the remembered ones that are not shown
+        // keep only their encoded bytes. Unset: every remembered capture keeps its pixels.
+        std::function<QSet<QUuid>()> openCaptureIDs;
+        // A capture's work is handed on (or pixels were dropped): freed memory may go back.
+        std::function<void()> captureSettled;
     };
 
     explicit CaptureCoordinator(Services services, QObject* parent = nullptr);
@@ -102,11 +107,17 @@ public:
     void deferForeground(std::function<void()> work);
     void flushDeferredForeground();
 
+    using PNGTask = QFuture<std::optional<QByteArray>>;
+    // A capture shown as a card, for reopening. Once no card or editor shows it, its images are
+    // kept only as the PNG bytes of their encodings (the capture's one shared encoding where it
+    // can be) and decoded again when the capture is reopened.
     struct ReopenableCapture {
-        CaptureResult result;
+        CaptureResult result; // its image is null while only `png` holds it
         std::optional<QString> savedFile;
-        std::optional<CaptureResult> baseResult;
+        std::optional<CaptureResult> baseResult; // likewise with `basePNG`
         AnnotationList annotations;
+        std::optional<PNGTask> png;     // an encoding of result.image
+        std::optional<PNGTask> basePNG; // an encoding of baseResult->image
     };
     const std::vector<ReopenableCapture>& reopenable() const { return m_reopenable; }
     static constexpr int maxReopenable = 12;
@@ -115,12 +126,19 @@ public:
     // orderly shutdown and tests.
     void waitForBackgroundWork();
 
+    // Drops the pixels of remembered captures that no card or editor shows (Services::
+    // openCaptureIDs), once their PNG bytes are at hand; encodes those that have none yet.
+    void releasePixelsOfClosedCaptures();
+
 private:
     bool ensurePermission();
     void run(CaptureMode mode, int generation);
     void endOfRun(int generation);
-    void rememberReopenable(const CaptureResult& result, const std::optional<QString>& savedFile);
-    void upgradeReopenable(const QUuid& captureID, const CaptureResult& result);
+    void rememberReopenable(const CaptureResult& result, const std::optional<QString>& savedFile,
+                            const std::optional<PNGTask>& png);
+    void upgradeReopenable(const QUuid& captureID, const CaptureResult& result, const std::optional<PNGTask>& png);
+    bool releasePixels(QImage& image, std::optional<PNGTask>& png);
+    void settled();
     AnnotationList readAnnotations(const QUuid& id) const;
     void presentReopened(const CaptureResult& result, const std::optional<QString>& savedFile,
                          const std::optional<CaptureResult>& base, const AnnotationList& annotations,
