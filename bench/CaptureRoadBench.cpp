@@ -4,8 +4,8 @@
 //    handled (its capture trace says so): launch to the first hot key;
 //  - in one running Morvex presses the chord (XTest) and times the PNG landing in the save
 //    folder (inotify) and a pasteable image/png (the clipboard read back in full), each run
-//    followed by one scrot run; prints the medians and the ratios;
-//  - reads Morvex's resident memory idle and after 30 captures.
+//    followed by one scrot run, the next once the card has closed; prints medians and ratios;
+//  - reads Morvex's resident memory idle and after 30 captures, once their cards have closed.
 // Needs Xvfb and scrot (scripts/packages.txt); says so and measures nothing without them.
 //   scripts/bench CaptureRoadBench            (or: build/bench/bench/bench_CaptureRoadBench --runs 20)
 
@@ -514,6 +514,8 @@ int main(int argc, char** argv)
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ::inotify_add_watch(watch, home.saveFolder.toLocal8Bit().constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
 
+    // Timed runs one at a time, as a user takes screenshots: the card of the last one has
+    // closed (5 s) when the chord comes. The captures after them come quickly, for the memory.
     std::vector<double> toFile, toClipboard, scrotTimes;
     int captures = 0;
     int failures = 0;
@@ -523,18 +525,20 @@ int main(int argc, char** argv)
         ++captures;
         if (!t.file || !t.clipboard)
             ++failures;
-        settleFor(desktop, 400);
-        if (i >= runs)
+        if (i >= runs) {
+            settleFor(desktop, 500);
             continue;
+        }
         if (t.file)
             toFile.push_back(*t.file);
         if (t.clipboard)
             toClipboard.push_back(*t.clipboard);
+        settleFor(desktop, 500);
         if (const auto s = scrotOnce(home.dir.path()))
             scrotTimes.push_back(*s);
-        settleFor(desktop, 200);
+        settleFor(desktop, 5800);
     }
-    settleFor(desktop, 3000);
+    settleFor(desktop, 7000); // the last cards close and the captures settle
     const std::optional<double> after = residentMB(morvex.pid);
     const bool alive = morvex.running();
     morvex.stop();
