@@ -372,7 +372,7 @@ void CaptureCoordinator::rememberReopenable(const CaptureResult& result, const s
                                             const std::optional<PNGTask>& png)
 {
     const bool full = m_reopenable.size() >= std::size_t(maxReopenable);
-    m_reopenable.push_back({result, savedFile, std::nullopt, {}, png, std::nullopt});
+    m_reopenable.push_back({result, savedFile, std::nullopt, {}, png, std::nullopt, false, false});
     if (full)
         m_reopenable.erase(m_reopenable.begin());
 }
@@ -417,14 +417,50 @@ void CaptureCoordinator::releasePixelsOfClosedCaptures()
     const QSet<QUuid> open = m_s.openCaptureIDs();
     bool released = false;
     for (ReopenableCapture& r : m_reopenable) {
-        if (open.contains(r.result.id))
-            continue;
-        released = releasePixels(r.result.image, r.png) || released;
-        if (r.baseResult)
-            released = releasePixels(r.baseResult->image, r.basePNG) || released;
+        if (!open.contains(r.result.id))
+            released = releasePixels(r) || released;
     }
     if (released)
         settled();
+}
+
+std::optional<HistoryEntry> CaptureCoordinator::historyEntry(const QUuid& id) const
+{
+    if (!m_s.history)
+        return std::nullopt;
+    for (const HistoryEntry& entry : m_s.history->entries()) {
+        if (entry.id == id)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+bool CaptureCoordinator::releasePixels(ReopenableCapture& r)
+{
+    bool released = false;
+    if (!r.edited && (r.inHistory || historyEntry(r.result.id))) {
+        released = !r.result.image.isNull() || r.png.has_value();
+        r.result.image = QImage();
+        r.png.reset();
+        r.inHistory = true;
+    } else {
+        released = releasePixels(r.result.image, r.png);
+    }
+    if (r.baseResult)
+        released = releasePixels(r.baseResult->image, r.basePNG) || released;
+    return released;
+}
+
+bool CaptureCoordinator::restorePixels(ReopenableCapture& r) const
+{
+    r.result.image = pixelsOf(r.result.image, r.png);
+    if (r.result.image.isNull() && r.inHistory) {
+        if (const auto entry = historyEntry(r.result.id))
+            r.result.image = m_s.history->fullImage(*entry);
+    }
+    if (r.baseResult)
+        r.baseResult->image = pixelsOf(r.baseResult->image, r.basePNG);
+    return !r.result.image.isNull();
 }
 
 void CaptureCoordinator::noteEdit(const QUuid& captureID, const QImage& image, const std::optional<QImage>& base,
@@ -442,8 +478,11 @@ void CaptureCoordinator::noteEdit(const QUuid& captureID, const QImage& image, c
                 basePNG = r.basePNG;
         }
         const bool sameImage = !image.isNull() && image.cacheKey() == r.result.image.cacheKey();
-        if (!sameImage)
+        if (!sameImage) {
             r.png.reset();
+            r.edited = true;
+            r.inHistory = false;
+        }
         r.result = withImage(r.result, image);
         if (base) {
             r.baseResult = withImage(r.result, *base);
@@ -491,14 +530,9 @@ void CaptureCoordinator::reopenClosedCapture()
     const QSet<QUuid> live = m_s.quickAccess ? m_s.quickAccess->liveCardIDs() : QSet<QUuid>();
     const std::optional<DisplayId> display = m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt;
 
-    // The record's pixels back from its bytes; the card shares them until it closes again. A
-    // base that cannot be had takes the annotations with it.
-    auto restore = [](ReopenableCapture& r) {
-        r.result.image = pixelsOf(r.result.image, r.png);
-        if (r.baseResult)
-            r.baseResult->image = pixelsOf(r.baseResult->image, r.basePNG);
-        return !r.result.image.isNull();
-    };
+    // The record's pixels back from its bytes or the history; the card shares them until it
+    // closes again. A base that cannot be had takes the annotations with it.
+    auto restore = [this](ReopenableCapture& r) { return restorePixels(r); };
     auto presentRecord = [&](ReopenableCapture& r) {
         const bool withBase = r.baseResult && !r.baseResult->image.isNull();
         presentReopened(r.result, r.savedFile, withBase ? r.baseResult : std::nullopt,

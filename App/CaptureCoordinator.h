@@ -4,6 +4,7 @@
 #include "Capture/CaptureRequestInterface.h"
 #include "Capture/Selection/SelectionOverlayInterface.h"
 #include "Editor/AnnotationList.h"
+#include "History/HistoryEntry.h"
 #include "Models/CaptureMode.h"
 #include "Models/CaptureResult.h"
 #include "Platform/Rect.h"
@@ -110,14 +111,17 @@ public:
     using PNGTask = QFuture<std::optional<QByteArray>>;
     // A capture shown as a card, for reopening. Once no card or editor shows it, its images are
     // kept only as the PNG bytes of their encodings (the capture's one shared encoding where it
-    // can be) and decoded again when the capture is reopened.
+    // can be) and decoded again when the capture is reopened; a capture as it came, once the
+    // history holds it, keeps nothing and comes back from the history's file.
     struct ReopenableCapture {
-        CaptureResult result; // its image is null while only `png` holds it
+        CaptureResult result; // its image is null while only `png` (or the history) holds it
         std::optional<QString> savedFile;
         std::optional<CaptureResult> baseResult; // likewise with `basePNG`
         AnnotationList annotations;
         std::optional<PNGTask> png;     // an encoding of result.image
         std::optional<PNGTask> basePNG; // an encoding of baseResult->image
+        bool edited = false;            // noteEdit changed it: the history's file may differ
+        bool inHistory = false;         // its pixels are the history's file of the capture
     };
     const std::vector<ReopenableCapture>& reopenable() const { return m_reopenable; }
     static constexpr int maxReopenable = 12;
@@ -138,6 +142,9 @@ private:
                             const std::optional<PNGTask>& png);
     void upgradeReopenable(const QUuid& captureID, const CaptureResult& result, const std::optional<PNGTask>& png);
     bool releasePixels(QImage& image, std::optional<PNGTask>& png);
+    bool releasePixels(ReopenableCapture& record);
+    bool restorePixels(ReopenableCapture& record) const;
+    std::optional<HistoryEntry> historyEntry(const QUuid& id) const;
     void settled();
     AnnotationList readAnnotations(const QUuid& id) const;
     void presentReopened(const CaptureResult& result, const std::optional<QString>& savedFile,

@@ -115,6 +115,9 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     // A card or an editor that closes leaves its remembered capture with its bytes only.
     connect(&OpenCapturesRegistry::shared(), &OpenCapturesRegistry::openIDsChanged, m_coordinator.get(),
             &CaptureCoordinator::releasePixelsOfClosedCaptures);
+    // Once the history holds a capture, its remembered copy need keep nothing in memory.
+    connect(&CaptureHistoryStore::shared(), &CaptureHistoryStore::writeFinished, m_coordinator.get(),
+            &CaptureCoordinator::releasePixelsOfClosedCaptures);
     connect(&CaptureHistoryStore::shared(), &CaptureHistoryStore::writeFinished, this, [this] { m_parts->freedMemory.schedule(); });
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);

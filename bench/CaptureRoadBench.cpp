@@ -130,16 +130,27 @@ Child spawn(const std::vector<std::string>& arguments, const std::vector<std::st
     return child;
 }
 
-std::optional<double> residentMB(pid_t pid)
+// One line of /proc/<pid>/status in megabytes: VmRSS, RssAnon, RssFile, RssShmem.
+std::optional<double> statusMB(pid_t pid, const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return std::nullopt;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').front().toDouble() / 1024.0;
     }
     return std::nullopt;
+}
+
+std::optional<double> residentMB(pid_t pid) { return statusMB(pid, "VmRSS"); }
+
+std::string residentParts(pid_t pid)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "heap and other anonymous %.1f, files %.1f, shared memory %.1f",
+                  statusMB(pid, "RssAnon").value_or(0), statusMB(pid, "RssFile").value_or(0), statusMB(pid, "RssShmem").value_or(0));
+    return text;
 }
 
 // The X side: one connection that paints the desktop, presses keys and pastes.
@@ -511,6 +522,7 @@ int main(int argc, char** argv)
     Child morvex = startMorvex(home, display, false);
     settleFor(desktop, 4000); // start-up and the idle warm-ups
     const std::optional<double> idle = residentMB(morvex.pid);
+    const std::string idleParts = residentParts(morvex.pid);
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ::inotify_add_watch(watch, home.saveFolder.toLocal8Bit().constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
 
@@ -540,6 +552,7 @@ int main(int argc, char** argv)
     }
     settleFor(desktop, 7000); // the last cards close and the captures settle
     const std::optional<double> after = residentMB(morvex.pid);
+    const std::string afterParts = residentParts(morvex.pid);
     const bool alive = morvex.running();
     morvex.stop();
     ::close(watch);
@@ -556,8 +569,9 @@ int main(int argc, char** argv)
     if (scrot > 0)
         std::printf("  ratio to scrot: file %.2f (goal <= 0.20), clipboard %.2f (goal <= 0.30)\n", file / scrot, clipboard / scrot);
     if (idle && after)
-        std::printf("resident memory: idle %.1f MB (goal <= 50), after %d captures %.1f MB, growth %.1f MB (goal <= 40)\n", *idle,
-                    captures, *after, *after - *idle);
+        std::printf("resident memory: idle %.1f MB (goal <= 50), after %d captures %.1f MB, growth %.1f MB (goal <= 40)\n"
+                    "  idle: %s MB\n  after: %s MB\n",
+                    *idle, captures, *after, *after - *idle, idleParts.c_str(), afterParts.c_str());
     std::printf("launch to the first hot key handled: median %.1f ms over %zu launches (goal <= 80)\n", median(startUps),
                 startUps.size());
     return 0;

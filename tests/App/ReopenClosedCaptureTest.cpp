@@ -237,3 +237,47 @@ TEST_F(ReopenTest, ClosedCapturesKeepOnlyTheirEncodingAndComeBackFromIt)
     EXPECT_EQ(p.baseResult->image, picture);
     EXPECT_EQ(p.annotations, marks);
 }
+
+TEST_F(ReopenTest, ACaptureTheHistoryHoldsKeepsNothingAndComesBackFromTheHistory)
+{
+    bool cardsOpen = true;
+    CaptureCoordinator::Services s = services(nullptr, &Platform::services().get<Platform::DefaultsStore>());
+    s.displayUnderPointer = [this] { return display; };
+    s.encodePNG = [](const QImage& image) { return ImageExtensions::encoded(image, ImageFormat::png, 1.0); };
+    s.openCaptureIDs = [&] {
+        QSet<QUuid> ids;
+        if (cardsOpen)
+            ids.insert(quickAccess.presented.back().result.id);
+        return ids;
+    };
+    coordinator = std::make_unique<CaptureCoordinator>(s);
+    coordinator->finish(sized(20, Qt::green), CaptureMode::fullScreen, 1, 1.0);
+    coordinator->waitForBackgroundWork();
+    QCoreApplication::processEvents();
+    const QUuid id = quickAccess.presented.back().result.id;
+
+    // The history's write lands after the card has closed.
+    cardsOpen = false;
+    coordinator->releasePixelsOfClosedCaptures();
+    EXPECT_TRUE(coordinator->reopenable().back().png) << "bytes until the history holds it";
+    history.list.push_back({id, QDateTime::currentDateTime(), "fullScreen", 1.0, std::nullopt, std::nullopt});
+    history.full[id] = sized(20, Qt::green);
+    coordinator->releasePixelsOfClosedCaptures();
+    EXPECT_TRUE(coordinator->reopenable().back().result.image.isNull());
+    EXPECT_FALSE(coordinator->reopenable().back().png);
+
+    coordinator->reopenClosedCapture();
+    EXPECT_EQ(quickAccess.presented.back().result.id, id);
+    EXPECT_EQ(quickAccess.presented.back().result.image.pixelColor(0, 0), QColor(Qt::green));
+
+    // Gone from the history too: nothing comes back, and the toast says so.
+    cardsOpen = false;
+    coordinator->releasePixelsOfClosedCaptures();
+    history.list.clear();
+    history.full.clear();
+    const std::size_t shown = quickAccess.presented.size();
+    coordinator->reopenClosedCapture();
+    EXPECT_EQ(quickAccess.presented.size(), shown);
+    ASSERT_EQ(toasts.shown.size(), 1u);
+    EXPECT_EQ(toasts.shown[0].message, QStringLiteral("No closed captures to reopen"));
+}
