@@ -530,9 +530,8 @@ void CaptureCoordinator::reopenClosedCapture()
     const QSet<QUuid> live = m_s.quickAccess ? m_s.quickAccess->liveCardIDs() : QSet<QUuid>();
     const std::optional<DisplayId> display = m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt;
 
-    // The record's pixels back from its bytes or the history; the card shares them until it
-    // closes again. A base that cannot be had takes the annotations with it.
-    auto restore = [this](ReopenableCapture& r) { return restorePixels(r); };
+    // The record's pixels come back from its bytes or the history (restorePixels); the card
+    // shares them until it closes again. A base that cannot be had takes the annotations along.
     auto presentRecord = [&](ReopenableCapture& r) {
         const bool withBase = r.baseResult && !r.baseResult->image.isNull();
         presentReopened(r.result, r.savedFile, withBase ? r.baseResult : std::nullopt,
@@ -544,7 +543,7 @@ void CaptureCoordinator::reopenClosedCapture()
         if (!display)
             return;
         if (!it->annotations.isEmpty()) {
-            if (!restore(*it))
+            if (!restorePixels(*it))
                 continue;
             presentRecord(*it);
             return;
@@ -564,7 +563,7 @@ void CaptureCoordinator::reopenClosedCapture()
                 break;
             }
         }
-        if (!restore(*it))
+        if (!restorePixels(*it))
             continue;
         presentRecord(*it);
         return;
