@@ -249,12 +249,13 @@ void encodeBand(const Pixels& p, Band& band, bool last)
 
 QThreadPool& bandPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool; // lives with the process: encodings may run until exit
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        return p;
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        return true;
     }();
-    return *pool;
+    (void)sized;
+    return pool;
 }
 
 // The zlib stream of the whole image: a header, the bands in order and the checksum.
