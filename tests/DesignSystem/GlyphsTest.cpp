@@ -65,6 +65,12 @@ TEST(GlyphsTest, EverySettingsPictureSymbolDrawsWithinItsSize)
                                   "hand.raised.fill", "touchid"});
 }
 
+TEST(GlyphsTest, EverySettingsWindowSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"camera.viewfinder", "paintpalette", "keyboard", "arrow.down.app",
+                                  "checkmark.circle.fill", "info.circle.fill"});
+}
+
 // Filled glyphs built of overlapping parts stay solid where the parts meet (an odd-even fill of
 // the raw parts would cut a hole there).
 TEST(GlyphsTest, FilledGlyphsHaveNoHolesWhereTheirPartsMeet)
