@@ -308,23 +308,26 @@ std::optional<QVariantMap> DefaultsStore::dictionary(const QString& key) const
     return std::nullopt;
 }
 
-void DefaultsStore::set(const QString& key, const QVariant& value)
+bool DefaultsStore::set(const QString& key, const QVariant& value)
 {
     if (!value.isValid()) {
         remove(key);
-        return;
+        return true;
     }
     if (!toJson(value)) {
         logFailure(QStringLiteral("Morvex: refused to store a value that cannot be kept for ") + key);
-        return;
+        return false;
     }
+    bool written = false;
     {
         std::lock_guard lock(m_mutex);
         m_stored.insert(key, value.typeId() == QMetaType::QStringList ? QVariant(value.toList()) : value);
-        if (!writeLocked())
+        written = writeLocked();
+        if (!written)
             logFailure(QStringLiteral("Morvex: could not write settings file ") + m_path);
     }
     emit changed(key);
+    return written;
 }
 
 void DefaultsStore::remove(const QString& key)

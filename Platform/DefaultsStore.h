@@ -44,8 +44,9 @@ public:
     std::optional<QVariantMap> dictionary(const QString& key) const;
 
     // Stores a value; an invalid QVariant removes the key. Values JSON cannot hold exactly
-    // (non-finite numbers, unknown types) are refused and logged.
-    void set(const QString& key, const QVariant& value);
+    // (non-finite numbers, unknown types) are refused and logged. False when the value was
+    // refused or the file could not be written (the value then holds for this run only).
+    bool set(const QString& key, const QVariant& value);
     void remove(const QString& key);
 
     QString filePath() const { return m_path; }

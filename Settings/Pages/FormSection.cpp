@@ -1,6 +1,7 @@
 #include "Settings/Pages/FormSection.h"
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/OutlinedSurface.h"
 #include "DesignSystem/Theme.h"
 #include "Settings/Pages/FormText.h"
 
@@ -19,13 +20,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = Appearance::isDark();
         const QColor separator = Theme::Colors::separator().resolved(dark);
-        painter.setPen(QPen(separator, 1));
-        painter.setBrush(Theme::Colors::surface().resolved(dark));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
-        painter.setRenderHint(QPainter::Antialiasing, false);
+        OutlinedSurface::draw(painter, rect(), 9.5, dark);
         const QWidget* previous = nullptr;
         for (QObject* child : children()) {
             auto* row = qobject_cast<QWidget*>(child);
@@ -72,6 +69,12 @@ FormSection::FormSection(const QString& header, const QString& footer, QWidget* 
 void FormSection::addRow(QWidget* row)
 {
     m_rows->addWidget(row);
+}
+
+void FormSection::setFooterWidget(QWidget* footer)
+{
+    footer->setParent(this);
+    m_column->addLayout(inset(footer));
 }
 
 QLabel& FormSection::footer()

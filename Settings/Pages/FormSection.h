@@ -16,6 +16,8 @@ public:
     void addRow(QWidget* row);
     // The footer label, made empty when the section was built without one.
     QLabel& footer();
+    // A footer of other content than one text; taken over by the section.
+    void setFooterWidget(QWidget* footer);
     QLabel* header() const { return m_header; }
     QWidget& rows() const { return *m_box; }
 

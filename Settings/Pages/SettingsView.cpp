@@ -13,6 +13,7 @@
 #include "Settings/Pages/HistorySettings.h"
 #include "Settings/Pages/SettingsForm.h"
 #include "Settings/Pages/SettingsSidebar.h"
+#include "Settings/Pages/ShortcutSettings.h"
 
 #include <QEvent>
 #include <QHideEvent>
@@ -151,7 +152,7 @@ QWidget* SettingsView::makePage(SettingsTab tab)
     case SettingsTab::history: page = new HistorySettings(m_env, m_content); break;
     case SettingsTab::capture: page = new CaptureSettings(m_env, m_content); break;
     case SettingsTab::appearance: page = new AppearanceSettings(m_env, m_content); break;
-    case SettingsTab::shortcuts: page = new SettingsForm(m_content); break;
+    case SettingsTab::shortcuts: page = new ShortcutSettings(m_env, m_content); break;
     }
     return page;
 }

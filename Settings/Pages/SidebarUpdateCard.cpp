@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Glyphs.h"
+#include "DesignSystem/OutlinedSurface.h"
 #include "DesignSystem/Theme.h"
 
 #include <QPainter>
@@ -113,9 +114,7 @@ void SidebarUpdateCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = Appearance::isDark();
-    painter.setPen(QPen(Theme::Colors::separator().resolved(dark), 1));
-    painter.setBrush(Theme::Colors::surface().resolved(dark));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    OutlinedSurface::draw(painter, rect(), 10, dark);
 
     Glyphs::draw(painter, QStringLiteral("arrow.down.app"), QPointF(inset + 10, inset + firstRowHeight / 2.0), 16, QFont::Medium,
                  Theme::Colors::accent().resolved(dark));

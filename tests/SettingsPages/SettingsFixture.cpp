@@ -26,6 +26,21 @@ void SettingsFixture::SetUp()
     env.presentHistory = [this] { ++historyPresented; };
     env.previewShutter = [this](CaptureSound sound) { previewedSounds.push_back(sound); };
     env.openFeedback = [this] { ++feedbackOpened; };
+    env.folderChooser = folderChooser;
+    env.revealInFileManager = [this](const QString& path) { revealed.append(path); };
+    env.mainWallpaper = [this](int maxPixelSize) {
+        ++wallpaperRequests;
+        EXPECT_EQ(maxPixelSize, 480);
+        return QtFuture::makeReadyFuture(wallpaper);
+    };
+    env.chooseColor = [this](const QColor&, QWidget*) { return pickedColor; };
+    env.keyboardSettings = DesktopKeyboardSettings(
+        [this](const QString& name) { return installedPrograms.contains(name) ? QStringLiteral("/usr/bin/") + name : QString(); },
+        [this](const QString& program, const QStringList& arguments) {
+            startedPrograms.emplace_back(program, arguments);
+            return true;
+        });
+    env.heicAvailable = true;
     env.reduceMotion = true;
 }
 

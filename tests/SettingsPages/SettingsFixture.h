@@ -7,6 +7,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeSoftwareUpdater.h"
 #include "Settings/Pages/Confirmer.h"
+#include "Settings/Pages/FolderChooser.h"
 #include "Settings/Pages/SettingsEnvironment.h"
 
 #include <QImage>
@@ -34,6 +35,18 @@ public:
     std::vector<Question> asked;
 };
 
+// Answers with the folder it is given, or cancels.
+class FakeFolderChooser : public FolderChooser {
+public:
+    std::optional<QString> chooseFolder(QWidget*) override
+    {
+        ++asked;
+        return answer;
+    }
+    std::optional<QString> answer;
+    int asked = 0;
+};
+
 // The settings pages over fakes: the registered defaults in the registry's store, an update
 // manager over the fake updater, hot-key and system-chord managers over the fake keys, a
 // history store in a private folder, and recorders for what the pages call out to.
@@ -56,10 +69,19 @@ protected:
     std::unique_ptr<GlobalHotkeyManager> hotkeys;
     std::unique_ptr<CaptureHistoryStore> history;
     std::shared_ptr<FakeConfirmer> confirmer = std::make_shared<FakeConfirmer>();
+    std::shared_ptr<FakeFolderChooser> folderChooser = std::make_shared<FakeFolderChooser>();
     SettingsEnvironment env;
     int historyPresented = 0;
     int feedbackOpened = 0;
     std::vector<CaptureSound> previewedSounds;
+    QStringList revealed;
+    // What the wallpaper fetch answers, and how often it was asked.
+    QImage wallpaper;
+    int wallpaperRequests = 0;
+    std::optional<QColor> pickedColor;
+    // Programs the search path holds, and the ones started.
+    QStringList installedPrograms;
+    std::vector<std::pair<QString, QStringList>> startedPrograms;
 };
 
 class PopUpButton;

@@ -5,6 +5,7 @@
 #include "DesktopProgram.h"
 
 #include "App/AppHomeWindow.h"
+#include "Models/KeyCombo.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Settings/PreferenceKeys.h"
@@ -12,6 +13,7 @@
 #include "Settings/Pages/SettingsView.h"
 #include "common/TestSupport.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -35,12 +37,14 @@ struct ToolRun {
     QString output;
 };
 
+// The event loop keeps running meanwhile, so the tool can read what this process offers (its
+// clipboard) without the two waiting on each other.
 ToolRun run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
     ToolRun result;
-    if (!process.waitForFinished(10000)) {
+    if (!TestSupport::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
         process.kill();
         process.waitForFinished(1000);
         return result;
@@ -127,8 +131,9 @@ protected:
     }
 
     // The centre of a control of the settings window showing `tab`, on the screen: the same
-    // window laid out here, unseen, gives its place inside the window.
-    QPoint controlOnScreen(SettingsTab tab, const QString& objectName)
+    // window laid out here, unseen, gives its place inside the window. `within` names a
+    // widget the control is looked for in.
+    QPoint controlOnScreen(SettingsTab tab, const QString& objectName, const QString& within = {})
     {
         Platform::DefaultsStore& defaults = Platform::services().get<Platform::DefaultsStore>();
         Preferences::registerDefaults(defaults);
@@ -140,7 +145,8 @@ protected:
         twin.show();
         twin.layout()->activate();
         QCoreApplication::processEvents();
-        auto* control = twin.findChild<QWidget*>(objectName);
+        QWidget* scope = within.isEmpty() ? &twin : twin.findChild<QWidget*>(within);
+        auto* control = scope ? scope->findChild<QWidget*>(objectName) : nullptr;
         EXPECT_TRUE(control) << objectName.toStdString();
         if (!control)
             return {};
@@ -154,6 +160,31 @@ protected:
         xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
         QThread::msleep(150);
         xdotool({"click", "1"});
+    }
+
+    // The stored value of a key in the running program's settings file.
+    QJsonValue stored(const QString& key) const
+    {
+        return QJsonDocument::fromJson(TestSupport::readFile(config.filePath(QStringLiteral("morvex/defaults.json")))).object().value(key);
+    }
+
+    static QByteArray clipboardTargets()
+    {
+        return run(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "TARGETS", "-o"}).output.toUtf8();
+    }
+
+    // A drag from `from` to `to`, slow enough for the overlay to follow.
+    static void drag(QPoint from, QPoint to)
+    {
+        xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())});
+        QThread::msleep(300);
+        xdotool({"mousedown", "1"});
+        QThread::msleep(200);
+        xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
+        QThread::msleep(200);
+        xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+        QThread::msleep(300);
+        xdotool({"mouseup", "1"});
     }
 
     QTemporaryDir config;
@@ -186,6 +217,41 @@ TEST_F(SettingsWindowX11Test, SecondStartBringsTheWindowBackAndTheLoginSwitchWri
     EXPECT_TRUE(TestSupport::readFile(entry).contains("--autostart"));
     click(loginSwitch);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !QFile::exists(entry); }, 10000)) << "the entry stayed";
+}
+
+TEST_F(SettingsWindowX11Test, AShortcutRecordedByPressingItStartsAnAreaSelectionAndTheOldOneNoLonger)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "xclip is not installed (scripts/packages.txt lists it)";
+    startMorvex();
+    click(controlOnScreen(SettingsTab::general, QStringLiteral("sidebarItem.shortcuts")));
+    QThread::msleep(500);
+    click(controlOnScreen(SettingsTab::shortcuts, QStringLiteral("shortcutCapsule"), QStringLiteral("shortcut.area")));
+    QThread::msleep(500);
+    xdotool({"key", "ctrl+alt+g"});
+    const qint64 recorded = 5 + (qint64(KeyCombo::command | KeyCombo::option) << 16); // the G key with Ctrl+Alt
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return stored(QStringLiteral("hotkeyArea")).toInteger() == recorded; }, 10000))
+        << "the chord was not recorded: " << stored(QStringLiteral("hotkeyArea")).toInteger();
+    QThread::msleep(800); // the keys are registered again
+
+    // Something else on the clipboard, to see whether a capture replaced it.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return clipboardTargets().contains("UTF8_STRING"); }, 5000));
+    // Below the sidebar's rows: nothing there to click when no overlay comes up.
+    const QPoint sidebar = origin(window) + QPoint(60, 300);
+    const QPoint from = sidebar, to = sidebar + QPoint(120, 80);
+
+    xdotool({"key", "ctrl+shift+4"});
+    QThread::msleep(1500);
+    drag(from, to);
+    TestSupport::waitUntil([] { return false; }, 2000);
+    EXPECT_FALSE(clipboardTargets().contains("image/")) << "the old chord still captures";
+
+    xdotool({"key", "ctrl+alt+g"});
+    QThread::msleep(1500);
+    drag(from, to);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return clipboardTargets().contains("image/"); }, 20000))
+        << "the new chord started no area selection";
 }
 
 } // namespace
