@@ -5,6 +5,7 @@
 #include "App/CaptureModeRuns.h"
 #include "App/CommandTargets.h"
 #include "App/FileEditorOpener.h"
+#include "App/PersistenceNotices.h"
 #include "App/Services/HotkeyActionPerformer.h"
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
@@ -111,6 +112,11 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
+
+    // The stores lie below the toasts and say their failures through signals, heard here.
+    m_notices = new PersistenceNotices(toasts, displayUnderPointer, this);
+    m_notices->watch(CaptureHistoryStore::shared(), Platform::services().get<Platform::DefaultsStore>());
+
     HotkeyActionPerformer::setTargets({
         .capture = [this](CaptureMode mode) { m_coordinator->capture(mode); },
         .reopenClosedCapture = [this] { m_coordinator->reopenClosedCapture(); },
@@ -147,6 +153,12 @@ CardEnvironment CaptureStack::cardEnvironment()
 }
 
 void CaptureStack::prewarm() { m_parts->overlay.prewarm(); }
+
+void CaptureStack::presentStartupProblems()
+{
+    m_notices->presentSetAside(Platform::services().get<Platform::DefaultsStore>().setAsideFile(),
+                               CaptureHistoryStore::shared().setAsideIndexFile());
+}
 
 // The history store and the registry outlive the parts they read.
 FirstRunWindowsInterface& CaptureStack::firstRunWindows() const { return m_parts->firstRun; }

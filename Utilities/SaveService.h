@@ -59,4 +59,8 @@ public:
 
     // One thread, so the editor's saves run in order.
     static QThreadPool& editorSaveQueue();
+
+    // Removes from the save folder the side files of saves that were killed (older than a
+    // minute, so saves running now keep theirs). Start-up calls it off the main thread.
+    static void removeLeftOverSideFiles();
 };

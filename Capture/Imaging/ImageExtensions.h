@@ -17,6 +17,9 @@
 namespace ImageExtensions {
 
 inline constexpr int maximumSide = 30000;
+// Pictures read from files are refused beyond this many pixels (under 1 GB decoded), whatever
+// their sides.
+inline constexpr qint64 maximumDecodedPixels = 200'000'000;
 
 // Whether the operations accept this image at all.
 bool isUsable(const QImage& image);

@@ -316,8 +316,9 @@ void CaptureSettings::chooseFolder()
     } else {
         Platform::DefaultsStore& defaults = *m_env.defaults;
         const std::optional<QVariant> before = defaults.storedObject(K::saveLocationBookmark);
-        const bool kept = defaults.set(K::saveLocationBookmark, Preferences::saveFolderBookmark(path))
-            && Preferences(defaults).resolvedSaveDirectory() == QFileInfo(path).absoluteFilePath();
+        bool kept = defaults.set(K::saveLocationBookmark, Preferences::saveFolderBookmark(path));
+        defaults.flush(); // the file is written in the background: wait for its outcome
+        kept = kept && !defaults.isWriteFailing() && Preferences(defaults).resolvedSaveDirectory() == QFileInfo(path).absoluteFilePath();
         if (kept) {
             m_saveFolder = QFileInfo(path).absoluteFilePath();
         } else {

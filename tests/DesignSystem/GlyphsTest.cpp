@@ -71,6 +71,11 @@ TEST(GlyphsTest, EverySettingsWindowSymbolDrawsWithinItsSize)
                                   "checkmark.circle.fill", "info.circle.fill"});
 }
 
+TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"highlighter", "eraser.line.dashed"});
+}
+
 // Filled glyphs built of overlapping parts stay solid where the parts meet (an odd-even fill of
 // the raw parts would cut a hole there).
 TEST(GlyphsTest, FilledGlyphsHaveNoHolesWhereTheirPartsMeet)

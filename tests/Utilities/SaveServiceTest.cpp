@@ -17,9 +17,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <latch>
 #include <sys/stat.h>
 #include <thread>
@@ -265,6 +268,54 @@ TEST_F(SaveServiceTest, AFailingSaveReportsFailure)
     defaults().set(K::saveLocationBookmark, Preferences::saveFolderBookmark(folder()));
     QDir(folder()).mkdir(QStringLiteral("taken.png"));
     EXPECT_FALSE(SaveService::overwrite(opaque(8, 8), inFolder(QStringLiteral("taken.png")), 1.0));
+}
+
+TEST_F(SaveServiceTest, AChosenFolderThatCannotBeUsedIsNamedNotSwapped)
+{
+    const QString aFile = inFolder(QStringLiteral("shots"));
+    writeFile(aFile, "a file, not a folder");
+    const struct {
+        const char* name;
+        QString chosen;
+        QString says;
+    } cases[] = {
+        {"a file", aFile, QStringLiteral(" is not a folder.")},
+        {"below a file", aFile + QStringLiteral("/2024"),
+         QStringLiteral(" could not be created: ") + QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().set(K::saveLocationBookmark, Preferences::saveFolderBookmark(c.chosen));
+        QString why;
+        EXPECT_FALSE(SaveService::saveToDefaultLocation(opaque(8, 8), date, std::nullopt, std::nullopt, &why));
+        EXPECT_EQ(why, QStringLiteral("The save folder ") + c.chosen + c.says);
+        EXPECT_TRUE(QDir(Preferences::defaultSaveDirectory()).entryList(QDir::Files).isEmpty())
+            << "nothing went to the default folder instead";
+    }
+}
+
+TEST_F(SaveServiceTest, ATemplateTooLongForAFileNameSaysSo)
+{
+    defaults().set(K::fileNameTemplate, QString(300, QLatin1Char('x')));
+    QString why;
+    EXPECT_FALSE(SaveService::saveToDefaultLocation(opaque(8, 8), date, std::nullopt, std::nullopt, &why));
+    EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+    EXPECT_EQ(files(), QStringList()) << "no side file is left";
+}
+
+TEST_F(SaveServiceTest, SideFilesOfKilledSavesGo)
+{
+    const QString stale = QStringLiteral(".morvex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+    const QString running = QStringLiteral(".morvex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+    for (const QString& name : {stale, running, QStringLiteral("kept.png")})
+        writeFile(inFolder(name), "x");
+    for (const QString& name : {stale, QStringLiteral("kept.png")}) {
+        QFile file(inFolder(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+    SaveService::removeLeftOverSideFiles();
+    EXPECT_EQ(files(), (QStringList{running, QStringLiteral("kept.png")}));
 }
 
 TEST_F(SaveServiceTest, UnusableImagesWriteNothing)
