@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -122,15 +123,15 @@ ShortcutSettings::ShortcutSettings(const SettingsEnvironment& environment, QWidg
     connect(m_handBack, &QPushButton::clicked, this, &ShortcutSettings::handBack);
     connect(turnOn, &QPushButton::clicked, this, &ShortcutSettings::turnBackOn);
     connect(m_openKeyboard, &QPushButton::clicked, this, &ShortcutSettings::openKeyboardSettings);
-    connect(m_env.hotkeys, &GlobalHotkeyManager::revisionChanged, this, &ShortcutSettings::refresh);
+    connect(m_env.hotkeys, &GlobalHotkeyManager::revisionChanged, this, &ShortcutSettings::invalidate);
     connect(m_env.defaults, &Platform::DefaultsStore::changed, this, [this](const QString& key) {
         if (key.startsWith(QLatin1String("hotkey")))
-            refresh();
+            invalidate();
     });
     // Back from the desktop's settings: read its shortcuts again.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window)
-            refresh();
+            invalidate();
     });
     refresh();
 }
@@ -140,23 +141,60 @@ ShortcutRecorderRow& ShortcutSettings::row(HotkeyAction action) const
     return *m_rows[std::size_t(action)];
 }
 
+const ShortcutSettings::DesktopState& ShortcutSettings::desktopState() const
+{
+    if (!m_state) {
+        DesktopState state;
+        for (const std::int32_t id : Platform::kSystemScreenshotIds) {
+            if (const std::optional<bool> on = m_env.systemShortcuts->isEnabled(id))
+                state.enabled[id] = *on;
+        }
+        state.readable = state.enabled.size() == Platform::kSystemScreenshotIds.size();
+        if (state.readable) {
+            state.bound = SystemShortcutManager::manageableChords();
+            state.claimed = hotkeyNativeChordsInUse(state.bound);
+        }
+        m_state = std::move(state);
+    }
+    return *m_state;
+}
+
+std::optional<bool> ShortcutSettings::isEnabled(std::int32_t id) const
+{
+    const DesktopState& state = desktopState();
+    const auto it = state.enabled.find(id);
+    return it == state.enabled.end() ? std::nullopt : std::optional<bool>(it->second);
+}
+
+void ShortcutSettings::invalidate()
+{
+    m_state.reset();
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshPending)
+            refresh();
+    });
+}
+
 std::vector<KeyCombo> ShortcutSettings::claimedChords() const
 {
-    return hotkeyNativeChordsInUse();
+    return desktopState().claimed;
 }
 
 bool ShortcutSettings::canReadDesktopShortcuts() const
 {
-    return m_env.systemShortcuts->isEnabled(Platform::kSystemScreenshotIds[0]).has_value();
+    return desktopState().readable;
 }
 
 std::vector<KeyCombo> ShortcutSettings::ownedClaimed() const
 {
-    const std::vector<SystemScreenshotChord> desktop = SystemShortcutManager::manageableChords();
+    const std::vector<SystemScreenshotChord>& desktop = desktopState().bound;
     std::vector<KeyCombo> owned;
     for (const KeyCombo& chord : claimedChords()) {
         const auto bound = std::find_if(desktop.begin(), desktop.end(), [&](const SystemScreenshotChord& s) { return s.chord == chord; });
-        if (bound != desktop.end() && m_env.systemShortcuts->isEnabled(bound->symbolicId) == false)
+        if (bound != desktop.end() && isEnabled(bound->symbolicId) == false)
             owned.push_back(chord);
     }
     return owned;
@@ -179,9 +217,8 @@ std::vector<KeyCombo> ShortcutSettings::orphanedChords() const
         return {};
     const std::vector<KeyCombo> claimed = claimedChords();
     std::vector<KeyCombo> orphaned;
-    for (const SystemScreenshotChord& bound : SystemShortcutManager::manageableChords()) {
-        if (!contains(claimed, bound.chord) && !contains(orphaned, bound.chord)
-            && m_env.systemShortcuts->isEnabled(bound.symbolicId) == false)
+    for (const SystemScreenshotChord& bound : desktopState().bound) {
+        if (!contains(claimed, bound.chord) && !contains(orphaned, bound.chord) && isEnabled(bound.symbolicId) == false)
             orphaned.push_back(bound.chord);
     }
     std::stable_sort(orphaned.begin(), orphaned.end(),
@@ -238,7 +275,7 @@ QString ShortcutSettings::nativeChordStatusText() const
         const std::vector<KeyCombo> orphaned = orphanedChords();
         if (orphaned.empty()) {
             QStringList bound;
-            for (const SystemScreenshotChord& s : SystemShortcutManager::manageableChords()) {
+            for (const SystemScreenshotChord& s : desktopState().bound) {
                 if (!bound.contains(s.chord.displayLabel()))
                     bound.append(s.chord.displayLabel());
             }
@@ -275,12 +312,14 @@ void ShortcutSettings::restoreDefaults()
     }
     m_env.hotkeys->unregisterAll();
     m_env.hotkeys->registerAll();
+    m_state.reset();
+    refresh();
 }
 
 void ShortcutSettings::handBack()
 {
     Platform::NotificationCenter::shared().post(Platform::Notifications::cancelShortcutRecording);
-    const std::vector<SystemScreenshotChord> desktop = SystemShortcutManager::manageableChords();
+    const std::vector<SystemScreenshotChord> desktop = desktopState().bound;
     for (const HotkeyAction action : allCases<HotkeyAction>()) {
         const auto chord = hotkeyCombo(action, *m_env.defaults);
         if (!chord || std::none_of(desktop.begin(), desktop.end(), [&](const SystemScreenshotChord& s) { return s.chord == *chord; }))
@@ -291,6 +330,8 @@ void ShortcutSettings::handBack()
     m_env.systemShortcuts->forceEnableAllNative();
     m_env.hotkeys->unregisterAll();
     m_env.hotkeys->registerAll();
+    m_state.reset();
+    refresh();
 }
 
 void ShortcutSettings::turnBackOn()
@@ -298,6 +339,8 @@ void ShortcutSettings::turnBackOn()
     m_env.systemShortcuts->forceEnableAllNative();
     m_env.hotkeys->unregisterAll();
     m_env.hotkeys->registerAll();
+    m_state.reset();
+    refresh();
 }
 
 void ShortcutSettings::openKeyboardSettings()
@@ -307,6 +350,7 @@ void ShortcutSettings::openKeyboardSettings()
 
 void ShortcutSettings::refresh()
 {
+    m_refreshPending = false;
     m_restore->setEnabled(anyCustomized());
     m_status->setText(nativeChordStatusText());
     m_statusIcon->update();

@@ -2,11 +2,14 @@
 
 #include "Models/HotkeyAction.h"
 #include "Models/KeyCombo.h"
+#include "Models/SystemScreenshotChord.h"
 #include "Settings/Pages/SettingsEnvironment.h"
 
 #include <QColor>
 #include <QWidget>
 
+#include <map>
+#include <optional>
 #include <vector>
 
 class FormButton;
@@ -17,7 +20,9 @@ class ShortcutRecorderRow;
 // and how they meet the desktop's own screenshot shortcuts: which of those Morvex took over,
 // which the desktop still answers, which are off with nothing using them, with the buttons to
 // hand them back, switch them on again or open the desktop's keyboard settings. Everything is
-// read again after each registration of the hot keys and whenever a window becomes active.
+// read again after each registration of the hot keys and whenever a window becomes active;
+// asking the desktop takes a program run per question, so it is asked once for each reading
+// and the page redraws once for a burst of changes.
 class ShortcutSettings : public QWidget {
     Q_OBJECT
 public:
@@ -54,9 +59,22 @@ public:
     FormButton& openKeyboardButton() const { return *m_openKeyboard; }
 
 private:
+    // What the desktop's screenshot shortcuts are, read at one moment.
+    struct DesktopState {
+        bool readable = false;
+        std::vector<SystemScreenshotChord> bound;
+        std::map<std::int32_t, bool> enabled;
+        std::vector<KeyCombo> claimed;
+    };
+    const DesktopState& desktopState() const;
+    std::optional<bool> isEnabled(std::int32_t id) const;
+    // Forgets the reading and redraws on a later turn of the event loop.
+    void invalidate();
     void refresh();
 
     SettingsEnvironment m_env;
+    mutable std::optional<DesktopState> m_state;
+    bool m_refreshPending = false;
     std::vector<ShortcutRecorderRow*> m_rows;
     FormButton* m_restore;
     QWidget* m_statusIcon;

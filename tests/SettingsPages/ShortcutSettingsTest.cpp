@@ -13,6 +13,7 @@
 #include "Settings/Pages/ShortcutRecorderRow.h"
 #include "Settings/Pages/ShortcutSettings.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -40,13 +41,15 @@ protected:
     {
         return Platform::services().get<Platform::Fake::FakeSystemScreenshotKeys>();
     }
-    // Stores the chords and registers them, as the recorder's stop does.
+    // Stores the chords and registers them, as the recorder's stop does; pages redraw on the
+    // next turn of the event loop.
     void use(std::initializer_list<std::pair<HotkeyAction, std::optional<KeyCombo>>> chords)
     {
         for (const auto& [action, chord] : chords)
             setHotkeyCombo(action, chord, defaults());
         hotkeys->unregisterAll();
         hotkeys->registerAll();
+        QCoreApplication::processEvents();
     }
 };
 
@@ -209,6 +212,19 @@ TEST_F(ShortcutSettingsTest, OpenKeyboardShortcutsStartsTheDesktopsSettingsOrIsN
             EXPECT_TRUE(startedPrograms.empty());
         }
     }
+}
+
+TEST_F(ShortcutSettingsTest, ABurstOfChangesReadsTheDesktopOnce)
+{
+    ShortcutSettings page(env);
+    const int start = desktop().queries();
+    // What Restore Defaults or a second window writes: several chords in one go.
+    for (const HotkeyAction action : {HotkeyAction::area, HotkeyAction::window, HotkeyAction::history, HotkeyAction::selfTimer})
+        setHotkeyCombo(action, std::nullopt, defaults());
+    EXPECT_EQ(desktop().queries(), start) << "nothing is asked before the page redraws";
+    QCoreApplication::processEvents();
+    EXPECT_LE(desktop().queries() - start, 6) << "three states and three bindings, once";
+    EXPECT_TRUE(page.restoreDefaultsButton().isEnabled());
 }
 
 TEST(ShortcutChordList, JoinsWithCommasAndAFinalAnd)

@@ -6,7 +6,7 @@ namespace {
 
 TEST(RelativeDateText, SpellsTheUnitOutInThePastAndTheFuture)
 {
-    const QDateTime now(QDate(2024, 5, 15), QTime(12, 0));
+    const QDateTime now(QDate(2024, 5, 15), QTime(12, 0), Qt::UTC);
     const struct {
         qint64 seconds;
         const char* text;

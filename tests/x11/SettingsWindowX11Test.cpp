@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -106,6 +107,7 @@ protected:
         ASSERT_EQ(morvex.state(), QProcess::Running);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return !(window = settingsWindow()).isEmpty(); }, 20000))
             << "no settings window came up";
+        ASSERT_TRUE(settles(window));
     }
 
     QString settingsWindow() const
@@ -117,6 +119,24 @@ protected:
     bool isViewable(const QString& id) const
     {
         return run(QStringLiteral("xwininfo"), {"-id", id}).output.contains(QLatin1String("Map State: IsViewable"));
+    }
+
+    // Once the window stands still: the window manager animates it back from the taskbar.
+    bool settles(const QString& id) const
+    {
+        QPoint last = origin(id);
+        QElapsedTimer still;
+        still.start();
+        return TestSupport::waitUntil(
+            [&] {
+                const QPoint now = origin(id);
+                if (now != last) {
+                    last = now;
+                    still.restart();
+                }
+                return still.elapsed() > 400;
+            },
+            10000);
     }
 
     // Where the window's content starts on the screen.
@@ -208,6 +228,7 @@ TEST_F(SettingsWindowX11Test, SecondStartBringsTheWindowBackAndTheLoginSwitchWri
     EXPECT_TRUE(TestSupport::waitUntil([&] { return xdotool({"getactivewindow"}) == window; }, 10000))
         << "the window is back but not active";
     EXPECT_EQ(settingsWindow(), window) << "the same window, not a second one";
+    ASSERT_TRUE(settles(window));
 
     const QString entry = config.filePath(QStringLiteral("autostart/morvex.desktop"));
     ASSERT_FALSE(QFile::exists(entry));
