@@ -4,7 +4,9 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/WindowRoles.h"
-#include "QuickAccess/Cards/PileColumnView.h"
+#include "QuickAccess/Cards/CardViewContext.h"
+#include "QuickAccess/Cards/QuickAccessColumnView.h"
+#include "QuickAccess/Cards/CloseAllBarView.h"
 #include "QuickAccess/Cards/PileHost.h"
 #include "QuickAccess/Toasts/ToastScheduler.h"
 #include "Settings/PreferenceKeys.h"
@@ -183,10 +185,13 @@ QuickAccessController::HostPtr QuickAccessController::hostFor(const Display& d)
 QuickAccessController::HostPtr QuickAccessController::buildColumnHost()
 {
     Platform::WindowRoles& roles = windowRoles();
-    auto panel = std::make_unique<PilePanel>(roles, roles.compositorPresent());
+    auto pile = std::make_unique<QuickAccessPile>(m_env.scheduler);
+    auto panel = std::make_unique<PilePanel>(roles, roles.compositorPresent(), *pile, viewContext());
     if (m_env.registerOwnWindow)
         m_env.registerOwnWindow(*panel);
-    auto host = std::make_shared<PileHost>(std::move(panel), std::make_unique<QuickAccessPile>(m_env.scheduler));
+    auto host = std::make_shared<PileHost>(std::move(panel), std::move(pile));
+    std::erase_if(m_builtHosts, [](const std::weak_ptr<PileHost>& h) { return h.expired(); });
+    m_builtHosts.push_back(host);
     // The host owns the pile, so the host outlives every call of this connection.
     PileHost* raw = host.get();
     QPointer<QuickAccessController> self(this);
@@ -250,12 +255,24 @@ void QuickAccessController::stashSpare(const HostPtr& host)
 
 void QuickAccessController::retireAllNow()
 {
-    for (const auto& [id, host] : m_hosts)
-        host->retireNow();
-    if (m_spareHost)
-        m_spareHost->retireNow();
+    // Delayed work may hold a host past the application; its panel must go while widgets can.
+    for (const std::weak_ptr<PileHost>& weak : m_builtHosts) {
+        if (const HostPtr host = weak.lock())
+            host->retireNow();
+    }
+    m_builtHosts.clear();
     m_hosts.clear();
     m_spareHost.reset();
+}
+
+CardViewContext QuickAccessController::viewContext()
+{
+    QPointer<QuickAccessController> self(this);
+    CardViewContext context;
+    context.now = m_env.now;
+    context.reduceMotion = m_env.reduceMotion;
+    context.position = [self] { return self ? self->corner() : PreviewPosition::bottomRight; };
+    return context;
 }
 
 // --- geometry ---
@@ -277,7 +294,9 @@ void QuickAccessController::sizeAndPlace(PileHost& host, int count, const Displa
     const auto frame = QuickAccessLayout::panelFrame(count, corner(), d.visibleFrame, QuickAccessLayout::scale(d));
     if (!frame)
         return;
-    host.panel().setFrame(*frame, m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace(QRectF()));
+    const double s = QuickAccessLayout::scale(d);
+    host.panel().setFrame(*frame, m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace(QRectF()),
+                          QuickAccessLayout::closeAllBarFrame(frame->width(), s).height());
     refreshPanel(host);
 }
 
@@ -320,15 +339,11 @@ void QuickAccessController::refreshPanel(PileHost& host)
     PilePanel& panel = host.panel();
     if (!panel.hasFrame())
         return;
-    const std::vector<Rect> cardSlots = cardRects(host);
-    const auto cards = inSlotOrder(host.pile(), corner());
-    std::vector<PileColumnView::Slot> drawn;
-    for (std::size_t i = 0; i < cardSlots.size() && i < cards.size(); ++i)
-        drawn.push_back({panel.toLocal(cardSlots[i]), cards[i]});
-    panel.column().setSlots(drawn);
-    if (PileColumnView* arriving = panel.arriving())
-        arriving->setSlots(drawn);
-    panel.setShape(cardSlots, solidRegion(host));
+    // The column lays its cards out by the same function from the same frame and scale.
+    std::optional<Rect> pill;
+    if (host.pile().cards().size() >= 2 && !(host.closeAllPillRect == Rect::zero()))
+        pill = host.closeAllPillRect.offsetBy(panel.frame().minX(), panel.frame().minY());
+    panel.setShape(cardRects(host), pill, solidRegion(host));
 }
 
 void QuickAccessController::refreshPointerRouting()
@@ -360,8 +375,17 @@ void QuickAccessController::wire(const HostPtr& host)
         if (self)
             self->dismissAll();
     };
-    // The close-all bar comes with the card views; until then there is no pill to report.
-    pile.onCloseAllPillFrame = [](const QRectF&) {};
+    // The bar reports in its own space (top left, y down); the host keeps it in the panel's
+    // (bottom left, y up), where the bar sits at the origin.
+    pile.onCloseAllPillFrame = [self, weak](const QRectF& rect) {
+        const HostPtr h = weak.lock();
+        if (!self || !h)
+            return;
+        const double barHeight = h->panel().bar().height();
+        h->closeAllPillRect = rect.isNull() ? Rect::zero()
+                                            : Rect(rect.x(), barHeight - rect.bottom(), rect.width(), rect.height());
+        self->refreshPanel(*h);
+    };
 }
 
 void QuickAccessController::setHover(bool hovering, const HostPtr& host)

@@ -23,6 +23,7 @@
 
 class PileHost;
 class QMenu;
+struct CardViewContext;
 
 // Turns every finished capture into a preview card in a pile at the chosen corner of its
 // display: one pile host (a floating panel) per display, with the countdowns that close the
@@ -114,6 +115,8 @@ private:
     HostPtr hostFor(const Display& display);
     HostPtr hostHolding(const QUuid& cardID) const;
     HostPtr buildColumnHost();
+    // What the card views of a new host read.
+    CardViewContext viewContext();
     void prewarmSpareHost();
     void stashSpare(const HostPtr& host);
     void wire(const HostPtr& host);
@@ -194,5 +197,7 @@ private:
     bool m_restoringColumns = false;
     bool m_hiddenForCapture = false;
     HostPtr m_spareHost;
+    // Every host built, also those only delayed work still holds: all are retired at quit.
+    std::vector<std::weak_ptr<PileHost>> m_builtHosts;
     std::set<CountdownHold> m_countdownHolds;
 };

@@ -2,7 +2,7 @@
 
 #include "Capture/Imaging/ImageExtensions.h"
 #include "Editor/EditorWindowManagerInterface.h"
-#include "QuickAccess/Cards/PileColumnView.h"
+#include "QuickAccess/Cards/QuickAccessColumnView.h"
 #include "QuickAccess/Cards/PileHost.h"
 #include "QuickAccess/Toasts/ToastScheduler.h"
 
@@ -219,17 +219,13 @@ std::vector<QUuid> QuickAccessController::animatedInsert(const std::shared_ptr<C
     panel.beginArriving().setSplit(EntranceSplit::only(card->id));
     refreshPanel(*host);
 
-    const std::vector<Rect> cardSlots =
-        QuickAccessLayout::cardRects(int(pile.cards().size()), position, panel.frame(), s);
-    const QPointF anchor = cardSlots.empty() ? panel.toLocal(panel.frame()).center()
-                                         : panel.toLocal(isTop(position) ? cardSlots.front() : cardSlots.back()).center();
     const double step = (QuickAccessLayout::cardH + QuickAccessLayout::cardGap) * s;
     const double slide = (QuickAccessLayout::cardW + QuickAccessLayout::panelInset) * s;
     const double seconds = PilePanel::entranceDuration();
     // Without a compositor the panel is cut to the cards' final shape: moving cards would
     // show cut off, so they simply appear.
     if (panel.hasCompositor())
-        panel.playEntrance(isTop(position) ? -step : step, isLeft(position) ? -slide : slide, anchor, seconds);
+        panel.playEntrance(isTop(position) ? -step : step, isLeft(position) ? -slide : slide, seconds);
     panel.column().setInert(true);
 
     QPointer<QuickAccessController> self(this);

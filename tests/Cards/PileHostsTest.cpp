@@ -1,6 +1,6 @@
 #include "CardTestSupport.h"
 
-#include "QuickAccess/Cards/PileColumnView.h"
+#include "QuickAccess/Cards/QuickAccessColumnView.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ TEST_F(PileHostsTest, TheStandInFaceShowsTheCardsImageFillingItsSlot)
 {
     rig.reduceMotion = true;
     show(rig.capture(Qt::green, QSize(1000, 300))); // far wider than the slot: cut, not letterboxed
-    PileColumnView& column = pileOf()->panel().column();
+    QuickAccessColumnView& column = pileOf()->panel().column();
     ASSERT_EQ(column.drawnCards().size(), 1u);
     const QImage drawn = column.grab().toImage();
     const QRect card(24, 24, 200, 142);

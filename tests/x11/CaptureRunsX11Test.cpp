@@ -3,6 +3,7 @@
 
 #include "ColourTiles.h"
 #include "DesktopProgram.h"
+#include "MorvexProgram.h"
 #include "TestWindow.h"
 
 #include "Settings/PreferenceKeys.h"
@@ -37,34 +38,6 @@ namespace {
 const QRgb kGreen = qRgb(0x20, 0xC0, 0x40);
 const QRgb kRed = qRgb(0xFF, 0, 0);
 
-QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 5000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
-}
-
-void xdotool(const QStringList& arguments)
-{
-    runTool(QStringLiteral("xdotool"), arguments);
-}
-
-QImage clipboardImage()
-{
-    const QByteArray tiff = runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/tiff", "-o"});
-    return QImage::fromData(tiff, "TIFF");
-}
-
-QByteArray clipboardTargets()
-{
-    return runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "TARGETS", "-o"});
-}
-
 // Every pixel of `shot` is the tile colour of its place on the root, `origin` being its top left.
 ::testing::AssertionResult showsTilesFrom(const QImage& shot, QPoint origin)
 {
@@ -80,12 +53,7 @@ QByteArray clipboardTargets()
     return ::testing::AssertionSuccess();
 }
 
-QString clipboardText()
-{
-    return QString::fromUtf8(runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}));
-}
-
-using TestSupport::catchesSigterm;
+using namespace DesktopTools;
 
 bool near(QRgb a, QRgb b, int tolerance)
 {
@@ -157,86 +125,15 @@ protected:
             window(ColourTiles::tile(i), ColourTiles::kColours[i], true);
     }
 
-    // Starts morvex past its first run, with `defaults` stored, and waits until its keys are
-    // grabbed (it watches SIGTERM only after that).
-    void startMorvex(QJsonObject defaults = {})
-    {
-        ASSERT_TRUE(config.isValid());
-        defaults.insert(QStringLiteral("hasCompletedOnboarding"), true);
-        TestSupport::writeFile(config.filePath(QStringLiteral("morvex/defaults.json")), QJsonDocument(defaults).toJson());
-        morvex.setProcessEnvironment(TestSupport::morvexEnvironment(config.path()));
-        morvex.setProcessChannelMode(QProcess::MergedChannels);
-        morvex.start(TestSupport::morvexExecutable(), {});
-        ASSERT_TRUE(morvex.waitForStarted(10000));
-        ASSERT_TRUE(TestSupport::waitUntil(
-            [&] {
-                morvex.readAll();
-                return morvex.state() != QProcess::Running || catchesSigterm(morvex.processId());
-            },
-            60000));
-        ASSERT_EQ(morvex.state(), QProcess::Running) << morvex.readAll().toStdString();
-        // An ordinary start opens the home window; it would be in every shot. It may come up
-        // a while after the keys, so whatever shows is hidden until nothing has shown for a second.
-        bool hidSome = false;
-        QElapsedTimer quiet;
-        quiet.start();
-        TestSupport::waitUntil(
-            [&] {
-                const QStringList shown = QString::fromLatin1(runTool(QStringLiteral("xdotool"),
-                                                                      {"search", "--onlyvisible", "--pid",
-                                                                       QString::number(morvex.processId()), "--name", "."}))
-                                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                for (const QString& id : shown)
-                    xdotool({"windowunmap", "--sync", id});
-                if (!shown.isEmpty()) {
-                    hidSome = true;
-                    quiet.restart();
-                }
-                return hidSome && quiet.elapsed() > 1000;
-            },
-            10000);
-        TestSupport::waitUntil([] { return false; }, 500); // what it covered paints again
-    }
-
-    void stopMorvex()
-    {
-        if (morvex.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(morvex.processId()), SIGTERM);
-        if (!morvex.waitForFinished(30000))
-            morvex.kill();
-        morvex.waitForFinished(5000);
-    }
-
-    // The area chord and a drag from `from` to `to`, the pointer first out of the way.
-    static void dragArea(QPoint from, QPoint to)
-    {
-        xdotool({"mousemove", "700", "600"});
-        xdotool({"key", "ctrl+shift+4"});
-        pointAt(from.x(), from.y());
-        xdotool({"mousedown", "1"});
-        QThread::msleep(200);
-        xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
-        QThread::msleep(200);
-        xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
-        QThread::msleep(300);
-        xdotool({"mouseup", "1"});
-    }
-
-    // Gives the overlay time to come up and the pointer time to be seen over it.
-    static void pointAt(int x, int y)
-    {
-        QThread::msleep(1200);
-        xdotool({"mousemove", QString::number(x - 3), QString::number(y - 3)});
-        QThread::msleep(300);
-        xdotool({"mousemove", QString::number(x), QString::number(y)});
-        QThread::msleep(300);
-    }
+    void startMorvex(QJsonObject defaults = {}) { program.start(std::move(defaults)); }
+    void stopMorvex() { program.stop(); }
+    static void dragArea(QPoint from, QPoint to) { MorvexProgram::dragArea(from, to); }
+    static void pointAt(int x, int y) { MorvexProgram::pointAt(x, y); }
 
     xcb_connection_t* conn = nullptr;
     std::vector<std::unique_ptr<TestWindow>> windows;
-    QTemporaryDir config;
-    QProcess morvex;
+    MorvexProgram program;
+    QProcess& morvex = program.process();
 };
 
 } // namespace
