@@ -9,6 +9,7 @@
 #include <functional>
 
 class CaptureCard;
+class QDrag;
 
 // What every card view of a pile reads from its surroundings, afresh at each use: the clock
 // its countdown rings and animations run on, the reduce-motion wish, the corner, and whether
@@ -20,6 +21,8 @@ struct CardViewContext {
     bool compositor = true;
     // A click on a card's QR pill: copies the payloads, confirms and closes the card.
     std::function<void(const CaptureCard&, const QStringList&)> performQR;
+    // Runs a card's drag-out to its end; none: Qt's own, copy only.
+    std::function<Qt::DropAction(QDrag&)> runDrag;
 
     // The clock in seconds, for the views' animations.
     double seconds() const;

@@ -33,6 +33,7 @@ const QString& title()
 CloseAllBarView::CloseAllBarView(QuickAccessPile& pile, CardViewContext context, QWidget* parent)
     : QWidget(parent), m_pile(&pile), m_context(std::move(context))
 {
+    setAttribute(Qt::WA_TranslucentBackground);
     connect(&pile, &QuickAccessPile::changed, this, &CloseAllBarView::sync);
 }
 

@@ -4,10 +4,12 @@
 #include "Platform/WindowRoles.h"
 #include "QuickAccess/Cards/CardViewContext.h"
 #include "QuickAccess/Cards/CloseAllBarView.h"
+#include "QuickAccess/Cards/EdgeScrollView.h"
 #include "QuickAccess/Cards/PreviewCardView.h"
 #include "QuickAccess/Cards/QuickAccessPile.h"
 #include "QuickAccess/Cards/QuickAccessColumnView.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainterPath>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -36,6 +38,8 @@ PilePanel::PilePanel(Platform::WindowRoles& roles, bool compositor, QuickAccessP
       m_compositor(compositor),
       m_pile(pile),
       m_context(std::make_unique<CardViewContext>(context)),
+      m_content(new EdgeScrollView(true, context.position, this)),
+      m_contentMotion(new QVariantAnimation(this)),
       m_column(nullptr),
       m_bar(nullptr),
       m_alphaAnimation(new QVariantAnimation(this)),
@@ -54,8 +58,8 @@ PilePanel::PilePanel(Platform::WindowRoles& roles, bool compositor, QuickAccessP
         setAutoFillBackground(true);
     }
     m_context->compositor = compositor;
-    m_column = new QuickAccessColumnView(pile, *m_context, this);
-    m_bar = new CloseAllBarView(pile, *m_context, this);
+    m_column = new QuickAccessColumnView(pile, *m_context, m_content);
+    m_bar = new CloseAllBarView(pile, *m_context, m_content);
     resize(200, 142);
     layoutContent();
     connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setAlpha(v.toDouble()); });
@@ -80,6 +84,7 @@ void PilePanel::setFrame(const Platform::Rect& frame, const Platform::ScreenSpac
 
 void PilePanel::layoutContent()
 {
+    m_content->setGeometry(rect().translated(0, int(std::lround(m_contentOffset))));
     m_column->setGeometry(rect());
     m_column->relayout();
     if (m_arriving) {
@@ -195,7 +200,7 @@ void PilePanel::applyMask()
 QuickAccessColumnView& PilePanel::beginArriving()
 {
     endArriving();
-    m_arriving = new QuickAccessColumnView(m_pile, *m_context, this);
+    m_arriving = new QuickAccessColumnView(m_pile, *m_context, m_content);
     m_arriving->setGeometry(rect());
     m_arriving->relayout();
     m_arriving->show();
@@ -239,4 +244,50 @@ double PilePanel::entranceDuration()
 {
     static const double seconds = entranceSpring.settleDuration();
     return seconds;
+}
+
+void PilePanel::moveContent(double fromDy, double toDy, double fromOpacity, double toOpacity, double seconds,
+                            const QEasingCurve& curve)
+{
+    m_contentMotion->stop();
+    m_contentMotion->disconnect(this);
+    if (!m_compositor)
+        fromOpacity = toOpacity = 1; // nothing can be translucent
+    const auto step = [this, fromDy, toDy, fromOpacity, toOpacity, curve](double progress) {
+        const double k = curve.valueForProgress(progress);
+        applyContentMotion(fromDy + (toDy - fromDy) * k, fromOpacity + (toOpacity - fromOpacity) * k);
+    };
+    if (seconds <= 0) {
+        step(1);
+        return;
+    }
+    m_contentMotion->setDuration(int(std::lround(seconds * 1000)));
+    m_contentMotion->setStartValue(0.0);
+    m_contentMotion->setEndValue(1.0);
+    connect(m_contentMotion, &QVariantAnimation::valueChanged, this, [step](const QVariant& v) { step(v.toDouble()); });
+    step(0);
+    m_contentMotion->start();
+}
+
+void PilePanel::resetContent()
+{
+    m_contentMotion->stop();
+    applyContentMotion(0, 1);
+}
+
+void PilePanel::applyContentMotion(double offset, double opacity)
+{
+    m_contentOffset = offset;
+    m_contentOpacity = opacity;
+    m_content->move(0, int(std::lround(offset)));
+    if (opacity < 1) {
+        if (!m_contentFade) {
+            m_contentFade = new QGraphicsOpacityEffect(m_content);
+            m_content->setGraphicsEffect(m_contentFade); // the content owns it
+        }
+        m_contentFade->setOpacity(opacity);
+    } else if (m_contentFade) {
+        m_content->setGraphicsEffect(nullptr); // deletes it
+        m_contentFade = nullptr;
+    }
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 class CloseAllBarView;
+class EdgeScrollView;
+class QGraphicsOpacityEffect;
 class QuickAccessColumnView;
 class QuickAccessPile;
 class QVariantAnimation;
@@ -60,6 +62,8 @@ public:
     const QRegion& inputShape() const { return m_inputShape; }
     const QRegion& drawnShape() const { return m_drawnShape; }
 
+    // What fills the panel: it tucks the piles away on a scroll towards the screen edge.
+    EdgeScrollView& content() const { return *m_content; }
     QuickAccessColumnView& column() const { return *m_column; }
     CloseAllBarView& bar() const { return *m_bar; }
     // The view of a card making its entrance, above the column; null when none.
@@ -72,9 +76,19 @@ public:
     // How long the entrance's spring takes to settle.
     static double entranceDuration();
 
+    // Moves the content from `fromDy` to `toDy` points (y down) while its opacity goes from one
+    // value to the other, over `seconds` on `curve`; the end state holds until the next move or
+    // resetContent(). Opacity needs a compositor: without one only the offset moves.
+    void moveContent(double fromDy, double toDy, double fromOpacity, double toOpacity, double seconds,
+                     const QEasingCurve& curve);
+    void resetContent();
+    double contentOffset() const { return m_contentOffset; }
+    double contentOpacity() const { return m_contentOpacity; }
+
 private:
     QRegion localRegion(const std::vector<Platform::Rect>& rects, double radius) const;
     void layoutContent();
+    void applyContentMotion(double offset, double opacity);
     void applyVisibility();
     void applyInput();
     void applyMask();
@@ -86,6 +100,11 @@ private:
     Platform::ScreenSpace m_space{QRectF()};
     QuickAccessPile& m_pile;
     std::unique_ptr<CardViewContext> m_context;
+    EdgeScrollView* m_content;
+    QGraphicsOpacityEffect* m_contentFade = nullptr;
+    QVariantAnimation* m_contentMotion;
+    double m_contentOffset = 0;
+    double m_contentOpacity = 1;
     QuickAccessColumnView* m_column;
     QuickAccessColumnView* m_arriving = nullptr;
     CloseAllBarView* m_bar;

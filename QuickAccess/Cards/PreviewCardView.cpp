@@ -8,6 +8,7 @@
 #include "QuickAccess/Cards/QuickAccessColumnView.h"
 #include "QuickAccess/Cards/QuickAccessPile.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QHelpEvent>
 #include <QMenu>
@@ -439,7 +440,8 @@ void PreviewCardView::beginDrag()
     if (column)
         column->setDragging(card->id, true);
 
-    auto* drag = new QDrag(this);
+    // Owned by the application: the card, and this view, may go while the drag runs.
+    auto* drag = new QDrag(QCoreApplication::instance());
     drag->setMimeData(new CardDragMimeData(*file, card->image));
     const QImage& picture = card->faceImage();
     const QRectF frame = CardPointerLayer::previewFrame(QSizeF(card->image.size()) / card->pixelScale, cardSize());
@@ -461,7 +463,14 @@ void PreviewCardView::beginDrag()
         }
     }
     // Copy only; Morvex's own drop targets refuse a card.
-    const Qt::DropAction done = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    Qt::DropAction done = Qt::IgnoreAction;
+    if (column && column->context().runDrag) {
+        done = column->context().runDrag(*drag);
+        drag->deleteLater();
+    } else {
+        // Qt keeps the drag (and its data) until the target has read what it dropped.
+        done = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    }
     if (column)
         column->setDragging(card->id, false);
     if (done != Qt::IgnoreAction)

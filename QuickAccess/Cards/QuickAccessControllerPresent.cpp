@@ -43,6 +43,7 @@ std::optional<QuickAccessController::Display> QuickAccessController::targetDispl
 QUuid QuickAccessController::present(const Presentation& p)
 {
     const QUuid id = p.result.id;
+    showColumns(); // a new capture brings tucked piles back
     // A card on screen, or on its way there, is brought forward instead of shown twice.
     if (const HostPtr shown = hostHolding(id); shown || m_arrivingCards.contains(id)) {
         if (shown)
@@ -153,49 +154,6 @@ void QuickAccessController::insert(const std::weak_ptr<PileHost>& intended, cons
     refreshPointerRouting();
     if (m_env.refreshOpenCaptures)
         m_env.refreshOpenCaptures();
-}
-
-std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
-    const QUuid& id, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
-    const AnnotationList& annotations, const std::optional<QString>& savedURL, bool didCopyToClipboard,
-    const std::optional<QFuture<std::optional<QByteArray>>>& sharedPNG, const std::optional<QFuture<QImage>>& pendingFull)
-{
-    // The edit, copy, save and drag closures of the card actions take these.
-    (void)baseResult;
-    (void)annotations;
-    (void)sharedPNG;
-    (void)pendingFull;
-
-    const std::optional<QImage> preview = ImageExtensions::downsampled(result.image, previewCovers, InterpolationQuality::high);
-    const bool needsBackdrop = ImageExtensions::hasVisibleTransparency(preview ? *preview : result.image);
-
-    QPointer<QuickAccessController> self(this);
-    CaptureCard::Actions actions;
-    actions.onClose = [self, id] {
-        if (self)
-            self->remove(id);
-    };
-    actions.canFreeze = [self] { return self && !self->duration().isUntilDismissed(); };
-    actions.onToggleFreeze = [self, id] {
-        if (self)
-            self->toggleFreeze(id);
-    };
-    actions.silentSave = [save = m_env.saveToDefaultLocation, record = m_env.setHistorySavedPath, image = result.image,
-                          date = result.date, scale = result.pixelScale, historyID = result.id] {
-        CaptureCard::SaveOutcome outcome;
-        if (!save)
-            return outcome;
-        outcome = save(image, date, scale);
-        if (outcome.file && record)
-            record(*outcome.file, historyID);
-        return outcome;
-    };
-
-    auto card = std::make_shared<CaptureCard>(id, result.image, result.pixelScale, result.date, needsBackdrop,
-                                              didCopyToClipboard, std::move(actions));
-    card->savedURL = savedURL;
-    card->previewImage = preview;
-    return card;
 }
 
 std::vector<QUuid> QuickAccessController::animatedInsert(const std::shared_ptr<CaptureCard>& card, const HostPtr& host,

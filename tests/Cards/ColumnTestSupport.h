@@ -28,6 +28,11 @@ struct ColumnRig {
     QuickAccessPile pile{clock};
     QWidget window;
     std::unique_ptr<QuickAccessColumnView> column;
+    // What the views asked of their surroundings.
+    std::vector<QStringList> qrPerformed;
+    std::function<Qt::DropAction()> dropResult = [] { return Qt::CopyAction; };
+    int drags = 0;
+    std::function<void()> duringDrag;
 
     ColumnRig() { pile.softCap = 6; }
     ~ColumnRig()
@@ -45,6 +50,13 @@ struct ColumnRig {
         c.reduceMotion = [this] { return reduceMotion; };
         c.position = [this] { return position; };
         c.compositor = compositor;
+        c.performQR = [this](const CaptureCard&, const QStringList& payloads) { qrPerformed.push_back(payloads); };
+        c.runDrag = [this](QDrag&) {
+            ++drags;
+            if (duringDrag)
+                duringDrag();
+            return dropResult();
+        };
         return c;
     }
 

@@ -7,11 +7,21 @@
 #include "TestWindow.h"
 
 #include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
 #include "common/TestSupport.h"
 
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +119,15 @@ protected:
             && near(rootPixel(conn, QPoint(kCard.right() - 50, y)), ColourTiles::kColours[1]);
     }
 
+    // The program's windows on screen.
+    QStringList visibleWindows()
+    {
+        return QString::fromLatin1(runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid",
+                                                                     QString::number(program.process().processId()),
+                                                                     "--name", "."}))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     xcb_connection_t* conn = nullptr;
     std::unique_ptr<DesktopProgram> compositor;
     std::unique_ptr<TestWindow> background;
@@ -139,8 +158,169 @@ TEST_P(CardsX11Test, AnAreaShowsItsCardAtTheWorkAreasCornerLetsClicksPastAndGoes
     EXPECT_GT(shown.elapsed(), 3000) << "not before its countdown";
 }
 
+// A window of another application that takes dropped files.
+class DropTarget : public QWidget {
+public:
+    DropTarget()
+    {
+        setAcceptDrops(true);
+        setWindowFlag(Qt::X11BypassWindowManagerHint);
+        setGeometry(100, 400, 300, 200);
+        setAutoFillBackground(true);
+    }
+    QList<QUrl> dropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (event->mimeData()->hasUrls())
+            event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent* event) override
+    {
+        dropped = event->mimeData()->urls();
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+};
+
+// The card of one area capture, worked by hand: no countdown, nothing copied or saved by itself.
+class CardByHandX11Test : public CardsX11Test {
+protected:
+    void showCard(QJsonObject defaults = {})
+    {
+        defaults.insert(PreferenceKeys::previewDurationSeconds, 60);
+        defaults.insert(PreferenceKeys::afterCaptureActions, 0);
+        ASSERT_NO_FATAL_FAILURE(program.start(defaults));
+        MorvexProgram::dragArea(QPoint(230, 170), QPoint(330, 210));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output();
+    }
+
+    // Over the card, and long enough for it to notice (its chrome shows).
+    void hoverCard(QPoint at)
+    {
+        xdotool({"mousemove", QString::number(at.x() - 2), QString::number(at.y() - 2)});
+        QThread::msleep(100);
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        TestSupport::waitUntil([] { return false; }, 700);
+    }
+
+    static QPoint copyPill() { return kCard.center() - QPoint(0, 15); }
+    static QPoint savePill() { return kCard.center() + QPoint(0, 16); }
+
+    // The area (230, 170)–(330, 210): red on the left half, green on the right.
+    static ::testing::AssertionResult isTheArea(const QImage& image)
+    {
+        if (image.size() != QSize(100, 40))
+            return ::testing::AssertionFailure() << "size " << image.width() << "×" << image.height();
+        if (!near(image.pixel(25, 20), ColourTiles::kColours[0], 2) || !near(image.pixel(75, 20), ColourTiles::kColours[1], 2))
+            return ::testing::AssertionFailure() << "not the area's pixels";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(CardByHandX11Test, CopyOnTheCardPutsTheCaptureOnTheClipboardAsPNG)
+{
+    ASSERT_NO_FATAL_FAILURE(showCard());
+    hoverCard(copyPill());
+    xdotool({"click", "1"});
+    QImage copied;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return !(copied = QImage::fromData(clipboardData(QStringLiteral("image/png")), "PNG")).isNull(); }, 5000))
+        << "targets " << clipboardTargets().toStdString() << "; " << program.output();
+    EXPECT_TRUE(isTheArea(copied));
+    // The copy is confirmed on the pill, then the card closes.
+    xdotool({"mousemove", "640", "700"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !cardShowsTheArea(); }, 5000));
+}
+
+TEST_P(CardByHandX11Test, SaveOnTheCardWritesAPNGAndSaysSaved)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(showCard({
+        {PreferenceKeys::saveLocationBookmark,
+         QJsonObject{{QStringLiteral("$data"), QString::fromLatin1(Preferences::saveFolderBookmark(folder.path()).toBase64())}}},
+        {PreferenceKeys::saveFormatAuto, false},
+        {PreferenceKeys::retinaDownscale, false},
+    }));
+    const QStringList windowsBefore = visibleWindows();
+    hoverCard(savePill());
+    xdotool({"click", "1"});
+    QStringList saved;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return !(saved = QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); }, 5000))
+        << program.output();
+    EXPECT_TRUE(isTheArea(QImage(folder.filePath(saved.front()))));
+    // The "Saved" toast: a new window at the top right of the work area.
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            for (const QString& id : visibleWindows()) {
+                const QString geometry = QString::fromLatin1(runTool(QStringLiteral("xdotool"), {"getwindowgeometry", id}));
+                const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(geometry);
+                if (!windowsBefore.contains(id) && at.hasMatch() && at.captured(1).toInt() > 640
+                    && at.captured(2).toInt() < kWorkArea.top() + 100)
+                    return true;
+            }
+            return false;
+        },
+        5000))
+        << program.output();
+}
+
+TEST_P(CardByHandX11Test, DraggingTheCardOntoAnotherApplicationHandsItAReadablePNG)
+{
+    DropTarget target;
+    target.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return target.windowHandle() && target.windowHandle()->isExposed(); }));
+    ASSERT_NO_FATAL_FAILURE(showCard());
+    const QPoint start = kCard.topLeft() + QPoint(50, 40);
+    hoverCard(start);
+    xdotool({"mousedown", "1"});
+    QThread::msleep(150);
+    const QPoint end = target.geometry().center();
+    for (int i = 1; i <= 12; ++i) {
+        const QPoint p = start + (end - start) * i / 12;
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        TestSupport::waitUntil([] { return false; }, 60);
+    }
+    TestSupport::waitUntil([] { return false; }, 300);
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !target.dropped.isEmpty(); }, 5000)) << program.output();
+    const QUrl url = target.dropped.front();
+    ASSERT_TRUE(url.isLocalFile()) << url.toString().toStdString();
+    EXPECT_TRUE(isTheArea(QImage(url.toLocalFile(), "PNG"))) << url.toLocalFile().toStdString();
+    EXPECT_EQ(QFileInfo(QFileInfo(url.toLocalFile()).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+              QFile::Permissions()) << "the drag file's folder is private";
+    // Dropped with the copy operation: the card closes.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !cardShowsTheArea(); }, 5000));
+}
+
+TEST_P(CardByHandX11Test, ScrollingTowardsTheEdgeTucksThePileBehindAPillThatBringsItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(showCard());
+    hoverCard(kCard.center());
+    xdotool({"click", "4"}); // a bottom corner: the wheel away from the user moves the content down
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !cardShowsTheArea(); }, 3000)) << program.output();
+    // The pill at the bottom edge of the work area, centred on the column.
+    const QPoint pill(1280 - 12 - 124, 760 - 14);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !near(rootPixel(conn, pill), kBackground, 8); }, 3000))
+        << "no restore pill";
+    hoverCard(pill);
+    xdotool({"click", "1"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 3000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, pill), kBackground, 8); }, 3000))
+        << "the pill stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, CardByHandX11Test, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "withCompositor" : "withoutCompositor");
+});
+
 INSTANTIATE_TEST_SUITE_P(Compositing, CardsX11Test, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
     return std::string(info.param ? "withCompositor" : "withoutCompositor");
 });
 
 } // namespace
+
