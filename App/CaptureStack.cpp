@@ -5,10 +5,11 @@
 #include "App/CaptureModeRuns.h"
 #include "App/CommandTargets.h"
 #include "App/FileEditorOpener.h"
+#include "App/FreedMemoryRelease.h"
+#include "App/PersistenceNotices.h"
 #include "App/Services/HotkeyActionPerformer.h"
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
-#include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "App/StandIns/StandInLog.h"
@@ -18,9 +19,11 @@
 #include "Capture/DisplayHelpers.h"
 #include "Capture/Imaging/ImageExtensions.h"
 #include "Capture/Selection/SelectionOverlayController.h"
+#include "Editor/Window/EditorWindowManager.h"
 #include "History/CaptureActivity.h"
 #include "History/CaptureHistoryStore.h"
 #include "History/LiveCardSource.h"
+#include "History/OpenEditorSource.h"
 #include "History/OpenCapturesRegistry.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
@@ -54,6 +57,16 @@ private:
     const QuickAccessInterface& m_quickAccess;
 };
 
+// ... and the editor windows that have a key.
+class EditorWindows : public OpenEditorSource {
+public:
+    explicit EditorWindows(const EditorWindowManager& editors) : m_editors(editors) {}
+    QSet<QUuid> openEditorKeys() const override { return m_editors.openEditorKeys(); }
+
+private:
+    const EditorWindowManager& m_editors;
+};
+
 std::optional<DisplayId> displayUnderPointer()
 {
     if (const auto display = DisplayHelpers::screenUnderMouse())
@@ -73,13 +86,14 @@ struct CaptureStack::Parts {
     }
 
     UpdateAlerts updateAlerts;
-    EditorWindowManagerStandIn editors; // before the cards, which open it
+    EditorWindowManager editors{EditorWindowEnvironment::system()}; // before the cards, which open it
     QtSaveFolderPrompt folderPrompt;
     QuickAccessController quickAccess;
     SpacePeekStandIn peek;
     FirstRunWindowsStandIn firstRun;
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
+    FreedMemoryRelease freedMemory;
 };
 
 CaptureStack::CaptureStack(Application application, QObject* parent)
@@ -111,9 +125,29 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     s.copyInBackground = [](const QImage& image, const std::optional<QFuture<std::optional<QByteArray>>>& png) {
         ClipboardService::copyInBackground(image, png);
     };
+    s.openCaptureIDs = [] { return OpenCapturesRegistry::shared().openIDs(); };
+    s.captureSettled = [this] { m_parts->freedMemory.schedule(); };
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
+    // A card or an editor that closes leaves its remembered capture with its bytes only.
+    connect(&OpenCapturesRegistry::shared(), &OpenCapturesRegistry::openIDsChanged, m_coordinator.get(),
+            &CaptureCoordinator::releasePixelsOfClosedCaptures);
+    // Once the history holds a capture, its remembered copy need keep nothing in memory.
+    connect(&CaptureHistoryStore::shared(), &CaptureHistoryStore::writeFinished, m_coordinator.get(),
+            &CaptureCoordinator::releasePixelsOfClosedCaptures);
+    connect(&CaptureHistoryStore::shared(), &CaptureHistoryStore::writeFinished, this, [this] { m_parts->freedMemory.schedule(); });
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
-    OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
+    OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess),
+                                              std::make_shared<EditorWindows>(m_parts->editors));
+    m_parts->editors.environment().noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base,
+                                                     const AnnotationList& annotations, const std::optional<QString>& file) {
+        if (m_coordinator)
+            m_coordinator->noteEdit(id, image, base, annotations, file);
+    };
+
+    // The stores lie below the toasts and say their failures through signals, heard here.
+    m_notices = new PersistenceNotices(toasts, displayUnderPointer, this);
+    m_notices->watch(CaptureHistoryStore::shared(), Platform::services().get<Platform::DefaultsStore>());
+
     HotkeyActionPerformer::setTargets({
         .capture = [this](CaptureMode mode) { m_coordinator->capture(mode); },
         .reopenClosedCapture = [this] { m_coordinator->reopenClosedCapture(); },
@@ -125,6 +159,17 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     commands.canCapture = [] { return CaptureEngine::shared().hasPermission(); };
     commands.showHome = [] { AppHomeWindowController::shared().show(); };
     commands.quit = std::move(application.quit);
+    commands.openWindows = [this] {
+        QList<CommandEntry> items;
+        for (const EditorWindowManager::OpenWindow& window : m_parts->editors.openWindows()) {
+            CommandEntry item;
+            item.title = window.title;
+            item.checked = window.isActive;
+            item.action = window.bringForward;
+            items.append(item);
+        }
+        return items;
+    };
     AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
 
     FileEditorOpener::Neighbours& opener = FileEditorOpener::neighbours();
@@ -151,6 +196,12 @@ CardEnvironment CaptureStack::cardEnvironment()
 }
 
 void CaptureStack::prewarm() { m_parts->overlay.prewarm(); }
+
+void CaptureStack::presentStartupProblems()
+{
+    m_notices->presentSetAside(Platform::services().get<Platform::DefaultsStore>().setAsideFile(),
+                               CaptureHistoryStore::shared().setAsideIndexFile());
+}
 
 // The history store and the registry outlive the parts they read.
 FirstRunWindowsInterface& CaptureStack::firstRunWindows() const { return m_parts->firstRun; }

@@ -7,6 +7,7 @@
 
 class CaptureCoordinator;
 class FirstRunWindowsInterface;
+class PersistenceNotices;
 struct CardEnvironment;
 
 // The composition root: builds the capture coordinator with everything it talks to, and is
@@ -31,6 +32,8 @@ public:
 
     // Builds ahead of time what the first capture would otherwise wait for.
     void prewarm();
+    // Says once that the settings file or the history index found at start was set aside.
+    void presentStartupProblems();
 
     // Starts the update manager over the updater with its alerts; the menu's update check
     // works from then on.
@@ -42,4 +45,5 @@ private:
     struct Parts;
     std::unique_ptr<Parts> m_parts;
     std::unique_ptr<CaptureCoordinator> m_coordinator; // after m_parts: destroyed before them
+    PersistenceNotices* m_notices = nullptr;
 };

@@ -10,12 +10,20 @@
 #include "Settings/PreferenceKeys.h"
 #include "Utilities/DefaultImageEditor.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QThreadPool>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <deque>
 
 namespace {
+
+constexpr int kNamesInDetail = 3;
 
 // Two spellings of one path share a key; links are not followed.
 QHash<QString, QUuid>& sessionKeys()
@@ -46,6 +54,110 @@ void offerAlwaysOpenNudge()
     n.toasts->present(content, n.displayUnderPointer ? n.displayUnderPointer() : std::nullopt, true);
 }
 
+void openInEditor(const QString& path, const QImage& image)
+{
+    const QString standardised = QDir::cleanPath(QDir(path).absolutePath());
+    QUuid& key = sessionKeys()[standardised];
+    if (key.isNull())
+        key = QUuid::createUuid();
+
+    CaptureResult result;
+    result.id = key;
+    result.image = image;
+    result.mode = CaptureMode::area;
+    result.displayID = std::nullopt;
+    result.date = QDateTime::currentDateTime();
+    result.pixelScale = 1;
+    if (EditorWindowManagerInterface* editors = FileEditorOpener::neighbours().editors)
+        editors->open(result, {}, key, path);
+}
+
+// One call of open(): its files in order, and what became of them.
+struct Request {
+    QStringList paths;
+    qsizetype next = 0;
+    QList<std::pair<QString, QString>> refused; // path, why
+    bool openedAny = false;
+};
+
+struct Decoded {
+    std::optional<QImage> image;
+    QString refusal;
+};
+
+// The requests in arrival order; one file is read at a time, on a thread of its own.
+struct Queue {
+    std::deque<Request> requests;
+    bool reading = false;
+    quint64 generation = 0; // bumped by a cancel: a read still running belongs to nobody
+    QThreadPool reader;
+    Queue() { reader.setMaxThreadCount(1); }
+};
+
+Queue& queue()
+{
+    static Queue q;
+    return q;
+}
+
+void finish(const Request& request)
+{
+    const FileEditorOpener::Neighbours& n = FileEditorOpener::neighbours();
+    if (!request.refused.isEmpty()) {
+        // Said rather than the offer, which then waits for a request that opens cleanly.
+        if (n.toasts)
+            n.toasts->present(FileEditorOpener::refusalToast(request.refused),
+                              n.displayUnderPointer ? n.displayUnderPointer() : std::nullopt, true);
+        return;
+    }
+    if (request.openedAny)
+        offerAlwaysOpenNudge();
+}
+
+void pump()
+{
+    Queue& q = queue();
+    while (!q.reading && !q.requests.empty()) {
+        Request& request = q.requests.front();
+        if (request.next == request.paths.size()) {
+            Request done = std::move(request);
+            q.requests.pop_front();
+            if (!done.refused.isEmpty() && !q.requests.empty()) {
+                // A burst of requests names what it refused once, at its end.
+                q.requests.front().refused = done.refused + q.requests.front().refused;
+                continue;
+            }
+            finish(done);
+            continue;
+        }
+        const QString path = request.paths.at(request.next++);
+        q.reading = true;
+        QtConcurrent::run(&q.reader, [path] {
+            Decoded decoded;
+            decoded.image = FileEditorOpener::loadImage(path, &decoded.refusal);
+            return decoded;
+        }).then(QCoreApplication::instance(), [path, generation = q.generation](const Decoded& decoded) {
+            Queue& q = queue();
+            q.reading = false;
+            if (generation != q.generation) {
+                pump();
+                return;
+            }
+            Request& request = q.requests.front();
+            if (decoded.image) {
+                openInEditor(path, *decoded.image);
+                request.openedAny = true;
+            } else {
+                Platform::logFailure(QStringLiteral("Morvex could not open image file: ") + path);
+                request.refused.append({path, decoded.refusal});
+            }
+            pump();
+        });
+    }
+}
+
+QString quotedName(const QString& path) { return QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”"); }
+
 } // namespace
 
 FileEditorOpener::Neighbours& FileEditorOpener::neighbours()
@@ -54,39 +166,52 @@ FileEditorOpener::Neighbours& FileEditorOpener::neighbours()
     return n;
 }
 
-std::optional<QImage> FileEditorOpener::loadImage(const QString& path)
+std::optional<QImage> FileEditorOpener::loadImage(const QString& path, QString* refusal)
 {
-    return ImageDecoder::decodeFile(path, ImageDecoder::Orientation::upright);
+    return ImageDecoder::decodeFile(path, ImageDecoder::Orientation::upright, refusal);
 }
 
 void FileEditorOpener::open(const QList<QUrl>& files)
 {
     if (files.isEmpty())
         return;
-    bool openedAny = false;
-    for (const QUrl& url : files) {
-        const QString path = url.toLocalFile();
-        const std::optional<QImage> image = loadImage(path);
-        if (!image) {
-            Platform::logFailure(QStringLiteral("Morvex could not open image file: ") + path);
-            continue;
-        }
-        const QString standardised = QDir::cleanPath(QDir(path).absolutePath());
-        QUuid& key = sessionKeys()[standardised];
-        if (key.isNull())
-            key = QUuid::createUuid();
+    Request request;
+    for (const QUrl& url : files)
+        request.paths.append(url.toLocalFile());
+    queue().requests.push_back(std::move(request));
+    pump();
+}
 
-        CaptureResult result;
-        result.id = key;
-        result.image = *image;
-        result.mode = CaptureMode::area;
-        result.displayID = std::nullopt;
-        result.date = QDateTime::currentDateTime();
-        result.pixelScale = 1;
-        if (EditorWindowManagerInterface* editors = neighbours().editors)
-            editors->open(result, {}, key, path);
-        openedAny = true;
+void FileEditorOpener::cancelPending()
+{
+    Queue& q = queue();
+    q.requests.clear();
+    ++q.generation;
+}
+
+bool FileEditorOpener::isIdle()
+{
+    const Queue& q = queue();
+    return !q.reading && q.requests.empty();
+}
+
+ToastContent FileEditorOpener::refusalToast(const QList<std::pair<QString, QString>>& refused)
+{
+    ToastContent content;
+    content.icon = QStringLiteral("exclamationmark.triangle.fill");
+    content.iconTint = Theme::Colors::error().current();
+    if (refused.size() == 1) {
+        content.message = quotedName(refused.first().first) + QStringLiteral(" could not be opened");
+        content.detail = refused.first().second;
+        return content;
     }
-    if (openedAny)
-        offerAlwaysOpenNudge();
+    content.message = QStringLiteral("%1 files could not be opened").arg(refused.size());
+    QStringList names;
+    for (qsizetype i = 0; i < refused.size() && i < kNamesInDetail; ++i)
+        names.append(quotedName(refused.at(i).first));
+    QString detail = names.join(QStringLiteral(", "));
+    if (refused.size() > kNamesInDetail)
+        detail += QStringLiteral(" and %1 more").arg(refused.size() - kNamesInDetail);
+    content.detail = detail;
+    return content;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/CaptureResult.h"
+#include "QuickAccess/ToastContent.h"
 
 #include <QImage>
 #include <QList>
@@ -8,13 +9,17 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class EditorWindowManagerInterface;
 class ToastInterface;
 
 // Opens image files handed to Morvex in the editor, one window per file, each file keeping
-// its editor key for the life of the process. After the first file, offers once to become
-// the default opener of PNG and JPEG. Main thread only.
+// its editor key for the life of the process. Files are read and decoded one at a time off
+// the main thread, so a pipe, a device or a flood of huge pictures never holds up hot keys or
+// quit; the files of a request (or of a burst of them) that cannot be opened are named in
+// one toast. After the first file, offers once to become the default opener of PNG and JPEG.
+// Main thread only.
 class FileEditorOpener {
 public:
     FileEditorOpener() = delete;
@@ -27,10 +32,18 @@ public:
     // Set up at start-up; tests put their own in.
     static Neighbours& neighbours();
 
+    // Queues the files and returns at once; each opens as soon as it is decoded.
     static void open(const QList<QUrl>& files);
+    // Drops the files still waiting (quit); the one being read finishes unseen.
+    static void cancelPending();
+    // Nothing waiting and nothing being read.
+    static bool isIdle();
 
-    // The file's image turned upright by its stored orientation; nothing when it does not decode.
-    static std::optional<QImage> loadImage(const QString& path);
+    // The file's image turned upright by its stored orientation; nothing when it does not
+    // decode, and then `refusal` says why.
+    static std::optional<QImage> loadImage(const QString& path, QString* refusal = nullptr);
 
     static inline const QString nudgeMessage = QStringLiteral("Always open images in Morvex?");
+    // The toast for files that could not be opened, each with why.
+    static ToastContent refusalToast(const QList<std::pair<QString, QString>>& refused);
 };

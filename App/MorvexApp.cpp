@@ -16,14 +16,20 @@
 #include "OCR/QRCodeDetector.h"
 #include "OCR/VisionOCREngine.h"
 #include "Onboarding/FirstRunWindowsInterface.h"
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/Preferences.h"
 #include "Utilities/BundleInfo.h"
 #include "Utilities/DockIcon.h"
+#include "Utilities/SaveService.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
 
 MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
     : QObject(parent), m_launch(std::move(launch))
@@ -39,7 +45,14 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
             .quit = [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::internal); },
         });
     };
-    s.createHistoryStore = [] { CaptureHistoryStore::shared(); };
+    s.createHistoryStore = [&defaults] {
+        CaptureHistoryStore::shared();
+        // Side files of saves and settings writes that were killed; the history store sweeps its own folder.
+        (void)QtConcurrent::run([settings = QFileInfo(defaults.filePath()).absolutePath()] {
+            SaveService::removeLeftOverSideFiles();
+            AtomicFileWriter::removeStaleSideFiles(settings, std::chrono::minutes(1));
+        });
+    };
     s.startUpdates = [this] { m_captureStack->startUpdates(); };
     s.watchTerminationSignal = [this] {
         m_termination = new TerminationWatcher(this);
@@ -82,8 +95,14 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
             [this](const QList<QUrl>& files) { m_delegate->openURLs(files); });
     connect(&events, &Platform::ApplicationEvents::sessionEnding, this,
             [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::logOut); });
-    // Whatever ends the run, the desktop gets its screenshot shortcuts back.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->applicationWillTerminate(); });
+    // Whatever ends the run, the desktop gets its screenshot shortcuts back, and what is still
+    // being written reaches the disk.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this, &defaults] {
+        m_delegate->applicationWillTerminate();
+        FileEditorOpener::cancelPending();
+        defaults.flush();
+        CaptureHistoryStore::shared().flush();
+    });
 }
 
 MorvexApp::~MorvexApp() = default;
@@ -95,5 +114,7 @@ int MorvexApp::run()
     m_tray->show();
     m_delegate->openURLs(m_launch.files);
     m_delegate->applicationDidFinishLaunching();
+    if (m_captureStack)
+        m_captureStack->presentStartupProblems();
     return QApplication::exec();
 }

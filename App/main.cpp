@@ -2,6 +2,7 @@
 #include "App/MorvexApp.h"
 #include "Platform/ApplicationEvents.h"
 #include "Platform/Linux/LinuxServices.h"
+#include "Platform/Linux/LocalApplicationEvents.h"
 #include "Platform/Services.h"
 #include "Utilities/BundleInfo.h"
 
@@ -12,6 +13,23 @@
 
 int main(int argc, char* argv[])
 {
+    // A later start hands its request to the running instance before anything else: that needs
+    // no display, and Qt's own options (one may name a platform this start cannot load) must
+    // not stop it.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    using Platform::Linux::LocalApplicationEvents;
+    switch (LocalApplicationEvents::handOver(Platform::LaunchRequest::fromArguments(arguments, QDir::currentPath()))) {
+    case LocalApplicationEvents::HandOver::taken:
+        return 0;
+    case LocalApplicationEvents::HandOver::unanswered:
+        std::fputs("Morvex is already running but does not answer.\n", stderr);
+        return 1;
+    case LocalApplicationEvents::HandOver::noInstance:
+        break;
+    }
+
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fputs("Morvex needs an X display: DISPLAY is not set.\n", stderr);
         return 2;

@@ -1,9 +1,10 @@
 #include "Capture/PopSound.h"
 
+#include "Platform/AtomicFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -77,8 +78,7 @@ QString PopSound::ensureFile()
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == data)
         return path;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!AtomicFileWriter::replace(path, data).path)
         return {};
     return path;
 }

@@ -1,7 +1,7 @@
 #include "Editor/AnnotationFile.h"
 
 #include "Platform/Log.h"
-#include "Utilities/AtomicFileWriter.h"
+#include "Platform/AtomicFileWriter.h"
 
 #include <QFile>
 #include <QJsonArray>

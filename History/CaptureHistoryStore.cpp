@@ -5,6 +5,8 @@
 #include "History/HistoryImageCodec.h"
 #include "History/HistoryIndex.h"
 #include "History/StagedFileSet.h"
+#include "Platform/AtomicFileWriter.h"
+#include "Platform/CoalescingFileWriter.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
 #include "Settings/PreferenceKeys.h"
@@ -18,11 +20,15 @@
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <chrono>
+
+#include <unistd.h>
 
 namespace K = PreferenceKeys;
 namespace F = HistoryFiles;
@@ -35,13 +41,16 @@ constexpr qint64 kDefaultRetention = 25;
 
 constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
+constexpr std::chrono::seconds kSideFileAge{60};
+
 // "Morvex/History" in the data folder, private to the user. No fallback anywhere else: a
-// shared temporary folder would expose the captures.
-QString makeDirectory(QString root)
+// shared temporary folder would expose the captures. On failure `problem` says why.
+QString makeDirectory(QString root, QString* problem)
 {
     if (root.isEmpty())
         root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (root.isEmpty()) {
+        *problem = QStringLiteral("There is no data folder.");
         Platform::logFailure(QStringLiteral("Morvex: history is unavailable: there is no data folder"));
         return {};
     }
@@ -54,16 +63,35 @@ QString makeDirectory(QString root)
             parent.mkdir(part, kPrivateFolder);
         level = parent.filePath(part);
     }
-    if (!QFileInfo(path).isDir() || !QFile::setPermissions(path, kPrivateFolder)) {
+    // A folder that is private already may stay as it is (a read-only one cannot change).
+    const QFileInfo info(path);
+    const bool isPrivate = info.isDir() && info.ownerId() == ::getuid()
+        && (info.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                   | QFile::WriteUser | QFile::ExeUser))
+            == 0;
+    if (!info.isDir() || (!QFile::setPermissions(path, kPrivateFolder) && !isPrivate)) {
+        *problem = QStringLiteral("Could not create ") + path;
         Platform::logFailure(QStringLiteral("Morvex: history is unavailable: could not create ") + path);
         return {};
     }
     return path;
 }
 
-// Files first, entry after: the entry is inserted only when this succeeds.
+// Reads at most `limit` bytes; nothing when the file holds more (or cannot be read).
+std::optional<QByteArray> readBounded(QFile& file, qint64 limit)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit)
+        return std::nullopt;
+    return bytes;
+}
+
+// Files first, entry after: the entry is inserted only when this succeeds. A failed write
+// puts its reason in `error`.
 bool writeRecording(const QString& dir, const QUuid& id, const QImage& image,
-                    const std::optional<QFuture<std::optional<QByteArray>>>& pngTask)
+                    const std::optional<QFuture<std::optional<QByteArray>>>& pngTask, QString* error)
 {
     QByteArray png;
     if (pngTask) {
@@ -78,7 +106,7 @@ bool writeRecording(const QString& dir, const QUuid& id, const QImage& image,
             return false;
         png = *encoded;
     }
-    if (!F::writeAtomically(dir + QLatin1Char('/') + F::baseImageName(id), png))
+    if (!F::writeAtomically(dir + QLatin1Char('/') + F::baseImageName(id), png, error))
         return false;
     if (const auto thumb = HistoryImageCodec::thumbnailJPEG(image))
         F::writeAtomically(dir + QLatin1Char('/') + F::thumbnailName(id), *thumb);
@@ -88,18 +116,26 @@ bool writeRecording(const QString& dir, const QUuid& id, const QImage& image,
 // All of an edit's files change together or none does, so a new base image never sits
 // beside old annotations (or the other way round).
 bool writeEdit(const QString& dir, const QUuid& id, const QImage& image, const QImage& base,
-               const std::optional<QByteArray>& annotations)
+               const std::optional<QByteArray>& annotations, QString* error)
 {
     StagedFileSet files(dir);
+    const auto failed = [&] {
+        *error = files.error();
+        return false;
+    };
     if (!base.isNull()) {
         const auto png = HistoryImageCodec::encodePNG(base);
-        if (!png || !files.stage(F::baseImageName(id), *png))
+        if (!png)
             return false;
+        if (!files.stage(F::baseImageName(id), *png))
+            return failed();
     }
     if (annotations) {
         const auto png = HistoryImageCodec::encodePNG(image);
-        if (!png || !files.stage(F::editedImageName(id), *png) || !files.stage(F::annotationsName(id), *annotations))
+        if (!png)
             return false;
+        if (!files.stage(F::editedImageName(id), *png) || !files.stage(F::annotationsName(id), *annotations))
+            return failed();
     } else {
         files.removeOnCommit(F::editedImageName(id));
         files.removeOnCommit(F::annotationsName(id));
@@ -107,7 +143,7 @@ bool writeEdit(const QString& dir, const QUuid& id, const QImage& image, const Q
     // A thumbnail that cannot be made keeps the old one; the edit still counts.
     if (const auto thumb = HistoryImageCodec::thumbnailJPEG(image))
         files.stage(F::thumbnailName(id), *thumb);
-    return files.commit();
+    return files.commit() || failed();
 }
 
 // Runs `work` on the main thread unless the store has gone meanwhile.
@@ -142,12 +178,39 @@ CaptureHistoryStore::CaptureHistoryStore(Options options, QObject* parent)
 {
     m_pool.setMaxThreadCount(2);
     m_pool.setThreadPriority(QThread::LowPriority);
-    m_directory = makeDirectory(options.dataRoot);
+    m_directory = makeDirectory(options.dataRoot, &m_unavailable);
+    if (!m_directory.isEmpty()) {
+        m_indexWriter = std::make_unique<CoalescingFileWriter>(
+            filePath(F::indexName), [store = QPointer(this)](const AtomicFileWriter::Result& result) {
+                const QString error = result.path ? QString() : result.error;
+                onMainThread(store, [error](CaptureHistoryStore& s) { s.noteWrite(error); });
+            });
+    }
     followDefaults();
     load();
 }
 
 CaptureHistoryStore::~CaptureHistoryStore() { m_pool.waitForDone(); }
+
+void CaptureHistoryStore::flush()
+{
+    if (m_indexWriter)
+        m_indexWriter->flush();
+    m_cleanUp.waitForFinished();
+}
+
+void CaptureHistoryStore::noteWrite(const QString& error)
+{
+    if (error.isEmpty()) {
+        m_writeFailing = false;
+        return;
+    }
+    if (m_writeFailing)
+        return;
+    m_writeFailing = true;
+    Platform::logFailure(QStringLiteral("Morvex: capture history could not be written: ") + error);
+    emit writeFailed(error);
+}
 
 CaptureHistoryStore& CaptureHistoryStore::shared()
 {
@@ -198,24 +261,37 @@ void CaptureHistoryStore::load()
 {
     if (m_directory.isEmpty())
         return;
-    QFile file(filePath(F::indexName));
-    if (!file.exists())
+    const QString indexPath = filePath(F::indexName);
+    const QFileInfo info(indexPath);
+    if (!info.exists()) {
+        removeLeftOvers();
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    }
+    if (!info.isFile()) {
+        setIndexAside(QStringLiteral("is not a file"));
+        return;
+    }
+    QFile file(indexPath);
+    if (info.size() > maximumIndexBytes) {
+        if (setIndexAside(QStringLiteral("is too large to read (") + QString::number(info.size()) + QStringLiteral(" bytes)")))
+            removeLeftOvers();
+        return;
+    }
+    const std::optional<QByteArray> bytes = readBounded(file, maximumIndexBytes);
+    if (!bytes) {
+        // Unread, the index may still name every file: nothing is cleaned up.
         setIndexAside(QStringLiteral("could not be read"));
         return;
     }
-    const HistoryIndex::Decoded decoded = HistoryIndex::decode(file.readAll());
-    file.close();
+    const HistoryIndex::Decoded decoded = HistoryIndex::decode(*bytes);
 
     bool mayRewrite = true;
     if (decoded.isDamaged()) {
-        setIndexAside(decoded.malformed
-                          ? QStringLiteral("could not be read")
-                          : QStringLiteral("had ") + QString::number(decoded.damagedRecords)
-                                + QStringLiteral(" unreadable record(s)"));
         // The good records replace the index only once the damaged file is safe aside.
-        mayRewrite = !QFile::exists(filePath(F::indexName));
+        mayRewrite = setIndexAside(decoded.malformed
+                                       ? QStringLiteral("could not be read")
+                                       : QStringLiteral("had ") + QString::number(decoded.damagedRecords)
+                                             + QStringLiteral(" unreadable record(s)"));
     }
 
     QList<HistoryEntry> kept;
@@ -235,25 +311,52 @@ void CaptureHistoryStore::load()
     m_entries = kept;
     if (mayRewrite && (decoded.isDamaged() || m_entries.size() != decoded.entries.size()))
         persist();
+    if (mayRewrite)
+        removeLeftOvers();
 }
 
-void CaptureHistoryStore::setIndexAside(const QString& reason)
+bool CaptureHistoryStore::setIndexAside(const QString& reason)
 {
     const QString index = filePath(F::indexName);
     const QString aside = index + QStringLiteral(".damaged-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    if (QFile::rename(index, aside))
+    if (QFile::rename(index, aside)) {
+        m_setAsideIndex = aside;
         Platform::logFailure(QStringLiteral("Morvex: history index ") + reason + QStringLiteral("; it was moved to ") + aside);
-    else
-        Platform::logFailure(QStringLiteral("Morvex: history index ") + reason
-                             + QStringLiteral(" and could not be moved aside: ") + index);
+        return true;
+    }
+    Platform::logFailure(QStringLiteral("Morvex: history index ") + reason
+                         + QStringLiteral(" and could not be moved aside: ") + index);
+    return false;
+}
+
+// Once the index is known: the files of captures it does not name (left by a damaged index,
+// an entry dropped at load or a recording cut short) and side files of killed writes. Only
+// names listed now are removed, so recordings that start meanwhile are safe.
+void CaptureHistoryStore::removeLeftOvers()
+{
+    QSet<QString> named;
+    for (const HistoryEntry& entry : std::as_const(m_entries)) {
+        for (const QString& name : {F::baseImageName(entry.id), F::thumbnailName(entry.id), F::editedImageName(entry.id),
+                                    F::annotationsName(entry.id)})
+            named.insert(name);
+    }
+    QStringList orphans;
+    for (const QString& name : QDir(m_directory).entryList(QDir::Files | QDir::System | QDir::NoSymLinks)) {
+        if (F::isCaptureFileName(name) && !named.contains(name))
+            orphans.append(name);
+    }
+    m_cleanUp = QtConcurrent::run(&m_pool, [dir = m_directory, orphans] {
+        for (const QString& name : orphans)
+            QFile::remove(dir + QLatin1Char('/') + name);
+        AtomicFileWriter::removeStaleSideFiles(dir, kSideFileAge);
+    });
 }
 
 void CaptureHistoryStore::persist()
 {
-    if (m_directory.isEmpty())
-        return;
-    F::writeAtomically(filePath(F::indexName), HistoryIndex::encode(m_entries));
+    if (m_indexWriter)
+        m_indexWriter->schedule([entries = m_entries] { return HistoryIndex::encode(entries); });
 }
 
 void CaptureHistoryStore::deleteFiles(const QUuid& id) const
@@ -270,8 +373,12 @@ void CaptureHistoryStore::record(const CaptureResult& result, const std::optiona
                                  const std::optional<QFuture<std::optional<QByteArray>>>& pngData)
 {
     followDefaults();
-    if (!historyEnabled() || m_directory.isEmpty())
+    if (!historyEnabled())
         return;
+    if (m_directory.isEmpty()) {
+        noteWrite(m_unavailable);
+        return;
+    }
     Recording recording;
     recording.entry.id = result.id;
     recording.entry.date = result.date;
@@ -298,15 +405,19 @@ void CaptureHistoryStore::waitThenWrite(const Recording& recording)
         return;
     }
     m_pool.start([dir = m_directory, recording, store = QPointer(this)] {
-        const bool written = writeRecording(dir, recording.entry.id, recording.image, recording.png);
-        onMainThread(store, [recording, written](CaptureHistoryStore& s) {
-            s.insertRecorded(recording.entry, recording.cap, recording.generation, written);
+        QString error;
+        const bool written = writeRecording(dir, recording.entry.id, recording.image, recording.png, &error);
+        onMainThread(store, [recording, written, error](CaptureHistoryStore& s) {
+            s.insertRecorded(recording.entry, recording.cap, recording.generation, written, error);
         });
     });
 }
 
-void CaptureHistoryStore::insertRecorded(const HistoryEntry& entry, qint64 cap, quint64 generation, bool written)
+void CaptureHistoryStore::insertRecorded(const HistoryEntry& entry, qint64 cap, quint64 generation, bool written,
+                                         const QString& error)
 {
+    if (!error.isEmpty())
+        noteWrite(error);
     if (written && (generation != m_generation || !historyEnabled())) {
         // Cleared or switched off while the files were written: they must not come back.
         if (indexOf(entry.id) < 0)
@@ -406,9 +517,10 @@ void CaptureHistoryStore::updateImage(const QImage& image, const QImage& base, c
     updated.savedPath = savedPath;
 
     auto work = [dir = m_directory, image, base, annotationsData, updated, savedPathAtCall, store = QPointer(this)] {
-        const bool written = writeEdit(dir, updated.id, image, base, annotationsData);
-        onMainThread(store, [updated, savedPathAtCall, written](CaptureHistoryStore& s) {
-            s.applyUpdate(updated, savedPathAtCall, written);
+        QString error;
+        const bool written = writeEdit(dir, updated.id, image, base, annotationsData, &error);
+        onMainThread(store, [updated, savedPathAtCall, written, error](CaptureHistoryStore& s) {
+            s.applyUpdate(updated, savedPathAtCall, written, error);
         });
     };
     // One capture's edits are written one after another, in call order.
@@ -417,8 +529,11 @@ void CaptureHistoryStore::updateImage(const QImage& image, const QImage& base, c
     m_pendingWrites.insert(id, task);
 }
 
-void CaptureHistoryStore::applyUpdate(HistoryEntry updated, const std::optional<QString>& savedPathAtCall, bool written)
+void CaptureHistoryStore::applyUpdate(HistoryEntry updated, const std::optional<QString>& savedPathAtCall, bool written,
+                                      const QString& error)
 {
+    if (!error.isEmpty())
+        noteWrite(error);
     const qsizetype index = written ? indexOf(updated.id) : -1;
     if (written && index < 0)
         deleteFiles(updated.id); // deleted, cleared or pruned meanwhile

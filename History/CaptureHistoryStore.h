@@ -20,6 +20,7 @@
 #include <vector>
 
 class CaptureActivity;
+class CoalescingFileWriter;
 namespace Platform {
 class DefaultsStore;
 }
@@ -28,7 +29,9 @@ class DefaultsStore;
 // user's data folder): "index.json" plus a base image, an edited image, a thumbnail and an
 // annotations file per capture, capped at the retention count. It is the only writer of the
 // folder. Every member runs on the main thread; images are encoded and written in the
-// background and the index is rewritten after every change of the entries.
+// background and the index is rewritten in the background after every change of the entries
+// (a burst of changes is one write). A write that fails is logged and said through
+// `writeFailed`; at start the files no entry names and side files left by killed writes go.
 class CaptureHistoryStore : public QObject, public CaptureHistoryInterface {
     Q_OBJECT
 public:
@@ -38,6 +41,9 @@ public:
         // None: no capture is ever in progress.
         std::shared_ptr<const CaptureActivity> captureActivity;
     };
+
+    // An index larger than this is not read: it is set aside like a damaged one.
+    static constexpr qint64 maximumIndexBytes = 1 << 20;
 
     // Makes the folder and loads the index.
     explicit CaptureHistoryStore(Options options = {}, QObject* parent = nullptr);
@@ -54,6 +60,11 @@ public:
     // for this run (captures go on without it).
     QString directory() const override { return m_directory; }
     bool isAvailable() const { return !m_directory.isEmpty(); }
+    // Where the index found at start was moved because it could not be used (wholly or in
+    // part); empty when it was read.
+    QString setAsideIndexFile() const { return m_setAsideIndex; }
+    // Waits for the index write and the clean-up started so far (not for recordings).
+    void flush();
 
     // Keeps a finished capture while history is on. Returns at once; the entry appears once its
     // files are written, which waits while a capture is in progress (2 s at most). `savedFile`
@@ -89,6 +100,9 @@ signals:
     void entriesChanged();
     // A background write of that capture has ended, whether or not it changed anything.
     void writeFinished(const QUuid& id);
+    // A capture, an edit or the index could not be written (or the folder is unusable), the
+    // first time after writes last worked.
+    void writeFailed(const QString& error);
 
 private:
     struct Recording;
@@ -97,14 +111,17 @@ private:
     void followDefaults();
     void load();
     void persist();
-    void setIndexAside(const QString& reason);
+    bool setIndexAside(const QString& reason);
+    void removeLeftOvers();
+    void noteWrite(const QString& error);
     bool historyEnabled() const;
     bool capturing() const;
     void waitThenWrite(const Recording& recording);
-    void insertRecorded(const HistoryEntry& entry, qint64 cap, quint64 generation, bool written);
+    void insertRecorded(const HistoryEntry& entry, qint64 cap, quint64 generation, bool written, const QString& error);
     void prune(qint64 cap);
     void deleteFiles(const QUuid& id) const;
-    void applyUpdate(HistoryEntry updated, const std::optional<QString>& savedPathAtCall, bool written);
+    void applyUpdate(HistoryEntry updated, const std::optional<QString>& savedPathAtCall, bool written,
+                     const QString& error);
     qsizetype indexOf(const QUuid& id) const;
     QString filePath(const QString& name) const;
     QImage readImage(const QString& name) const;
@@ -113,10 +130,15 @@ private:
     QList<HistoryEntry> m_entries;
     QHash<QString, QImage> m_thumbnailCache;
     QHash<QUuid, QFuture<void>> m_pendingWrites;
+    QFuture<void> m_cleanUp;
     QString m_directory;
+    QString m_unavailable; // why there is no folder
+    QString m_setAsideIndex;
+    bool m_writeFailing = false;
     // Bumped when history is cleared or switched off: recordings still waiting are dropped.
     quint64 m_generation = 0;
     QPointer<Platform::DefaultsStore> m_watchedDefaults;
     QMetaObject::Connection m_defaultsWatch;
     QThreadPool m_pool;
+    std::unique_ptr<CoalescingFileWriter> m_indexWriter; // after the pool: finishes first
 };

@@ -1,6 +1,8 @@
 #include "History/HistoryFiles.h"
 
-#include "Utilities/AtomicFileWriter.h"
+#include "Platform/AtomicFileWriter.h"
+
+#include <QRegularExpression>
 
 namespace HistoryFiles {
 
@@ -10,9 +12,19 @@ QString editedImageName(const QUuid& id) { return stem(id) + QStringLiteral("_ed
 QString thumbnailName(const QUuid& id) { return stem(id) + QStringLiteral("_thumb.jpg"); }
 QString annotationsName(const QUuid& id) { return stem(id) + QStringLiteral("_annotations.json"); }
 
-bool writeAtomically(const QString& path, const QByteArray& data)
+bool writeAtomically(const QString& path, const QByteArray& data, QString* error)
 {
-    return AtomicFileWriter::replace(path, data).path.has_value();
+    const AtomicFileWriter::Result result = AtomicFileWriter::replace(path, data);
+    if (!result.path && error)
+        *error = result.error;
+    return result.path.has_value();
+}
+
+bool isCaptureFileName(const QString& name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}[._]"));
+    return pattern.match(name).hasMatch();
 }
 
 } // namespace HistoryFiles

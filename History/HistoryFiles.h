@@ -15,7 +15,11 @@ QString editedImageName(const QUuid& id);
 QString thumbnailName(const QUuid& id);
 QString annotationsName(const QUuid& id);
 
-// The whole file is replaced at once: a reader, or a crash, never sees half of it.
-bool writeAtomically(const QString& path, const QByteArray& data);
+// The whole file is replaced at once: a reader, or a crash, never sees half of it. On
+// failure `error` (when given) gets the system's description.
+bool writeAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Whether a file name belongs to a capture (it starts with an upper-case UUID).
+bool isCaptureFileName(const QString& name);
 
 } // namespace HistoryFiles

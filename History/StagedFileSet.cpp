@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -51,7 +52,7 @@ QString StagedFileSet::path(const QString& name) const { return m_directory + QL
 
 bool StagedFileSet::stage(const QString& name, const QByteArray& data)
 {
-    if (!HistoryFiles::writeAtomically(path(name) + kStagedSuffix, data))
+    if (!HistoryFiles::writeAtomically(path(name) + kStagedSuffix, data, &m_error))
         return false;
     m_changes.push_back({name, true});
     return true;
@@ -80,6 +81,7 @@ bool StagedFileSet::commit()
         if (QFileInfo(step.target).isFile()) {
             step.kept = step.target + kKeptSuffix;
             if (!keepAside(step.target, step.kept)) {
+                m_error = QString::fromLocal8Bit(std::strerror(errno));
                 step.kept.clear();
                 dropKept();
                 return false;
@@ -94,6 +96,7 @@ bool StagedFileSet::commit()
                                              : removeIfPresent(step.target);
         if (ok)
             continue;
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
         // Put back what was switched already, newest first.
         for (std::size_t i = done; i-- > 0;) {
             const Step& back = steps[i];

@@ -22,6 +22,9 @@ public:
     // Everything or nothing.
     bool commit();
 
+    // The system's description of the step that failed.
+    QString error() const { return m_error; }
+
 private:
     struct Change {
         QString name;
@@ -31,5 +34,6 @@ private:
 
     QString m_directory;
     std::vector<Change> m_changes;
+    QString m_error;
     bool m_committed = false;
 };

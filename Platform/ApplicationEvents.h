@@ -14,7 +14,8 @@ struct LaunchRequest {
 
     static inline const QString autostartFlag = QStringLiteral("--autostart");
     // From the program's arguments (the program name first), relative paths resolved against
-    // `workingDirectory`.
+    // `workingDirectory`. Options are left out, Qt's own with their values, so the raw
+    // command line gives the same request as the one Qt has read.
     static LaunchRequest fromArguments(const QStringList& arguments, const QString& workingDirectory);
 };
 

@@ -1,5 +1,6 @@
 #include "Platform/DefaultsStore.h"
 
+#include "Platform/CoalescingFileWriter.h"
 #include "Platform/Log.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -23,6 +23,10 @@ namespace {
 // would read back as one of these tagged forms is wrapped as {"$dict": {...}}.
 const QString kDataTag = QStringLiteral("$data");
 const QString kDictTag = QStringLiteral("$dict");
+
+constexpr unsigned kPrivateFile = 0600;
+// Doubles at or beyond this do not fit a qint64.
+constexpr double kIntegerLimit = 9.2e18;
 
 bool looksTagged(const QJsonObject& object)
 {
@@ -141,13 +145,71 @@ bool isNumber(const QVariant& v)
     }
 }
 
+// A number as an integer (doubles truncated, numbers written out parsed), when it is one
+// that fits.
+std::optional<qint64> integerFrom(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    if (v.typeId() == QMetaType::ULong || v.typeId() == QMetaType::ULongLong) {
+        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return v.toLongLong();
+    }
+    if (isNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float)
+        return v.toLongLong();
+    double d = 0;
+    if (isNumber(v)) {
+        d = v.toDouble();
+    } else if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString().trimmed();
+        bool ok = false;
+        if (const qint64 exact = text.toLongLong(&ok); ok)
+            return exact;
+        d = text.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!std::isfinite(d) || std::abs(d) >= kIntegerLimit)
+        return std::nullopt;
+    return qint64(d);
+}
+
+std::optional<double> doubleFrom(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1.0 : 0.0;
+    double d = 0;
+    if (isNumber(v)) {
+        d = v.toDouble();
+    } else if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        d = v.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
 } // namespace
 
 DefaultsStore::DefaultsStore(QString filePath, QObject* parent) : QObject(parent), m_path(std::move(filePath))
 {
-    if (!m_path.isEmpty())
-        load();
+    if (m_path.isEmpty())
+        return;
+    load();
+    m_writer = std::make_unique<CoalescingFileWriter>(
+        m_path, [this](const AtomicFileWriter::Result& result) { reportWrite(result.path ? QString() : result.error); },
+        kPrivateFile);
 }
+
+DefaultsStore::~DefaultsStore() = default;
 
 QString DefaultsStore::standardFilePath()
 {
@@ -157,13 +219,29 @@ QString DefaultsStore::standardFilePath()
 
 void DefaultsStore::load()
 {
-    QFile file(m_path);
-    if (!file.exists())
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink())
         return;
+    if (!info.isFile()) {
+        setAside(QStringLiteral("is not a file"));
+        return;
+    }
+    if (info.size() > maximumFileBytes) {
+        setAside(QStringLiteral("is too large to read (") + QString::number(info.size()) + QStringLiteral(" bytes)"));
+        return;
+    }
+    QFile file(m_path);
     QJsonParseError error{};
     QJsonDocument document;
-    if (file.open(QIODevice::ReadOnly))
-        document = QJsonDocument::fromJson(file.readAll(), &error);
+    // At most one byte more than allowed: a file that grew meanwhile is still refused.
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.read(maximumFileBytes + 1);
+        if (bytes.size() > maximumFileBytes) {
+            setAside(QStringLiteral("is too large to read"));
+            return;
+        }
+        document = QJsonDocument::fromJson(bytes, &error);
+    }
     file.close();
     if (document.isObject() && error.error == QJsonParseError::NoError) {
         const QJsonObject object = document.object();
@@ -171,37 +249,67 @@ void DefaultsStore::load()
             m_stored.insert(it.key(), fromJson(it.value()));
         return;
     }
-    const QString aside = m_path + QStringLiteral(".unreadable-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    if (QFile::rename(m_path, aside))
-        logFailure(QStringLiteral("Morvex: settings file was unreadable and was moved to ") + aside);
-    else
-        logFailure(QStringLiteral("Morvex: settings file was unreadable and could not be moved: ") + m_path);
+    setAside(QStringLiteral("was unreadable"));
 }
 
-bool DefaultsStore::writeLocked() const
+void DefaultsStore::setAside(const QString& reason)
 {
-    if (m_path.isEmpty())
-        return true;
+    const QString aside = m_path + QStringLiteral(".unreadable-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (QFile::rename(m_path, aside)) {
+        m_setAside = aside;
+        logFailure(QStringLiteral("Morvex: settings file ") + reason + QStringLiteral(" and was moved to ") + aside);
+    } else {
+        logFailure(QStringLiteral("Morvex: settings file ") + reason + QStringLiteral(" and could not be moved: ") + m_path);
+    }
+}
+
+std::optional<QByteArray> DefaultsStore::contents() const
+{
+    QVariantMap stored;
+    {
+        std::lock_guard lock(m_mutex);
+        stored = m_stored; // shared, not copied: serialising happens outside the lock
+    }
     const QFileInfo info(m_path);
     QDir dir = info.dir();
     if (!dir.exists()) {
-        if (!dir.mkpath(QStringLiteral(".")))
-            return false;
-        QFile::setPermissions(dir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner);
+        // A folder that cannot be made fails the write, which says so.
+        if (dir.mkpath(QStringLiteral(".")))
+            QFile::setPermissions(dir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner);
     }
     QJsonObject object;
-    for (auto it = m_stored.begin(); it != m_stored.end(); ++it) {
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
         if (const auto json = toJson(it.value()))
             object.insert(it.key(), *json);
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.commit();
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+void DefaultsStore::scheduleWriteLocked()
+{
+    if (m_writer)
+        m_writer->schedule([this] { return contents(); });
+}
+
+void DefaultsStore::reportWrite(const QString& error)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const bool first = !error.isEmpty() && !m_writeFailing;
+        m_writeFailing = !error.isEmpty();
+        if (!first)
+            return;
+    }
+    logFailure(QStringLiteral("Morvex: could not write settings file ") + m_path + QStringLiteral(": ") + error);
+    emit writeFailed(error);
+}
+
+void DefaultsStore::flush()
+{
+    if (m_writer)
+        m_writer->flush();
 }
 
 void DefaultsStore::registerDefaults(const QVariantMap& values)
@@ -209,6 +317,12 @@ void DefaultsStore::registerDefaults(const QVariantMap& values)
     std::lock_guard lock(m_mutex);
     for (auto it = values.begin(); it != values.end(); ++it)
         m_registered.insert(it.key(), it.value());
+}
+
+void DefaultsStore::registerRanges(const QHash<QString, NumberRange>& ranges)
+{
+    std::lock_guard lock(m_mutex);
+    m_ranges.insert(ranges);
 }
 
 QVariant DefaultsStore::object(const QString& key) const
@@ -243,35 +357,38 @@ bool DefaultsStore::boolValue(const QString& key) const
     return false;
 }
 
+bool DefaultsStore::readsAsNumber(const QVariant& value) { return doubleFrom(value).has_value() || integerFrom(value).has_value(); }
+
+std::optional<DefaultsStore::NumberRange> DefaultsStore::rangeLocked(const QString& key) const
+{
+    const auto it = m_ranges.constFind(key);
+    return it == m_ranges.constEnd() ? std::nullopt : std::optional<NumberRange>(*it);
+}
+
 qint64 DefaultsStore::integer(const QString& key) const
 {
-    const QVariant v = object(key);
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? 1 : 0;
-    if (isNumber(v)) {
-        const double d = v.toDouble();
-        if (!std::isfinite(d) || std::abs(d) >= 9.2e18)
-            return 0;
-        return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float ? qint64(d) : v.toLongLong();
+    std::lock_guard lock(m_mutex);
+    const auto stored = m_stored.constFind(key);
+    if (stored != m_stored.constEnd()) {
+        const auto value = integerFrom(*stored);
+        const auto range = rangeLocked(key);
+        if (value && (!range || (double(*value) >= range->minimum && double(*value) <= range->maximum)))
+            return *value;
     }
-    if (v.typeId() == QMetaType::QString) {
-        // Out of range (or not a number at all) reads as 0, never an undefined cast.
-        const double d = v.toString().trimmed().toDouble();
-        return std::isfinite(d) && std::abs(d) < 9.2e18 ? qint64(d) : 0;
-    }
-    return 0;
+    return integerFrom(m_registered.value(key)).value_or(0);
 }
 
 double DefaultsStore::doubleValue(const QString& key) const
 {
-    const QVariant v = object(key);
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? 1.0 : 0.0;
-    if (isNumber(v))
-        return v.toDouble();
-    if (v.typeId() == QMetaType::QString)
-        return v.toString().trimmed().toDouble();
-    return 0.0;
+    std::lock_guard lock(m_mutex);
+    const auto stored = m_stored.constFind(key);
+    if (stored != m_stored.constEnd()) {
+        const auto value = doubleFrom(*stored);
+        const auto range = rangeLocked(key);
+        if (value && (!range || (*value >= range->minimum && *value <= range->maximum)))
+            return *value;
+    }
+    return doubleFrom(m_registered.value(key)).value_or(0.0);
 }
 
 std::optional<QString> DefaultsStore::string(const QString& key) const
@@ -321,8 +438,7 @@ void DefaultsStore::set(const QString& key, const QVariant& value)
     {
         std::lock_guard lock(m_mutex);
         m_stored.insert(key, value.typeId() == QMetaType::QStringList ? QVariant(value.toList()) : value);
-        if (!writeLocked())
-            logFailure(QStringLiteral("Morvex: could not write settings file ") + m_path);
+        scheduleWriteLocked();
     }
     emit changed(key);
 }
@@ -333,8 +449,7 @@ void DefaultsStore::remove(const QString& key)
         std::lock_guard lock(m_mutex);
         if (!m_stored.remove(key))
             return;
-        if (!writeLocked())
-            logFailure(QStringLiteral("Morvex: could not write settings file ") + m_path);
+        scheduleWriteLocked();
     }
     emit changed(key);
 }

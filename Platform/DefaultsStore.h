@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <mutex>
 #include <optional>
+
+class CoalescingFileWriter;
 
 namespace Platform {
 
@@ -13,27 +17,44 @@ namespace Platform {
 // under string keys, a registration domain that is never written, and a change signal.
 // Safe to call from any thread; `changed` is emitted on the calling thread.
 //
-// With a file path the stored values are kept as JSON and rewritten atomically on every
-// change; an unreadable file is moved aside and the store starts empty. Without a path the
-// store lives in memory only (tests).
+// With a file path the stored values are kept as JSON, rewritten atomically in the
+// background after changes (a burst of changes is one write); an unreadable or oversized
+// file is moved aside and the store starts empty. Without a path the store lives in memory
+// only (tests).
 class DefaultsStore : public QObject {
     Q_OBJECT
 public:
+    // Where a stored number must lie for a key; outside it the registered value applies.
+    struct NumberRange {
+        double minimum;
+        double maximum;
+    };
+
+    // A settings file larger than this is not read: it is set aside like a damaged one.
+    static constexpr qint64 maximumFileBytes = 4 << 20;
+
     explicit DefaultsStore(QString filePath = {}, QObject* parent = nullptr);
+    ~DefaultsStore() override; // finishes the pending write
 
     // "$XDG_CONFIG_HOME/morvex/defaults.json".
     static QString standardFilePath();
 
     // Adds values that apply to every key without a stored value. Never persisted.
     void registerDefaults(const QVariantMap& values);
+    // Adds the ranges the stored numbers of these keys must lie in.
+    void registerRanges(const QHash<QString, NumberRange>& ranges);
 
     // The stored value, else the registered one, else an invalid QVariant.
     QVariant object(const QString& key) const;
+    // Whether a value reads as a number: a number, a Bool or a number written out.
+    static bool readsAsNumber(const QVariant& value);
     // Only what is stored: tells "absent" from "stored".
     std::optional<QVariant> storedObject(const QString& key) const;
     bool isStored(const QString& key) const;
 
-    // Typed reads over `object`: absent or unconvertible values read as false, 0 or 0.0.
+    // Typed reads over `object`: absent or unconvertible values read as false, 0 or 0.0. A
+    // stored number that is not one (or a number written out), not finite, beyond the range
+    // of the type or outside the key's registered range reads as the registered value.
     bool boolValue(const QString& key) const;
     qint64 integer(const QString& key) const;
     double doubleValue(const QString& key) const;
@@ -49,18 +70,34 @@ public:
     void remove(const QString& key);
 
     QString filePath() const { return m_path; }
+    // Where the file found at start was moved because it could not be used; empty when it
+    // was read (or there was none).
+    QString setAsideFile() const { return m_setAside; }
+    // Waits until every change so far is on disk, or its write has failed.
+    void flush();
 
 signals:
     void changed(const QString& key);
+    // Writing the file failed after it last succeeded (said once until a write works again);
+    // emitted on the writer's thread.
+    void writeFailed(const QString& error);
 
 private:
     void load();
-    bool writeLocked() const;
+    void setAside(const QString& reason);
+    void scheduleWriteLocked();
+    std::optional<QByteArray> contents() const;
+    void reportWrite(const QString& error);
+    std::optional<NumberRange> rangeLocked(const QString& key) const;
 
     const QString m_path;
     mutable std::mutex m_mutex;
     QVariantMap m_stored;
     QVariantMap m_registered;
+    QHash<QString, NumberRange> m_ranges;
+    QString m_setAside;
+    bool m_writeFailing = false; // guarded by m_mutex
+    std::unique_ptr<CoalescingFileWriter> m_writer; // last: finishes before the rest goes
 };
 
 } // namespace Platform

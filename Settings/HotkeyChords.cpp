@@ -23,7 +23,12 @@ std::vector<SystemScreenshotChord> systemScreenshotChords()
 
 std::optional<KeyCombo> hotkeyCombo(HotkeyAction action, const Platform::DefaultsStore& store)
 {
-    return KeyCombo::fromStored(store.integer(hotkeyDefaultsKey(action)));
+    // A stored value that is no number at all means no chord; a number beyond the range of
+    // the stored form reads as the registered chord.
+    const QString key = hotkeyDefaultsKey(action);
+    if (const auto stored = store.storedObject(key); stored && !Platform::DefaultsStore::readsAsNumber(*stored))
+        return std::nullopt;
+    return KeyCombo::fromStored(store.integer(key));
 }
 
 std::optional<KeyCombo> hotkeyCombo(HotkeyAction action)

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <limits>
+
 namespace K = PreferenceKeys;
 
 Preferences::Preferences(Platform::DefaultsStore& defaults) : m_defaults(&defaults) {}
@@ -56,7 +58,21 @@ QVariantMap Preferences::registeredDefaults()
     return values;
 }
 
-void Preferences::registerDefaults(Platform::DefaultsStore& store) { store.registerDefaults(registeredDefaults()); }
+void Preferences::registerDefaults(Platform::DefaultsStore& store)
+{
+    store.registerDefaults(registeredDefaults());
+    // Beyond these a stored number would make the reader misbehave (a timer that overflows,
+    // a quality the encoder refuses, a stroke nobody can draw); the registered value stands in.
+    constexpr double day = 24 * 60 * 60;
+    constexpr double lowest = -std::numeric_limits<double>::max();
+    store.registerRanges({
+        {K::previewDurationSeconds, {lowest, day}},
+        {K::jpegQuality, {0.0, 1.0}},
+        {K::selfTimerSeconds, {1, 60 * 60}},
+        {K::annotationStrokeWidth, {minimumStrokeWidth, maximumStrokeWidth}},
+        {K::annotationDimLevel, {0.0, 1.0}},
+    });
+}
 
 MeasureUnit Preferences::measureUnit() const
 {
@@ -128,8 +144,12 @@ double Preferences::toolStrokeWidth(const QString& tool) const
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
-    case QMetaType::LongLong:
-        return stored.toDouble();
+    case QMetaType::LongLong: {
+        const double width = stored.toDouble();
+        if (width >= minimumStrokeWidth && width <= maximumStrokeWidth)
+            return width;
+        break;
+    }
     default:
         break;
     }

@@ -31,7 +31,12 @@ public:
 
     // The registered defaults of every setting and hot-key key (never persisted).
     static QVariantMap registeredDefaults();
+    // Registers the defaults and the ranges their stored numbers must lie in.
     static void registerDefaults(Platform::DefaultsStore& store);
+
+    // Stroke widths the editor can draw; a stored width outside is not used.
+    static constexpr double minimumStrokeWidth = 0.5;
+    static constexpr double maximumStrokeWidth = 100.0;
 
     MeasureUnit measureUnit() const;
     WindowBackdropStyle windowBackdropStyle() const;

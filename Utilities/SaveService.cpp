@@ -7,7 +7,7 @@
 #include "Platform/Workspace.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
-#include "Utilities/AtomicFileWriter.h"
+#include "Platform/AtomicFileWriter.h"
 #include "Utilities/FileNameFormatter.h"
 
 #include <QDir>
@@ -22,6 +22,8 @@
 
 #include <chrono>
 #include <future>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace K = PreferenceKeys;
@@ -123,17 +125,48 @@ std::optional<QString> makePrivateTempFolder()
     return folder;
 }
 
-// The save folder for a new file. A chosen folder that has gone away is made again rather
-// than silently swapped for the default one; the bookmark is the folder's absolute path
-// (Preferences::saveFolderBookmark).
-QString folderForNewFile(const Preferences& preferences)
+// Makes the folder and its missing parents; the errno of the step that failed, else 0.
+int makeFolders(const QString& path)
 {
-    if (const auto bookmark = preferences.defaults().data(K::saveLocationBookmark)) {
-        const QString chosen = QString::fromUtf8(*bookmark);
-        if (QDir::isAbsolutePath(chosen) && !QFileInfo::exists(chosen))
-            QDir().mkpath(chosen);
+    QStringList missing;
+    QString current = QDir::cleanPath(path);
+    while (!QFileInfo::exists(current) && !QFileInfo(current).isSymLink()) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).absolutePath();
+        if (parent == current)
+            break;
+        current = parent;
     }
-    return preferences.resolvedSaveDirectory();
+    for (const QString& folder : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+    }
+    return 0;
+}
+
+struct SaveFolder {
+    QString path;
+    QString problem; // for the user; empty when the folder can be used
+};
+
+// The save folder for a new file. A chosen folder is never silently swapped for the default
+// one: one that has gone away is made again, and one that cannot be used is named in the
+// failure. The bookmark is the folder's absolute path (Preferences::saveFolderBookmark).
+SaveFolder folderForNewFile(const Preferences& preferences)
+{
+    const auto bookmark = preferences.defaults().data(K::saveLocationBookmark);
+    const QString chosen = bookmark ? QString::fromUtf8(*bookmark) : QString();
+    if (chosen.isEmpty() || !QDir::isAbsolutePath(chosen))
+        return {preferences.resolvedSaveDirectory(), {}};
+    const QFileInfo info(chosen);
+    if (info.isDir())
+        return {chosen, {}};
+    if (info.exists() || info.isSymLink())
+        return {chosen, QStringLiteral("The save folder ") + chosen + QStringLiteral(" is not a folder.")};
+    if (const int code = makeFolders(chosen))
+        return {chosen, QStringLiteral("The save folder ") + chosen + QStringLiteral(" could not be created: ")
+                            + QString::fromLocal8Bit(std::strerror(code))};
+    return {chosen, {}};
 }
 
 void reveal(const QString& path)
@@ -158,7 +191,11 @@ std::optional<QString> SaveService::saveToDefaultLocation(const QImage& image, c
         return fail(QStringLiteral("The image is empty or too large to save."));
     const Preferences preferences = Preferences::shared();
     const Platform::DefaultsStore& defaults = preferences.defaults();
-    const QString folder = folderForNewFile(preferences);
+    const SaveFolder folder = folderForNewFile(preferences);
+    if (!folder.problem.isEmpty()) {
+        Platform::logFailure(QStringLiteral("Morvex save failed: ") + folder.problem);
+        return fail(folder.problem);
+    }
     const Prepared prepared = retinaAdjusted(image, pixelScale, defaults);
     const ImageFormat format = resolvedFormat(prepared.image);
 
@@ -170,7 +207,7 @@ std::optional<QString> SaveService::saveToDefaultLocation(const QImage& image, c
     if (!bytes)
         return fail(QStringLiteral("The image could not be encoded as ") + rawValue(format).toUpper() + QLatin1Char('.'));
 
-    const auto result = AtomicFileWriter::createUnique(folder, fileName(templateName(preferences, date), format), *bytes);
+    const auto result = AtomicFileWriter::createUnique(folder.path, fileName(templateName(preferences, date), format), *bytes);
     if (!result.path) {
         Platform::logFailure(QStringLiteral("Morvex save failed: ") + result.error);
         return fail(result.error);
@@ -252,7 +289,8 @@ std::optional<QString> SaveService::writeTempFile(const QByteArray& data, const 
 }
 
 void SaveService::saveWithPanel(const QImage& image, const QString& suggestedName, ImageFormat format, double quality,
-                                QWidget* attachedTo, std::function<void(const QString&)> onSaved)
+                                QWidget* attachedTo, std::function<void(const QString&)> onSaved,
+                                std::function<void(const QString& why)> onFailed)
 {
     if (!ImageExtensions::isUsable(image))
         return;
@@ -263,7 +301,7 @@ void SaveService::saveWithPanel(const QImage& image, const QString& suggestedNam
     dialog->setDefaultSuffix(rawValue(format));
     dialog->setDirectory(Preferences::shared().resolvedSaveDirectory());
     dialog->selectFile(fileName(suggestedName, format));
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, image, format, quality, onSaved](int answer) {
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, image, format, quality, onSaved, onFailed](int answer) {
         dialog->deleteLater();
         const QStringList chosen = dialog->selectedFiles();
         if (answer != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
@@ -271,8 +309,11 @@ void SaveService::saveWithPanel(const QImage& image, const QString& suggestedNam
         const QString confirmed = chosen.first();
         const QString path = withExtensionOf(confirmed, format);
         const auto bytes = ImageExtensions::encoded(image, format, quality);
-        if (!bytes)
+        if (!bytes) {
+            if (onFailed)
+                onFailed(QStringLiteral("The image could not be encoded as ") + rawValue(format).toUpper() + QLatin1Char('.'));
             return;
+        }
         // The dialog asked before replacing only the name it showed; a name we extended
         // gets a fresh number rather than replacing a file nobody confirmed.
         const QFileInfo target(path);
@@ -280,6 +321,8 @@ void SaveService::saveWithPanel(const QImage& image, const QString& suggestedNam
                                               : AtomicFileWriter::createUnique(target.absolutePath(), target.fileName(), *bytes);
         if (!result.path) {
             Platform::logFailure(QStringLiteral("Morvex save-as failed: ") + result.error);
+            if (onFailed)
+                onFailed(result.error);
             return;
         }
         reveal(*result.path);
@@ -300,19 +343,28 @@ void SaveService::saveWithPanel(const QImage& image, const QString& suggestedNam
 void SaveService::saveEditorImageInBackground(const QImage& image, const std::optional<QString>& sourceFile,
                                               const std::optional<QString>& existingSavedFile,
                                               std::optional<double> pixelScale,
-                                              std::function<void(std::optional<QString>)> completion)
+                                              std::function<void(std::optional<QString> file, QString failure)> completion)
 {
     editorSaveQueue().start([image, sourceFile, existingSavedFile, pixelScale, completion] {
         std::optional<QString> saved;
+        QString failure;
         if (sourceFile && overwriteFile(image, *sourceFile))
             saved = sourceFile;
         else if (existingSavedFile && overwrite(image, *existingSavedFile, pixelScale))
             saved = existingSavedFile;
         else
-            saved = saveToDefaultLocation(image, QDateTime::currentDateTime(), pixelScale);
+            saved = saveToDefaultLocation(image, QDateTime::currentDateTime(), pixelScale, std::nullopt, &failure);
         if (completion && QCoreApplication::instance())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [completion, saved] { completion(saved); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [completion, saved, failure] { completion(saved, failure); }, Qt::QueuedConnection);
     });
+}
+
+void SaveService::removeLeftOverSideFiles()
+{
+    const auto bookmark = Preferences::shared().defaults().data(K::saveLocationBookmark);
+    const auto chosen = bookmark ? Preferences::resolveSaveFolderBookmark(*bookmark) : std::nullopt;
+    AtomicFileWriter::removeStaleSideFiles(chosen.value_or(Preferences::defaultSaveDirectory()), std::chrono::minutes(1));
 }
 
 QThreadPool& SaveService::editorSaveQueue()

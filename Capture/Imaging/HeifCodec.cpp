@@ -128,7 +128,8 @@ std::optional<QImage> decode(const QByteArray& data)
     const Handle handle(rawHandle);
     const int width = heif_image_handle_get_width(handle.get());
     const int height = heif_image_handle_get_height(handle.get());
-    if (width <= 0 || height <= 0 || width > ImageExtensions::maximumSide || height > ImageExtensions::maximumSide)
+    if (width <= 0 || height <= 0 || width > ImageExtensions::maximumSide || height > ImageExtensions::maximumSide
+        || qint64(width) * height > ImageExtensions::maximumDecodedPixels)
         return std::nullopt;
 
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;

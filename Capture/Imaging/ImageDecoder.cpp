@@ -8,13 +8,51 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ImageDecoder {
 
 namespace {
 
-constexpr int readerAllocationLimitMB = 4096;
+// Above the largest picture the pixel limit lets through, at four bytes a pixel.
+constexpr int readerAllocationLimitMB = 1024;
+
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor() { ::close(fd); }
+};
+
+// What Qt reads that Morvex opens: raster images only, never a vector drawing or a document.
+// Plain constants, so a read still running at exit finds them.
+bool isRasterFormat(const QByteArray& format)
+{
+    constexpr const char* formats[] = {"png", "jpeg", "jpg", "gif", "bmp", "tiff", "tif", "webp"};
+    return std::any_of(std::begin(formats), std::end(formats), [&](const char* f) { return format == f; });
+}
+
+bool withinLimits(const QSize& size)
+{
+    return size.width() <= ImageExtensions::maximumSide && size.height() <= ImageExtensions::maximumSide
+        && qint64(size.width()) * size.height() <= ImageExtensions::maximumDecodedPixels;
+}
+
+QString damaged() { return QStringLiteral("The image is damaged or incomplete."); }
+
+QString tooLarge(const QSize& size)
+{
+    return QStringLiteral("The picture is too large (%1 × %2 pixels).").arg(size.width()).arg(size.height());
+}
+
+QString fileTooLarge()
+{
+    return QStringLiteral("The file is larger than %1 MB.").arg(maximumFileBytes >> 20);
+}
 
 quint32 bigEndian32(const QByteArray& data, qsizetype offset)
 {
@@ -77,40 +115,87 @@ bool jpegIsComplete(const QByteArray& data)
 
 } // namespace
 
-std::optional<QImage> decode(const QByteArray& data, Orientation orientation)
+std::optional<QImage> decode(const QByteArray& data, Orientation orientation, QString* refusal)
 {
+    const auto refuse = [refusal](const QString& why) {
+        if (refusal)
+            *refusal = why;
+        return std::nullopt;
+    };
     if (data.isEmpty())
-        return std::nullopt;
-    if (HeifCodec::looksLikeHeif(data))
-        return HeifCodec::decode(data);
+        return refuse(QStringLiteral("The file is empty."));
+    if (HeifCodec::looksLikeHeif(data)) {
+        if (auto image = HeifCodec::decode(data))
+            return image;
+        return refuse(QStringLiteral("The image is damaged or too large."));
+    }
     if (startsWith(data, "\x89PNG\r\n\x1a\n", 8) && !pngIsComplete(data))
-        return std::nullopt;
+        return refuse(damaged());
     if (startsWith(data, "\xff\xd8", 2) && !jpegIsComplete(data))
-        return std::nullopt;
+        return refuse(damaged());
 
     QByteArray copy = data; // shares the bytes; the buffer needs a non-const array
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+        return refuse(damaged());
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (!isRasterFormat(format))
+        return refuse(QStringLiteral("It is not an image Morvex opens."));
+    buffer.seek(0);
+    QImageReader reader(&buffer, format);
     reader.setAllocationLimit(readerAllocationLimitMB);
     reader.setAutoTransform(orientation == Orientation::upright);
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > ImageExtensions::maximumSide || size.height() > ImageExtensions::maximumSide))
-        return std::nullopt;
+    if (size.isValid() && !withinLimits(size))
+        return refuse(tooLarge(size));
     QImage image;
-    if (!reader.read(&image) || !ImageExtensions::isUsable(image))
-        return std::nullopt;
+    if (!reader.read(&image))
+        return refuse(damaged());
+    if (!withinLimits(image.size()))
+        return refuse(tooLarge(image.size()));
+    if (!ImageExtensions::isUsable(image))
+        return refuse(damaged());
     return image;
 }
 
-std::optional<QImage> decodeFile(const QString& path, Orientation orientation)
+std::optional<QImage> decodeFile(const QString& path, Orientation orientation, QString* refusal)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto refuse = [refusal](const QString& why) {
+        if (refusal)
+            *refusal = why;
         return std::nullopt;
-    return decode(file.readAll(), orientation);
+    };
+    // Opened before it is looked at, so what is looked at is what is read. Without blocking:
+    // opening a pipe would otherwise wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return refuse(QStringLiteral("It could not be read: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    const FileDescriptor file{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return refuse(QStringLiteral("It could not be read: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        return refuse(QStringLiteral("It is not a regular file."));
+    if (info.st_size > maximumFileBytes)
+        return refuse(fileTooLarge());
+    // Back to blocking reads, which a regular file never holds up for long.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QByteArray data;
+    data.reserve(qsizetype(info.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return refuse(QStringLiteral("It could not be read: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        if (data.size() + n > maximumFileBytes)
+            return refuse(fileTooLarge()); // it grew while it was read
+        data.append(chunk, n);
+    }
+    return decode(data, orientation, refusal);
 }
 
 } // namespace ImageDecoder

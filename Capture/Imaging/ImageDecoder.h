@@ -6,15 +6,25 @@
 
 #include <optional>
 
-// Reads image files: HEIC through libheif, everything else through Qt's readers. A file
-// that is truncated, corrupt or larger than ImageExtensions::maximumSide on a side gives
-// nothing rather than a partly grey picture.
+// Reads image files: HEIC through libheif, the other raster formats Morvex opens (PNG, JPEG,
+// GIF, BMP, TIFF, WebP) through Qt's readers, picked by their content rather than their name.
+// A file that is truncated, corrupt, of another kind (a vector drawing named .png), larger
+// than ImageExtensions::maximumSide on a side or of more than maximumDecodedPixels pixels
+// gives nothing rather than a partly grey picture or a vast allocation. Where asked, `refusal`
+// says why in words for the user. Safe from any thread.
 namespace ImageDecoder {
 
 // Upright turns photographs by their stored orientation (EXIF); as stored keeps the pixels.
 enum class Orientation { asStored, upright };
 
-std::optional<QImage> decode(const QByteArray& data, Orientation orientation = Orientation::asStored);
-std::optional<QImage> decodeFile(const QString& path, Orientation orientation = Orientation::asStored);
+// Files larger than this are not read.
+inline constexpr qint64 maximumFileBytes = qint64(256) << 20;
+
+std::optional<QImage> decode(const QByteArray& data, Orientation orientation = Orientation::asStored,
+                             QString* refusal = nullptr);
+// Only regular files are read (never a pipe, a device or a folder, which could block or never
+// end), and only up to maximumFileBytes.
+std::optional<QImage> decodeFile(const QString& path, Orientation orientation = Orientation::asStored,
+                                 QString* refusal = nullptr);
 
 } // namespace ImageDecoder

@@ -1,6 +1,8 @@
 #include "Platform/Linux/GnomeScreenshotKeys.h"
 
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/KeyCodes.h"
+#include "Platform/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <xkbcommon/xkbcommon.h>
@@ -116,11 +117,10 @@ QJsonObject readSaved(const QString& path)
 bool writeSaved(const QString& path, const QJsonObject& saved)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(saved).toJson(QJsonDocument::Compact));
-    return file.commit();
+    const auto result = AtomicFileWriter::replace(path, QJsonDocument(saved).toJson(QJsonDocument::Compact));
+    if (!result.path)
+        Platform::logFailure(QStringLiteral("Morvex: could not write ") + path + QStringLiteral(": ") + result.error);
+    return result.path.has_value();
 }
 
 } // namespace

@@ -9,16 +9,25 @@
 #include <QLocalSocket>
 #include <QSessionManager>
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace Platform::Linux {
 
 namespace {
 
-constexpr int handOverTimeoutMs = 5000;
-constexpr qsizetype maxRequestBytes = 1 << 20;
+constexpr int handOverTimeoutSeconds = 5;
+// One line holds one file URL; a path the system accepts is far shorter, even escaped.
+constexpr qsizetype maxLineBytes = 64 * 1024;
 const QByteArray reopenVerb = "reopen";
 const QByteArray openVerb = "open";
 const QByteArray acknowledgement = "ok\n";
@@ -45,6 +54,25 @@ bool peerIsThisUser(const QLocalSocket& socket)
     if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return false;
     return credentials.uid == ::getuid();
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+
+bool sendAll(int fd, const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false; // a time-out too: the instance stopped reading
+        done += n;
+    }
+    return true;
 }
 
 QByteArray encode(const LaunchRequest& request)
@@ -108,21 +136,53 @@ ApplicationEvents::Role LocalApplicationEvents::claimInstance(const LaunchReques
 
 LocalApplicationEvents::HandOver LocalApplicationEvents::handOver(const LaunchRequest& request)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(handOverTimeoutMs))
+    const QByteArray path = QFile::encodeName(socketPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
         return HandOver::noInstance;
-    if (!peerIsThisUser(socket))
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return HandOver::noInstance;
+    const Descriptor socket{fd};
+    // Every wait is bounded: connecting (a full backlog), sending and reading the answer.
+    const timeval timeout{handOverTimeoutSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINTR)
+            continue;
+        // An instance that is there but does not take the call still owns the socket.
+        return errno == EAGAIN || errno == EINPROGRESS || errno == ETIMEDOUT ? HandOver::unanswered
+                                                                             : HandOver::noInstance;
+    }
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || credentials.uid != ::getuid())
         return HandOver::unanswered;
-    socket.write(encode(request));
-    if (!socket.waitForBytesWritten(handOverTimeoutMs))
+    if (!sendAll(fd, encode(request)))
         return HandOver::unanswered;
     QByteArray answer;
-    while (!answer.contains('\n') && socket.waitForReadyRead(handOverTimeoutMs))
-        answer += socket.readAll();
-    answer += socket.readAll();
+    char buffer[64];
+    while (!answer.contains('\n') && answer.size() < acknowledgement.size() + 1) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        answer.append(buffer, n);
+    }
     return answer == acknowledgement ? HandOver::taken : HandOver::unanswered;
 }
+
+// What one peer has sent so far: the verb, the files, and a line not yet ended.
+struct LocalApplicationEvents::PeerRequest {
+    QByteArray partial;
+    std::optional<QByteArray> verb;
+    QList<QUrl> files;
+    bool answered = false;
+};
 
 void LocalApplicationEvents::accept()
 {
@@ -132,45 +192,48 @@ void LocalApplicationEvents::accept()
             peer->deleteLater();
             continue;
         }
+        auto request = std::make_shared<PeerRequest>();
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { serve(peer); });
-        serve(peer);
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer, request] { serve(peer, *request); });
+        serve(peer, *request);
     }
 }
 
-void LocalApplicationEvents::serve(QLocalSocket* peer)
+void LocalApplicationEvents::serve(QLocalSocket* peer, PeerRequest& request)
 {
-    QByteArray request = peer->property("request").toByteArray() + peer->readAll();
-    if (request.size() > maxRequestBytes) {
-        peer->abort();
+    if (request.answered) {
+        peer->readAll();
         return;
     }
-    // A request ends with an empty line.
-    if (!request.endsWith("\n\n")) {
-        peer->setProperty("request", request);
-        return;
-    }
-    peer->setProperty("request", QVariant());
-    QList<QByteArray> lines = request.split('\n');
-    lines.removeAll(QByteArray());
-    if (lines.isEmpty())
-        return;
-    peer->write(acknowledgement);
-    peer->flush();
-    if (lines.first() == reopenVerb) {
-        emit reopenRequested();
-    } else if (lines.first() == openVerb) {
-        QList<QUrl> files;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QUrl url = QUrl::fromEncoded(lines[i]);
-            if (url.isLocalFile())
-                files.append(url);
+    request.partial += peer->readAll();
+    qsizetype start = 0;
+    for (qsizetype end; (end = request.partial.indexOf('\n', start)) >= 0; start = end + 1) {
+        const QByteArray line = request.partial.mid(start, end - start);
+        if (!request.verb) {
+            if (!line.isEmpty())
+                request.verb = line;
+            continue;
         }
-        if (files.isEmpty())
+        if (!line.isEmpty()) {
+            const QUrl url = QUrl::fromEncoded(line);
+            if (url.isLocalFile())
+                request.files.append(url);
+            continue;
+        }
+        // An empty line ends the request.
+        request.answered = true;
+        request.partial.clear();
+        peer->write(acknowledgement);
+        peer->flush();
+        if (*request.verb == openVerb && !request.files.isEmpty())
+            emit openFilesRequested(std::exchange(request.files, {}));
+        else if (*request.verb == openVerb || *request.verb == reopenVerb)
             emit reopenRequested();
-        else
-            emit openFilesRequested(files);
+        return;
     }
+    request.partial.remove(0, start);
+    if (request.partial.size() > maxLineBytes)
+        peer->abort();
 }
 
 } // namespace Platform::Linux

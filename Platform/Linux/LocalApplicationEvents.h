@@ -10,8 +10,9 @@ namespace Platform::Linux {
 // One instance per user through a local socket in $XDG_RUNTIME_DIR (a private folder of the
 // user's in the temporary directory without one), listening for the owner only; peers of
 // another user are turned away. A later start sends "reopen" or "open" and its file URLs,
-// one per line, waits for the answer and ends. The session's end comes from the session
-// manager's save request.
+// one per line, then an empty line, waits for the answer and ends; the instance reads the
+// lines as they come, so a request may name any number of files. The session's end comes
+// from the session manager's save request.
 class LocalApplicationEvents : public ApplicationEvents {
     Q_OBJECT
 public:
@@ -23,11 +24,15 @@ public:
     // The socket's path for this user.
     static QString socketPath();
 
-private:
+    // Passes the request to the running instance, if there is one. Needs no application
+    // object, so a second start can hand over before it sets up anything of its own.
     enum class HandOver { taken, noInstance, unanswered };
-    HandOver handOver(const LaunchRequest& request);
+    static HandOver handOver(const LaunchRequest& request);
+
+private:
+    struct PeerRequest;
     void accept();
-    void serve(QLocalSocket* peer);
+    void serve(QLocalSocket* peer, PeerRequest& request);
 
     QLocalServer* m_server = nullptr;
 };

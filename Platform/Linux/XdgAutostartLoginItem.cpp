@@ -1,10 +1,11 @@
 #include "Platform/Linux/XdgAutostartLoginItem.h"
 
 #include "Platform/ApplicationEvents.h"
+#include "Platform/AtomicFileWriter.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace Platform::Linux {
@@ -58,9 +59,6 @@ std::optional<QString> XdgAutostartLoginItem::registerItem()
     const QString path = entryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("cannot create the folder of ") + path;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Morvex\n"
@@ -70,9 +68,9 @@ std::optional<QString> XdgAutostartLoginItem::registerItem()
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(quotedForExec(m_program), LaunchRequest::autostartFlag);
-    file.write(entry.toUtf8());
-    if (!file.commit())
-        return file.errorString();
+    const auto result = AtomicFileWriter::replace(path, entry.toUtf8());
+    if (!result.path)
+        return result.error;
     return std::nullopt;
 }
 

@@ -47,13 +47,16 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
             self->beginEditing(id, editBase, annotations);
             return;
         }
-        // The editor gets the final picture, once it is there.
-        Platform::whenReady<QImage>(*pendingFull, self, [self, id, editBase, annotations](const QImage& full) {
-            CaptureResult upgraded = editBase;
-            upgraded.image = full;
-            if (self)
-                self->beginEditing(id, upgraded, annotations);
-        });
+        // The editor gets the final picture once it is there (the first one, should none come).
+        Platform::whenFinished<QImage>(*pendingFull, self,
+                                       [self, id, editBase, annotations](const std::optional<QImage>& full) {
+                                           if (!self)
+                                               return;
+                                           CaptureResult upgraded = editBase;
+                                           if (full && !full->isNull())
+                                               upgraded.image = *full;
+                                           self->beginEditing(id, upgraded, annotations);
+                                       });
     };
     actions.onCopy = [self, id, image, pendingFull] {
         if (!self)

@@ -1,7 +1,6 @@
 #include "QuickAccess/Cards/QuickAccessController.h"
 
 #include "Capture/Imaging/ImageExtensions.h"
-#include "Editor/EditorWindowManagerInterface.h"
 #include "QuickAccess/Cards/QuickAccessColumnView.h"
 #include "QuickAccess/Cards/PileHost.h"
 #include "QuickAccess/Toasts/ToastScheduler.h"
@@ -10,8 +9,6 @@ using Platform::Rect;
 
 namespace {
 
-// The card face is drawn from a copy at twice the resolution of its largest size.
-const QSizeF previewCovers(250, 177.5);
 constexpr double entranceSlack = 0.05;
 
 } // namespace
@@ -96,30 +93,6 @@ void QuickAccessController::presentAndEdit(const CaptureResult& result, const st
         if (self)
             self->beginEditing(id, base, annotations);
     });
-}
-
-void QuickAccessController::beginEditing(const QUuid& cardID, const CaptureResult& base, const AnnotationList& annotations)
-{
-    if (!m_env.editors)
-        return;
-    if (!hostHolding(cardID)) {
-        m_env.editors->open(base, annotations, cardID, std::nullopt); // tied to no card
-        return;
-    }
-    setCardEditing(cardID, true);
-    QPointer<QuickAccessController> self(this);
-    EditorCallbacks callbacks;
-    callbacks.onCopied = [self, cardID] {
-        if (self)
-            self->markCopied(cardID);
-    };
-    callbacks.onClosed = [self, cardID] {
-        if (self)
-            self->setCardEditing(cardID, false);
-    };
-    // No editor came up: the card must not wait for one.
-    if (!m_env.editors->open(base, annotations, cardID, std::nullopt, std::move(callbacks)))
-        setCardEditing(cardID, false);
 }
 
 void QuickAccessController::insert(const std::weak_ptr<PileHost>& intended, const std::shared_ptr<CaptureCard>& card,

@@ -2,16 +2,27 @@
 
 #include "Editor/EditorWindowManagerInterface.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/Linux/LocalApplicationEvents.h"
 #include "Platform/Fake/FakeDefaultOpener.h"
 #include "Platform/Services.h"
 #include "QuickAccess/ToastInterface.h"
 #include "Settings/PreferenceKeys.h"
+#include "common/TestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +102,13 @@ protected:
 
     Platform::DefaultsStore& defaults() { return Platform::services().get<Platform::DefaultsStore>(); }
 
+    // Files are read off the main thread; this waits until the request is through.
+    static void openNow(const QList<QUrl>& files)
+    {
+        FileEditorOpener::open(files);
+        ASSERT_TRUE(TestSupport::waitUntil([] { return FileEditorOpener::isIdle(); }, 30000));
+    }
+
     QTemporaryDir folder;
     QString pngPath, jpegPath, textPath;
     RecordingEditors editors;
@@ -99,7 +117,7 @@ protected:
 
 TEST_F(FileEditorOpenerTest, OpensEachImageUprightAsAnAreaCaptureAtScaleOne)
 {
-    FileEditorOpener::open({QUrl::fromLocalFile(pngPath), QUrl::fromLocalFile(textPath), QUrl::fromLocalFile(jpegPath)});
+    openNow({QUrl::fromLocalFile(pngPath), QUrl::fromLocalFile(textPath), QUrl::fromLocalFile(jpegPath)});
     ASSERT_EQ(editors.opened.size(), 2u) << "the text file opens nothing";
     const OpenedEditor& png = editors.opened[0];
     EXPECT_EQ(png.result.image.size(), QSize(40, 20)) << "no orientation: unchanged";
@@ -109,15 +127,20 @@ TEST_F(FileEditorOpenerTest, OpensEachImageUprightAsAnAreaCaptureAtScaleOne)
     EXPECT_EQ(png.key, std::optional<QUuid>(png.result.id));
     EXPECT_EQ(png.sourceFile, std::optional<QString>(pngPath));
     EXPECT_EQ(editors.opened[1].result.image.size(), QSize(20, 40)) << "turned upright";
+    // The file that did not open is said; the offer waits for a request that opens cleanly.
+    EXPECT_EQ(toasts.messages, QStringList{QStringLiteral("“notes.txt” could not be opened")});
+    EXPECT_FALSE(defaults().boolValue(PreferenceKeys::defaultEditorNudgeShown));
 
-    EXPECT_EQ(toasts.messages, QStringList{FileEditorOpener::nudgeMessage}) << "offered once for the whole list";
-    EXPECT_EQ(toasts.sounds, QList<bool>{true});
+    openNow({QUrl::fromLocalFile(pngPath), QUrl::fromLocalFile(jpegPath)});
+    EXPECT_EQ(toasts.messages.last(), FileEditorOpener::nudgeMessage) << "offered once for the whole list";
+    EXPECT_EQ(toasts.messages.size(), 2);
+    EXPECT_EQ(toasts.sounds.last(), true);
     EXPECT_TRUE(defaults().boolValue(PreferenceKeys::defaultEditorNudgeShown));
     ASSERT_EQ(toasts.last.actions.size(), 1u);
     EXPECT_EQ(toasts.last.actions[0].title, QStringLiteral("Always open"));
 
-    FileEditorOpener::open({QUrl::fromLocalFile(pngPath)});
-    EXPECT_EQ(toasts.messages.size(), 1) << "never offered again";
+    openNow({QUrl::fromLocalFile(pngPath)});
+    EXPECT_EQ(toasts.messages.size(), 2) << "never offered again";
 }
 
 TEST_F(FileEditorOpenerTest, AFileKeepsItsEditorKeyUnderEverySpellingOfItsPath)
@@ -126,7 +149,7 @@ TEST_F(FileEditorOpenerTest, AFileKeepsItsEditorKeyUnderEverySpellingOfItsPath)
     const QString spelledOtherwise = folder.path() + QStringLiteral("/./sub/../shot.png");
     FileEditorOpener::open({QUrl::fromLocalFile(pngPath)});
     FileEditorOpener::open({QUrl::fromLocalFile(spelledOtherwise)});
-    FileEditorOpener::open({QUrl::fromLocalFile(jpegPath)});
+    openNow({QUrl::fromLocalFile(jpegPath)});
     ASSERT_EQ(editors.opened.size(), 3u);
     EXPECT_EQ(editors.opened[0].key, editors.opened[1].key);
     EXPECT_NE(editors.opened[0].key, editors.opened[2].key);
@@ -134,14 +157,74 @@ TEST_F(FileEditorOpenerTest, AFileKeepsItsEditorKeyUnderEverySpellingOfItsPath)
 
 TEST_F(FileEditorOpenerTest, NoOfferWhenMorvexAlreadyOpensBothTypesOrNothingOpened)
 {
-    FileEditorOpener::open({QUrl::fromLocalFile(textPath)});
-    EXPECT_TRUE(toasts.messages.isEmpty());
+    openNow({QUrl::fromLocalFile(textPath)});
+    EXPECT_FALSE(toasts.messages.contains(FileEditorOpener::nudgeMessage));
 
     auto& desktop = Platform::services().get<Platform::Fake::FakeDefaultOpener>();
     desktop.defaults = {{QStringLiteral("image/png"), desktop.ownApplication()}, {QStringLiteral("image/jpeg"), desktop.ownApplication()}};
-    FileEditorOpener::open({QUrl::fromLocalFile(pngPath)});
+    toasts.messages.clear();
+    openNow({QUrl::fromLocalFile(pngPath)});
     EXPECT_TRUE(toasts.messages.isEmpty());
     EXPECT_FALSE(defaults().boolValue(PreferenceKeys::defaultEditorNudgeShown)) << "the offer stays pending";
+}
+
+TEST_F(FileEditorOpenerTest, OutsizedAndDisguisedPicturesAreRefusedAmongGoodOnesAndNamed)
+{
+    const QString vast = folder.filePath(QStringLiteral("vast.png"));
+    const QString drawing = folder.filePath(QStringLiteral("drawing.png"));
+    for (const auto& [path, bytes] : {std::pair{vast, TestSupport::monochromePng(20000, 20000)},
+                                      std::pair{drawing, QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+                                                                    R"(width="29000" height="29000"/>)")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // Two requests in a row, as two files handed over at once: one toast names both.
+    FileEditorOpener::open({QUrl::fromLocalFile(pngPath), QUrl::fromLocalFile(vast)});
+    openNow({QUrl::fromLocalFile(drawing), QUrl::fromLocalFile(jpegPath)});
+    ASSERT_EQ(editors.opened.size(), 2u);
+    EXPECT_EQ(editors.opened[0].sourceFile, std::optional<QString>(pngPath));
+    EXPECT_EQ(editors.opened[1].sourceFile, std::optional<QString>(jpegPath));
+    EXPECT_EQ(toasts.messages, QStringList{QStringLiteral("2 files could not be opened")});
+    EXPECT_EQ(toasts.last.detail, std::optional<QString>(QStringLiteral("“vast.png”, “drawing.png”")));
+}
+
+TEST_F(FileEditorOpenerTest, APipeOrADeviceHandedOverNeverHoldsUpTheInstance)
+{
+    const QString pipe = folder.filePath(QStringLiteral("x.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Platform::Linux::LocalApplicationEvents instance;
+    ASSERT_EQ(instance.claimInstance({}), Platform::ApplicationEvents::Role::primary);
+    bool reopened = false;
+    QObject::connect(&instance, &Platform::ApplicationEvents::reopenRequested, [&] { reopened = true; });
+
+    // Should the pipe be read after all, a writer comes after ten seconds so that the test ends.
+    std::atomic<bool> answered{false}, writerNeeded{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 100 && !answered; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (answered)
+            return;
+        writerNeeded = true;
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+        ::close(fd);
+    });
+
+    FileEditorOpener::open({QUrl::fromLocalFile(pipe), QUrl::fromLocalFile(QStringLiteral("/dev/zero"))});
+    // A second start asks the instance to come forward meanwhile.
+    std::atomic<int> handOver{-1};
+    std::thread secondStart([&] { handOver = int(Platform::Linux::LocalApplicationEvents::handOver({})); });
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return reopened && handOver >= 0; }, 15000));
+    answered = true;
+    secondStart.join();
+    rescue.join();
+    EXPECT_FALSE(writerNeeded) << "the pipe held the instance up";
+    EXPECT_EQ(handOver, int(Platform::Linux::LocalApplicationEvents::HandOver::taken));
+
+    ASSERT_TRUE(TestSupport::waitUntil([] { return FileEditorOpener::isIdle(); }, 15000));
+    EXPECT_TRUE(editors.opened.empty());
+    EXPECT_EQ(toasts.messages, QStringList{QStringLiteral("2 files could not be opened")});
+    EXPECT_EQ(toasts.last.detail, std::optional<QString>(QStringLiteral("“x.png”, “zero”")));
 }
 
 } // namespace

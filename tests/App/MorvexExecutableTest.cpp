@@ -1,8 +1,10 @@
 // Starts the built morvex program as a user would and ends it the way the session does.
 
+#include "Platform/Linux/LocalApplicationEvents.h"
 #include "TrayHost.h"
 #include "common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -118,6 +120,32 @@ TEST(MorvexExecutable, SaysSoWhenThereIsNoDisplay)
     EXPECT_EQ(morvex.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(morvex.exitCode(), 0);
     EXPECT_TRUE(morvex.readAllStandardError().contains("DISPLAY"));
+}
+
+TEST(MorvexExecutable, ASecondStartHandsItsFilesOverWhateverQtOptionsItCarries)
+{
+    ASSERT_TRUE(QFileInfo(TestSupport::morvexExecutable()).isExecutable()) << qPrintable(TestSupport::morvexExecutable());
+    Platform::Linux::LocalApplicationEvents running;
+    ASSERT_EQ(running.claimInstance({}), Platform::ApplicationEvents::Role::primary);
+    QList<QUrl> handed;
+    QObject::connect(&running, &Platform::ApplicationEvents::openFilesRequested, [&](const QList<QUrl>& files) { handed = files; });
+
+    QTemporaryDir configHome;
+    QProcessEnvironment env = TestSupport::morvexEnvironment(configHome.path());
+    env.remove(QStringLiteral("DISPLAY")); // handing over needs no display
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(configHome.path());
+    second.start(TestSupport::morvexExecutable(), {QStringLiteral("-platform"), QStringLiteral("no-such-platform"), QStringLiteral("shot.png")});
+    ASSERT_TRUE(second.waitForStarted(10000)) << qPrintable(second.errorString());
+    QDeadlineTimer deadline(30000);
+    while (second.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // the running instance answers
+        second.waitForFinished(10);
+    }
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(handed, QList<QUrl>{QUrl::fromLocalFile(configHome.filePath(QStringLiteral("shot.png")))});
 }
 
 TEST(MorvexExecutable, DocksItsTrayIconAndOpensTheHomeWindowOnStart)

@@ -70,6 +70,11 @@ TEST(GlyphsTest, EveryCardSymbolDrawsWithinItsSize)
     expectEachDrawsWithinItsSize({"pencil", "pin.fill", "snowflake", "chevron.up", "chevron.down"});
 }
 
+TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"highlighter", "eraser.line.dashed"});
+}
+
 // Filled glyphs built of overlapping parts stay solid where the parts meet (an odd-even fill of
 // the raw parts would cut a hole there).
 TEST(GlyphsTest, FilledGlyphsHaveNoHolesWhereTheirPartsMeet)

@@ -2,6 +2,7 @@
 
 #include "History/HistoryFiles.h"
 #include "History/HistoryIndex.h"
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/Fake/FakeServices.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
@@ -294,7 +295,7 @@ TEST_F(HistoryStore, LoadDropsEntriesWithoutABaseImage)
     ASSERT_EQ(store->entries().size(), 1);
     EXPECT_EQ(store->entries()[0].id, kept);
     EXPECT_EQ(indexIDs(), QStringList{idText(kept)});
-    EXPECT_TRUE(exists(F::thumbnailName(lost)));
+    EXPECT_FALSE(exists(F::thumbnailName(lost))) << "named by no entry now, it goes";
 }
 
 TEST_F(HistoryStore, LaunchingWithHistoryOffKeepsOnlySavedCaptures)
@@ -333,7 +334,8 @@ TEST_F(HistoryStore, ADamagedRecordCostsOnlyItselfAndTheIndexIsSetAside)
     const QStringList aside = setAside(historyDir());
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(aside[0]), original);
-    EXPECT_TRUE(exists(F::baseImageName(bad)));
+    EXPECT_FALSE(exists(F::baseImageName(bad))) << "named by no entry now, it goes";
+    EXPECT_TRUE(exists(F::baseImageName(a)));
 }
 
 TEST_F(HistoryStore, AMalformedIndexIsSetAsideAndHistoryStartsAgain)
@@ -351,7 +353,7 @@ TEST_F(HistoryStore, AMalformedIndexIsSetAsideAndHistoryStartsAgain)
     const QStringList aside = setAside(historyDir());
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(aside[0]), "[{\"id\": \"");
-    EXPECT_TRUE(exists(F::baseImageName(old)));
+    EXPECT_FALSE(exists(F::baseImageName(old))) << "named by no entry now, it goes";
 
     const CaptureResult next = capture();
     ASSERT_TRUE(recordNow(*store, next));
@@ -433,13 +435,19 @@ TEST_F(HistoryStore, DyingWhileTheIndexIsWrittenLeavesThePreviousIndex)
     const qint64 size = QFileInfo(path(F::indexName)).size();
 
     // The child may write only half an index: the kernel stops it in the middle of the write.
+    // It writes the index as the store's writer does; the writer's own thread is no use after
+    // a fork, where a new thread can hang on a lock another thread held at the fork.
+    const std::vector<HistoryEntry> current = store->entries();
+    QList<HistoryEntry> changed(current.cbegin(), current.cend());
+    changed.front().savedPath = QStringLiteral("/elsewhere.png");
+    const QByteArray index = HistoryIndex::encode(changed);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         const rlim_t half = rlim_t(size / 2);
         const rlimit limit{half, half};
         setrlimit(RLIMIT_FSIZE, &limit);
-        store->setSavedPath(QStringLiteral("/elsewhere.png"), first.id);
+        AtomicFileWriter::replace(path(F::indexName), index);
         _exit(0);
     }
     int status = 0;

@@ -211,6 +211,7 @@ TEST_F(HistoryEdits, ReuseMovesToTheFrontAndRewritesTheIndex)
     EXPECT_TRUE(store->entries()[0].lastUsedAt);
     EXPECT_EQ(indexIDs(), (QStringList{idText(older), idText(newer)}));
 
+    flushStores();
     QFile::remove(path(F::indexName));
     store->markReused(older); // already first: stays first, dated again, written again
     EXPECT_EQ(store->entries()[0].id, older);
@@ -221,6 +222,7 @@ TEST_F(HistoryEdits, ReuseMovesToTheFrontAndRewritesTheIndex)
 TEST_F(HistoryEdits, SettingTheSameSavedPathWritesNothing)
 {
     const QUuid id = seed(QStringLiteral("/s.png"));
+    flushStores();
     QFile::remove(path(F::indexName));
     store->setSavedPath(QStringLiteral("/s.png"), id);
     store->setSavedPath(QStringLiteral("/s.png"), QUuid::createUuid());
@@ -236,6 +238,7 @@ TEST_F(HistoryEdits, ClearingUnsavedCaptures)
 {
     const QUuid savedOld = seed(QStringLiteral("/a.png"), QDateTime::currentDateTimeUtc().addSecs(-30));
     const QUuid savedNew = seed(QStringLiteral("/b.png"), QDateTime::currentDateTimeUtc().addSecs(-20));
+    flushStores();
     QFile::remove(path(F::indexName));
     store->clearUnsaved();
     EXPECT_FALSE(exists(F::indexName));

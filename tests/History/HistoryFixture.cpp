@@ -17,10 +17,24 @@ void HistoryFixture::SetUp()
 
 std::unique_ptr<CaptureHistoryStore> HistoryFixture::makeStore()
 {
-    return std::make_unique<CaptureHistoryStore>(CaptureHistoryStore::Options{root.path(), activity});
+    auto store = std::make_unique<CaptureHistoryStore>(CaptureHistoryStore::Options{root.path(), activity});
+    stores.append(store.get());
+    return store;
 }
 
-bool HistoryFixture::exists(const QString& name) const { return QFile::exists(path(name)); }
+void HistoryFixture::flushStores() const
+{
+    for (const QPointer<CaptureHistoryStore>& store : stores) {
+        if (store)
+            store->flush();
+    }
+}
+
+bool HistoryFixture::exists(const QString& name) const
+{
+    flushStores();
+    return QFile::exists(path(name));
+}
 
 void HistoryFixture::setDefault(const QString& key, const QVariant& value)
 {
@@ -87,6 +101,7 @@ QJsonObject HistoryFixture::record(const QUuid& id, double date, const QString& 
 
 QByteArray HistoryFixture::readFile(const QString& name) const
 {
+    flushStores();
     QFile file(path(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

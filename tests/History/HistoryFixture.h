@@ -4,6 +4,7 @@
 #include "History/CaptureHistoryStore.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -48,6 +49,10 @@ protected:
     QStringList indexIDs() const;
     static QString idText(const QUuid& id);
 
+    // The files as the stores made so far have written them.
+    void flushStores() const;
+
     QTemporaryDir root;
+    QList<QPointer<CaptureHistoryStore>> stores;
     std::shared_ptr<FakeCaptureActivity> activity = std::make_shared<FakeCaptureActivity>();
 };

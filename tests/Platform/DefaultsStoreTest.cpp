@@ -1,5 +1,8 @@
 #include "Platform/DefaultsStore.h"
 
+#include "Platform/AtomicFileWriter.h"
+#include "common/ScratchMount.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <csignal>
 #include <limits>
 #include <thread>
@@ -133,8 +138,7 @@ TEST(DefaultsStore, TypedReads)
         {"yes string", QStringLiteral("YES"), true, 0, 0.0, QStringLiteral("YES"), false, false, false},
         {"word string", QStringLiteral("abc"), false, 0, 0.0, QStringLiteral("abc"), false, false, false},
         {"out-of-range string", QStringLiteral("1e30"), false, 0, 1e30, QStringLiteral("1e30"), false, false, false},
-        {"infinite string", QStringLiteral("inf"), false, 0, std::numeric_limits<double>::infinity(),
-         QStringLiteral("inf"), false, false, false},
+        {"infinite string", QStringLiteral("inf"), false, 0, 0.0, QStringLiteral("inf"), false, false, false},
         {"data", QByteArray("xy"), false, 0, 0.0, std::nullopt, true, false, false},
         {"list", QVariantList{1, QStringLiteral("a")}, false, 0, 0.0, std::nullopt, false, true, false},
         {"string list", QStringList{QStringLiteral("a")}, false, 0, 0.0, std::nullopt, false, true, false},
@@ -276,6 +280,7 @@ TEST_F(DefaultsStoreFile, ValuesJsonCannotHoldAreRefused)
         store.set(QStringLiteral("k"), 1);
         store.set(QStringLiteral("k"), c.value);
         EXPECT_EQ(store.object(QStringLiteral("k")), QVariant(1));
+        store.flush();
         EXPECT_EQ(DefaultsStore(path()).object(QStringLiteral("k")), QVariant(1));
     }
 }
@@ -313,6 +318,7 @@ TEST_F(DefaultsStoreFile, CorruptFileIsMovedAsideAndStoreStartsWithDefaults)
 
         // The next write starts a fresh file and leaves the kept one alone.
         store.set(QStringLiteral("b"), 2);
+        store.flush();
         EXPECT_EQ(fileObject().value(QStringLiteral("b")).toInt(), 2);
         EXPECT_EQ(asideFiles(), aside);
     }
@@ -405,6 +411,7 @@ TEST_F(DefaultsStoreFile, SafeFromSeveralThreads)
         threads[t].join();
 
     EXPECT_EQ(changes.load(), writers * rounds * 3);
+    store.flush();
     DefaultsStore reopened(path());
     for (int w = 0; w < writers; ++w) {
         EXPECT_EQ(store.integer(QStringLiteral("writer%1").arg(w)), rounds - 1);
@@ -419,8 +426,91 @@ TEST_F(DefaultsStoreFile, FileIsPrivateToTheUser)
 {
     DefaultsStore store(path());
     store.set(QStringLiteral("a"), 1);
+    store.flush();
+    ASSERT_TRUE(QFile::exists(path()));
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_FALSE(QFile::permissions(path()) & others);
     EXPECT_FALSE(QFile::permissions(QFileInfo(path()).absolutePath()) & others);
+}
+
+namespace {
+
+// Every write fails at its bytes, as on a full disk, until the end of the scope.
+struct FullDisk {
+    FullDisk()
+    {
+        AtomicFileWriter::setStepHookForTesting(
+            [](AtomicFileWriter::Step step) { return step == AtomicFileWriter::Step::write ? ENOSPC : 0; });
+    }
+    ~FullDisk() { AtomicFileWriter::setStepHookForTesting({}); }
+};
+
+} // namespace
+
+TEST_F(DefaultsStoreFile, AFailedWriteKeepsTheLastGoodFileAndIsSaidOnceUntilWritesWorkAgain)
+{
+    DefaultsStore store(path());
+    store.set(QStringLiteral("kept"), 1);
+    store.flush();
+    QSignalSpy failures(&store, &DefaultsStore::writeFailed);
+    {
+        const FullDisk disk;
+        store.set(QStringLiteral("lost"), QString(100000, QLatin1Char('x')));
+        store.flush();
+        store.set(QStringLiteral("lost too"), 2);
+        store.flush();
+    }
+    EXPECT_EQ(fileObject(), (QJsonObject{{QStringLiteral("kept"), 1}}));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0][0].toString(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(store.integer(QStringLiteral("lost too")), 2) << "the running store keeps what it was told";
+
+    store.set(QStringLiteral("back"), 3);
+    store.flush();
+    EXPECT_EQ(fileObject().keys(), (QStringList{QStringLiteral("back"), QStringLiteral("kept"), QStringLiteral("lost"),
+                                                QStringLiteral("lost too")}));
+    {
+        const FullDisk disk;
+        store.set(QStringLiteral("again"), 4);
+        store.flush();
+    }
+    EXPECT_EQ(failures.size(), 2) << "a new spell of failures is said again";
+}
+
+TEST(DefaultsStore, AFullFileSystemKeepsTheLastGoodSettings)
+{
+    ScratchMount disk(64 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << qPrintable(disk.problem());
+    const QString path = disk.path() + QStringLiteral("/morvex/defaults.json");
+    {
+        DefaultsStore store(path);
+        store.set(QStringLiteral("hasCompletedOnboarding"), true);
+    }
+    ASSERT_TRUE(disk.fill());
+    {
+        DefaultsStore store(path);
+        store.set(QStringLiteral("savedSwatches"), QStringList(2000, QStringLiteral("#FF3B30")));
+    }
+    DefaultsStore reopened(path);
+    EXPECT_TRUE(reopened.boolValue(QStringLiteral("hasCompletedOnboarding")));
+    EXPECT_TRUE(reopened.setAsideFile().isEmpty()) << "the file was whole";
+}
+
+TEST_F(DefaultsStoreFile, AnOversizedFileIsSetAsideLikeADamagedOne)
+{
+    QByteArray json = "{";
+    for (int i = 0; i < 2'000'000; ++i)
+        json += "\"k" + QByteArray::number(i) + "\":0,";
+    json += "\"hasCompletedOnboarding\":true}";
+    writeFile(json);
+
+    DefaultsStore store(path());
+    EXPECT_FALSE(store.isStored(QStringLiteral("hasCompletedOnboarding")));
+    EXPECT_FALSE(QFile::exists(path()));
+    const QStringList aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(store.setAsideFile(), QFileInfo(path()).absolutePath() + QLatin1Char('/') + aside.first());
+    EXPECT_EQ(QFileInfo(store.setAsideFile()).size(), json.size()) << "kept as it was";
 }

@@ -82,6 +82,10 @@ TEST(LaunchRequest, ReadsTheAutostartFlagAndFilesFromTheArguments)
          {QStringLiteral("morvex"), QStringLiteral("file:///x/d%20e.png"), QStringLiteral("https://example.com/f.png"),
           QStringLiteral("--unknown")},
          false, {QUrl::fromLocalFile(QStringLiteral("/x/d e.png"))}},
+        {"Qt's own options with their values",
+         {QStringLiteral("morvex"), QStringLiteral("-platform"), QStringLiteral("x"), QStringLiteral("--display"),
+          QStringLiteral(":1"), QStringLiteral("-style=fusion"), QStringLiteral("-reverse"), QStringLiteral("a.png")},
+         false, {QUrl::fromLocalFile(QStringLiteral("/work/a.png"))}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 #include "Platform/Linux/LocalApplicationEvents.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,7 +11,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -45,6 +49,34 @@ TEST(LocalApplicationEvents, TheFirstStartServesFromThePrivateRuntimeFolderAlsoO
         EXPECT_EQ(events.claimInstance({}), ApplicationEvents::Role::primary);
         EXPECT_TRUE(QFileInfo::exists(path));
     }
+}
+
+TEST(LocalApplicationEvents, AHandOverOfAnyLengthArrivesWhole)
+{
+    LocalApplicationEvents instance;
+    ASSERT_EQ(instance.claimInstance({}), ApplicationEvents::Role::primary);
+    QList<QUrl> received;
+    int requests = 0;
+    QObject::connect(&instance, &ApplicationEvents::openFilesRequested, [&](const QList<QUrl>& files) {
+        received = files;
+        ++requests;
+    });
+
+    // Some 1.5 MiB of paths, as a selection of thousands of files handed to a second start.
+    Platform::LaunchRequest request;
+    const QString folder = QStringLiteral("/home/user/Pictures/") + QString(180, QLatin1Char('s')) + QLatin1Char('/');
+    while (request.files.size() * 240 < 3 * (1 << 19))
+        request.files.append(QUrl::fromLocalFile(folder + QStringLiteral("shot %1.png").arg(request.files.size())));
+
+    std::atomic<int> handOver{-1};
+    std::thread secondStart([&] { handOver = int(LocalApplicationEvents::handOver(request)); });
+    QDeadlineTimer deadline(20000);
+    while (handOver < 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    secondStart.join();
+    EXPECT_EQ(handOver, int(LocalApplicationEvents::HandOver::taken));
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(received, request.files);
 }
 
 } // namespace

@@ -73,7 +73,10 @@ TEST_F(HotkeyActionTest, StoredValuesThatAreNoChord)
     for (const QVariant& value : values) {
         store().set(hotkeyDefaultsKey(HotkeyAction::area), value);
         EXPECT_FALSE(hotkeyCombo(HotkeyAction::area)) << value.toString().toStdString();
-    }
+    }    // A number no chord can be stored as reads as the registered chord, not as some other key.
+    store().set(hotkeyDefaultsKey(HotkeyAction::area), 1e308);
+    ASSERT_TRUE(hotkeyCombo(HotkeyAction::area));
+    EXPECT_EQ(hotkeyCombo(HotkeyAction::area)->stored(), hotkeyDefaultStoredChord(HotkeyAction::area));
 }
 
 TEST_F(HotkeyActionTest, ClearingWritesZeroSoTheDefaultStaysAway)

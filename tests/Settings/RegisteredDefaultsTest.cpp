@@ -162,3 +162,56 @@ TEST(RegisteredDefaults, AreNotWrittenToDisk)
         EXPECT_FALSE(reopened.object(QString::fromLatin1(row.key)).isValid()) << row.key;
     EXPECT_EQ(reopened.string(QStringLiteral("lastRunBuild")), QStringLiteral("7"));
 }
+
+TEST(RegisteredDefaults, StoredNumbersOutOfRangeOrTypeReadAsTheRegisteredValue)
+{
+    // Values that fit no number key: beyond every integer and every key's range, no number.
+    const QVariant unfit[] = {1e308, QStringLiteral("lots"), QVariantList{1, 2}};
+    for (const auto& row : kRegistered) {
+        if (row.kind != Kind::Int && row.kind != Kind::Double)
+            continue;
+        const QString key = QString::fromLatin1(row.key);
+        for (const QVariant& stored : unfit) {
+            SCOPED_TRACE(std::string(row.key) + " = " + stored.toString().toStdString());
+            Platform::DefaultsStore store;
+            Preferences::registerDefaults(store);
+            store.set(key, stored);
+            if (row.kind == Kind::Int)
+                EXPECT_EQ(store.integer(key), row.value.toLongLong());
+            else
+                EXPECT_EQ(store.doubleValue(key), row.value.toDouble());
+        }
+    }
+
+    // Keys whose readers want a narrower range than their type.
+    const struct {
+        const char* key;
+        QVariant stored;
+        double expected;
+    } ranges[] = {
+        {"afterCaptureActions", 5, 5},
+        {"jpegQuality", 1.5, 0.9},
+        {"jpegQuality", 0.3, 0.3},
+        {"selfTimerSeconds", 0, 5},
+        {"selfTimerSeconds", 1e9, 5},
+        {"selfTimerSeconds", 10, 10},
+        {"previewDurationSeconds", -1.0, -1.0}, // until dismissed
+        {"previewDurationSeconds", 1e12, 5.0},
+        {"annotationDimLevel", -0.5, 0.5},
+        {"annotationStrokeWidth", 1e6, 4.0},
+    };
+    for (const auto& c : ranges) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
+        Platform::DefaultsStore store;
+        Preferences::registerDefaults(store);
+        const QString key = QString::fromLatin1(c.key);
+        store.set(key, c.stored);
+        const bool integerKey = Preferences::registeredDefaults().value(key).typeId() != QMetaType::Double;
+        EXPECT_EQ(integerKey ? double(store.integer(key)) : store.doubleValue(key), c.expected);
+    }
+
+    Platform::DefaultsStore store;
+    Preferences::registerDefaults(store);
+    store.set(PreferenceKeys::toolStrokeWidthPrefix + QStringLiteral("pen"), 1e308);
+    EXPECT_EQ(Preferences(store).toolStrokeWidth(QStringLiteral("pen")), 4.0) << "a width nobody can draw is not used";
+}

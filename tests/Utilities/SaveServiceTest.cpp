@@ -17,9 +17,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <latch>
 #include <sys/stat.h>
 #include <thread>
@@ -166,7 +169,7 @@ TEST_F(SaveServiceTest, RetinaDownscale)
             // Off the main thread the screen is asked for through the main loop.
             std::optional<std::optional<QString>> background;
             SaveService::saveEditorImageInBackground(opaque(1600, 1000), std::nullopt, std::nullopt, std::nullopt,
-                                                     [&](std::optional<QString> p) { background = p; });
+                                                     [&](std::optional<QString> p, const QString&) { background = p; });
             ASSERT_TRUE(TestSupport::waitUntil([&] { return background.has_value(); }));
             ASSERT_TRUE(*background);
             EXPECT_EQ(ImageDecoder::decodeFile(**background)->size(), c.expected);
@@ -265,6 +268,54 @@ TEST_F(SaveServiceTest, AFailingSaveReportsFailure)
     defaults().set(K::saveLocationBookmark, Preferences::saveFolderBookmark(folder()));
     QDir(folder()).mkdir(QStringLiteral("taken.png"));
     EXPECT_FALSE(SaveService::overwrite(opaque(8, 8), inFolder(QStringLiteral("taken.png")), 1.0));
+}
+
+TEST_F(SaveServiceTest, AChosenFolderThatCannotBeUsedIsNamedNotSwapped)
+{
+    const QString aFile = inFolder(QStringLiteral("shots"));
+    writeFile(aFile, "a file, not a folder");
+    const struct {
+        const char* name;
+        QString chosen;
+        QString says;
+    } cases[] = {
+        {"a file", aFile, QStringLiteral(" is not a folder.")},
+        {"below a file", aFile + QStringLiteral("/2024"),
+         QStringLiteral(" could not be created: ") + QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().set(K::saveLocationBookmark, Preferences::saveFolderBookmark(c.chosen));
+        QString why;
+        EXPECT_FALSE(SaveService::saveToDefaultLocation(opaque(8, 8), date, std::nullopt, std::nullopt, &why));
+        EXPECT_EQ(why, QStringLiteral("The save folder ") + c.chosen + c.says);
+        EXPECT_TRUE(QDir(Preferences::defaultSaveDirectory()).entryList(QDir::Files).isEmpty())
+            << "nothing went to the default folder instead";
+    }
+}
+
+TEST_F(SaveServiceTest, ATemplateTooLongForAFileNameSaysSo)
+{
+    defaults().set(K::fileNameTemplate, QString(300, QLatin1Char('x')));
+    QString why;
+    EXPECT_FALSE(SaveService::saveToDefaultLocation(opaque(8, 8), date, std::nullopt, std::nullopt, &why));
+    EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+    EXPECT_EQ(files(), QStringList()) << "no side file is left";
+}
+
+TEST_F(SaveServiceTest, SideFilesOfKilledSavesGo)
+{
+    const QString stale = QStringLiteral(".morvex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+    const QString running = QStringLiteral(".morvex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+    for (const QString& name : {stale, running, QStringLiteral("kept.png")})
+        writeFile(inFolder(name), "x");
+    for (const QString& name : {stale, QStringLiteral("kept.png")}) {
+        QFile file(inFolder(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+    SaveService::removeLeftOverSideFiles();
+    EXPECT_EQ(files(), (QStringList{running, QStringLiteral("kept.png")}));
 }
 
 TEST_F(SaveServiceTest, UnusableImagesWriteNothing)
@@ -434,6 +485,27 @@ TEST_F(SaveServiceTest, SaveDialogWritesRevealsAndReports)
     }
 }
 
+TEST_F(SaveServiceTest, SaveDialogWhoseFileCannotBeWrittenSaysWhy)
+{
+    QWidget window;
+    window.show();
+    // The chosen file lies below a plain file, so no write can succeed.
+    writeFile(inFolder(QStringLiteral("plain")), "a file, not a folder");
+    QStringList reported;
+    QStringList failures;
+    SaveService::saveWithPanel(
+        opaque(8, 8), stem, ImageFormat::png, 0.9, &window, [&](const QString& path) { reported << path; },
+        [&](const QString& why) { failures << why; });
+    QFileDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    dialog->selectFile(inFolder(QStringLiteral("plain/shot.png")));
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_FALSE(failures.front().isEmpty());
+    EXPECT_TRUE(workspace()->revealedFiles().isEmpty());
+}
+
 TEST_F(SaveServiceTest, EditorSaveFallsThroughToANewFile)
 {
     QTemporaryDir elsewhere;
@@ -442,7 +514,7 @@ TEST_F(SaveServiceTest, EditorSaveFallsThroughToANewFile)
     writeFile(savedOutside, "old");
     std::optional<std::optional<QString>> result;
     Qt::HANDLE completionThread = nullptr;
-    SaveService::saveEditorImageInBackground(opaque(12, 12), source, savedOutside, 1.0, [&](std::optional<QString> path) {
+    SaveService::saveEditorImageInBackground(opaque(12, 12), source, savedOutside, 1.0, [&](std::optional<QString> path, const QString&) {
         completionThread = QThread::currentThreadId();
         result = path;
     });
@@ -453,6 +525,19 @@ TEST_F(SaveServiceTest, EditorSaveFallsThroughToANewFile)
     EXPECT_EQ(readFile(savedOutside), "old");
 }
 
+TEST_F(SaveServiceTest, EditorSaveThatWritesNothingSaysWhy)
+{
+    const QString aFile = inFolder(QStringLiteral("shots"));
+    writeFile(aFile, "a file, not a folder");
+    defaults().set(K::saveLocationBookmark, Preferences::saveFolderBookmark(aFile));
+    std::optional<std::pair<std::optional<QString>, QString>> result;
+    SaveService::saveEditorImageInBackground(opaque(12, 12), std::nullopt, std::nullopt, 1.0,
+                                             [&](std::optional<QString> path, const QString& why) { result = {path, why}; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->first);
+    EXPECT_EQ(result->second, QStringLiteral("The save folder ") + aFile + QStringLiteral(" is not a folder."));
+}
+
 TEST_F(SaveServiceTest, EditorSavesRunInOrder)
 {
     const QString source = inFolder(QStringLiteral("opened.png"));
@@ -460,7 +545,7 @@ TEST_F(SaveServiceTest, EditorSavesRunInOrder)
     std::vector<std::optional<QString>> results;
     for (int i = 1; i <= 5; ++i) {
         SaveService::saveEditorImageInBackground(opaque(10 * i, 10), source, std::nullopt, 1.0,
-                                                 [&](std::optional<QString> path) { results.push_back(path); });
+                                                 [&](std::optional<QString> path, const QString&) { results.push_back(path); });
     }
     ASSERT_TRUE(TestSupport::waitUntil([&] { return results.size() == 5; }));
     for (const auto& result : results)

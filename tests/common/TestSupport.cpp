@@ -1,9 +1,11 @@
 #include "common/TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QThread>
 #include <QWidget>
 
@@ -28,6 +30,17 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 QString dataPath(const QString& name)
 {
     return QString::fromLocal8Bit(qgetenv("MORVEX_TEST_DATA")) + QLatin1Char('/') + name;
+}
+
+QByteArray monochromePng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 QByteArray readFile(const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
@@ -16,6 +17,9 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 // Folder with the files tests ship (tests/data).
 QString dataPath(const QString& name);
+
+// A black one-bit PNG: small as a file, vast as a picture.
+QByteArray monochromePng(int width, int height);
 
 // The whole file; empty when it cannot be read.
 QByteArray readFile(const QString& path);

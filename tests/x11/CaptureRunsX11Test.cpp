@@ -12,7 +12,6 @@
 #include "common/TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -30,13 +29,17 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
 
 namespace {
 
 const QRgb kGreen = qRgb(0x20, 0xC0, 0x40);
 const QRgb kRed = qRgb(0xFF, 0, 0);
+
+using X11Tools::clipboardImage;
+using X11Tools::clipboardTargets;
+using X11Tools::runTool;
+using X11Tools::xdotool;
 
 // Every pixel of `shot` is the tile colour of its place on the root, `origin` being its top left.
 ::testing::AssertionResult showsTilesFrom(const QImage& shot, QPoint origin)
@@ -53,7 +56,10 @@ const QRgb kRed = qRgb(0xFF, 0, 0);
     return ::testing::AssertionSuccess();
 }
 
-using namespace DesktopTools;
+QString clipboardText()
+{
+    return QString::fromUtf8(runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}));
+}
 
 bool near(QRgb a, QRgb b, int tolerance)
 {
@@ -125,15 +131,15 @@ protected:
             window(ColourTiles::tile(i), ColourTiles::kColours[i], true);
     }
 
-    void startMorvex(QJsonObject defaults = {}) { program.start(std::move(defaults)); }
-    void stopMorvex() { program.stop(); }
+    void startMorvex(QJsonObject defaults = {}) { morvex.start(std::move(defaults)); }
+    void stopMorvex() { morvex.stop(); }
+
     static void dragArea(QPoint from, QPoint to) { MorvexProgram::dragArea(from, to); }
     static void pointAt(int x, int y) { MorvexProgram::pointAt(x, y); }
 
     xcb_connection_t* conn = nullptr;
     std::vector<std::unique_ptr<TestWindow>> windows;
-    MorvexProgram program;
-    QProcess& morvex = program.process();
+    MorvexProgram morvex;
 };
 
 } // namespace
@@ -148,9 +154,15 @@ TEST_F(CaptureRunsX11Test, FullScreenChordPutsTheWholeDisplayOnTheClipboard)
     xdotool({"key", "ctrl+shift+3"});
     QImage shot;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(shot = clipboardImage()).isNull(); }, 20000))
-        << "nothing on the clipboard: " << morvex.readAll().toStdString();
+        << "nothing on the clipboard: " << morvex.output().toStdString();
     EXPECT_EQ(shot.size(), QSize(screen->width_in_pixels, screen->height_in_pixels));
     EXPECT_EQ(shot.pixel(where.center()) & 0xffffff, kGreen & 0xffffff);
+    // The PNG pasted is the same picture, and an opaque one: RGB (colour type 2, the byte after
+    // the bit depth in IHDR), although the pointer was drawn into it.
+    const QByteArray png = runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+    ASSERT_GT(png.size(), 26);
+    EXPECT_EQ(int(uchar(png[25])), 2);
+    EXPECT_EQ(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32), shot.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(CaptureRunsX11Test, WindowChordAndAClickGiveThatWindowWholeOnItsBackdrop)
@@ -170,7 +182,7 @@ TEST_F(CaptureRunsX11Test, WindowChordAndAClickGiveThatWindowWholeOnItsBackdrop)
     xdotool({"click", "1"});
     QImage shot;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(shot = clipboardImage()).isNull(); }, 20000))
-        << "nothing on the clipboard: " << morvex.readAll().toStdString();
+        << "nothing on the clipboard: " << morvex.output().toStdString();
 
     // 48 pixels of backdrop on every side, the window whole in the middle, covered part included.
     ASSERT_EQ(shot.size(), QSize(300 + 96, 120 + 96));
@@ -199,7 +211,7 @@ TEST_F(CaptureRunsX11Test, TextChordOverRenderedTextPutsThatTextOnTheClipboard)
 
     QString copied;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(copied = clipboardText()).isEmpty(); }, 30000))
-        << "no text on the clipboard: " << morvex.readAll().toStdString();
+        << "no text on the clipboard: " << morvex.output().toStdString();
     EXPECT_EQ(copied.trimmed(), QStringLiteral("Capture 2026"));
 }
 
@@ -212,7 +224,7 @@ TEST_F(CaptureRunsX11Test, AreaChordAndADragPutExactlyThosePixelsOnTheClipboard)
     dragArea(QPoint(230, 170), QPoint(330, 250));
     QImage shot;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(shot = clipboardImage()).isNull(); }, 20000))
-        << "nothing on the clipboard (targets " << clipboardTargets().toStdString() << "): " << morvex.readAll().toStdString();
+        << "nothing on the clipboard (targets " << clipboardTargets().toStdString() << "): " << morvex.output().toStdString();
     ASSERT_EQ(shot.size(), QSize(100, 80));
     EXPECT_TRUE(showsTilesFrom(shot, QPoint(230, 170)));
 }
@@ -238,7 +250,7 @@ TEST_F(CaptureRunsX11Test, AreaWithSaveToFolderAlsoWritesThosePixelsAsPNG)
                 && !(file = QImage(folder.filePath(saved.front()), "PNG")).isNull();
         },
         20000))
-        << "saved: " << saved.join(QLatin1Char(' ')).toStdString() << "; " << morvex.readAll().toStdString();
+        << "saved: " << saved.join(QLatin1Char(' ')).toStdString() << "; " << morvex.output().toStdString();
     ASSERT_EQ(file.size(), QSize(60, 40));
     EXPECT_TRUE(showsTilesFrom(file, QPoint(250, 190)));
     QImage copied;
@@ -270,7 +282,7 @@ TEST_F(CaptureRunsX11Test, EscapeDuringTheAreaLeavesTheClipboardAloneAndTheNextA
     dragArea(QPoint(290, 200), QPoint(330, 220));
     QImage shot;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return (shot = clipboardImage()) != before && !shot.isNull(); }, 20000))
-        << "the session after Escape copied nothing: " << morvex.readAll().toStdString();
+        << "the session after Escape copied nothing: " << morvex.output().toStdString();
     ASSERT_EQ(shot.size(), QSize(40, 20));
     EXPECT_TRUE(showsTilesFrom(shot, QPoint(290, 200)));
 }

@@ -32,7 +32,7 @@
 #include <memory>
 #include <vector>
 
-using namespace DesktopTools;
+using namespace X11Tools;
 
 namespace {
 
@@ -120,13 +120,9 @@ protected:
     }
 
     // The program's windows on screen.
-    QStringList visibleWindows()
-    {
-        return QString::fromLatin1(runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid",
-                                                                     QString::number(program.process().processId()),
-                                                                     "--name", "."}))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList visibleWindows() { return X11Tools::visibleWindows(program.pid()); }
+    // The panels the program builds ahead of time stay as it left them; its home window goes.
+    static bool keepPanels(const QString& name) { return name != QLatin1String("Morvex Settings"); }
 
     xcb_connection_t* conn = nullptr;
     std::unique_ptr<DesktopProgram> compositor;
@@ -137,11 +133,11 @@ protected:
 
 TEST_P(CardsX11Test, AnAreaShowsItsCardAtTheWorkAreasCornerLetsClicksPastAndGoesAfterItsCountdown)
 {
-    ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::previewDurationSeconds, 4}}));
+    ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::previewDurationSeconds, 4}}, {}, keepPanels));
     MorvexProgram::dragArea(QPoint(230, 170), QPoint(330, 210));
     QElapsedTimer shown;
     shown.start();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output().toStdString();
     RecordProperty("cardShownAfterMs", int(shown.elapsed()));
 
     // In the panel beside the card, the click reaches the window below.
@@ -154,7 +150,7 @@ TEST_P(CardsX11Test, AnAreaShowsItsCardAtTheWorkAreasCornerLetsClicksPastAndGoes
     // middle, where the "Copied" pop is as dark as the window below).
     const QPoint face = kCard.topLeft() + QPoint(30, 30);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, face), kBackground, 8); }, 10000))
-        << program.output();
+        << program.output().toStdString();
     EXPECT_GT(shown.elapsed(), 3000) << "not before its countdown";
 }
 
@@ -192,9 +188,9 @@ protected:
     {
         defaults.insert(PreferenceKeys::previewDurationSeconds, 60);
         defaults.insert(PreferenceKeys::afterCaptureActions, 0);
-        ASSERT_NO_FATAL_FAILURE(program.start(defaults));
+        ASSERT_NO_FATAL_FAILURE(program.start(defaults, {}, keepPanels));
         MorvexProgram::dragArea(QPoint(230, 170), QPoint(330, 210));
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output().toStdString();
     }
 
     // Over the card, and long enough for it to notice (its chrome shows).
@@ -228,7 +224,7 @@ TEST_P(CardByHandX11Test, CopyOnTheCardPutsTheCaptureOnTheClipboardAsPNG)
     QImage copied;
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] { return !(copied = QImage::fromData(clipboardData(QStringLiteral("image/png")), "PNG")).isNull(); }, 5000))
-        << "targets " << clipboardTargets().toStdString() << "; " << program.output();
+        << "targets " << clipboardTargets().toStdString() << "; " << program.output().toStdString();
     EXPECT_TRUE(isTheArea(copied));
     // The copy is confirmed on the pill, then the card closes.
     xdotool({"mousemove", "640", "700"});
@@ -251,7 +247,7 @@ TEST_P(CardByHandX11Test, SaveOnTheCardWritesAPNGAndSaysSaved)
     QStringList saved;
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] { return !(saved = QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); }, 5000))
-        << program.output();
+        << program.output().toStdString();
     EXPECT_TRUE(isTheArea(QImage(folder.filePath(saved.front()))));
     // The "Saved" toast: a new window at the top right of the work area.
     EXPECT_TRUE(TestSupport::waitUntil(
@@ -266,7 +262,7 @@ TEST_P(CardByHandX11Test, SaveOnTheCardWritesAPNGAndSaysSaved)
             return false;
         },
         5000))
-        << program.output();
+        << program.output().toStdString();
 }
 
 TEST_P(CardByHandX11Test, DraggingTheCardOntoAnotherApplicationHandsItAReadablePNG)
@@ -287,7 +283,7 @@ TEST_P(CardByHandX11Test, DraggingTheCardOntoAnotherApplicationHandsItAReadableP
     }
     TestSupport::waitUntil([] { return false; }, 300);
     xdotool({"mouseup", "1"});
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !target.dropped.isEmpty(); }, 5000)) << program.output();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !target.dropped.isEmpty(); }, 5000)) << program.output().toStdString();
     const QUrl url = target.dropped.front();
     ASSERT_TRUE(url.isLocalFile()) << url.toString().toStdString();
     EXPECT_TRUE(isTheArea(QImage(url.toLocalFile(), "PNG"))) << url.toLocalFile().toStdString();
@@ -302,7 +298,7 @@ TEST_P(CardByHandX11Test, ScrollingTowardsTheEdgeTucksThePileBehindAPillThatBrin
     ASSERT_NO_FATAL_FAILURE(showCard());
     hoverCard(kCard.center());
     xdotool({"click", "4"}); // a bottom corner: the wheel away from the user moves the content down
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !cardShowsTheArea(); }, 3000)) << program.output();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !cardShowsTheArea(); }, 3000)) << program.output().toStdString();
     // The pill at the bottom edge of the work area, centred on the column.
     const QPoint pill(1280 - 12 - 124, 760 - 14);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !near(rootPixel(conn, pill), kBackground, 8); }, 3000))

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace DesktopTools;
+using namespace X11Tools;
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -12,7 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 
-namespace DesktopTools {
+namespace X11Tools {
 
 QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs)
 {
@@ -26,41 +27,29 @@ QByteArray runTool(const QString& program, const QStringList& arguments, int tim
     return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
 }
 
-void xdotool(const QStringList& arguments)
+void xdotool(const QStringList& arguments) { runTool(QStringLiteral("xdotool"), arguments); }
+
+QImage clipboardImage()
 {
-    runTool(QStringLiteral("xdotool"), arguments);
+    const QByteArray tiff = runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/tiff", "-o"});
+    return QImage::fromData(tiff, "TIFF");
 }
 
-bool toolsInstalled(const QStringList& tools, QString* missing)
+QByteArray clipboardTargets()
 {
-    for (const QString& tool : tools) {
-        if (QStandardPaths::findExecutable(tool).isEmpty()) {
-            if (missing)
-                *missing = tool;
-            return false;
-        }
-    }
-    return true;
+    return runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "TARGETS", "-o"});
+}
+
+QStringList visibleWindows(qint64 pid, const QString& name)
+{
+    return QString::fromLatin1(runTool(QStringLiteral("xdotool"),
+                                       {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", name}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QByteArray clipboardData(const QString& type)
 {
     return runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", type, "-o"});
-}
-
-QImage clipboardImage()
-{
-    return QImage::fromData(clipboardData(QStringLiteral("image/tiff")), "TIFF");
-}
-
-QByteArray clipboardTargets()
-{
-    return clipboardData(QStringLiteral("TARGETS"));
-}
-
-QString clipboardText()
-{
-    return QString::fromUtf8(clipboardData(QStringLiteral("UTF8_STRING")));
 }
 
 QRgb rootPixel(xcb_connection_t* c, QPoint at)
@@ -77,48 +66,53 @@ QRgb rootPixel(xcb_connection_t* c, QPoint at)
     return pixel;
 }
 
-} // namespace DesktopTools
+bool toolsInstalled(const QStringList& tools, QString* missing)
+{
+    for (const QString& tool : tools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            if (missing)
+                *missing = tool;
+            return false;
+        }
+    }
+    return true;
+}
 
-using namespace DesktopTools;
+} // namespace X11Tools
 
-MorvexProgram::~MorvexProgram() { stop(); }
-
-void MorvexProgram::start(QJsonObject defaults)
+void MorvexProgram::start(QJsonObject defaults, const QStringList& arguments,
+                          const std::function<bool(const QString& name)>& keep)
 {
     ASSERT_TRUE(m_config.isValid());
     defaults.insert(QStringLiteral("hasCompletedOnboarding"), true);
     TestSupport::writeFile(m_config.filePath(QStringLiteral("morvex/defaults.json")), QJsonDocument(defaults).toJson());
     m_process.setProcessEnvironment(TestSupport::morvexEnvironment(m_config.path()));
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(TestSupport::morvexExecutable(), {});
+    m_process.start(TestSupport::morvexExecutable(), arguments);
     ASSERT_TRUE(m_process.waitForStarted(10000));
-    // It watches SIGTERM only once its keys are grabbed.
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] {
-            m_output += m_process.readAll();
+            m_process.readAll();
             return m_process.state() != QProcess::Running || TestSupport::catchesSigterm(m_process.processId());
         },
         60000));
-    ASSERT_EQ(m_process.state(), QProcess::Running) << output();
-    // An ordinary start opens the home window; it would be in every shot. It may come up a
-    // while after the keys, so it is hidden until it has not shown for a second. Only it: the
-    // floating panels built ahead of time must stay as the program left them.
+    ASSERT_EQ(m_process.state(), QProcess::Running) << m_process.readAll().toStdString();
+    // An ordinary start opens the home window; it would be in every shot. It may come up
+    // a while after the keys, so whatever shows is hidden until nothing has shown for a second.
     bool hidSome = false;
     QElapsedTimer quiet;
     quiet.start();
     TestSupport::waitUntil(
         [&] {
-            QStringList shown = QString::fromLatin1(runTool(QStringLiteral("xdotool"),
-                                                            {"search", "--onlyvisible", "--pid",
-                                                             QString::number(m_process.processId()), "--name", "."}))
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            // The search matches loosely: the name itself decides.
-            shown.removeIf([](const QString& id) {
-                return runTool(QStringLiteral("xdotool"), {"getwindowname", id}).trimmed() != "Morvex Settings";
-            });
-            for (const QString& id : shown)
-                xdotool({"windowunmap", "--sync", id});
-            if (!shown.isEmpty()) {
+            bool hid = false;
+            for (const QString& id : X11Tools::visibleWindows(m_process.processId())) {
+                const QString name = QString::fromUtf8(X11Tools::runTool(QStringLiteral("xdotool"), {"getwindowname", id})).trimmed();
+                if (keep && keep(name))
+                    continue;
+                X11Tools::xdotool({"windowunmap", "--sync", id});
+                hid = true;
+            }
+            if (hid) {
                 hidSome = true;
                 quiet.restart();
             }
@@ -128,24 +122,9 @@ void MorvexProgram::start(QJsonObject defaults)
     TestSupport::waitUntil([] { return false; }, 500); // what it covered paints again
 }
 
-void MorvexProgram::stop()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(m_process.processId()), SIGTERM);
-    if (!m_process.waitForFinished(30000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
-}
-
-std::string MorvexProgram::output()
-{
-    m_output += m_process.readAll();
-    return m_output.toStdString();
-}
-
 void MorvexProgram::dragArea(QPoint from, QPoint to)
 {
+    using X11Tools::xdotool;
     xdotool({"mousemove", "700", "600"});
     xdotool({"key", "ctrl+shift+4"});
     pointAt(from.x(), from.y());
@@ -160,9 +139,20 @@ void MorvexProgram::dragArea(QPoint from, QPoint to)
 
 void MorvexProgram::pointAt(int x, int y)
 {
+    using X11Tools::xdotool;
     QThread::msleep(1200);
     xdotool({"mousemove", QString::number(x - 3), QString::number(y - 3)});
     QThread::msleep(300);
     xdotool({"mousemove", QString::number(x), QString::number(y)});
     QThread::msleep(300);
+}
+
+void MorvexProgram::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    if (!m_process.waitForFinished(30000))
+        m_process.kill();
+    m_process.waitForFinished(5000);
 }

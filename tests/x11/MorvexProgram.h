@@ -1,58 +1,64 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
 #include <QPoint>
 #include <QProcess>
 #include <QRgb>
+#include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <xcb/xcb.h>
 
-// The built morvex program on the test's X server, driven as a user drives it: keys and the
-// pointer through xdotool, the clipboard read back with xclip. Stopped (SIGTERM, as a session
-// ends it) when it goes out of scope.
+// Tools a user's session has, run to the end: their output, empty when they fail.
+namespace X11Tools {
+QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 5000);
+void xdotool(const QStringList& arguments);
+// The image on the clipboard (read as TIFF), null when there is none.
+QImage clipboardImage();
+QByteArray clipboardTargets();
+// The ids of the process's visible windows whose name matches `name` (a regular expression).
+QStringList visibleWindows(qint64 pid, const QString& name = QStringLiteral("."));
+// The clipboard's data of one type; empty when it has none.
+QByteArray clipboardData(const QString& type);
+// One pixel of the root window as the screen shows it.
+QRgb rootPixel(xcb_connection_t* connection, QPoint at);
+// Whether every tool is installed; else the first missing one.
+bool toolsInstalled(const QStringList& tools, QString* missing);
+} // namespace X11Tools
+
+// The built morvex program, started as a user starts it, with its settings in a folder of its
+// own; stopped (as the session would, with SIGTERM) when it goes.
 class MorvexProgram {
 public:
     MorvexProgram() = default;
-    ~MorvexProgram();
+    ~MorvexProgram() { stop(); }
     MorvexProgram(const MorvexProgram&) = delete;
     MorvexProgram& operator=(const MorvexProgram&) = delete;
 
-    // Starts it past its first run with `defaults` stored, waits until its keys are grabbed and
-    // hides the home window an ordinary start opens. Fails the test (fatally) when it does not.
-    void start(QJsonObject defaults = {});
+    // Starts it past its first run with `defaults` stored and `arguments` given, and waits
+    // until its keys are grabbed (it watches SIGTERM only after that). What it shows at start
+    // is hidden, but for the windows `keep` accepts by name, until nothing has shown for a
+    // second. Fails the test when it does not come up.
+    void start(QJsonObject defaults = {}, const QStringList& arguments = {},
+               const std::function<bool(const QString& name)>& keep = {});
     void stop();
-    QProcess& process() { return m_process; }
-    // What it wrote so far, for failure messages.
-    std::string output();
+
+    qint64 pid() const { return m_process.processId(); }
 
     // The area chord and a drag from `from` to `to`, the pointer first out of the way.
     static void dragArea(QPoint from, QPoint to);
     // Gives the overlay time to come up and the pointer time to be seen over it.
     static void pointAt(int x, int y);
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // What it has written since last asked.
+    QByteArray output() { return m_process.readAll(); }
 
 private:
     QTemporaryDir m_config;
     QProcess m_process;
-    QByteArray m_output;
 };
-
-// The tools the X11 checks drive the desktop with.
-namespace DesktopTools {
-
-// Its standard output when it ends well within the time, else nothing.
-QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 5000);
-void xdotool(const QStringList& arguments);
-bool toolsInstalled(const QStringList& tools, QString* missing);
-
-QImage clipboardImage(); // the TIFF on the clipboard
-QByteArray clipboardTargets();
-QString clipboardText();
-QByteArray clipboardData(const QString& type);
-
-// One pixel of the root window as the screen shows it.
-QRgb rootPixel(xcb_connection_t* connection, QPoint at);
-
-} // namespace DesktopTools

@@ -1,0 +1,48 @@
+#include "Platform/CoalescingFileWriter.h"
+
+CoalescingFileWriter::CoalescingFileWriter(QString path, Report report, std::optional<unsigned> permissions)
+    : m_path(std::move(path)), m_report(std::move(report)), m_permissions(permissions)
+{
+    m_thread.setMaxThreadCount(1);
+}
+
+CoalescingFileWriter::~CoalescingFileWriter() { flush(); }
+
+void CoalescingFileWriter::schedule(Contents contents)
+{
+    std::lock_guard lock(m_mutex);
+    m_next = std::move(contents);
+    if (m_running)
+        return; // the running drain picks it up
+    m_running = true;
+    m_thread.start([this] { drain(); });
+}
+
+void CoalescingFileWriter::drain()
+{
+    for (;;) {
+        Contents contents;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_next) {
+                m_running = false;
+                m_idle.notify_all();
+                return;
+            }
+            contents = std::move(*m_next);
+            m_next.reset();
+        }
+        const std::optional<QByteArray> data = contents();
+        if (!data)
+            continue;
+        const AtomicFileWriter::Result result = AtomicFileWriter::replace(m_path, *data, m_permissions);
+        if (m_report)
+            m_report(result);
+    }
+}
+
+void CoalescingFileWriter::flush()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_running; });
+}
