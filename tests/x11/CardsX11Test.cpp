@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -119,8 +118,6 @@ protected:
             && near(rootPixel(conn, QPoint(kCard.right() - 50, y)), ColourTiles::kColours[1]);
     }
 
-    // The program's windows on screen.
-    QStringList visibleWindows() { return X11Tools::visibleWindows(program.pid()); }
     // The panels the program builds ahead of time stay as it left them; its home window goes.
     static bool keepPanels(const QString& name) { return name != QLatin1String("Morvex Settings"); }
 
@@ -203,6 +200,17 @@ protected:
     }
 
     static QPoint copyPill() { return kCard.center() - QPoint(0, 15); }
+
+    // Whether a toast's dark card covers part of the top right of the work area.
+    bool toastShows()
+    {
+        int dark = 0;
+        for (int x = 700; x < 1270; x += 20) {
+            for (int y = kWorkArea.top() + 8; y < kWorkArea.top() + 90; y += 10)
+                dark += near(rootPixel(conn, QPoint(x, y)), qRgb(30, 30, 33), 14) ? 1 : 0;
+        }
+        return dark >= 20;
+    }
     static QPoint savePill() { return kCard.center() + QPoint(0, 16); }
 
     // The area (230, 170)–(330, 210): red on the left half, green on the right.
@@ -241,7 +249,7 @@ TEST_P(CardByHandX11Test, SaveOnTheCardWritesAPNGAndSaysSaved)
         {PreferenceKeys::saveFormatAuto, false},
         {PreferenceKeys::retinaDownscale, false},
     }));
-    const QStringList windowsBefore = visibleWindows();
+    ASSERT_FALSE(toastShows());
     hoverCard(savePill());
     xdotool({"click", "1"});
     QStringList saved;
@@ -249,20 +257,8 @@ TEST_P(CardByHandX11Test, SaveOnTheCardWritesAPNGAndSaysSaved)
         [&] { return !(saved = QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); }, 5000))
         << program.output().toStdString();
     EXPECT_TRUE(isTheArea(QImage(folder.filePath(saved.front()))));
-    // The "Saved" toast: a new window at the top right of the work area.
-    EXPECT_TRUE(TestSupport::waitUntil(
-        [&] {
-            for (const QString& id : visibleWindows()) {
-                const QString geometry = QString::fromLatin1(runTool(QStringLiteral("xdotool"), {"getwindowgeometry", id}));
-                const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(geometry);
-                if (!windowsBefore.contains(id) && at.hasMatch() && at.captured(1).toInt() > 640
-                    && at.captured(2).toInt() < kWorkArea.top() + 100)
-                    return true;
-            }
-            return false;
-        },
-        5000))
-        << program.output().toStdString();
+    // The "Saved" toast: a dark card at the top right of the work area.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return toastShows(); }, 5000)) << program.output().toStdString();
 }
 
 TEST_P(CardByHandX11Test, DraggingTheCardOntoAnotherApplicationHandsItAReadablePNG)
