@@ -71,6 +71,11 @@ TEST(GlyphsTest, EverySettingsWindowSymbolDrawsWithinItsSize)
                                   "checkmark.circle.fill", "info.circle.fill"});
 }
 
+TEST(GlyphsTest, EveryCardSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"pencil", "pin.fill", "snowflake", "chevron.up", "chevron.down"});
+}
+
 TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
 {
     expectEachDrawsWithinItsSize({"highlighter", "eraser.line.dashed"});
@@ -88,6 +93,7 @@ TEST(GlyphsTest, FilledGlyphsHaveNoHolesWhereTheirPartsMeet)
         {"hand.raised.fill", {-4.1, -1}},  // first finger into the palm
         {"hand.raised.fill", {-5.2, 3.8}}, // thumb into the palm
         {"lock.fill", {-4.5, -1.2}},       // shackle into the body
+        {"pin.fill", {0, 0.75}},           // the pin's body into its base
     };
     constexpr double size = 84, grid = 21;
     for (const Case& c : cases) {

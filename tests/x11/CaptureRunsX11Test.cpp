@@ -134,30 +134,8 @@ protected:
     void startMorvex(QJsonObject defaults = {}) { morvex.start(std::move(defaults)); }
     void stopMorvex() { morvex.stop(); }
 
-    // The area chord and a drag from `from` to `to`, the pointer first out of the way.
-    static void dragArea(QPoint from, QPoint to)
-    {
-        xdotool({"mousemove", "700", "600"});
-        xdotool({"key", "ctrl+shift+4"});
-        pointAt(from.x(), from.y());
-        xdotool({"mousedown", "1"});
-        QThread::msleep(200);
-        xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
-        QThread::msleep(200);
-        xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
-        QThread::msleep(300);
-        xdotool({"mouseup", "1"});
-    }
-
-    // Gives the overlay time to come up and the pointer time to be seen over it.
-    static void pointAt(int x, int y)
-    {
-        QThread::msleep(1200);
-        xdotool({"mousemove", QString::number(x - 3), QString::number(y - 3)});
-        QThread::msleep(300);
-        xdotool({"mousemove", QString::number(x), QString::number(y)});
-        QThread::msleep(300);
-    }
+    static void dragArea(QPoint from, QPoint to) { MorvexProgram::dragArea(from, to); }
+    static void pointAt(int x, int y) { MorvexProgram::pointAt(x, y); }
 
     xcb_connection_t* conn = nullptr;
     std::vector<std::unique_ptr<TestWindow>> windows;
