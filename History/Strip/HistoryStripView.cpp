@@ -424,8 +424,8 @@ QHash<QUuid, QRectF> HistoryStripView::cardFrames() const
     if (showsEmptyState())
         return frames;
     for (const QPointer<HistoryCardView>& card : m_cards) {
-        if (!card)
-            continue;
+        if (!card || !isAncestorOf(card))
+            continue; // a row being put in place
         const QRect frame(card->mapTo(this, QPoint(0, 0)), HistoryCardView::thumbnailRect().size());
         const QRect shown = frame.intersected(viewport);
         if (!shown.isEmpty())
