@@ -6,11 +6,13 @@
 #include "App/CommandTargets.h"
 #include "App/FileEditorOpener.h"
 #include "App/FreedMemoryRelease.h"
+#include "App/HistoryStripEnvironment.h"
 #include "App/PersistenceNotices.h"
 #include "App/Services/HotkeyActionPerformer.h"
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
+#include "App/StandIns/SpacePeekPresenterStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "App/StandIns/StandInLog.h"
 #include "Capture/CaptureChrome.h"
@@ -25,6 +27,7 @@
 #include "History/LiveCardSource.h"
 #include "History/OpenEditorSource.h"
 #include "History/OpenCapturesRegistry.h"
+#include "History/Strip/HistoryWindowController.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/SoftwareUpdater.h"
@@ -68,6 +71,12 @@ private:
     const EditorWindowManager& m_editors;
 };
 
+// Pinned windows are not built yet.
+void pinStandIn(const QImage&, double, std::optional<DisplayId>)
+{
+    logStandInOnce(QStringLiteral("pinning a capture"));
+}
+
 std::optional<DisplayId> displayUnderPointer()
 {
     if (const auto display = DisplayHelpers::screenUnderMouse())
@@ -95,6 +104,9 @@ struct CaptureStack::Parts {
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
     FreedMemoryRelease freedMemory;
+    SpacePeekPresenterStandIn historyPeek;
+    HistoryCardActions::Environment historyActions;
+    std::unique_ptr<HistoryWindowController> historyStrip; // last: it reaches the parts above
 };
 
 CaptureStack::CaptureStack(Application application, QObject* parent)
@@ -149,10 +161,19 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     m_notices = new PersistenceNotices(toasts, displayUnderPointer, this);
     m_notices->watch(CaptureHistoryStore::shared(), Platform::services().get<Platform::DefaultsStore>());
 
+    m_parts->historyActions = HistoryStripEnvironment::actions(m_parts->quickAccess, m_parts->editors, pinStandIn);
+    m_parts->historyStrip = std::make_unique<HistoryWindowController>(
+        HistoryStripEnvironment::system(m_parts->historyActions, m_parts->historyPeek));
+    // A card or an editor opening or closing marks its history card.
+    connect(&OpenCapturesRegistry::shared(), &OpenCapturesRegistry::openIDsChanged, m_parts->historyStrip.get(), [this] {
+        if (HistoryStripView* view = m_parts->historyStrip->view())
+            view->update();
+    });
+
     HotkeyActionPerformer::setTargets({
         .capture = [this](CaptureMode mode) { m_coordinator->capture(mode); },
         .reopenClosedCapture = [this] { m_coordinator->reopenClosedCapture(); },
-        .toggleHistoryStrip = {},
+        .toggleHistoryStrip = [this] { m_parts->historyStrip->toggle(); },
     });
 
     CommandTargets& commands = CommandTargets::shared();
@@ -172,7 +193,12 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
         return items;
     };
     AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
-    AppHomeWindowController::shared().setPageFactory([] { return new SettingsView(SettingsEnvironment::system()); });
+    AppHomeWindowController::shared().setPageFactory([this] {
+        SettingsEnvironment settings = SettingsEnvironment::system();
+        // The History page opens the strip; it never closes it.
+        settings.presentHistory = [this] { m_parts->historyStrip->present(); };
+        return new SettingsView(settings);
+    });
 
     FileEditorOpener::Neighbours& opener = FileEditorOpener::neighbours();
     opener.editors = &m_parts->editors;
@@ -191,8 +217,7 @@ CardEnvironment CaptureStack::cardEnvironment()
 {
     CardEnvironment env = CardEnvironment::system();
     env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
-    // Pinned windows are not built yet.
-    env.pin = [](const QImage&, double, std::optional<DisplayId>) { logStandInOnce(QStringLiteral("pinning a capture")); };
+    env.pin = pinStandIn;
     // The Space-bar peek is a stand-in still: nothing to arm.
     return env;
 }

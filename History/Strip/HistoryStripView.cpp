@@ -352,8 +352,9 @@ void HistoryStripView::rebuild()
                     m_env.cardHover(id, inside);
             });
         } else {
-            card->setParent(row);
+            card->setParent(row); // which hides it
             card->setEntry(entry);
+            card->show();
         }
         layout->addWidget(card);
         cards.append(card);
@@ -456,9 +457,15 @@ void HistoryStripView::clearHistory()
 {
     if (!m_env.store)
         return;
+    // Only what the question was about: a capture recorded while it was open stays.
+    QSet<QUuid> counted;
+    for (const HistoryEntry& entry : m_env.store->entries())
+        counted.insert(entry.id);
+    const QPointer<HistoryStripView> self(this);
     if (m_env.confirmClear && !m_env.confirmClear(window()))
         return;
-    m_env.store->clearAll();
+    if (self && m_env.store)
+        m_env.store->deleteCaptures(counted);
 }
 
 void HistoryStripView::openHistoryFolder()

@@ -242,6 +242,17 @@ TEST_F(HistoryStripViewTest, DeletingACardTakesItOutAtOnceAndTheStripStays)
     EXPECT_EQ(dismissals, 0);
 }
 
+TEST_F(HistoryStripViewTest, ACaptureUsedAgainMovesToTheFrontAndEveryCardStillShows)
+{
+    writeCaptures(3);
+    makeView();
+    store->markReused(ids[2]);
+    settle();
+    EXPECT_EQ(shownIDs(), (QList<QUuid>{ids[2], ids[0], ids[1]}));
+    for (const auto& card : view->cards())
+        EXPECT_TRUE(card->isVisible());
+}
+
 TEST_F(HistoryStripViewTest, CardFramesAreTheVisibleThumbnailsInTheStripsCoordinates)
 {
     writeCaptures(6);
