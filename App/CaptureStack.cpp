@@ -5,12 +5,12 @@
 #include "App/CaptureModeRuns.h"
 #include "App/CommandTargets.h"
 #include "App/FileEditorOpener.h"
+#include "App/MenuBarContent.h"
 #include "App/PersistenceNotices.h"
 #include "App/Services/HotkeyActionPerformer.h"
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
 #include "App/StandIns/EditorWindowManagerStandIn.h"
-#include "App/StandIns/FirstRunWindowsStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
@@ -22,6 +22,7 @@
 #include "History/CaptureHistoryStore.h"
 #include "History/LiveCardSource.h"
 #include "History/OpenCapturesRegistry.h"
+#include "Onboarding/FirstRunWindows.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/SoftwareUpdater.h"
@@ -53,6 +54,17 @@ private:
     const QuickAccessInterface& m_quickAccess;
 };
 
+// The tray menu's items for the first run's drawing of it.
+QList<TrayPicture::MenuItem> trayPictureItems()
+{
+    QList<TrayPicture::MenuItem> items;
+    for (const CommandEntry& entry : MenuBarContent::entries(Platform::services().get<Platform::DefaultsStore>())) {
+        items.append({entry.title, entry.symbol,
+                      entry.shortcut ? entry.shortcut->toString(QKeySequence::NativeText) : QString(), entry.enabled});
+    }
+    return items;
+}
+
 std::optional<DisplayId> displayUnderPointer()
 {
     if (const auto display = DisplayHelpers::screenUnderMouse())
@@ -74,7 +86,7 @@ struct CaptureStack::Parts {
     EditorWindowManagerStandIn editors; // before the cards, which open it
     QuickAccessController quickAccess;
     SpacePeekStandIn peek;
-    FirstRunWindowsStandIn firstRun;
+    FirstRunWindows firstRun;
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
 };
@@ -126,7 +138,15 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     commands.perform = &HotkeyActionPerformer::perform;
     commands.canCapture = [] { return CaptureEngine::shared().hasPermission(); };
     commands.showHome = [] { AppHomeWindowController::shared().show(); };
-    commands.quit = std::move(application.quit);
+    commands.quit = application.quit;
+
+    OnboardingEnvironment& firstRun = m_parts->firstRun.environment();
+    firstRun.captures = m_coordinator.get();
+    firstRun.quickAccess = &m_parts->quickAccess;
+    firstRun.showSettings = [] { AppHomeWindowController::shared().show(); };
+    firstRun.trayMenu = trayPictureItems;
+    firstRun.setRelaunching = std::move(application.setRelaunching);
+    firstRun.terminate = std::move(application.quit);
     AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
 
     FileEditorOpener::Neighbours& opener = FileEditorOpener::neighbours();

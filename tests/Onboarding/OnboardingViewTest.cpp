@@ -1,0 +1,127 @@
+// The first-run window's content drawn offscreen: each step's page, its footer and its dots.
+
+#include "OnboardingFakes.h"
+
+#include "DesignSystem/Theme.h"
+#include "Onboarding/GlowingGlyph.h"
+#include "Onboarding/OnboardingFooter.h"
+#include "Onboarding/OnboardingView.h"
+#include "Onboarding/PermissionRequestView.h"
+#include "Onboarding/PermissionStepPage.h"
+#include "Onboarding/StatusChip.h"
+#include "Settings/PreferenceKeys.h"
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+class OnboardingViewTest : public OnboardingTest {
+protected:
+    // The view at `step`, shown and laid out.
+    std::unique_ptr<OnboardingView> viewAt(OnboardingStep step)
+    {
+        store().set(PreferenceKeys::onboardingStep, rawValue(step));
+        access = step != OnboardingStep::permission;
+        env.trayMenu = [] {
+            return QList<TrayPicture::MenuItem>{{QStringLiteral("Capture Area"), QStringLiteral("rectangle.dashed"),
+                                                 QStringLiteral("Ctrl+Shift+4"), true},
+                                                {},
+                                                {QStringLiteral("Quit Morvex"), QStringLiteral("xmark.square"), QStringLiteral("Ctrl+Q"), true}};
+        };
+        auto view = std::make_unique<OnboardingView>(env, OnboardingFlow::Hooks{});
+        view->show();
+        TestSupport::waitUntil([] { return false; }, 50);
+        return view;
+    }
+
+    // Kept for a look when MORVEX_RENDER_DIR names a folder.
+    static QImage render(QWidget& widget, const QString& name)
+    {
+        const QImage image = widget.grab().toImage();
+        const QString folder = qEnvironmentVariable("MORVEX_RENDER_DIR");
+        if (!folder.isEmpty())
+            image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        return image;
+    }
+};
+
+TEST_F(OnboardingViewTest, EachStepDrawsItsPageWithOnlyItsOwnDotInTheAccent)
+{
+    const QColor accent = Theme::Colors::accent().dark();
+    for (const OnboardingStep step : allOnboardingSteps) {
+        SCOPED_TRACE(rawValue(step));
+        auto view = viewAt(step);
+        ASSERT_EQ(view->flow().step(), step);
+        const QImage image = render(*view, QStringLiteral("first-run-step-%1").arg(rawValue(step)));
+        ASSERT_EQ(image.size(), QSize(1080, 640) * image.devicePixelRatio());
+        const QList<QColor> dots = view->footer().dotColors();
+        for (int i = 0; i < dots.size(); ++i)
+            EXPECT_EQ(dots[i] == accent, i == rawValue(step)) << "dot " << i;
+        // The accent dot is drawn in the middle of the footer.
+        const QPoint footer = view->footer().geometry().topLeft();
+        const int total = 5 * OnboardingFooter::dotSide + 4 * OnboardingFooter::dotSpacing;
+        const QPointF centre(footer.x() + (1080 - total) / 2.0 + rawValue(step) * (OnboardingFooter::dotSide + OnboardingFooter::dotSpacing) + 3.5,
+                             footer.y() + view->footer().height() / 2.0 + 1);
+        EXPECT_EQ(image.pixelColor((centre * image.devicePixelRatio()).toPoint()).rgb(), accent.rgb());
+    }
+}
+
+// Whether any pixel of `area` in the image is `color`.
+bool shows(const QImage& image, const QRect& area, const QColor& color)
+{
+    const double ratio = image.devicePixelRatio();
+    for (int y = int(area.top() * ratio); y < int(area.bottom() * ratio); ++y) {
+        for (int x = int(area.left() * ratio); x < int(area.right() * ratio); ++x) {
+            if (image.pixelColor(x, y).rgb() == color.rgb())
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(OnboardingViewTest, ThePermissionWindowsSymbolTakesTheColourOfItsStep)
+{
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "asking");
+        access = granted;
+        PermissionRequestView view(env);
+        view.show();
+        const QImage image = render(view, granted ? QStringLiteral("permission-granted") : QStringLiteral("permission-ask"));
+        const QRect symbol(view.statusSymbol().mapTo(&view, QPoint()), view.statusSymbol().size());
+        EXPECT_EQ(shows(image, symbol, Theme::Colors::success().dark()), granted);
+        EXPECT_EQ(shows(image, symbol, Theme::Colors::accent().dark()), !granted);
+    }
+}
+
+TEST_F(OnboardingViewTest, ThePermissionPageKeepsItsLayoutWhenAccessArrives)
+{
+    env.screenAccessSettings = QUrl(QStringLiteral("settings://privacy/screen"));
+    auto view = viewAt(OnboardingStep::permission);
+    auto* page = qobject_cast<PermissionStepPage*>(view->page());
+    ASSERT_TRUE(page);
+    render(*view, QStringLiteral("first-run-step-0-with-button"));
+    ASSERT_TRUE(page->actionButton());
+    EXPECT_EQ(view->defaultButton(), page->actionButton());
+    const QPoint hint = page->hint().pos();
+    const QPoint chip = page->statusChip().geometry().center();
+
+    access = true;
+    view->flow().permissionTick();
+    ASSERT_EQ(view->flow().step(), OnboardingStep::tryIt) << "the same tick moves on";
+    view->flow().back();
+    page = qobject_cast<PermissionStepPage*>(view->page());
+    ASSERT_TRUE(page);
+    TestSupport::waitUntil([] { return false; }, 50);
+    render(*view, QStringLiteral("first-run-step-0-granted"));
+    EXPECT_EQ(page->actionButton(), nullptr);
+    EXPECT_EQ(view->defaultButton(), nullptr) << "Return does nothing on this page now";
+    EXPECT_FALSE(page->isHintVisible());
+    EXPECT_EQ(page->hint().pos(), hint) << "the hint keeps its place";
+    EXPECT_EQ(page->statusChip().geometry().center(), chip);
+    EXPECT_EQ(page->statusChip().text(), QStringLiteral("Permission granted"));
+}
+
+} // namespace
