@@ -1,0 +1,186 @@
+// The first run with the built morvex program and a fresh profile: the welcome window at start,
+// the area chord and a drag moving it on, Finish stored, and no welcome window the next time.
+
+#include "DesktopProgram.h"
+
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QByteArray runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
+}
+
+void xdotool(const QStringList& arguments) { runTool(QStringLiteral("xdotool"), arguments); }
+
+class FirstRunX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "Qt does not run on an X server here (platform " << qPrintable(QGuiApplication::platformName())
+                         << "); scripts/test provides one";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed (scripts/packages.txt lists it)";
+        ASSERT_TRUE(config.isValid());
+        ASSERT_TRUE(QFileInfo(TestSupport::morvexExecutable()).isExecutable());
+    }
+    void TearDown() override { stopMorvex(); }
+
+    // Starts morvex on the profile in `config` and waits until its keys are grabbed.
+    void startMorvex()
+    {
+        morvex.setProcessEnvironment(TestSupport::morvexEnvironment(config.path()));
+        morvex.setProcessChannelMode(QProcess::MergedChannels);
+        morvex.start(TestSupport::morvexExecutable(), {});
+        ASSERT_TRUE(morvex.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return TestSupport::catchesSigterm(morvex.processId()); }, 60000))
+            << "morvex did not come up: " << output.toStdString();
+    }
+
+    void stopMorvex()
+    {
+        if (morvex.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(morvex.processId()), SIGTERM);
+        if (!morvex.waitForFinished(30000))
+            morvex.kill();
+        morvex.waitForFinished(5000);
+    }
+
+    // Runs the loop (collecting morvex's output) until `done` holds.
+    bool waitFor(const std::function<bool()>& done, int timeoutMs)
+    {
+        return TestSupport::waitUntil(
+            [&] {
+                output += morvex.readAll();
+                return done();
+            },
+            timeoutMs);
+    }
+
+    // The visible windows of morvex with that title.
+    QStringList windows(const QString& title)
+    {
+        return QString::fromLatin1(runTool(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
+                                                                       QString::number(morvex.processId()), "--name",
+                                                                       QStringLiteral("^") + title + QStringLiteral("$")}))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    static QString describe(const QStringList& ids)
+    {
+        QString out;
+        for (const QString& id : ids)
+            out += id + QLatin1Char(' ') + QString::fromLatin1(runTool(QStringLiteral("xprop"), {"-id", id, "WM_NAME", "_NET_WM_NAME", "WM_CLASS"})) + QLatin1Char(';');
+        return out;
+    }
+
+    QJsonObject storedDefaults() const
+    {
+        return QJsonDocument::fromJson(TestSupport::readFile(config.filePath(QStringLiteral("morvex/defaults.json")))).object();
+    }
+    bool stored(const QString& key, const QJsonValue& value) const { return storedDefaults().value(key) == value; }
+
+    // Return on the first-run window, given the keyboard first.
+    void pressReturnOn(const QString& window)
+    {
+        xdotool({"windowfocus", "--sync", window});
+        QThread::msleep(200);
+        xdotool({"key", "Return"});
+    }
+
+    QTemporaryDir config;
+    QProcess morvex;
+    QByteArray output;
+};
+
+const QString welcome = QStringLiteral("Welcome to Morvex");
+
+TEST_F(FirstRunX11Test, AFreshProfileWalksThroughTheFirstRunOnceAndOnlyOnce)
+{
+    startMorvex();
+    QStringList shown;
+    ASSERT_TRUE(waitFor([&] { return !(shown = windows(welcome)).isEmpty(); }, 30000))
+        << "no first-run window: " << output.toStdString();
+    // Screen access is there on X11, so the flow opens on the try-it step and, at its first
+    // check, puts Morvex among the programs started at login.
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(config.filePath(QStringLiteral("autostart/morvex.desktop"))); }, 10000));
+
+    // The area chord and a drag: the capture finishes and the flow moves on to the placement step.
+    xdotool({"mousemove", "700", "600"});
+    xdotool({"key", "ctrl+shift+4"});
+    QThread::msleep(1200);
+    xdotool({"mousemove", "200", "150"});
+    QThread::msleep(300);
+    xdotool({"mousedown", "1"});
+    QThread::msleep(200);
+    xdotool({"mousemove", "260", "200"});
+    QThread::msleep(200);
+    xdotool({"mousemove", "320", "240"});
+    QThread::msleep(300);
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(waitFor([&] { return stored(QStringLiteral("onboardingStep"), 2); }, 20000))
+        << "the capture did not move the flow on: " << output.toStdString();
+    EXPECT_FALSE(stored(QStringLiteral("hasCompletedOnboarding"), true));
+
+    // Continue, Continue, Finish: Return presses the footer's primary button.
+    ASSERT_TRUE(waitFor([&] { return !(shown = windows(welcome)).isEmpty(); }, 5000));
+    pressReturnOn(shown.front());
+    ASSERT_TRUE(waitFor([&] { return stored(QStringLiteral("onboardingStep"), 3); }, 10000)) << output.toStdString();
+    pressReturnOn(shown.front());
+    ASSERT_TRUE(waitFor([&] { return stored(QStringLiteral("onboardingStep"), 4); }, 10000)) << output.toStdString();
+    pressReturnOn(shown.front());
+    ASSERT_TRUE(waitFor([&] { return stored(QStringLiteral("hasCompletedOnboarding"), true); }, 10000)) << output.toStdString();
+    EXPECT_TRUE(stored(QStringLiteral("onboardingStep"), 0));
+    EXPECT_TRUE(waitFor([&] { return windows(welcome).isEmpty(); }, 5000)) << "Finish closes the window: " << describe(windows(welcome)).toStdString();
+
+    // The next start opens the home window, and no first-run window.
+    stopMorvex();
+    startMorvex();
+    ASSERT_TRUE(waitFor([&] { return !windows(QStringLiteral("Morvex Settings")).isEmpty(); }, 30000)) << output.toStdString();
+    EXPECT_TRUE(windows(welcome).isEmpty()) << describe(windows(welcome)).toStdString();
+}
+
+// The frame's close button, as the window manager passes it on: a close that marks the first
+// run complete (a close by code does not).
+TEST_F(FirstRunX11Test, ClosingTheWindowThroughTheWindowManagerCompletesTheFirstRun)
+{
+    DesktopProgram windowManager(QStringLiteral("openbox"));
+    if (!windowManager.started())
+        GTEST_SKIP() << "openbox is not installed (scripts/packages.txt lists it)";
+    QThread::msleep(500);
+    startMorvex();
+    QStringList shown;
+    ASSERT_TRUE(waitFor([&] { return !(shown = windows(welcome)).isEmpty(); }, 30000)) << output.toStdString();
+
+    xdotool({"windowactivate", "--sync", shown.front()});
+    QThread::msleep(300);
+    xdotool({"key", "alt+F4"}); // the window manager's Close
+    EXPECT_TRUE(waitFor([&] { return windows(welcome).isEmpty(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return stored(QStringLiteral("hasCompletedOnboarding"), true); }, 10000)) << output.toStdString();
+}
+
+} // namespace
