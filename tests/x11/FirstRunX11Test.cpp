@@ -3,6 +3,8 @@
 
 #include "DesktopProgram.h"
 
+#include "Onboarding/Relauncher.h"
+
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -181,6 +183,33 @@ TEST_F(FirstRunX11Test, ClosingTheWindowThroughTheWindowManagerCompletesTheFirst
     xdotool({"key", "alt+F4"}); // the window manager's Close
     EXPECT_TRUE(waitFor([&] { return windows(welcome).isEmpty(); }, 10000));
     EXPECT_TRUE(waitFor([&] { return stored(QStringLiteral("hasCompletedOnboarding"), true); }, 10000)) << output.toStdString();
+}
+
+// Quit & Reopen's new instance is started while the old one still runs: it waits for the old
+// one to end instead of handing itself over to it, then serves.
+TEST_F(FirstRunX11Test, ARelaunchedInstanceWaitsForTheOldOneAndThenServes)
+{
+    TestSupport::writeFile(config.filePath(QStringLiteral("morvex/defaults.json")), R"({"hasCompletedOnboarding": true})");
+    startMorvex();
+    QProcess successor;
+    successor.setProcessEnvironment(TestSupport::morvexEnvironment(config.path()));
+    successor.setProcessChannelMode(QProcess::MergedChannels);
+    successor.start(TestSupport::morvexExecutable(), {Relauncher::argumentFor(morvex.processId())});
+    ASSERT_TRUE(successor.waitForStarted(10000));
+    EXPECT_FALSE(successor.waitForFinished(1500)) << "it handed itself over: " << successor.readAll().toStdString();
+    EXPECT_FALSE(TestSupport::catchesSigterm(successor.processId())) << "it must not start while the old one runs";
+
+    stopMorvex();
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            successor.readAll();
+            return successor.state() != QProcess::Running || TestSupport::catchesSigterm(successor.processId());
+        },
+        60000));
+    ASSERT_EQ(successor.state(), QProcess::Running) << successor.readAll().toStdString();
+    ::kill(pid_t(successor.processId()), SIGTERM);
+    EXPECT_TRUE(successor.waitForFinished(30000));
+    EXPECT_EQ(successor.exitCode(), 0);
 }
 
 } // namespace
