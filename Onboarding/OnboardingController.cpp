@@ -77,9 +77,5 @@ void OnboardingController::windowClosing()
 
 void OnboardingController::bringForward()
 {
-    if (m_window->isMinimized())
-        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    DisplayHelpers::bringToFront(*m_window);
 }

@@ -74,9 +74,5 @@ void PermissionWindowController::windowClosing()
 
 void PermissionWindowController::bringForward()
 {
-    if (m_window->isMinimized())
-        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    DisplayHelpers::bringToFront(*m_window);
 }

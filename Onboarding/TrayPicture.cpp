@@ -51,6 +51,21 @@ double stripWidth()
 
 double stripHeight() { return circleSide() + 2 * stripPaddingY; }
 
+// A raised panel: the raised surface, a hairline edge inside it, a shadow under it.
+void paintPanel(QPainter& painter, const QRectF& shape, double radius, const Theme::ShadowStyle& shadow)
+{
+    IllustrationLayer layer(painter, shape);
+    QPainter& p = layer.painter();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::Colors::surfaceRaised().dark());
+    p.drawRoundedRect(shape, radius, radius);
+    p.setPen(QPen(Theme::Colors::separator().dark(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    layer.addShadow(shadow);
+    layer.composite();
+}
+
 } // namespace
 
 TrayPicture::TrayPicture(QList<MenuItem> items, QWidget* parent) : QWidget(parent), m_items(std::move(items))
@@ -121,19 +136,7 @@ void TrayPicture::paintEvent(QPaintEvent*)
 
 void TrayPicture::paintStrip(QPainter& painter, const Layout& l) const
 {
-    const double radius = l.strip.height() / 2;
-    {
-        IllustrationLayer layer(painter, l.strip);
-        QPainter& p = layer.painter();
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::Colors::surfaceRaised().dark());
-        p.drawRoundedRect(l.strip, radius, radius);
-        p.setPen(QPen(Theme::Colors::separator().dark(), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(l.strip.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-        layer.addShadow(Theme::Shadow::soft());
-        layer.composite();
-    }
+    paintPanel(painter, l.strip, l.strip.height() / 2, Theme::Shadow::soft());
     const QColor accent = Theme::Colors::accent().dark();
     {
         // Morvex's own icon keeps its tint and glows.
@@ -162,18 +165,7 @@ void TrayPicture::paintStrip(QPainter& painter, const Layout& l) const
 
 void TrayPicture::paintMenu(QPainter& painter, const Layout& l) const
 {
-    {
-        IllustrationLayer layer(painter, l.menu);
-        QPainter& p = layer.painter();
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::Colors::surfaceRaised().dark());
-        p.drawRoundedRect(l.menu, menuRadius, menuRadius);
-        p.setPen(QPen(Theme::Colors::separator().dark(), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(l.menu.adjusted(0.5, 0.5, -0.5, -0.5), menuRadius - 0.5, menuRadius - 0.5);
-        layer.addShadow(Theme::Shadow::banner());
-        layer.composite();
-    }
+    paintPanel(painter, l.menu, menuRadius, Theme::Shadow::banner());
     const QColor primary = OnboardingText::primary();
     const QColor secondary = OnboardingText::secondary();
     painter.setFont(Theme::Typography::body());

@@ -3,6 +3,7 @@
 
 #include "ColourTiles.h"
 #include "DesktopProgram.h"
+#include "DesktopTools.h"
 #include "TestWindow.h"
 
 #include "Settings/PreferenceKeys.h"
@@ -36,23 +37,6 @@ namespace {
 
 const QRgb kGreen = qRgb(0x20, 0xC0, 0x40);
 const QRgb kRed = qRgb(0xFF, 0, 0);
-
-QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 5000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
-}
-
-void xdotool(const QStringList& arguments)
-{
-    runTool(QStringLiteral("xdotool"), arguments);
-}
 
 QImage clipboardImage()
 {
@@ -198,40 +182,7 @@ protected:
         TestSupport::waitUntil([] { return false; }, 500); // what it covered paints again
     }
 
-    void stopMorvex()
-    {
-        if (morvex.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(morvex.processId()), SIGTERM);
-        if (!morvex.waitForFinished(30000))
-            morvex.kill();
-        morvex.waitForFinished(5000);
-    }
-
-    // The area chord and a drag from `from` to `to`, the pointer first out of the way.
-    static void dragArea(QPoint from, QPoint to)
-    {
-        xdotool({"mousemove", "700", "600"});
-        xdotool({"key", "ctrl+shift+4"});
-        pointAt(from.x(), from.y());
-        xdotool({"mousedown", "1"});
-        QThread::msleep(200);
-        xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
-        QThread::msleep(200);
-        xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
-        QThread::msleep(300);
-        xdotool({"mouseup", "1"});
-    }
-
-    // Gives the overlay time to come up and the pointer time to be seen over it.
-    static void pointAt(int x, int y)
-    {
-        QThread::msleep(1200);
-        xdotool({"mousemove", QString::number(x - 3), QString::number(y - 3)});
-        QThread::msleep(300);
-        xdotool({"mousemove", QString::number(x), QString::number(y)});
-        QThread::msleep(300);
-    }
+    void stopMorvex() { TestSupport::stopProgram(morvex); }
 
     xcb_connection_t* conn = nullptr;
     std::vector<std::unique_ptr<TestWindow>> windows;

@@ -2,6 +2,7 @@
 // the area chord and a drag moving it on, Finish stored, and no welcome window the next time.
 
 #include "DesktopProgram.h"
+#include "DesktopTools.h"
 
 #include "Onboarding/Relauncher.h"
 
@@ -22,20 +23,6 @@
 #include <csignal>
 
 namespace {
-
-QByteArray runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
-}
-
-void xdotool(const QStringList& arguments) { runTool(QStringLiteral("xdotool"), arguments); }
 
 class FirstRunX11Test : public testing::Test {
 protected:
@@ -62,15 +49,7 @@ protected:
             << "morvex did not come up: " << output.toStdString();
     }
 
-    void stopMorvex()
-    {
-        if (morvex.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(morvex.processId()), SIGTERM);
-        if (!morvex.waitForFinished(30000))
-            morvex.kill();
-        morvex.waitForFinished(5000);
-    }
+    void stopMorvex() { TestSupport::stopProgram(morvex); }
 
     // Runs the loop (collecting morvex's output) until `done` holds.
     bool waitFor(const std::function<bool()>& done, int timeoutMs)
@@ -132,18 +111,7 @@ TEST_F(FirstRunX11Test, AFreshProfileWalksThroughTheFirstRunOnceAndOnlyOnce)
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(config.filePath(QStringLiteral("autostart/morvex.desktop"))); }, 10000));
 
     // The area chord and a drag: the capture finishes and the flow moves on to the placement step.
-    xdotool({"mousemove", "700", "600"});
-    xdotool({"key", "ctrl+shift+4"});
-    QThread::msleep(1200);
-    xdotool({"mousemove", "200", "150"});
-    QThread::msleep(300);
-    xdotool({"mousedown", "1"});
-    QThread::msleep(200);
-    xdotool({"mousemove", "260", "200"});
-    QThread::msleep(200);
-    xdotool({"mousemove", "320", "240"});
-    QThread::msleep(300);
-    xdotool({"mouseup", "1"});
+    dragArea(QPoint(200, 150), QPoint(320, 240));
     ASSERT_TRUE(waitFor([&] { return stored(QStringLiteral("onboardingStep"), 2); }, 20000))
         << "the capture did not move the flow on: " << output.toStdString();
     EXPECT_FALSE(stored(QStringLiteral("hasCompletedOnboarding"), true));
