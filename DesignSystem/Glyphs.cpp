@@ -534,6 +534,34 @@ GlyphShape rectangleDashedBadgeRecord()
     return g;
 }
 
+GlyphShape highlighter()
+{
+    // A marker slanting up to the right, its chisel tip at the lower left where it writes.
+    QPainterPath marker;
+    marker.moveTo(0.4, -1.4);
+    marker.lineTo(3.2, -3);
+    marker.lineTo(3.2, 3);
+    marker.lineTo(0.4, 1.4);
+    marker.closeSubpath();
+    marker.addRect(QRectF(3.8, -3.4, 1.8, 6.8));
+    marker.addRoundedRect(QRectF(6.4, -3.4, 10.5, 6.8), 1.5, 1.5);
+    GlyphShape g;
+    g.fill = QTransform().translate(-7, 5).rotate(-45).map(marker);
+    return g;
+}
+
+GlyphShape eraserLineDashed()
+{
+    // An eraser block tipped over a dashed line, a groove across it near its rubbing end.
+    QPainterPath block = roundedRect(QRectF(-7, -4, 14, 8), 2);
+    block.addRect(QRectF(-2.6, -2.8, 1.2, 5.6));
+    GlyphShape g;
+    g.fill = QTransform().translate(1.5, -2.5).rotate(-35).map(block);
+    for (double x = -9.5; x < 9; x += 5)
+        g.line.addPath(polyline({{x, 8.5}, {x + 2.6, 8.5}}));
+    return g;
+}
+
 using Maker = GlyphShape (*)();
 
 const QHash<QString, Maker>& makers()
@@ -577,6 +605,8 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("checkmark.circle.fill"), &checkmarkCircleFill},
         {QStringLiteral("exclamationmark.circle.fill"), &exclamationmarkCircleFill},
         {QStringLiteral("rectangle.dashed.badge.record"), &rectangleDashedBadgeRecord},
+        {QStringLiteral("highlighter"), &highlighter},
+        {QStringLiteral("eraser.line.dashed"), &eraserLineDashed},
     };
     return table;
 }

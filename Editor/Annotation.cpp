@@ -163,8 +163,7 @@ QImage decodedSticker(const QByteArray& data)
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > Annotation::maxStickerSide || size.height() > Annotation::maxStickerSide
-        || qint64(size.width()) * size.height() > Annotation::maxStickerPixels)
+    if (!size.isValid() || !Annotation::fitsSticker(size))
         return {};
     return reader.read();
 }
@@ -233,6 +232,13 @@ Point Annotation::rotationCentre() const
 {
     const Rect box = kind == Kind::text ? textRect() : boundingRect();
     return {box.midX(), box.midY()};
+}
+
+Point Annotation::unrotated(Point p) const
+{
+    if (!isRotatable() || rotation == 0)
+        return p;
+    return rotated(p, rotationCentre(), -rotation);
 }
 
 Point Annotation::bubbleTailTip() const

@@ -59,6 +59,9 @@ struct Annotation {
 
     // Centre of the box the annotation turns about: its text box for text, else its bounds.
     Platform::Point rotationCentre() const;
+    // A point turned back into the annotation's own unturned frame (itself for kinds that do
+    // not turn).
+    Platform::Point unrotated(Platform::Point p) const;
 
     struct TextAttributes {
         QFont font;
@@ -76,6 +79,10 @@ struct Annotation {
     // Pictures larger than this are not read back from a file.
     static constexpr int maxStickerSide = 16384;
     static constexpr qint64 maxStickerPixels = 64LL * 1024 * 1024;
+    static bool fitsSticker(QSize size)
+    {
+        return size.width() <= maxStickerSide && size.height() <= maxStickerSide && qint64(size.width()) * size.height() <= maxStickerPixels;
+    }
 
 private:
     Platform::Size measuredTextSize(std::optional<double> wrapWidth) const;

@@ -28,6 +28,11 @@ public:
     // In a y-down space: the first line's top-left at `topLeft`, drawn with the painter's pen.
     void draw(QPainter& painter, QPointF topLeft) const;
 
+    // The lines themselves, for carets and selections over the same breaks (y down, the first
+    // line's top-left at the origin). Line breaks of the text are line separators here, one
+    // character each, so positions match the text's.
+    const QTextLayout& lines() const { return *m_layout; }
+
     // A font set to `size` user units tall (not device points).
     static QFont sized(QFont font, double size);
 

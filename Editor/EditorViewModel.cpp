@@ -84,7 +84,8 @@ EditorViewModel::EditorViewModel(const CaptureResult& result, Size displaySize, 
         // Each reopened annotation is one undo step, the last one undone first.
         m_annotations = initialAnnotations;
         for (qsizetype i = 0; i < initialAnnotations.size(); ++i)
-            m_undoStack.append({initialAnnotations.first(i), m_baseImage, m_displaySize, m_exportScale, m_capturePixelScale});
+            m_undoStack.append({initialAnnotations.first(i), m_baseImage, m_displaySize, m_exportScale, m_capturePixelScale,
+                                m_nextSnapshotSerial++});
         stepCounter = nextStepNumber(initialAnnotations);
         m_canUndo = true;
     }
@@ -111,6 +112,14 @@ void EditorViewModel::setShowLiveText(bool show) { publish(this, m_showLiveText,
 void EditorViewModel::setRunningOCR(bool running) { publish(this, m_isRunningOCR, running, &EditorViewModel::isRunningOCRChanged); }
 void EditorViewModel::setExtractingText(bool extracting) { publish(this, m_isExtractingText, extracting, &EditorViewModel::isExtractingTextChanged); }
 void EditorViewModel::setStylePopoverCount(int count) { publish(this, m_stylePopoverCount, count, &EditorViewModel::stylePopoverCountChanged); }
+void EditorViewModel::setPanOffset(Point offset)
+{
+    if (m_panOffset == offset)
+        return;
+    m_panOffset = offset;
+    emit panOffsetChanged();
+}
+
 void EditorViewModel::setDisplaySize(Size size) { publish(this, m_displaySize, size, &EditorViewModel::displaySizeChanged); }
 
 void EditorViewModel::setAnnotations(const QList<Annotation>& annotations)
@@ -149,7 +158,7 @@ EditorCanvasInterface* EditorViewModel::canvasView() const { return qobject_cast
 
 EditorViewModel::Snapshot EditorViewModel::snapshot() const
 {
-    return {m_annotations, m_baseImage, m_displaySize, m_exportScale, m_capturePixelScale};
+    return {m_annotations, m_baseImage, m_displaySize, m_exportScale, m_capturePixelScale, m_nextSnapshotSerial++};
 }
 
 void EditorViewModel::refreshHistoryFlags()
@@ -211,6 +220,39 @@ void EditorViewModel::redo()
     refreshHistoryFlags();
 }
 
+std::optional<std::uint64_t> EditorViewModel::topUndoStep() const
+{
+    if (m_undoStack.isEmpty())
+        return std::nullopt;
+    return m_undoStack.last().serial;
+}
+
+void EditorViewModel::abandonAnnotation(const QUuid& id, std::uint64_t step)
+{
+    if (topUndoStep() == step) {
+        cancelActiveDraw();
+        return;
+    }
+    const auto without = [&id](QList<Annotation>& list) { list.removeIf([&id](const Annotation& a) { return a.id == id; }); };
+    for (Snapshot& s : m_undoStack)
+        without(s.annotations);
+    for (Snapshot& s : m_redoStack)
+        without(s.annotations);
+    if (indexOf(id)) {
+        QList<Annotation> list = m_annotations;
+        without(list);
+        setAnnotations(list);
+    }
+    if (lastCommittedID == id)
+        lastCommittedID.reset();
+    if (m_selectedIDs.contains(id)) {
+        QSet<QUuid> ids = m_selectedIDs;
+        ids.remove(id);
+        setSelectedIDs(ids);
+    }
+    recomputeStepCounter();
+}
+
 void EditorViewModel::recomputeStepCounter() { stepCounter = nextStepNumber(m_annotations); }
 
 void EditorViewModel::shiftEverything(Point d)
@@ -260,5 +302,5 @@ void EditorViewModel::rebuildPixelCaches()
     setOcrResult(std::nullopt);
     setShowLiveText(false);
     didAttemptHighlighterOCR = false;
-    m_panOffset = {0, 0};
+    setPanOffset({0, 0});
 }

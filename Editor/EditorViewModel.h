@@ -132,6 +132,13 @@ public:
     void pushUndo();
     void undo();
     void redo();
+    // The undo step on top, so an edit can tell later whether the step it pushed is still there.
+    std::optional<std::uint64_t> topUndoStep() const;
+    // Takes back an annotation begun with the undo step `step`: while that step is still on top,
+    // the step itself, as cancelActiveDraw() does; otherwise the annotation alone, out of the list
+    // and out of every undo and redo step that holds it, so the steps taken since are kept and
+    // none of them brings it back.
+    void abandonAnnotation(const QUuid& id, std::uint64_t step);
 
     // Moves every annotation by `d` without an undo step (the caller has recorded one).
     void shiftEverything(Platform::Point d);
@@ -351,6 +358,8 @@ public:
     static bool highlightsOverlap(const QList<Platform::Rect>& a, const QList<Platform::Rect>& b);
 
     Platform::Point panOffset() const { return m_panOffset; }
+    // Moves the camera; the next workspaceRect() keeps it within its limits.
+    void setPanOffset(Platform::Point offset);
     Platform::Size viewportArea() const { return m_viewportArea; }
     Platform::Size fitArea() const { return m_fitArea; }
     Platform::Rect workspace() const { return m_workspace; }
@@ -376,6 +385,9 @@ signals:
     void isRunningOCRChanged(bool running);
     void isExtractingTextChanged(bool extracting);
     void stylePopoverCountChanged(int count);
+    // The camera moved by itself (a pan, a reset, an anchored zoom), so the viewport is laid out
+    // again even when the zoom stayed.
+    void panOffsetChanged();
 
 private:
     struct Snapshot {
@@ -384,6 +396,7 @@ private:
         Platform::Size displaySize;
         double exportScale = 1;
         double capturePixelScale = 1;
+        std::uint64_t serial = 0; // tells one undo step from another
     };
     struct Bands {
         int left = 0;
@@ -468,6 +481,7 @@ private:
     bool m_isExtractingText = false;
     int m_stylePopoverCount = 0;
 
+    mutable std::uint64_t m_nextSnapshotSerial = 1;
     QList<Snapshot> m_undoStack; // oldest first
     QList<Snapshot> m_redoStack; // most recently undone last
 

@@ -13,19 +13,6 @@ using Kind = Annotation::Kind;
 
 namespace {
 
-// The point in the annotation's own unrotated frame.
-Point localPoint(const Annotation& a, Point p)
-{
-    if (!a.isRotatable() || a.rotation == 0)
-        return p;
-    const Point c = a.rotationCentre();
-    const double dx = p.x - c.x;
-    const double dy = p.y - c.y;
-    const double cs = std::cos(a.rotation);
-    const double sn = std::sin(a.rotation);
-    return {c.x + dx * cs + dy * sn, c.y - dx * sn + dy * cs};
-}
-
 bool nearPolyline(const QList<Point>& points, Point p, double tolerance)
 {
     for (qsizetype i = 1; i < points.size(); ++i) {
@@ -81,7 +68,7 @@ bool onEllipse(const Annotation& a, Point p, double tolerance)
 bool onBubbleTail(const Annotation& a, Point p, double tolerance)
 {
     const Rect chip = a.textRect();
-    const Point tip = localPoint(a, a.bubbleTailTip());
+    const Point tip = a.unrotated(a.bubbleTailTip());
     const auto tail = AnnotationDrawing::leaderInk(chip, tip, a.fontSize, 0.55 * a.fontSize);
     if (!tail)
         return false;
@@ -106,7 +93,7 @@ bool EditorViewModel::annotationHit(const Annotation& a, Point point) const
 {
     const double s = std::max(0.0001, m_fitScale);
     const double tolerance = std::max(a.lineWidth / 2 + 2 / s, 4 / s);
-    const Point p = localPoint(a, point);
+    const Point p = a.unrotated(point);
 
     switch (a.kind) {
     case Kind::pen:

@@ -23,30 +23,6 @@ constexpr double kMaximumDim = 0.9;
 bool isRedaction(Kind kind) { return kind == Kind::blur || kind == Kind::pixelate; }
 bool isRedactTool(EditorTool tool) { return tool == EditorTool::blur || tool == EditorTool::pixelate; }
 
-bool drawsThroughInkWith(EditorTool tool)
-{
-    switch (tool) {
-    case EditorTool::arrow:
-    case EditorTool::line:
-    case EditorTool::rectangle:
-    case EditorTool::rectangleFilled:
-    case EditorTool::ellipse:
-    case EditorTool::step:
-    case EditorTool::blur:
-    case EditorTool::pixelate:
-    case EditorTool::spotlight:
-        return true;
-    case EditorTool::select:
-    case EditorTool::crop:
-    case EditorTool::pen:
-    case EditorTool::highlighter:
-    case EditorTool::text:
-    case EditorTool::measure:
-        return false;
-    }
-    return false;
-}
-
 Platform::DefaultsStore& defaults() { return Preferences::shared().defaults(); }
 
 } // namespace
@@ -231,7 +207,7 @@ void EditorViewModel::chooseTool(EditorTool tool)
     setStylePopoverCount(0);
     if (EditorCanvasInterface* canvas = canvasView())
         canvas->finishTextEditing();
-    drawsThroughInk = drawsThroughInkWith(tool);
+    drawsThroughInk = editorToolGrabsInk(tool);
     setTool(tool);
     setShowLiveText(false);
     if (tool != EditorTool::select)

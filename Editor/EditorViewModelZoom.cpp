@@ -45,7 +45,7 @@ void EditorViewModel::zoomReset()
         fitContent(m_fitArea);
         return;
     }
-    m_panOffset = {0, 0};
+    setPanOffset({0, 0});
     setZoomLevel(1);
 }
 
@@ -103,7 +103,7 @@ void EditorViewModel::anchoredZoom(double zoom, Point logical, Point inView)
     const double s = std::max(0.0001, fittedSize(m_fitArea).width * z / std::max(1.0, m_displaySize.width));
     const Size visible{m_viewportArea.width / s, m_viewportArea.height / s};
     const Point o = clampedCameraOrigin({logical.x - inView.x / s, logical.y - inView.y / s}, visible, s);
-    m_panOffset = {o.x + visible.width / 2 - m_displaySize.width / 2, o.y + visible.height / 2 - m_displaySize.height / 2};
+    setPanOffset({o.x + visible.width / 2 - m_displaySize.width / 2, o.y + visible.height / 2 - m_displaySize.height / 2});
     setZoomLevel(z);
 }
 
@@ -114,7 +114,7 @@ void EditorViewModel::fitContent(Size size)
     const double fitted = fittedSize(size).width;
     double z = k * m_displaySize.width / (fitted > 1 ? fitted : 1);
     z = std::min(std::max(z, kMinZoom), 1.0); // content is fitted, never magnified
-    m_panOffset = {t.midX() - m_displaySize.width / 2, t.midY() - m_displaySize.height / 2};
+    setPanOffset({t.midX() - m_displaySize.width / 2, t.midY() - m_displaySize.height / 2});
     setZoomLevel(z);
 }
 

@@ -39,6 +39,30 @@ QString editorToolSymbol(EditorTool tool) { return QString::fromLatin1(info(tool
 QString editorToolShortcutHint(EditorTool tool) { return QString::fromLatin1(info(tool).shortcut); }
 std::optional<AnnotationKind> editorToolAnnotationKind(EditorTool tool) { return info(tool).kind; }
 
+bool editorToolGrabsInk(EditorTool tool)
+{
+    switch (tool) {
+    case EditorTool::arrow:
+    case EditorTool::line:
+    case EditorTool::rectangle:
+    case EditorTool::rectangleFilled:
+    case EditorTool::ellipse:
+    case EditorTool::step:
+    case EditorTool::blur:
+    case EditorTool::pixelate:
+    case EditorTool::spotlight:
+        return true;
+    case EditorTool::select:
+    case EditorTool::crop:
+    case EditorTool::pen:
+    case EditorTool::highlighter:
+    case EditorTool::text:
+    case EditorTool::measure:
+        return false;
+    }
+    return false;
+}
+
 std::optional<EditorTool> editorToolStyleFor(AnnotationKind kind)
 {
     switch (kind) {

@@ -37,5 +37,9 @@ QString editorToolShortcutHint(EditorTool tool);
 // The kind of annotation a tool draws; none for the tools that draw no annotation.
 std::optional<AnnotationKind> editorToolAnnotationKind(EditorTool tool);
 
+// The shape tools: a press on an existing annotation takes hold of it rather than drawing (unless
+// the tool draws through ink), and a click that never drags selects what lies there.
+bool editorToolGrabsInk(EditorTool tool);
+
 // The tool whose stored style an annotation of this kind uses; none for the unstyled kinds.
 std::optional<EditorTool> editorToolStyleFor(AnnotationKind kind);

@@ -1,6 +1,8 @@
 #include "OCR/TesseractTextRecognizer.h"
 
+#include "OCR/LineCorrections.h"
 #include "OCR/OCRError.h"
+#include "OCR/ReadLine.h"
 #include "OCR/ScreenTextImage.h"
 
 #include <QFile>
@@ -23,6 +25,7 @@ using tesseract::PageIteratorLevel;
 constexpr double kLevelBelowDegrees = 1.0;  // baselines this close to level are screen text: level
 constexpr int kBaseDpi = 96;
 constexpr double kPieceGap = 1.6;  // word gap, in line heights, that separates two pieces of text
+constexpr double kWidestSymbol = 2;
 
 struct Symbol {
     qsizetype start = 0;
@@ -53,13 +56,6 @@ QString utf8Text(const tesseract::ResultIterator& it, PageIteratorLevel level)
     const std::unique_ptr<char[]> text(it.GetUTF8Text(level));
     return text ? QString::fromUtf8(text.get()) : QString();
 }
-
-struct Word {
-    QString text;
-    std::vector<Symbol> symbols;  // starts within `text`
-    QRect box;                    // prepared pixels, y down
-    float confidence = 0;
-};
 
 // The line's slope in radians (y up) from its baseline; screen text this close to level is level.
 double lineAngle(const tesseract::ResultIterator& it)
@@ -115,36 +111,48 @@ QRect levelBox(const tesseract::ResultIterator& it, PageIteratorLevel level)
 }
 
 // Reads the words of the line the iterator is on, leaving it at the line's last symbol.
-std::vector<Word> lineWords(tesseract::ResultIterator& it, const Normaliser& n)
+ReadLine readLine(tesseract::ResultIterator& it)
 {
-    std::vector<Word> words;
+    ReadLine line;
+    line.box = levelBox(it, tesseract::RIL_TEXTLINE);
+    line.baseline = line.box.bottom();
     do {
-        Word word;
-        word.box = levelBox(it, tesseract::RIL_WORD);
-        word.confidence = it.Confidence(tesseract::RIL_WORD) / 100.0f;
+        ReadLine::Word word;
+        word.confidence = std::clamp(it.Confidence(tesseract::RIL_WORD) / 100.0f, 0.0f, 1.0f);
         do {
             const QString text = utf8Text(it, tesseract::RIL_SYMBOL);
-            const QRect box = levelBox(it, tesseract::RIL_SYMBOL);
-            if (!text.isEmpty() && !box.isEmpty())
-                word.symbols.push_back({word.text.size(), text.size(),
-                                        n.rect(box.left(), box.top(), box.left() + box.width(), box.top() + box.height())});
-            word.text += text;
+            if (!text.isEmpty())
+                word.symbols.push_back({text, levelBox(it, tesseract::RIL_SYMBOL)});
         } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && it.Next(tesseract::RIL_SYMBOL));
-        if (!word.text.isEmpty())
-            words.push_back(std::move(word));
+        if (!word.symbols.empty())
+            line.words.push_back(std::move(word));
     } while (!it.IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) && it.Next(tesseract::RIL_WORD));
-    return words;
+
+    // Where its reading and its pieces of ink disagree, the recogniser hands one character the
+    // ink of several: a box wider than two line heights is no character's, and counts as unknown.
+    for (ReadLine::Word& word : line.words) {
+        for (ReadLine::Symbol& symbol : word.symbols) {
+            if (symbol.box.width() > kWidestSymbol * line.box.height())
+                symbol.box = QRect();
+        }
+    }
+    return line;
 }
 
 // One observation per run of words; Tesseract joins a label and its value, or two columns,
 // into one line, which the reading-order layout needs apart.
-void appendPieces(const std::vector<Word>& words, double angle, int lineHeight, const Normaliser& n,
+void appendPieces(const ReadLine& line, double angle, const Normaliser& n,
                   std::vector<TextRecognitionBackend::Observation>& out)
 {
+    const std::vector<ReadLine::Word>& words = line.words;
+    const int lineHeight = line.box.height();
     std::size_t first = 0;
     while (first < words.size()) {
         std::size_t end = first + 1;
-        while (end < words.size() && words[end].box.left() - words[end - 1].box.right() <= kPieceGap * lineHeight)
+        const auto apart = [&](const ReadLine::Word& a, const ReadLine::Word& b) {
+            return !a.box().isEmpty() && !b.box().isEmpty() && b.box().left() - a.box().right() > kPieceGap * lineHeight;
+        };
+        while (end < words.size() && !apart(words[end - 1], words[end]))
             ++end;
 
         TextRecognitionBackend::Candidate candidate;
@@ -154,12 +162,14 @@ void appendPieces(const std::vector<Word>& words, double angle, int lineHeight, 
         for (std::size_t i = first; i < end; ++i) {
             if (i > first)
                 candidate.string += QLatin1Char(' ');
-            for (Symbol s : words[i].symbols) {
-                s.start += candidate.string.size();
-                symbols->push_back(s);
+            for (const ReadLine::Symbol& s : words[i].symbols) {
+                if (!s.box.isEmpty())
+                    symbols->push_back({candidate.string.size(), s.text.size(),
+                                        n.rect(s.box.left(), s.box.top(), s.box.left() + s.box.width(),
+                                               s.box.top() + s.box.height())});
+                candidate.string += s.text;
             }
-            candidate.string += words[i].text;
-            box = box.united(words[i].box);
+            box = box.united(words[i].box());
             confidence += words[i].confidence;
         }
         candidate.confidence = std::clamp(confidence / float(end - first), 0.0f, 1.0f);
@@ -194,8 +204,6 @@ void TesseractTextRecognizer::ensureInitialised()
 {
     if (m_api)
         return;
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
-
     // The user-words file is read while the recogniser starts; a private folder holds it.
     QTemporaryDir folder;
     const QString wordsPath = folder.filePath(QStringLiteral("user-words"));
@@ -204,23 +212,33 @@ void TesseractTextRecognizer::ensureInitialised()
         throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Could not write the recogniser's word list"));
     words.close();
 
-    std::vector<std::string> names{"user_words_file", "debug_file"};
-    std::vector<std::string> values{wordsPath.toStdString(), "/dev/null"};
-    const auto start = [&](const std::string& languages) {
-        return api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0;
-    };
-    if (!start("eng"))
-        throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not load English"));
-
+    // The Latin-script model reads screen text (code, paths, codes, both kinds of quotes) far
+    // better than the English one, which stands in where it is not installed. A recogniser of
+    // its own lists them, so that the one kept loads its models once.
     std::vector<std::string> installed;
-    api->GetAvailableLanguagesAsVector(&installed);
-    std::string languages = "eng";
+    {
+        tesseract::TessBaseAPI lister;
+        lister.Init(nullptr, nullptr, tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr, true);
+        lister.GetAvailableLanguagesAsVector(&installed);
+        lister.End();
+    }
+    const bool latin = std::find(installed.begin(), installed.end(), "Latin") != installed.end();
+    std::string languages = latin ? "Latin" : "eng";
     for (const std::string& language : installed) {
-        if (language != "eng" && language != "osd" && language.find('/') == std::string::npos)
+        if (language != "eng" && language != "Latin" && language != "osd" && language.find('/') == std::string::npos)
             languages += "+" + language;
     }
-    if (languages != "eng" && !start(languages) && !start("eng"))
-        throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not load its languages"));
+
+    // The model's own dictionaries (some 90 MB for Latin) change nothing the accuracy benchmark
+    // can see on screen text, where most words are no dictionary's: they stay unloaded.
+    std::vector<std::string> names{"user_words_file", "debug_file", "load_system_dawg", "load_freq_dawg"};
+    std::vector<std::string> values{wordsPath.toStdString(), "/dev/null", "0", "0"};
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    const auto start = [&](const std::string& chosen) {
+        return api->Init(nullptr, chosen.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0;
+    };
+    if (!start(languages) && (languages == "eng" || !start("eng")))
+        throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not load English"));
 
     api->SetPageSegMode(tesseract::PSM_AUTO);
     m_api = std::move(api);
@@ -250,8 +268,10 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
             if (it->Empty(tesseract::RIL_TEXTLINE))
                 continue;
             const double angle = lineAngle(*it);
-            const int lineHeight = levelBox(*it, tesseract::RIL_TEXTLINE).height();
-            appendPieces(lineWords(*it, normalise), angle, lineHeight, normalise, observations);
+            ReadLine line = readLine(*it);
+            if (angle == 0)
+                LineCorrections::apply(line, grey);
+            appendPieces(line, angle, normalise, observations);
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
     m_api->Clear();

@@ -10,8 +10,10 @@ class TessBaseAPI;
 
 namespace OCR {
 
-// Tesseract (LSTM, all installed languages, English first, "Morvex" as a user word) on an image
-// prepared for screen text. Initialised on first use, on the thread that recognises.
+// Tesseract (LSTM; the Latin-script model where installed, English otherwise, then the other
+// installed languages; "Morvex" as a user word) on an image prepared for screen text, its level
+// lines corrected against the image (LineCorrections). Initialised on first use, on the thread
+// that recognises.
 class TesseractTextRecognizer final : public TextRecognitionBackend {
 public:
     TesseractTextRecognizer();

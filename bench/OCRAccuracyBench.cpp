@@ -1,25 +1,67 @@
 // Character error rate and time per image of text recognition on rendered screen text: our
-// prepared pipeline against plain Tesseract on the unprepared image.
+// prepared pipeline against plain Tesseract on the same, unprepared images.
+//
+// Two sets: UI lines, code and a two-column page in DejaVu; and a corpus of the text people
+// paste into a shell or a search box (commands with both quote kinds, paths with underscores,
+// hex and decimal codes, URLs, identifiers, prose with typographic quotes) in every font the
+// project's scripts install, at 10 to 24 px, light and dark. The figures come from one pass
+// over every image (run in parallel); Google Benchmark times a few of them.
+//
+// MORVEX_BENCH_SHOW_ERRORS=1 prints every line read wrong.
 
 #include "OCR/TesseractTextRecognizer.h"
 #include "OCR/VisionOCREngine.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QtConcurrent>
 
 #include <tesseract/baseapi.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
+
+struct Line {
+    const char* kind;
+    QString text;
+};
+
+// Straight quotes where a terminal shows them, typographic ones where prose has them.
+const std::vector<Line> kCorpus = {
+    {"shell", QStringLiteral("git commit -m \"Fix the 'kim' case\"")},
+    {"shell", QStringLiteral("grep -rn 'TODO' src/ | wc -l")},
+    {"shell", QStringLiteral("echo \"Build $VERSION done\" > out.log")},
+    {"shell", QStringLiteral("find . -name '*.py' -mtime +30 -delete")},
+    {"shell", QStringLiteral("ssh -p 2222 deploy@10.0.4.17 'sudo systemctl restart nginx'")},
+    {"path", QStringLiteral("report_2026-11.pdf")},
+    {"path", QStringLiteral("/home/ana/Documents/tax_returns/2024_final_v2.xlsx")},
+    {"path", QStringLiteral("C:\\Users\\kim\\AppData\\Local\\Temp\\setup_log.txt")},
+    {"path", QStringLiteral("~/projects/morvex/build/test/test_ocr")},
+    {"code", QStringLiteral("Error 0x80070005: access denied (#10472)")},
+    {"code", QStringLiteral("exit status 127 at 0x7ff6a2b01e40")},
+    {"code", QStringLiteral("commit 3f9963c0, build 20260114.3, port 8080")},
+    {"code", QStringLiteral("MAC 00:1A:2B:3C:4D:5E, IPv4 192.168.100.200")},
+    {"url", QStringLiteral("https://example.org/docs/get_started?id=4021&lang=en")},
+    {"url", QStringLiteral("http://localhost:8000/api/v1/users/00172/")},
+    {"ident", QStringLiteral("max_retry_count = DEFAULT_TIMEOUT_MS * 2;")},
+    {"ident", QStringLiteral("std::unique_ptr<QImage> __init__ self._cache")},
+    {"ident", QStringLiteral("MORVEX_TEST_MODE=1 make -j8 test_ocr")},
+    {"prose", QStringLiteral("\u201CDon\u2019t close the window,\u201D she said, \u201Cuntil it\u2019s saved.\u201D")},
+    {"prose", QStringLiteral("The \u2018Save\u2019 button isn\u2019t where you\u2019d expect.")},
+};
 
 const QStringList kUiLines = {
     QStringLiteral("Save the capture to Downloads as PNG"),
@@ -68,19 +110,46 @@ struct Theme {
 const Theme kLight{"light", QColor(0xff, 0xff, 0xff), QColor(0x1d, 0x1d, 0x1f)};
 const Theme kDark{"dark", QColor(0x1e, 0x1e, 0x1e), QColor(0xe8, 0xe8, 0xe8)};
 
-struct Sample {
-    std::string name;
-    int pixelSize;
-    QImage image;
-    QString truth;
+const int kSizes[] = {10, 11, 12, 14, 18, 24};
+
+struct Font {
+    const char* name;
+    const char* file;
+    QString family;
 };
 
-QString family(const char* file)
+std::vector<Font> corpusFonts()
 {
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + file);
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    return families.isEmpty() ? QString() : families.front();
+    std::vector<Font> fonts = {
+        {"dejavu-sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", {}},
+        {"dejavu-mono", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", {}},
+        {"liberation-sans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", {}},
+        {"liberation-mono", "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", {}},
+        {"noto-mono", "/usr/share/fonts/truetype/noto/NotoMono-Regular.ttf", {}},
+    };
+    std::vector<Font> found;
+    for (Font& font : fonts) {
+        const QStringList families =
+            QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(QString::fromLatin1(font.file)));
+        if (families.isEmpty()) {
+            std::fprintf(stderr, "font %s is missing (%s); scripts/deps installs it\n", font.name, font.file);
+            continue;
+        }
+        font.family = families.front();
+        found.push_back(font);
+    }
+    return found;
 }
+
+struct Sample {
+    std::string name;  // set/font/theme/size
+    std::string font;
+    std::string theme;
+    int pixelSize = 0;
+    bool corpus = false;
+    QImage image;
+    std::vector<Line> truth;  // in reading order
+};
 
 // Lines drawn in columns, each column a list of lines, with a gutter of eight text heights.
 QImage renderColumns(const std::vector<QStringList>& columns, const QString& fontFamily, int pixelSize,
@@ -119,22 +188,52 @@ QImage renderColumns(const std::vector<QStringList>& columns, const QString& fon
     return image;
 }
 
-std::vector<Sample> testSet()
+std::vector<Line> linesOf(const char* kind, const QStringList& texts)
 {
-    const QString sans = family("DejaVuSans.ttf");
-    const QString mono = family("DejaVuSansMono.ttf");
+    std::vector<Line> lines;
+    for (const QString& text : texts)
+        lines.push_back({kind, text});
+    return lines;
+}
+
+std::vector<Sample> testSet(const std::vector<Font>& fonts)
+{
     std::vector<Sample> samples;
-    for (const auto& [fontName, fontFamily] : {std::pair{"sans", sans}, std::pair{"mono", mono}}) {
+    QStringList corpusTexts;
+    for (const Line& line : kCorpus)
+        corpusTexts << line.text;
+    for (const Font& font : fonts) {
         for (const Theme* theme : {&kLight, &kDark}) {
-            for (int size : {10, 11, 12, 14, 18, 24}) {
-                samples.push_back({std::string("ui/") + fontName + "/" + theme->name + "/" + std::to_string(size), size,
-                                   renderColumns({kUiLines}, fontFamily, size, *theme), kUiLines.join('\n')});
+            for (int size : kSizes) {
+                samples.push_back({std::string("corpus/") + font.name + "/" + theme->name + "/" + std::to_string(size),
+                                   font.name, theme->name, size, true,
+                                   renderColumns({corpusTexts}, font.family, size, *theme), kCorpus});
             }
         }
     }
-    samples.push_back({"code/mono/dark/12", 12, renderColumns({kCodeLines}, mono, 12, kDark), kCodeLines.join('\n')});
-    samples.push_back({"page/sans/light/12", 12, renderColumns({kLeftColumn, kRightColumn}, sans, 12, kLight),
-                       (kLeftColumn + kRightColumn).join('\n')});
+
+    const auto dejaVu = [&](const char* name) {
+        const auto found = std::find_if(fonts.begin(), fonts.end(), [&](const Font& f) { return f.name == std::string(name); });
+        return found == fonts.end() ? QString() : found->family;
+    };
+    const QString sans = dejaVu("dejavu-sans");
+    const QString mono = dejaVu("dejavu-mono");
+    if (sans.isEmpty() || mono.isEmpty())
+        return samples;
+    for (const auto& [fontName, fontFamily] : {std::pair{"dejavu-sans", sans}, std::pair{"dejavu-mono", mono}}) {
+        for (const Theme* theme : {&kLight, &kDark}) {
+            for (int size : kSizes) {
+                samples.push_back({std::string("ui/") + fontName + "/" + theme->name + "/" + std::to_string(size),
+                                   fontName, theme->name, size, false,
+                                   renderColumns({kUiLines}, fontFamily, size, *theme), linesOf("ui", kUiLines)});
+            }
+        }
+    }
+    samples.push_back({"code/dejavu-mono/dark/12", "dejavu-mono", "dark", 12, false,
+                       renderColumns({kCodeLines}, mono, 12, kDark), linesOf("code", kCodeLines)});
+    samples.push_back({"page/dejavu-sans/light/12", "dejavu-sans", "light", 12, false,
+                       renderColumns({kLeftColumn, kRightColumn}, sans, 12, kLight),
+                       linesOf("page", kLeftColumn + kRightColumn)});
     return samples;
 }
 
@@ -145,48 +244,126 @@ QString normalised(const QString& text)
     return QString(text).replace(space, QStringLiteral(" ")).trimmed();
 }
 
-double characterErrorRate(const QString& recognised, const QString& truth)
+// One run of differences between the truth and what was read.
+struct Slip {
+    QString truth;
+    QString read;
+    std::size_t line = 0;  // truth line it falls in
+};
+
+struct Scored {
+    int errors = 0;
+    int swappedQuotes = 0;  // errors that are only a straight quote for a typographic one, or back
+    int characters = 0;
+    std::vector<int> errorsPerLine;
+    std::vector<Slip> slips;
+    // Per quote character of the truth, what the same place was read as.
+    std::vector<std::pair<QChar, QChar>> quotes;
+};
+
+int quoteFamily(QChar c)
 {
-    const QString a = normalised(recognised);
-    const QString b = normalised(truth);
-    std::vector<int> previous(std::size_t(b.size()) + 1);
-    std::vector<int> current(previous.size());
-    for (std::size_t j = 0; j < previous.size(); ++j)
-        previous[j] = int(j);
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        current[0] = int(i);
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const int substitution = previous[std::size_t(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[std::size_t(j)] =
-                std::min({previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1, substitution});
+    if (QStringView(u"'\u2018\u2019").contains(c))
+        return 1;
+    return QStringView(u"\"\u201C\u201D").contains(c) ? 2 : 0;
+}
+
+bool isQuote(QChar c)
+{
+    return QStringView(u"'\"\u2018\u2019\u201C\u201D`\u00B4").contains(c);
+}
+
+// Levenshtein alignment of the read text to the truth; each error is charged to a truth line.
+Scored score(const QString& recognised, const std::vector<Line>& truthLines)
+{
+    QString b;
+    std::vector<std::size_t> lineOf;
+    for (std::size_t i = 0; i < truthLines.size(); ++i) {
+        const QString line = normalised(truthLines[i].text);
+        if (line.isEmpty())
+            continue;
+        if (!b.isEmpty()) {
+            b += QLatin1Char(' ');
+            lineOf.push_back(i);
         }
-        std::swap(previous, current);
+        b += line;
+        lineOf.insert(lineOf.end(), std::size_t(line.size()), i);
     }
-    return b.isEmpty() ? 0 : double(previous.back()) / double(b.size());
+    const QString a = normalised(recognised);
+    const std::size_t n = std::size_t(a.size());
+    const std::size_t m = std::size_t(b.size());
+    std::vector<int> d((n + 1) * (m + 1));
+    const auto at = [&](std::size_t i, std::size_t j) -> int& { return d[i * (m + 1) + j]; };
+    for (std::size_t i = 0; i <= n; ++i)
+        at(i, 0) = int(i);
+    for (std::size_t j = 0; j <= m; ++j)
+        at(0, j) = int(j);
+    for (std::size_t i = 1; i <= n; ++i) {
+        for (std::size_t j = 1; j <= m; ++j) {
+            at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1,
+                                 at(i - 1, j - 1) + (a[qsizetype(i - 1)] == b[qsizetype(j - 1)] ? 0 : 1)});
+        }
+    }
+
+    Scored s;
+    s.characters = int(m);
+    s.errors = at(n, m);
+    s.errorsPerLine.assign(truthLines.size(), 0);
+    // Walk back; a run of edits between two matches is one slip.
+    Slip open;
+    bool inSlip = false;
+    const auto close = [&] {
+        if (inSlip)
+            s.slips.push_back(open);
+        open = {};
+        inSlip = false;
+    };
+    std::size_t i = n, j = m;
+    while (i > 0 || j > 0) {
+        const std::size_t line = lineOf.empty() ? 0 : lineOf[std::min(j > 0 ? j - 1 : 0, m - 1)];
+        if (i > 0 && j > 0 && a[qsizetype(i - 1)] == b[qsizetype(j - 1)] && at(i, j) == at(i - 1, j - 1)) {
+            if (isQuote(b[qsizetype(j - 1)]))
+                s.quotes.push_back({b[qsizetype(j - 1)], a[qsizetype(i - 1)]});
+            close();
+            --i;
+            --j;
+            continue;
+        }
+        inSlip = true;
+        open.line = line;
+        ++s.errorsPerLine[line];
+        if (i > 0 && j > 0 && at(i, j) == at(i - 1, j - 1) + 1) {
+            if (isQuote(b[qsizetype(j - 1)]))
+                s.quotes.push_back({b[qsizetype(j - 1)], a[qsizetype(i - 1)]});
+            open.truth.prepend(b[qsizetype(j - 1)]);
+            open.read.prepend(a[qsizetype(i - 1)]);
+            --i;
+            --j;
+        } else if (j > 0 && at(i, j) == at(i, j - 1) + 1) {
+            if (isQuote(b[qsizetype(j - 1)]))
+                s.quotes.push_back({b[qsizetype(j - 1)], QChar()});
+            open.truth.prepend(b[qsizetype(j - 1)]);
+            --j;
+        } else {
+            open.read.prepend(a[qsizetype(i - 1)]);
+            --i;
+        }
+    }
+    close();
+    for (const auto& [truth, read] : s.quotes)
+        s.swappedQuotes += truth != read && quoteFamily(truth) != 0 && quoteFamily(truth) == quoteFamily(read) ? 1 : 0;
+    return s;
 }
 
-OCR::VisionOCREngine& ourEngine()
-{
-    static OCR::VisionOCREngine engine(std::make_unique<OCR::TesseractTextRecognizer>());
-    return engine;
-}
-
-QString ours(const QImage& image)
-{
-    QFuture<OCR::OCRResult> future = ourEngine().recognize(image);
-    future.waitForFinished();
-    return future.result().fullText;
-}
-
-// Plain Tesseract: the same languages and engine, the image only turned grey.
+// Plain Tesseract: the same language and engine, the image only turned grey.
 QString plain(const QImage& image)
 {
-    static tesseract::TessBaseAPI* api = [] {
-        static tesseract::TessBaseAPI instance;
-        instance.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY);
-        instance.SetVariable("debug_file", "/dev/null");
-        return &instance;
-    }();
+    thread_local std::unique_ptr<tesseract::TessBaseAPI> api;
+    if (!api) {
+        api = std::make_unique<tesseract::TessBaseAPI>();
+        api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY);
+        api->SetVariable("debug_file", "/dev/null");
+    }
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api->SetSourceResolution(96);
@@ -194,24 +371,157 @@ QString plain(const QImage& image)
     return text ? QString::fromUtf8(text.get()) : QString();
 }
 
-struct Figures {
-    double oursRate = 0;
-    double plainRate = 0;
+QString ours(OCR::VisionOCREngine& engine, const QImage& image)
+{
+    QFuture<OCR::OCRResult> future = engine.recognize(image);
+    future.waitForFinished();
+    return future.result().fullText;
+}
+
+struct Outcome {
+    Scored ours;
+    Scored plain;
 };
 
-std::map<std::string, Figures> g_figures;
-
-void run(benchmark::State& state, const Sample& sample, bool ourPipeline)
+// Every sample through both engines, one engine of ours per worker (each is serial by design).
+std::vector<Outcome> measure(const std::vector<Sample>& samples)
 {
-    const QString text = ourPipeline ? ours(sample.image) : plain(sample.image);  // also warms up
-    const double rate = characterErrorRate(text, sample.truth);
-    (ourPipeline ? g_figures[sample.name].oursRate : g_figures[sample.name].plainRate) = rate;
-    if (rate > 0 && qEnvironmentVariableIsSet("MORVEX_BENCH_SHOW_ERRORS"))
-        std::fprintf(stderr, "%s %s read:\n%s\n", ourPipeline ? "ours" : "plain", sample.name.c_str(),
-                     qPrintable(text));
+    const int workers = std::max(1, std::min(8, int(std::thread::hardware_concurrency())));
+    std::vector<std::unique_ptr<OCR::VisionOCREngine>> engines;
+    for (int w = 0; w < workers; ++w)
+        engines.push_back(std::make_unique<OCR::VisionOCREngine>(std::make_unique<OCR::TesseractTextRecognizer>()));
+    std::vector<QFuture<OCR::OCRResult>> futures;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        futures.push_back(engines[i % engines.size()]->recognize(samples[i].image));
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(workers);
+    std::vector<QString> plainTexts(samples.size());
+    QFuture<void> plainDone = QtConcurrent::map(&pool, plainTexts, [&](QString& text) {
+        text = plain(samples[std::size_t(&text - plainTexts.data())].image);
+    });
+
+    std::vector<Outcome> outcomes(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        futures[i].waitForFinished();
+        outcomes[i].ours = score(futures[i].result().fullText, samples[i].truth);
+    }
+    plainDone.waitForFinished();
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        outcomes[i].plain = score(plainTexts[i], samples[i].truth);
+
+    if (qEnvironmentVariableIsSet("MORVEX_BENCH_SHOW_ERRORS")) {
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            for (const auto& [engine, scored] : {std::pair{"ours", &outcomes[i].ours}, std::pair{"plain", &outcomes[i].plain}}) {
+                for (const Slip& slip : scored->slips) {
+                    std::fprintf(stderr, "%-5s %-32s [%s] -> [%s]   in: %s\n", engine, samples[i].name.c_str(),
+                                 qPrintable(slip.truth), qPrintable(slip.read),
+                                 qPrintable(samples[i].truth[slip.line].text));
+                }
+            }
+        }
+    }
+    return outcomes;
+}
+
+void timeOurs(benchmark::State& state, const Sample* sample)
+{
+    static OCR::VisionOCREngine engine(std::make_unique<OCR::TesseractTextRecognizer>());
+    ours(engine, sample->image);  // warm
     for (auto _ : state)
-        benchmark::DoNotOptimize(ourPipeline ? ours(sample.image) : plain(sample.image));
-    state.counters["CER%"] = rate * 100;
+        benchmark::DoNotOptimize(ours(engine, sample->image));
+}
+
+void timePlain(benchmark::State& state, const Sample* sample)
+{
+    plain(sample->image);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plain(sample->image));
+}
+
+struct Tally {
+    long errors = 0;
+    long swapped = 0;
+    long characters = 0;
+    void add(const Scored& s)
+    {
+        errors += s.errors;
+        swapped += s.swappedQuotes;
+        characters += s.characters;
+    }
+    double rate() const { return characters ? 100.0 * double(errors) / double(characters) : 0; }
+    // With straight and typographic quotes taken as one: where a typeface draws them alike.
+    double folded() const { return characters ? 100.0 * double(errors - swapped) / double(characters) : 0; }
+};
+
+double targetFor(int pixelSize)
+{
+    return pixelSize >= 12 ? 0.3 : 1.0;  // per cent
+}
+
+void printGroup(const char* title, const std::vector<Sample>& samples, const std::vector<Outcome>& outcomes,
+                const std::function<std::string(const Sample&)>& key)
+{
+    std::map<std::string, std::pair<Tally, Tally>> groups;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (!samples[i].corpus)
+            continue;
+        auto& [o, p] = groups[key(samples[i])];
+        o.add(outcomes[i].ours);
+        p.add(outcomes[i].plain);
+    }
+    std::printf("\ncorpus by %s\n%-18s %8s %8s %8s %8s %8s\n", title, title, "ours%", "plain%", "ours~%", "plain~%",
+                "chars");
+    for (const auto& [name, tallies] : groups)
+        std::printf("%-18s %8.2f %8.2f %8.2f %8.2f %8ld\n", name.c_str(), tallies.first.rate(), tallies.second.rate(),
+                    tallies.first.folded(), tallies.second.folded(), tallies.first.characters);
+}
+
+// How each quote of the truth was read, by size: whether straight and typographic ones stay apart.
+void printQuotes(const std::vector<Sample>& samples, const std::vector<Outcome>& outcomes)
+{
+    const QString kinds = QStringLiteral("'\"\u2018\u2019\u201C\u201D");
+    std::printf("\nquotes as read, corpus (ours | plain): truth -> count per reading\n");
+    for (int size : kSizes) {
+        for (const bool oursEngine : {true, false}) {
+            std::map<std::pair<QChar, QChar>, int> counts;
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                if (!samples[i].corpus || samples[i].pixelSize != size)
+                    continue;
+                for (const auto& q : (oursEngine ? outcomes[i].ours : outcomes[i].plain).quotes)
+                    ++counts[q];
+            }
+            std::printf("%2d px %-5s", size, oursEngine ? "ours" : "plain");
+            for (const QChar truth : kinds) {
+                std::printf("  %s:", qPrintable(QString(truth)));
+                for (const auto& [pair, count] : counts) {
+                    if (pair.first == truth)
+                        std::printf(" %s%d", pair.second.isNull() ? "(lost)" : qPrintable(QString(pair.second)), count);
+                }
+            }
+            std::printf("\n");
+        }
+    }
+}
+
+void printSlips(const char* engine, const std::vector<Sample>& samples, const std::vector<Outcome>& outcomes,
+                bool oursEngine)
+{
+    std::map<std::pair<QString, QString>, int> counts;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (!samples[i].corpus)
+            continue;
+        for (const Slip& slip : (oursEngine ? outcomes[i].ours : outcomes[i].plain).slips)
+            ++counts[{slip.truth, slip.read}];
+    }
+    std::vector<std::pair<int, std::pair<QString, QString>>> sorted;
+    for (const auto& [pair, count] : counts)
+        sorted.push_back({count, pair});
+    std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::printf("\ncommonest slips, corpus, %s (truth -> read: count)\n", engine);
+    for (std::size_t k = 0; k < std::min<std::size_t>(sorted.size(), 15); ++k)
+        std::printf("  [%s] -> [%s]: %d\n", qPrintable(sorted[k].second.first), qPrintable(sorted[k].second.second),
+                    sorted[k].first);
 }
 
 } // namespace
@@ -220,30 +530,62 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
-    const std::vector<Sample> samples = testSet();
+    const std::vector<Font> fonts = corpusFonts();
+    const std::vector<Sample> samples = testSet(fonts);
+
     for (const Sample& sample : samples) {
-        benchmark::RegisterBenchmark(("ours/" + sample.name).c_str(), run, sample, true)
+        if (sample.pixelSize != 12 || (sample.corpus && sample.theme != "light"))
+            continue;
+        benchmark::RegisterBenchmark(("ours/" + sample.name).c_str(), timeOurs, &sample)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-        benchmark::RegisterBenchmark(("plain/" + sample.name).c_str(), run, sample, false)
+        benchmark::RegisterBenchmark(("plain/" + sample.name).c_str(), timePlain, &sample)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Targets: at most 0.5 % from 12 px up, at most 1.5 % at 10 and 11 px.
+    const std::vector<Outcome> outcomes = measure(samples);
+
+    // Targets: at most 0.3 % from 12 px up, at most 1.0 % at 10 and 11 px, for every image.
+    // "~": the same with straight and typographic quotes taken as one.
     bool met = true;
-    std::printf("\n%-24s %8s %8s %s\n", "sample", "ours%", "plain%", "target");
-    for (const Sample& sample : samples) {
-        const auto found = g_figures.find(sample.name);
-        if (found == g_figures.end())
-            continue;
-        const double target = sample.pixelSize >= 12 ? 0.005 : 0.015;
-        const bool ok = found->second.oursRate <= target;
+    std::printf("\n%-36s %8s %8s %8s %8s %s\n", "sample", "ours%", "plain%", "ours~%", "plain~%", "target");
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        Tally o, p;
+        o.add(outcomes[i].ours);
+        p.add(outcomes[i].plain);
+        const bool ok = o.rate() <= targetFor(samples[i].pixelSize) + 1e-9;
         met = met && ok;
-        std::printf("%-24s %8.2f %8.2f %s\n", sample.name.c_str(), found->second.oursRate * 100,
-                    found->second.plainRate * 100, ok ? "met" : "MISSED");
+        std::printf("%-36s %8.2f %8.2f %8.2f %8.2f %s\n", samples[i].name.c_str(), o.rate(), p.rate(), o.folded(),
+                    p.folded(), ok ? "met" : "MISSED");
     }
-    std::printf("%s\n", met ? "all targets met" : "some targets missed");
+    printGroup("size", samples, outcomes, [](const Sample& s) { return std::to_string(s.pixelSize) + " px"; });
+    printGroup("font", samples, outcomes, [](const Sample& s) { return s.font; });
+    printGroup("theme", samples, outcomes, [](const Sample& s) { return s.theme; });
+    printGroup("font and size", samples, outcomes,
+               [](const Sample& s) { return s.font + "/" + (s.pixelSize < 10 ? "0" : "") + std::to_string(s.pixelSize); });
+
+    std::map<std::string, std::pair<Tally, Tally>> kinds;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (!samples[i].corpus)
+            continue;
+        for (std::size_t l = 0; l < samples[i].truth.size(); ++l) {
+            auto& [o, p] = kinds[samples[i].truth[l].kind];
+            const long characters = normalised(samples[i].truth[l].text).size() + 1;
+            o.errors += outcomes[i].ours.errorsPerLine[l];
+            o.characters += characters;
+            p.errors += outcomes[i].plain.errorsPerLine[l];
+            p.characters += characters;
+        }
+    }
+    std::printf("\ncorpus by kind of text\n%-18s %8s %8s\n", "kind", "ours%", "plain%");
+    for (const auto& [kind, tallies] : kinds)
+        std::printf("%-18s %8.2f %8.2f\n", kind.c_str(), tallies.first.rate(), tallies.second.rate());
+
+    printQuotes(samples, outcomes);
+    printSlips("ours", samples, outcomes, true);
+    printSlips("plain", samples, outcomes, false);
+    std::printf("\n%s\n", met ? "all targets met" : "some targets missed");
     return 0;
 }

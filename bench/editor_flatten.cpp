@@ -3,6 +3,7 @@
 // saves or copies it. "warm" reuses the view model's whole-image caches, as every export but
 // the first does; "first" makes them too (blur, pixelation and matte colour).
 
+#include "BenchMain.h"
 #include "Editor/EditorViewModel.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
@@ -100,16 +101,4 @@ BENCHMARK(BM_Flatten)->Args({200, 1})->Args({200, 0})->Unit(benchmark::kMillisec
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    auto defaults = std::make_shared<Platform::DefaultsStore>(); // memory only
-    Preferences::registerDefaults(*defaults);
-    Platform::services().install(defaults);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMain::run(argc, argv); }

@@ -1,6 +1,7 @@
 // The history store: loading its index at launch, and recording one capture from the call
 // to the inserted entry (PNG, thumbnail, index).
 
+#include "BenchMain.h"
 #include "History/CaptureHistoryStore.h"
 #include "History/HistoryEntry.h"
 #include "History/HistoryFiles.h"
@@ -125,15 +126,4 @@ BENCHMARK(BM_RecordCapture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    auto defaults = std::make_shared<Platform::DefaultsStore>();
-    Preferences::registerDefaults(*defaults);
-    Platform::services().install(defaults);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMain::run(argc, argv); }

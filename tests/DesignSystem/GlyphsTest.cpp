@@ -65,6 +65,11 @@ TEST(GlyphsTest, EverySettingsPictureSymbolDrawsWithinItsSize)
                                   "hand.raised.fill", "touchid"});
 }
 
+TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"highlighter", "eraser.line.dashed"});
+}
+
 // Filled glyphs built of overlapping parts stay solid where the parts meet (an odd-even fill of
 // the raw parts would cut a hole there).
 TEST(GlyphsTest, FilledGlyphsHaveNoHolesWhereTheirPartsMeet)

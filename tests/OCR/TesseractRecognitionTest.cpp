@@ -170,3 +170,31 @@ TEST_F(TesseractRecognition, CancelledRequestLeavesNoLateResult)
     EXPECT_FALSE(first.result().fullText.isEmpty());
     EXPECT_EQ(cancelled.resultCount(), 0);
 }
+
+TEST_F(TesseractRecognition, TerminalTextKeepsItsQuotesUnderscoresAndDigits)
+{
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    ASSERT_FALSE(families.isEmpty());
+    const QStringList lines = {
+        QStringLiteral("git commit -m \"Fix the 'kim' case\""),
+        QStringLiteral("report_2026-11.pdf"),
+        QStringLiteral("Error 0x80070005: access denied (#10472)"),
+        QStringLiteral("max_retry_count = DEFAULT_TIMEOUT_MS * 2;"),
+    };
+    QFont font(families.front());
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    VisionOCREngine engine(std::make_unique<TesseractTextRecognizer>());
+    for (const bool dark : {false, true}) {
+        QImage image(420, 24 + int(lines.size()) * 19 + 24, QImage::Format_RGB32);
+        image.fill(dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(Qt::white));
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(dark ? QColor(0xe8, 0xe8, 0xe8) : QColor(0x1d, 0x1d, 0x1f));
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(QPoint(24, 24 + i * 19 + metrics.ascent()), lines[i]);
+        painter.end();
+        EXPECT_EQ(recognizeWith(engine, image).fullText, lines.join(QLatin1Char('\n'))) << "dark " << dark;
+    }
+}

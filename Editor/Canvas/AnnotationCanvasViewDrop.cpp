@@ -1,0 +1,52 @@
+// Pictures dropped on the canvas become image annotations at the drop point. The files are
+// read and decoded on the pool; the drop is taken as soon as it offers an image.
+
+#include "Editor/Canvas/AnnotationCanvasView.h"
+
+#include "Editor/Canvas/DroppedImages.h"
+#include "Utilities/OwnDrag.h"
+
+#include <QDropEvent>
+#include <QFuture>
+#include <QMimeData>
+#include <QtConcurrent>
+
+bool AnnotationCanvasView::acceptsDrop(const QMimeData* data, const QObject* source) const
+{
+    // Morvex's own drags (a card, the export pill) are not dropped back in.
+    return !OwnDrag::isOwn(data, source) && DroppedImages::sourceOf(data).has_value();
+}
+
+// The answer holds for the whole drag over the canvas.
+void AnnotationCanvasView::offerCopy(QDragMoveEvent* event) const
+{
+    if (!acceptsDrop(event->mimeData(), event->source())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void AnnotationCanvasView::dragEnterEvent(QDragEnterEvent* event) { offerCopy(event); }
+
+void AnnotationCanvasView::dragMoveEvent(QDragMoveEvent* event) { offerCopy(event); }
+
+void AnnotationCanvasView::dropEvent(QDropEvent* event)
+{
+    const auto source = OwnDrag::isOwn(event->mimeData(), event->source()) ? std::nullopt
+                                                                          : DroppedImages::sourceOf(event->mimeData());
+    if (!source) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    const Platform::Point at = location(event->position());
+    QtConcurrent::run([source = *source] { return DroppedImages::read(source); }).then(this, [this, at](const QList<QImage>& images) {
+        if (images.isEmpty())
+            return;
+        m_vm.addDroppedImages(images, at);
+        redraw();
+    });
+}

@@ -1,0 +1,31 @@
+#include "OCR/LineCorrections.h"
+
+#include "OCR/MonospaceSpacing.h"
+#include "OCR/QuoteShapes.h"
+#include "OCR/UnderscoreMarks.h"
+
+namespace OCR {
+
+LineInk LineCorrections::inkAround(ReadLine& line, const QImage& grey)
+{
+    // Room above for quotes and below for underscores.
+    const int h = line.box.height();
+    LineInk ink(grey, line.box.adjusted(-h, -h / 2, h, h));
+    line.baseline = ink.baselineRow(line.box);
+    return ink;
+}
+
+void LineCorrections::apply(ReadLine& line, const QImage& grey)
+{
+    if (line.words.empty())
+        return;
+    const LineInk ink = inkAround(line, grey);
+    if (!ink.hasContrast())
+        return;
+    const std::optional<MonospaceSpacing::Grid> grid = MonospaceSpacing::grid(line);
+    UnderscoreMarks::apply(line, ink, grid ? std::optional<double>(grid->pitch) : std::nullopt);
+    MonospaceSpacing::apply(line, ink);
+    QuoteShapes::apply(line, ink, grid.has_value());
+}
+
+} // namespace OCR

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <vector>
+
+namespace OCR {
+
+// The ink of one region of a prepared image (grey, dark text on a light background): how much
+// each pixel is ink, from 0 (the region's background) to 1 (its darkest text).
+class LineInk {
+public:
+    LineInk(const QImage& grey, const QRect& region);
+
+    const QRect& region() const { return m_region; }
+    bool hasContrast() const { return m_hasContrast; }
+
+    // 0 outside the region.
+    double weight(int x, int y) const;
+    // A third of the way to the text's darkest: thin strokes (an underscore, a hairline) come out
+    // that faint once smoothed.
+    bool isInk(int x, int y) const { return weight(x, y) >= 0.3; }
+
+    // Columns of [left, right] holding ink anywhere in the rows [top, bottom].
+    int inkColumns(int left, int right, int top, int bottom) const;
+
+    // The pixels of each 8-connected piece of ink inside `window`, ink being pixels of at least
+    // `threshold` weight.
+    std::vector<std::vector<QPoint>> pieces(const QRect& window, double threshold) const;
+
+    // The last row of the letters of a line box: where the ink of most of them stops.
+    int baselineRow(const QRect& box) const;
+
+private:
+    QRect m_region;
+    std::vector<float> m_weights;  // row by row over the region
+    bool m_hasContrast = false;
+};
+
+} // namespace OCR

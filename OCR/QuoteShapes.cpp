@@ -1,0 +1,161 @@
+#include "OCR/QuoteShapes.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <cmath>
+
+namespace OCR {
+
+namespace {
+
+constexpr double kUpright = 0.08;  // leans less than this: straight
+constexpr double kLeaning = 0.1;  // leans more than this: typographic
+constexpr double kMarkInk = 0.5;        // firmer than ink elsewhere, so a mark stays apart from its neighbours
+constexpr double kMarkClearance = 0.3;  // of the em: quotes end this far above the baseline
+constexpr double kLeastSlant = -0.15;   // shears tried for the text's own slant
+constexpr double kMostSlant = 0.45;
+constexpr double kSlantStep = 0.025;
+
+constexpr QStringView kSingles = u"'\u2018\u2019\u201B\u2032\u00B4`";
+constexpr QStringView kDoubles = u"\"\u201C\u201D\u201F\u2033";
+
+struct Centroid {
+    double x = 0;
+    double y = 0;
+    double mass = 0;
+
+    void add(double px, double py, double w)
+    {
+        x += px * w;
+        y += py * w;
+        mass += w;
+    }
+};
+
+// The lean of a set of pixels: how far the ink of their upper half lies right of their lower
+// half's, per unit of height between the two.
+std::optional<double> leanOf(const LineInk& ink, const std::vector<QPoint>& pixels)
+{
+    Centroid all;
+    for (QPoint p : pixels)
+        all.add(p.x(), p.y(), ink.weight(p.x(), p.y()));
+    if (all.mass <= 0)
+        return std::nullopt;
+    const double middle = all.y / all.mass;
+    Centroid upper, lower;
+    for (QPoint p : pixels)
+        (p.y() + 0.5 <= middle ? upper : lower).add(p.x(), p.y(), ink.weight(p.x(), p.y()));
+    const double rise = upper.mass > 0 && lower.mass > 0 ? lower.y / lower.mass - upper.y / upper.mass : 0;
+    if (rise <= 0)
+        return std::nullopt;
+    return (upper.x / upper.mass - lower.x / lower.mass) / rise;
+}
+
+// The slant of the text itself: the shear under which its strokes stand most upright, so that
+// the columns of ink are the most sharply bunched. About 0 for upright type, the angle of
+// italics otherwise.
+double textSlant(const ReadLine& line, const LineInk& ink)
+{
+    const QRect box = line.box;
+    double best = 0;
+    double bestScore = -1;
+    for (double shear = kLeastSlant; shear <= kMostSlant + 1e-9; shear += kSlantStep) {
+        std::vector<double> columns(std::size_t(box.width() + 2 * box.height() + 2), 0.0);
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const int shift = int(std::lround(shear * (line.baseline - y))) + box.height();
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const std::size_t column = std::size_t(std::clamp(x - box.left() - shift + box.height() * 2, 0,
+                                                                  int(columns.size()) - 1));
+                columns[column] += ink.weight(x, y);
+            }
+        }
+        double score = 0;
+        for (double c : columns)
+            score += c * c;
+        if (score > bestScore + 1e-9) {
+            bestScore = score;
+            best = shear;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+std::optional<double> QuoteShapes::lean(const LineInk& ink, const QRect& box, const ReadLine& line)
+{
+    // The marks themselves: the ink near the box that stays clear of the lower part of the line,
+    // where the letters beside a quote stand.
+    const double em = line.em();
+    const int reach = int(std::ceil(em / 4));
+    const QRect window(QPoint(box.left() - reach, std::min(box.top(), line.box.top()) - reach),
+                       QPoint(box.right() + reach, line.baseline));
+    const int lowest = line.baseline - int(std::ceil(kMarkClearance * em));
+    std::vector<QPoint> mark;
+    for (const std::vector<QPoint>& piece : ink.pieces(window, kMarkInk)) {
+        const bool high = std::all_of(piece.begin(), piece.end(), [&](QPoint p) { return p.y() <= lowest; });
+        const bool near = std::any_of(piece.begin(), piece.end(), [&](QPoint p) { return box.contains(p); });
+        if (high && near)
+            mark.insert(mark.end(), piece.begin(), piece.end());
+    }
+    // With the faint rim around the firm ink, where much of a small mark's shape is.
+    std::vector<QPoint> rim;
+    for (QPoint p : mark) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx)
+                rim.emplace_back(p.x() + dx, p.y() + dy);
+        }
+    }
+    const auto byRow = [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); };
+    std::sort(rim.begin(), rim.end(), byRow);
+    rim.erase(std::unique(rim.begin(), rim.end()), rim.end());
+    return leanOf(ink, rim);
+}
+
+void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
+{
+    struct Mark {
+        ReadLine::Symbol* symbol;
+        bool single;
+        bool opening;  // first of a word that goes on
+        double lean;
+    };
+    std::vector<Mark> marks;
+    for (ReadLine::Word& word : line.words) {
+        for (std::size_t i = 0; i < word.symbols.size(); ++i) {
+            ReadLine::Symbol& s = word.symbols[i];
+            if (s.text.size() != 1 || s.box.isEmpty())
+                continue;
+            const bool single = kSingles.contains(s.text[0]);
+            if (!single && !kDoubles.contains(s.text[0]))
+                continue;
+            if (const std::optional<double> leaning = lean(ink, s.box, line))
+                marks.push_back({&s, single, i == 0 && word.symbols.size() > 1, *leaning});
+        }
+    }
+    if (marks.empty())
+        return;
+
+    // Against the text's own slant, so that italics do not pass for typographic quotes.
+    const double slant = textSlant(line, ink);
+    // An upright mark is told from a typographic one only where those lean: in monospaced type,
+    // or on a line where one does. Some typefaces draw both kinds alike.
+    bool leansApart = monospaced;
+    for (const Mark& m : marks)
+        leansApart = leansApart || m.lean - slant > kLeaning;
+
+    for (const Mark& m : marks) {
+        const double lean = m.lean - slant;
+        const QChar read = m.symbol->text[0];
+        const bool typographic = QStringView(u"\u2018\u2019\u201C\u201D").contains(read);
+        if (std::abs(lean) < kUpright && leansApart) {
+            m.symbol->text = m.single ? QStringLiteral("'") : QStringLiteral("\"");
+        } else if (lean > kLeaning && !typographic) {
+            m.symbol->text = QString(m.single ? (m.opening ? QChar(0x2018) : QChar(0x2019))
+                                              : (m.opening ? QChar(0x201C) : QChar(0x201D)));
+        }
+    }
+}
+
+} // namespace OCR

@@ -1,0 +1,81 @@
+// Crop by hand: the pending rectangle drawn, resized by its handles, moved, dropped when too
+// small, and applied by Return or a double click inside it.
+
+#include "CanvasFixture.h"
+
+namespace {
+
+class CanvasCrop : public CanvasFixture {
+protected:
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        model->chooseTool(EditorTool::crop);
+    }
+};
+
+TEST_F(CanvasCrop, AHandleDraggedByHandThenReturnCropsTheImage)
+{
+    ASSERT_EQ(model->cropRect(), Rect(0, 0, 400, 300));
+    drag({0, 300}, {50, 250}); // the top-left handle
+    EXPECT_EQ(model->cropRect(), Rect(50, 0, 350, 250));
+    drag({400, 0}, {500, -40}); // the bottom-right one, held at the image edge
+    EXPECT_EQ(model->cropRect(), Rect(50, 0, 350, 250));
+    key(Qt::Key_Return);
+    EXPECT_EQ(model->displaySize(), Platform::Size(350, 250));
+    EXPECT_EQ(model->baseImage().size(), QSize(350, 250));
+    EXPECT_FALSE(model->cropRect());
+    EXPECT_EQ(model->tool(), EditorTool::select);
+}
+
+TEST_F(CanvasCrop, AHandleNeverBringsItsSideCloserThanFourPoints)
+{
+    drag({0, 300}, {398, 2});
+    EXPECT_EQ(model->cropRect(), Rect(396, 0, 4, 4));
+}
+
+TEST_F(CanvasCrop, DraggingInsideMovesTheRectangleAndItSlidesAlongTheEdges)
+{
+    model->setCropRect(Rect(100, 100, 100, 80));
+    drag({150, 140}, {170, 150});
+    EXPECT_EQ(model->cropRect(), Rect(120, 110, 100, 80));
+    drag({150, 140}, {400, 140});
+    EXPECT_EQ(model->cropRect(), Rect(300, 110, 100, 80));
+}
+
+TEST_F(CanvasCrop, APressOutsideDrawsANewRectangleAndAClickLeavesNone)
+{
+    model->setCropRect(Rect(100, 100, 100, 80));
+    drag({20, 20}, {80, 60});
+    EXPECT_EQ(model->cropRect(), Rect(20, 20, 60, 40));
+    click({300, 250});
+    EXPECT_FALSE(model->cropRect());
+    drag({300, 250}, {302, 200}); // under 4 points wide
+    EXPECT_FALSE(model->cropRect());
+    drag({300, 250}, {304, 246}); // exactly 4 stays
+    EXPECT_EQ(model->cropRect(), Rect(300, 246, 4, 4));
+}
+
+TEST_F(CanvasCrop, ADoubleClickInsideAppliesItAndOutsideStartsAgain)
+{
+    model->setCropRect(Rect(100, 100, 100, 80));
+    doubleClick({20, 20});
+    EXPECT_EQ(model->displaySize(), Platform::Size(400, 300));
+    model->setCropRect(Rect(100, 100, 100, 80));
+    doubleClick({150, 140});
+    EXPECT_EQ(model->displaySize(), Platform::Size(100, 80));
+    EXPECT_EQ(model->tool(), EditorTool::select);
+}
+
+TEST_F(CanvasCrop, TheShadeDarkensOnlyTheImageOutsideTheRectangle)
+{
+    const QImage before = grab();
+    model->setCropRect(Rect(100.5, 100.5, 100, 80)); // the border on whole pixels
+    const QImage shaded = grab();
+    EXPECT_EQ(pixel(shaded, {150, 140}), pixel(before, {150, 140}));
+    EXPECT_LT(pixel(shaded, {50, 50}).lightness(), pixel(before, {50, 50}).lightness() * 0.6);
+    // The border is white.
+    EXPECT_EQ(pixel(shaded, {150, 100.5}).rgb(), QColor(Qt::white).rgb());
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// What the canvas shows: the selection's handles at their fixed size on screen, and the drawn
+// layer, repaired only where edits were and are, matching a layer drawn from scratch.
+
+#include "CanvasFixture.h"
+
+#include "EditorViewModelTestSupport.h"
+
+#include <cstdlib>
+
+using EditorViewModelTestSupport::spanning;
+using EditorViewModelTestSupport::textAt;
+
+namespace {
+
+class CanvasPaint : public CanvasFixture {};
+
+bool isWhite(const QColor& c) { return c.red() > 250 && c.green() > 250 && c.blue() > 250; }
+
+int differingPixels(const QImage& a, const QImage& b, int tolerance = 3)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (int shift : {0, 8, 16, 24}) {
+                if (std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)) > tolerance) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return differing;
+}
+
+TEST_F(CanvasPaint, TheHandlesAreEightViewPointsWhateverTheZoom)
+{
+    // A stroke of 3 puts the frame on half points, so its one-point line fills a pixel row.
+    const Annotation r = rectangle({100, 100}, {220, 180}, 3);
+    for (double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        open({r});
+        model->chooseTool(EditorTool::select);
+        model->setSelectedID(r.id);
+        model->setZoomLevel(zoom);
+        const QImage shot = grab();
+        const Rect frame = EditorViewModel::visualBounds(r);
+        for (const Point& h : AnnotationCanvasView::handlePoints(frame)) {
+            const QPointF centre = canvas->widgetPoint(h);
+            EXPECT_TRUE(isWhite(shot.pixelColor((centre + QPointF(1.5, 1.5)).toPoint()))) << h.x << ", " << h.y;
+            EXPECT_TRUE(isWhite(shot.pixelColor((centre - QPointF(1.5, 1.5)).toPoint()))) << h.x << ", " << h.y;
+            EXPECT_FALSE(isWhite(shot.pixelColor((centre + QPointF(0, 7)).toPoint()))) << h.x << ", " << h.y;
+        }
+        if (zoom == 1) {
+            // The frame between the handles is the selection blue.
+            const QPointF onEdge = canvas->widgetPoint({frame.minX() + 30, frame.maxY()});
+            EXPECT_EQ(shot.pixelColor(int(onEdge.x()), int(onEdge.y())).rgb(), QColor(0x00, 0x7A, 0xFF).rgb());
+        }
+    }
+}
+
+TEST_F(CanvasPaint, ATurnedSelectionTurnsItsFrameAndHandles)
+{
+    Annotation r = rectangle({120, 100}, {240, 180}, 4);
+    r.rotation = 0.5;
+    open({r});
+    model->chooseTool(EditorTool::select);
+    model->setSelectedID(r.id);
+    const QImage shot = grab();
+    const Rect frame = EditorViewModel::visualBounds(r);
+    const Point c = r.rotationCentre();
+    const double dx = frame.minX() - c.x, dy = frame.maxY() - c.y;
+    const Point turned{c.x + dx * std::cos(0.5) - dy * std::sin(0.5), c.y + dx * std::sin(0.5) + dy * std::cos(0.5)};
+    EXPECT_TRUE(isWhite(pixel(shot, turned)));
+    EXPECT_FALSE(isWhite(pixel(shot, {frame.minX(), frame.maxY()})));
+}
+
+// Each edit repaints only the old and new ink of what changed; the result must be what a
+// canvas drawing everything afresh shows.
+TEST_F(CanvasPaint, RepairedLayerMatchesAFreshOne)
+{
+    Annotation highlight = spanning(Kind::highlighter, {40, 120}, {360, 120}, 10);
+    highlight.colorHex = QStringLiteral("#FFDC2C");
+    highlight.points = {{40, 120}, {200, 130}, {360, 120}};
+    Annotation filledBox = rectangle({90, 60}, {200, 200}, 3);
+    filledBox.fillStyle = Annotation::FillStyle::hatched;
+    Annotation step = spanning(Kind::step, {150, 150}, {150, 150}, 5);
+    step.points = {{150, 150}};
+    Annotation chip = textAt({210, 250}, QStringLiteral("Chip over"));
+    chip.textStyle = Annotation::TextStyle::background;
+    const Annotation arrow = spanning(Kind::arrow, {30, 280}, {300, 40}, 5);
+    const QList<Annotation> scene{highlight, filledBox, step, chip, arrow};
+
+    struct Edit {
+        const char* name;
+        std::function<void(CanvasPaint&)> apply;
+    };
+    const Edit edits[] = {
+        {"box moved under the step", [](CanvasPaint& t) { t.drag({95, 65}, {130, 40}); }},
+        {"arrow dragged out past the image", [](CanvasPaint& t) { t.drag({165, 160}, {160, 330}); }},
+        {"arrow dragged back in", [](CanvasPaint& t) {
+             t.drag({165, 160}, {160, 330});
+             t.drag({160, 330}, {165, 160});
+         }},
+        {"chip deleted", [](CanvasPaint& t) {
+             t.click({240, 240});
+             t.key(Qt::Key_Delete);
+         }},
+        {"new shape drawn", [](CanvasPaint& t) {
+             t.model->chooseTool(EditorTool::ellipse);
+             t.drag({250, 60}, {330, 130});
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        open(scene);
+        model->chooseTool(EditorTool::select);
+        grab(); // the layer drawn once
+        edit.apply(*this);
+        model->setSelectedIDs({});
+        const QImage repaired = grab();
+        const QList<Annotation> after = model->annotations();
+        const double zoom = model->zoomLevel();
+        const Point pan = model->panOffset();
+        const Rect workspace = model->workspace();
+
+        open(after);
+        // The same view, not the one an editor opening these would fit.
+        model->setZoomLevel(zoom);
+        model->setPanOffset(pan);
+        ASSERT_EQ(model->workspace(), workspace);
+        const QImage fresh = grab();
+        EXPECT_EQ(differingPixels(repaired, fresh), 0);
+    }
+}
+
+TEST_F(CanvasPaint, AnnotationsReachingOutOfTheImageGrowTheMatte)
+{
+    const Annotation arrow = spanning(Kind::arrow, {200, 150}, {200, 316}, 4);
+    open({arrow});
+    const QImage shot = grab();
+    // The band above the image, beside the arrow, is the matte.
+    EXPECT_EQ(pixel(shot, {100, 305}).rgb(), model->matteColor().rgb());
+}
+
+} // namespace

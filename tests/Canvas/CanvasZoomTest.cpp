@@ -1,0 +1,86 @@
+// Zoom and pan: Ctrl+wheel and pinches zoom about the pointer, wheels and the middle button pan.
+
+#include "CanvasFixture.h"
+
+#include <QApplication>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QWheelEvent>
+
+namespace {
+
+class CanvasZoom : public CanvasFixture {
+protected:
+    void wheel(Point at, QPoint angle, QPoint pixels = {}, Qt::KeyboardModifiers modifiers = {},
+               Qt::ScrollPhase phase = Qt::NoScrollPhase)
+    {
+        const QPointF p = canvas->widgetPoint(at);
+        QWheelEvent event(p, canvas->mapToGlobal(p), pixels, angle, Qt::NoButton, modifiers, phase, false);
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+    void pinch(Qt::NativeGestureType type, double value, Point at)
+    {
+        const QPointF p = canvas->widgetPoint(at);
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, p, p, canvas->mapToGlobal(p), value, {}, 0);
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+};
+
+TEST_F(CanvasZoom, CtrlWheelZoomsAboutThePointer)
+{
+    const Point under{300, 80};
+    const QPointF before = canvas->widgetPoint(under);
+    wheel(under, {0, 120}, {}, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(model->zoomLevel(), 1.05);
+    EXPECT_NEAR(canvas->widgetPoint(under).x(), before.x(), 1e-6);
+    EXPECT_NEAR(canvas->widgetPoint(under).y(), before.y(), 1e-6);
+    wheel(under, {0, 0}, {0, 100}, Qt::ControlModifier); // a touchpad: 0.0035 a pixel
+    EXPECT_NEAR(model->zoomLevel(), 1.05 * 1.35, 1e-9);
+}
+
+TEST_F(CanvasZoom, AtTheLimitNothingPilesUpSoTurningBackActsAtOnce)
+{
+    for (int i = 0; i < 60; ++i)
+        wheel({200, 150}, {0, 600}, {}, Qt::ControlModifier);
+    EXPECT_EQ(model->zoomLevel(), 8);
+    wheel({200, 150}, {0, -120}, {}, Qt::ControlModifier);
+    EXPECT_NEAR(model->zoomLevel(), 8 * 0.95, 1e-9);
+}
+
+TEST_F(CanvasZoom, PinchesZoomAndASlowOneSticksAtOneFirst)
+{
+    pinch(Qt::BeginNativeGesture, 0, {200, 150});
+    pinch(Qt::ZoomNativeGesture, 0.004, {200, 150});
+    EXPECT_EQ(model->zoomLevel(), 1); // still within the snap
+    pinch(Qt::ZoomNativeGesture, 0.008, {200, 150});
+    EXPECT_GT(model->zoomLevel(), 1.01);
+    pinch(Qt::EndNativeGesture, 0, {200, 150});
+}
+
+TEST_F(CanvasZoom, WheelsPanAPixelAPixelOrFourteenPointsALine)
+{
+    model->setZoomLevel(2);
+    const Point start = model->panOffset();
+    wheel({200, 150}, {0, 0}, {10, 20});
+    EXPECT_NEAR(model->panOffset().x, start.x - 5, 1e-9);
+    EXPECT_NEAR(model->panOffset().y, start.y + 10, 1e-9);
+    wheel({200, 150}, {0, -120});
+    EXPECT_NEAR(model->panOffset().y, start.y + 10 - 7, 1e-9);
+}
+
+TEST_F(CanvasZoom, TheMiddleButtonPansWithAnyTool)
+{
+    model->chooseTool(EditorTool::rectangle);
+    model->setZoomLevel(2);
+    const Point start = model->panOffset();
+    const QPointF at = canvas->widgetPoint({200, 150});
+    send(QEvent::MouseButtonPress, at, Qt::MiddleButton, {});
+    EXPECT_EQ(canvas->cursor().shape(), Qt::ClosedHandCursor);
+    send(QEvent::MouseMove, at + QPointF(20, 40), Qt::NoButton, {});
+    send(QEvent::MouseButtonRelease, at + QPointF(20, 40), Qt::MiddleButton, {});
+    EXPECT_NEAR(model->panOffset().x, start.x - 10, 1e-9);
+    EXPECT_NEAR(model->panOffset().y, start.y + 20, 1e-9);
+    EXPECT_TRUE(model->annotations().isEmpty());
+}
+
+} // namespace

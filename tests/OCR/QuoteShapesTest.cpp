@@ -1,0 +1,88 @@
+#include "OCR/LineCorrections.h"
+#include "OCR/MonospaceSpacing.h"
+#include "OCR/QuoteShapes.h"
+
+#include "RenderedLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace OCR;
+using namespace TestFonts;
+
+namespace {
+
+void quotes(ReadLine& line, const QImage& grey)
+{
+    const LineInk ink = LineCorrections::inkAround(line, grey);
+    QuoteShapes::apply(line, ink, MonospaceSpacing::grid(line).has_value());
+}
+
+} // namespace
+
+TEST(QuoteShapes, UprightMarksAreStraightQuotes)
+{
+    expectCorrections({
+        {dejaVuMono, 12, false, "git commit -m \"Fix the 'kim' case\"", "git commit -m “Fix the ‘kim’ case”",
+         "git commit -m \"Fix the 'kim' case\""},
+        {liberationMono, 10, true, "grep -rn 'TODO' src/", "grep -rn ‘TODO’ src/", "grep -rn 'TODO' src/"},
+        {notoMono, 14, false, "echo \"$HOME\" > out.log", "echo “$HOME” > out.log", "echo \"$HOME\" > out.log"},
+        // A prime or a backtick read for an upright mark.
+        {dejaVuMono, 12, false, "find . -name '*.py' -delete", "find . -name ′*.py` -delete",
+         "find . -name '*.py' -delete"},
+        // In proportional text once the line shows how its typographic quotes lean.
+        {dejaVuSans, 14, false, "the 'kim' case, “quoted”", "the ‘kim’ case, “quoted”", "the 'kim' case, “quoted”"},
+    }, quotes);
+}
+
+TEST(QuoteShapes, LeaningMarksAreTypographicQuotesForTheirPlace)
+{
+    expectCorrections({
+        {dejaVuMono, 12, false, "“Don’t close it,” she said.", "\"Don't close it,\" she said.",
+         "“Don’t close it,” she said."},
+        {notoMono, 11, true, "The ‘Save’ button isn’t here.", "The 'Save' button isn't here.",
+         "The ‘Save’ button isn’t here."},
+        {dejaVuSans, 14, false, "“Don’t close the window,” she said.", "\"Don't close the window,\" she said.",
+         "“Don’t close the window,” she said."},
+        {liberationMono, 24, false, "it’s “done”", "it's \"done\"", "it’s “done”"},
+    }, quotes);
+}
+
+TEST(QuoteShapes, QuotesReadRightStayAsTheyAre)
+{
+    expectCorrections({
+        {dejaVuMono, 12, false, "git commit -m \"Fix the 'kim' case\"", "git commit -m \"Fix the 'kim' case\"",
+         "git commit -m \"Fix the 'kim' case\""},
+        {dejaVuMono, 12, true, "“Don’t close it,” she said.", "“Don’t close it,” she said.", "“Don’t close it,” she said."},
+        {dejaVuSans, 12, false, "The ‘Save’ button isn’t here.", "The ‘Save’ button isn’t here.",
+         "The ‘Save’ button isn’t here."},
+        // A closing quote read right at the start of a word keeps its kind.
+        {dejaVuSans, 14, false, "the ’90s, ‘really’", "the ’90s, ‘really’", "the ’90s, ‘really’"},
+        // This typeface draws both kinds alike: nothing to tell them by, the reading stands.
+        {liberationSans, 14, false, "it’s “done” and 'kim'", "it’s “done” and 'kim'", "it’s “done” and 'kim'"},
+        {liberationSans, 24, false, "echo 'a' “b”", "echo 'a' “b”", "echo 'a' “b”"},
+        // Italics lean every mark; a straight quote there is not taken for a typographic one.
+        {liberationMonoItalic, 14, false, "echo 'kim' \"done\"", "echo 'kim' \"done\"", "echo 'kim' \"done\"", true},
+        {liberationSansItalic, 18, false, "say 'kim' and \"done\"", "say 'kim' and \"done\"", "say 'kim' and \"done\"",
+         true},
+    }, quotes);
+}
+
+TEST(QuoteShapes, LeanTellsTheKindsApartInEveryMonospacedFont)
+{
+    for (const char* font : {dejaVuMono, liberationMono, notoMono}) {
+        for (const int size : {10, 12, 18}) {
+            const QString text = QStringLiteral("x'x’x\"x“x");
+            const RenderedLine rendered(text, QString::fromLatin1(font), size);
+            ASSERT_TRUE(rendered.isValid()) << font;
+            ReadLine line = rendered.read(text);
+            const LineInk ink = LineCorrections::inkAround(line, rendered.grey());
+            const auto leanOf = [&](int symbol) {
+                return QuoteShapes::lean(ink, line.words[0].symbols[std::size_t(symbol)].box, line).value_or(-1);
+            };
+            EXPECT_LT(std::abs(leanOf(1)), 0.08) << font << " " << size << " px: '";
+            EXPECT_GT(leanOf(3), 0.1) << font << " " << size << " px: ’";
+            EXPECT_LT(std::abs(leanOf(5)), 0.08) << font << " " << size << " px: \"";
+            EXPECT_GT(leanOf(7), 0.1) << font << " " << size << " px: “";
+        }
+    }
+}
