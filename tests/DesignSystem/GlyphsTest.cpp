@@ -70,6 +70,38 @@ TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
     expectEachDrawsWithinItsSize({"highlighter", "eraser.line.dashed"});
 }
 
+TEST(GlyphsTest, EveryFirstRunSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"wand.and.stars", "viewfinder.rectangular", "arrow.up", "wifi", "switch.2",
+                                  "checkmark.circle.fill", "exclamationmark.circle.fill", "rectangle.dashed.badge.record"});
+}
+
+// The status marks are discs with their mark cut out: clear where the mark runs, solid beside it.
+TEST(GlyphsTest, CircledMarksAreCutOutOfTheirDisc)
+{
+    struct Case {
+        const char* name;
+        QPointF mark;  // on the glyph's grid, on the mark's stroke
+        QPointF solid; // inside the disc, off the mark
+    };
+    const Case cases[] = {
+        {"checkmark.circle.fill", {-1.4, 4}, {0, -6}},
+        {"exclamationmark.circle.fill", {0, -2}, {-5, 0}},
+    };
+    constexpr double size = 84, grid = 21;
+    for (const Case& c : cases) {
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            Glyphs::draw(painter, QString::fromLatin1(c.name), QPointF(50, 50), size, QFont::DemiBold, Qt::black);
+        }
+        const auto at = [&](QPointF p) { return qAlpha(image.pixel((QPointF(50, 50) + p * (size / grid)).toPoint())); };
+        EXPECT_EQ(at(c.mark), 0) << c.name;
+        EXPECT_EQ(at(c.solid), 255) << c.name;
+    }
+}
+
 // Filled glyphs built of overlapping parts stay solid where the parts meet (an odd-even fill of
 // the raw parts would cut a hole there).
 TEST(GlyphsTest, FilledGlyphsHaveNoHolesWhereTheirPartsMeet)
