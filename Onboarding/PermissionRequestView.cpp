@@ -207,6 +207,7 @@ void PermissionRequestView::relaunchFailed(const QString& reason)
         m_button->setEnabled(true);
     if (m_failureLine) {
         m_failureLine->setText(QStringLiteral("Morvex could not start again (%1). Quit it and open it yourself.").arg(reason));
+        m_failureLine->setFixedHeight(m_failureLine->heightForWidth(m_failureLine->width()));
         m_failureLine->show();
     }
 }

@@ -124,4 +124,21 @@ TEST_F(OnboardingViewTest, ThePermissionPageKeepsItsLayoutWhenAccessArrives)
     EXPECT_EQ(page->statusChip().text(), QStringLiteral("Permission granted"));
 }
 
+TEST_F(OnboardingViewTest, AFailedRelaunchSaysWhyInFullUnderTheButton)
+{
+    access = true;
+    env.relaunchTarget = [] { return Relauncher::Target{QStringLiteral("/nonexistent/morvex"), {}}; };
+    PermissionRequestView view(env);
+    view.show();
+    view.relaunch();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !view.relaunchFailure().isEmpty(); }));
+    TestSupport::waitUntil([] { return false; }, 50);
+    render(view, QStringLiteral("permission-relaunch-failed"));
+    const auto* line = view.findChildren<QLabel*>().constLast();
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->text().startsWith(QStringLiteral("Morvex could not start again")));
+    EXPECT_GE(line->height(), line->heightForWidth(line->width())) << "no line of it cut off";
+    EXPECT_TRUE(view.rect().contains(QRect(line->mapTo(&view, QPoint()), line->size())));
+}
+
 } // namespace
