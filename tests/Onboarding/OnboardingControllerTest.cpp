@@ -2,6 +2,7 @@
 
 #include "OnboardingFakes.h"
 
+#include "Onboarding/MenuBarStepPage.h"
 #include "Onboarding/OnboardingController.h"
 #include "Onboarding/OnboardingFooter.h"
 #include "Onboarding/OnboardingView.h"
@@ -160,6 +161,24 @@ TEST_F(OnboardingControllerTest, ReturnPressesTheStepsDefaultButton)
     EXPECT_EQ(window->view().flow().step(), Step::autoClose);
     QTest::keyClick(window, Qt::Key_Enter);
     EXPECT_EQ(window->view().flow().step(), Step::menuBar);
+}
+
+TEST_F(OnboardingControllerTest, OpenSettingsOnTheTourLeavesTheFirstRunWhereItIs)
+{
+    store().set(PreferenceKeys::onboardingStep, 4);
+    controller.show();
+    OnboardingWindow* window = controller.window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* page = qobject_cast<MenuBarStepPage*>(window->view().page());
+    ASSERT_TRUE(page);
+    QTest::mouseClick(&page->settingsLink(), Qt::LeftButton);
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier); // the chord the page names
+    EXPECT_EQ(settingsShown, 2);
+    EXPECT_EQ(controller.window(), window);
+    EXPECT_EQ(window->view().flow().step(), Step::menuBar);
+    EXPECT_FALSE(completed());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(completed()) << "the footer still finishes";
 }
 
 } // namespace
