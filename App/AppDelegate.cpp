@@ -4,12 +4,15 @@
 #include "Settings/PreferenceKeys.h"
 
 #include <QApplication>
+#include <QTimer>
 
 AppDelegate::AppDelegate(Steps steps, Platform::DefaultsStore& defaults, bool isTestRunner, QObject* parent)
     : QObject(parent), m_steps(std::move(steps)), m_defaults(defaults), m_isTestRunner(isTestRunner)
 {
     if (!m_steps.windows)
         m_steps.windows = [] { return QApplication::topLevelWidgets(); };
+    if (!m_steps.whenIdle)
+        m_steps.whenIdle = [this](std::function<void()> work) { QTimer::singleShot(idleDelayMs, this, std::move(work)); };
 }
 
 void AppDelegate::call(const std::function<void()>& step)
@@ -36,11 +39,15 @@ void AppDelegate::applicationDidFinishLaunching()
         call(m_steps.startMaintainingSystemChords);
     }
 
-    call(m_steps.prewarmTextRecognition);
-    call(m_steps.prewarmQRDetection);
-    call(m_steps.prewarmCaptureEffects);
-    call(m_steps.prewarmToasts);
-    call(m_steps.prewarmSelectionOverlay);
+    // Start-up does only what the first hot key needs; the warm-ups, in their order, once
+    // Morvex is idle (the recogniser's alone took much of start-up's time).
+    m_steps.whenIdle([this] {
+        call(m_steps.prewarmTextRecognition);
+        call(m_steps.prewarmQRDetection);
+        call(m_steps.prewarmCaptureEffects);
+        call(m_steps.prewarmToasts);
+        call(m_steps.prewarmSelectionOverlay);
+    });
 
     if (!m_isTestRunner) {
         QString shortVersion;

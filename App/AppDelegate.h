@@ -43,6 +43,9 @@ public:
         std::function<void()> prewarmCaptureEffects;
         std::function<void()> prewarmToasts;
         std::function<void()> prewarmSelectionOverlay;
+        // Runs work once start-up is over and Morvex is idle; unset: idleDelayMs after start-up,
+        // on the event loop.
+        std::function<void(std::function<void()> work)> whenIdle;
         std::function<BuildInfo()> readBuild;
         std::function<bool()> hasScreenAccess;
         std::function<void()> showOnboarding;
@@ -91,6 +94,8 @@ public:
 
     static inline const QString toolTipDelayKey = QStringLiteral("NSInitialToolTipDelay");
     static constexpr int toolTipDelayMs = 1000;
+    // The warm-ups wait this long after start-up: a first hot key pressed at once needs none.
+    static constexpr int idleDelayMs = 1000;
 
 private:
     bool runBuildCheck(QString* shortVersion);

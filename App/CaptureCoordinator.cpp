@@ -2,6 +2,7 @@
 
 #include "App/CaptureRuns.h"
 #include "Capture/CaptureTrace.h"
+#include "Capture/Imaging/ImageDecoder.h"
 #include "Editor/EditorWindowManagerInterface.h"
 #include "History/CaptureHistoryInterface.h"
 #include "Models/AfterCaptureActions.h"
@@ -31,6 +32,23 @@ CaptureResult withImage(const CaptureResult& result, const QImage& image)
     CaptureResult copy = result;
     copy.image = image;
     return copy;
+}
+
+std::optional<QByteArray> bytesOf(const std::optional<CaptureCoordinator::PNGTask>& png)
+{
+    if (!png || !png->isFinished() || png->isCanceled() || png->resultCount() == 0)
+        return std::nullopt;
+    return png->result();
+}
+
+// The image as kept: its pixels, else its PNG decoded; null when neither can be had.
+QImage pixelsOf(const QImage& image, const std::optional<CaptureCoordinator::PNGTask>& png)
+{
+    if (!image.isNull())
+        return image;
+    if (const auto bytes = bytesOf(png))
+        return ImageDecoder::decode(*bytes).value_or(QImage());
+    return {};
 }
 
 // The toasts are always drawn dark, so the secondary text colour is its dark value.
@@ -264,13 +282,16 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
             presentation.pendingFull = pendingFullImage;
             m_s.quickAccess->present(presentation);
         }
-        rememberReopenable(result, std::nullopt);
+        // The shared encoding is of the full image: a quick image waits for the upgrade.
+        rememberReopenable(result, std::nullopt, pendingFullImage ? std::nullopt : sharedPNG);
+        if (sharedPNG)
+            Platform::whenFinished<std::optional<QByteArray>>(*sharedPNG, this, [this](const auto&) { releasePixelsOfClosedCaptures(); });
     }
 
     if (pendingFullImage) {
         Platform::whenReady<QImage>(*pendingFullImage, this, [this, result, sharedPNG](const QImage& fullImage) {
             const CaptureResult upgraded = withImage(result, fullImage);
-            upgradeReopenable(result.id, upgraded);
+            upgradeReopenable(result.id, upgraded, sharedPNG);
             // The quick image stays on the card for at least 0.7 s.
             const qint64 wait = 700 - result.date.msecsTo(QDateTime::currentDateTime());
             QTimer::singleShot(std::max<qint64>(0, wait), this, [this, upgraded, sharedPNG] {
@@ -290,6 +311,7 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
         Platform::whenReady<QImage>(full, this, [this, result, sharedPNG, savedFile](const QImage& fullImage) {
             if (m_s.history)
                 m_s.history->record(withImage(result, fullImage), savedFile, sharedPNG);
+            settled();
         });
     };
 
@@ -340,22 +362,105 @@ void CaptureCoordinator::waitForBackgroundWork()
     QCoreApplication::processEvents();
 }
 
-void CaptureCoordinator::rememberReopenable(const CaptureResult& result, const std::optional<QString>& savedFile)
+void CaptureCoordinator::settled()
+{
+    if (m_s.captureSettled)
+        m_s.captureSettled();
+}
+
+void CaptureCoordinator::rememberReopenable(const CaptureResult& result, const std::optional<QString>& savedFile,
+                                            const std::optional<PNGTask>& png)
 {
     const bool full = m_reopenable.size() >= std::size_t(maxReopenable);
-    m_reopenable.push_back({result, savedFile, std::nullopt, {}});
+    m_reopenable.push_back({result, savedFile, std::nullopt, {}, png, std::nullopt, false, false});
     if (full)
         m_reopenable.erase(m_reopenable.begin());
 }
 
-void CaptureCoordinator::upgradeReopenable(const QUuid& captureID, const CaptureResult& result)
+void CaptureCoordinator::upgradeReopenable(const QUuid& captureID, const CaptureResult& result, const std::optional<PNGTask>& png)
 {
     for (ReopenableCapture& r : m_reopenable) {
         if (r.result.id == captureID) {
             r.result = result;
+            r.png = png;
+            if (png)
+                Platform::whenFinished<std::optional<QByteArray>>(*png, this, [this](const auto&) { releasePixelsOfClosedCaptures(); });
             return;
         }
     }
+}
+
+bool CaptureCoordinator::releasePixels(QImage& image, std::optional<PNGTask>& png)
+{
+    if (image.isNull())
+        return false;
+    if (!png) {
+        if (!m_s.encodePNG)
+            return false;
+        png = QtConcurrent::run(&m_encodePool, [image, encode = m_s.encodePNG] { return encode(image); });
+        Platform::whenFinished<std::optional<QByteArray>>(*png, this, [this](const auto&) { releasePixelsOfClosedCaptures(); });
+        return false;
+    }
+    if (!png->isFinished())
+        return false; // its end calls again
+    // An encoding that gave nothing keeps the pixels.
+    if (!bytesOf(png))
+        return false;
+    image = QImage();
+    return true;
+}
+
+void CaptureCoordinator::releasePixelsOfClosedCaptures()
+{
+    if (!m_s.openCaptureIDs)
+        return;
+    const QSet<QUuid> open = m_s.openCaptureIDs();
+    bool released = false;
+    for (ReopenableCapture& r : m_reopenable) {
+        if (!open.contains(r.result.id))
+            released = releasePixels(r) || released;
+    }
+    if (released)
+        settled();
+}
+
+std::optional<HistoryEntry> CaptureCoordinator::historyEntry(const QUuid& id) const
+{
+    if (!m_s.history)
+        return std::nullopt;
+    for (const HistoryEntry& entry : m_s.history->entries()) {
+        if (entry.id == id)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+bool CaptureCoordinator::releasePixels(ReopenableCapture& r)
+{
+    bool released = false;
+    if (!r.edited && (r.inHistory || historyEntry(r.result.id))) {
+        released = !r.result.image.isNull() || r.png.has_value();
+        r.result.image = QImage();
+        r.png.reset();
+        r.inHistory = true;
+    } else {
+        released = releasePixels(r.result.image, r.png);
+    }
+    if (r.baseResult)
+        released = releasePixels(r.baseResult->image, r.basePNG) || released;
+    return released;
+}
+
+bool CaptureCoordinator::restorePixels(ReopenableCapture& r) const
+{
+    r.result.image = pixelsOf(r.result.image, r.png);
+    if (r.result.image.isNull() && r.inHistory) {
+        if (const auto entry = historyEntry(r.result.id))
+            r.result.image = m_s.history->fullImage(*entry);
+    }
+    if (r.baseResult)
+        r.baseResult->image = pixelsOf(r.baseResult->image, r.basePNG);
+    return !r.result.image.isNull();
 }
 
 void CaptureCoordinator::noteEdit(const QUuid& captureID, const QImage& image, const std::optional<QImage>& base,
@@ -364,15 +469,32 @@ void CaptureCoordinator::noteEdit(const QUuid& captureID, const QImage& image, c
     for (ReopenableCapture& r : m_reopenable) {
         if (r.result.id != captureID)
             continue;
+        // An encoding goes with its image: the base is mostly the capture as it came.
+        std::optional<PNGTask> basePNG;
+        if (base && !base->isNull()) {
+            if (base->cacheKey() == r.result.image.cacheKey())
+                basePNG = r.png;
+            else if (r.baseResult && base->cacheKey() == r.baseResult->image.cacheKey())
+                basePNG = r.basePNG;
+        }
+        const bool sameImage = !image.isNull() && image.cacheKey() == r.result.image.cacheKey();
+        if (!sameImage) {
+            r.png.reset();
+            r.edited = true;
+            r.inHistory = false;
+        }
         r.result = withImage(r.result, image);
         if (base) {
             r.baseResult = withImage(r.result, *base);
+            r.basePNG = basePNG;
             r.annotations = annotations;
         } else {
             r.baseResult.reset();
+            r.basePNG.reset();
             r.annotations = {};
         }
         r.savedFile = savedFile;
+        releasePixelsOfClosedCaptures();
         return;
     }
 }
@@ -408,13 +530,22 @@ void CaptureCoordinator::reopenClosedCapture()
     const QSet<QUuid> live = m_s.quickAccess ? m_s.quickAccess->liveCardIDs() : QSet<QUuid>();
     const std::optional<DisplayId> display = m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt;
 
+    // The record's pixels come back from its bytes or the history (restorePixels); the card
+    // shares them until it closes again. A base that cannot be had takes the annotations along.
+    auto presentRecord = [&](ReopenableCapture& r) {
+        const bool withBase = r.baseResult && !r.baseResult->image.isNull();
+        presentReopened(r.result, r.savedFile, withBase ? r.baseResult : std::nullopt,
+                        withBase ? r.annotations : AnnotationList(), display);
+    };
     for (auto it = m_reopenable.rbegin(); it != m_reopenable.rend(); ++it) {
         if (live.contains(it->result.id))
             continue;
         if (!display)
             return;
         if (!it->annotations.isEmpty()) {
-            presentReopened(it->result, it->savedFile, it->baseResult, it->annotations, display);
+            if (!restorePixels(*it))
+                continue;
+            presentRecord(*it);
             return;
         }
         if (m_s.history) {
@@ -432,7 +563,9 @@ void CaptureCoordinator::reopenClosedCapture()
                 break;
             }
         }
-        presentReopened(it->result, it->savedFile, it->baseResult, it->annotations, display);
+        if (!restorePixels(*it))
+            continue;
+        presentRecord(*it);
         return;
     }
 

@@ -4,6 +4,7 @@
 #include "Capture/CaptureRequestInterface.h"
 #include "Capture/Selection/SelectionOverlayInterface.h"
 #include "Editor/AnnotationList.h"
+#include "History/HistoryEntry.h"
 #include "Models/CaptureMode.h"
 #include "Models/CaptureResult.h"
 #include "Platform/Rect.h"
@@ -64,6 +65,11 @@ public:
             saveToDefaultLocation;
         // The copy may take its PNG from the capture's one encoding, when there is one.
         std::function<void(const QImage&, const std::optional<QFuture<std::optional<QByteArray>>>& png)> copyInBackground;
+        // The captures a card or an editor shows now; the remembered ones that are not shown
+        // keep only their encoded bytes. Unset: every remembered capture keeps its pixels.
+        std::function<QSet<QUuid>()> openCaptureIDs;
+        // A capture's work is handed on (or pixels were dropped): freed memory may go back.
+        std::function<void()> captureSettled;
     };
 
     explicit CaptureCoordinator(Services services, QObject* parent = nullptr);
@@ -102,11 +108,20 @@ public:
     void deferForeground(std::function<void()> work);
     void flushDeferredForeground();
 
+    using PNGTask = QFuture<std::optional<QByteArray>>;
+    // A capture shown as a card, for reopening. Once no card or editor shows it, its images are
+    // kept only as the PNG bytes of their encodings (the capture's one shared encoding where it
+    // can be) and decoded again when the capture is reopened; a capture as it came, once the
+    // history holds it, keeps nothing and comes back from the history's file.
     struct ReopenableCapture {
-        CaptureResult result;
+        CaptureResult result; // its image is null while only `png` (or the history) holds it
         std::optional<QString> savedFile;
-        std::optional<CaptureResult> baseResult;
+        std::optional<CaptureResult> baseResult; // likewise with `basePNG`
         AnnotationList annotations;
+        std::optional<PNGTask> png;     // an encoding of result.image
+        std::optional<PNGTask> basePNG; // an encoding of baseResult->image
+        bool edited = false;            // noteEdit changed it: the history's file may differ
+        bool inHistory = false;         // its pixels are the history's file of the capture
     };
     const std::vector<ReopenableCapture>& reopenable() const { return m_reopenable; }
     static constexpr int maxReopenable = 12;
@@ -115,12 +130,22 @@ public:
     // orderly shutdown and tests.
     void waitForBackgroundWork();
 
+    // Drops the pixels of remembered captures that no card or editor shows (Services::
+    // openCaptureIDs), once their PNG bytes are at hand; encodes those that have none yet.
+    void releasePixelsOfClosedCaptures();
+
 private:
     bool ensurePermission();
     void run(CaptureMode mode, int generation);
     void endOfRun(int generation);
-    void rememberReopenable(const CaptureResult& result, const std::optional<QString>& savedFile);
-    void upgradeReopenable(const QUuid& captureID, const CaptureResult& result);
+    void rememberReopenable(const CaptureResult& result, const std::optional<QString>& savedFile,
+                            const std::optional<PNGTask>& png);
+    void upgradeReopenable(const QUuid& captureID, const CaptureResult& result, const std::optional<PNGTask>& png);
+    bool releasePixels(QImage& image, std::optional<PNGTask>& png);
+    bool releasePixels(ReopenableCapture& record);
+    bool restorePixels(ReopenableCapture& record) const;
+    std::optional<HistoryEntry> historyEntry(const QUuid& id) const;
+    void settled();
     AnnotationList readAnnotations(const QUuid& id) const;
     void presentReopened(const CaptureResult& result, const std::optional<QString>& savedFile,
                          const std::optional<CaptureResult>& base, const AnnotationList& annotations,

@@ -394,7 +394,7 @@ void CaptureModeRuns::runFullScreen(CaptureRunHost& c, std::optional<DisplayInfo
     if (const auto s = server())
         image = CaptureChrome::excludedFromCapture([&] { return s->displayImage(screen->id); });
     if (!image.isNull() && showCursor)
-        image = CursorCompositor::drawPointer(image, *screen).value_or(image);
+        CursorCompositor::drawPointer(image, *screen);
     CaptureTrace::mark([&] { return QStringLiteral("t2 display grabbed in-process (") + yesNo(!image.isNull()) + QLatin1Char(')'); });
 
     QPointer<CaptureRunHost> self(&c);
@@ -418,9 +418,11 @@ void CaptureModeRuns::runFullScreen(CaptureRunHost& c, std::optional<DisplayInfo
         return;
     }
     const QFuture<QImage> fallback = m_env.fallbackDisplayRect(NativeScreenCapture::topLeftGlobalRect(screen->frame), showCursor);
-    Platform::whenReady<QImage>(fallback, this, [screen, showCursor, land](const QImage& pixels) {
+    Platform::whenReady<QImage>(fallback, this, [screen, showCursor, land](QImage pixels) {
         // The tool cannot draw the pointer; it is drawn here instead.
-        land(showCursor && !pixels.isNull() ? CursorCompositor::drawPointer(pixels, *screen).value_or(pixels) : pixels);
+        if (showCursor && !pixels.isNull())
+            CursorCompositor::drawPointer(pixels, *screen);
+        land(pixels);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "App/CaptureModeRuns.h"
 #include "App/CommandTargets.h"
 #include "App/FileEditorOpener.h"
+#include "App/FreedMemoryRelease.h"
 #include "App/MenuBarContent.h"
 #include "App/PersistenceNotices.h"
 #include "App/Services/HotkeyActionPerformer.h"
@@ -89,6 +90,7 @@ struct CaptureStack::Parts {
     FirstRunWindows firstRun;
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
+    FreedMemoryRelease freedMemory;
 };
 
 CaptureStack::CaptureStack(Application application, QObject* parent)
@@ -120,7 +122,16 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     s.copyInBackground = [](const QImage& image, const std::optional<QFuture<std::optional<QByteArray>>>& png) {
         ClipboardService::copyInBackground(image, png);
     };
+    s.openCaptureIDs = [] { return OpenCapturesRegistry::shared().openIDs(); };
+    s.captureSettled = [this] { m_parts->freedMemory.schedule(); };
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
+    // A card or an editor that closes leaves its remembered capture with its bytes only.
+    connect(&OpenCapturesRegistry::shared(), &OpenCapturesRegistry::openIDsChanged, m_coordinator.get(),
+            &CaptureCoordinator::releasePixelsOfClosedCaptures);
+    // Once the history holds a capture, its remembered copy need keep nothing in memory.
+    connect(&CaptureHistoryStore::shared(), &CaptureHistoryStore::writeFinished, m_coordinator.get(),
+            &CaptureCoordinator::releasePixelsOfClosedCaptures);
+    connect(&CaptureHistoryStore::shared(), &CaptureHistoryStore::writeFinished, this, [this] { m_parts->freedMemory.schedule(); });
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
 

@@ -5,31 +5,55 @@
 #include <QPainter>
 #include <QPainterPath>
 
-std::optional<QImage> CursorCompositor::drawPointer(const QImage& grab, const Platform::DisplayInfo& screen)
+namespace {
+
+// Formats QPainter draws into as they are; others are converted once.
+bool paintable(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+    case QImage::Format_RGB888:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CursorCompositor::drawPointer(QImage& grab, const Platform::DisplayInfo& screen)
 {
     auto server = Platform::services().find<Platform::WindowServer>();
     if (!server)
-        return std::nullopt;
+        return false;
     const std::optional<Platform::Point> location = server->pointerLocation();
     if (!location)
-        return std::nullopt;
+        return false;
     return drawPointer(grab, screen, server->pointerImage().value_or(arrowPointer()), *location);
 }
 
-std::optional<QImage> CursorCompositor::drawPointer(const QImage& grab, const Platform::DisplayInfo& screen,
-                                                    const Platform::PointerImage& pointer, Platform::Point location)
+bool CursorCompositor::drawPointer(QImage& grab, const Platform::DisplayInfo& screen, const Platform::PointerImage& pointer,
+                                   Platform::Point location)
 {
     if (pointer.image.isNull() || !(pointer.pixelScale > 0) || !(screen.frame.height() > 0) || grab.isNull())
-        return std::nullopt;
+        return false;
     // Pointer sizes in points.
     const double imageWidth = pointer.image.width() / pointer.pixelScale;
     const double imageHeight = pointer.image.height() / pointer.pixelScale;
     const double hotX = pointer.hotSpot.x / pointer.pixelScale;
     const double hotY = pointer.hotSpot.y / pointer.pixelScale;
 
-    QImage out = grab.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        return std::nullopt;
+    if (!paintable(grab.format())) {
+        QImage converted = grab.convertToFormat(grab.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        if (converted.isNull())
+            return false;
+        grab = std::move(converted);
+    }
     // One factor for both axes.
     const double k = grab.height() / screen.frame.height();
     const double x = (location.x - screen.frame.minX() - hotX) * k;
@@ -37,11 +61,11 @@ std::optional<QImage> CursorCompositor::drawPointer(const QImage& grab, const Pl
     const double w = imageWidth * k;
     const double h = imageHeight * k;
 
-    QPainter painter(&out);
+    QPainter painter(&grab);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(x, out.height() - yUp - h, w, h), pointer.image);
+    painter.drawImage(QRectF(x, grab.height() - yUp - h, w, h), pointer.image);
     painter.end();
-    return out;
+    return true;
 }
 
 Platform::PointerImage CursorCompositor::arrowPointer()

@@ -2,9 +2,13 @@
 
 #include "DesignSystem/Theme.h"
 
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <functional>
 
 void AppIcon::drawMark(QPainter& painter, const QRectF& box, const QColor& color)
 {
@@ -31,20 +35,56 @@ void AppIcon::drawMark(QPainter& painter, const QRectF& box, const QColor& color
 
 namespace {
 
-QIcon drawnIcon(const std::function<void(QPainter&, double)>& draw)
-{
-    QIcon icon;
-    for (const int side : {16, 18, 22, 24, 32, 36, 48, 64, 128, 256}) {
+using Drawing = std::function<void(QPainter&, double)>;
+
+// Draws the icon when a size of it is first asked for, not every size at start-up.
+class DrawnIconEngine : public QIconEngine {
+public:
+    explicit DrawnIconEngine(Drawing draw) : m_draw(std::move(draw)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        auto cached = m_pixmaps.constFind(side);
+        if (cached != m_pixmaps.constEnd())
+            return *cached;
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        draw(painter, side);
+        m_draw(painter, side);
         painter.end();
-        icon.addPixmap(pixmap);
+        m_pixmaps.insert(side, pixmap);
+        return pixmap;
     }
-    return icon;
-}
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int side : {16, 18, 22, 24, 32, 36, 48, 64, 128, 256})
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new DrawnIconEngine(m_draw); } // QIcon owns its engine
+
+private:
+    Drawing m_draw;
+    QHash<int, QPixmap> m_pixmaps;
+};
+
+QIcon drawnIcon(Drawing draw) { return QIcon(new DrawnIconEngine(std::move(draw))); } // QIcon owns its engine
 
 } // namespace
 

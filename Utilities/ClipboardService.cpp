@@ -1,12 +1,12 @@
 #include "Utilities/ClipboardService.h"
 
 #include "Capture/Imaging/ImageExtensions.h"
+#include "Utilities/ClipboardImageData.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QMimeData>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -16,9 +16,6 @@
 namespace {
 
 int generation = 0;
-
-const QString tiffMimeType = QStringLiteral("image/tiff");
-const QString pngMimeType = QStringLiteral("image/png");
 
 void assertMainThread()
 {
@@ -40,29 +37,22 @@ void ClipboardService::copyInBackground(const QImage& image, const std::optional
 {
     assertMainThread();
     const int request = ++generation;
-    // TIFF as the one picture every reader of the pasteboard format knows, and PNG beside it,
-    // which is what most Linux applications paste.
-    struct Encoded {
-        std::optional<QByteArray> tiff, png;
-    };
+    // The capture's one PNG goes on the clipboard as it is; other types are made from it only
+    // when a reader asks (ClipboardImageData). Without a shared encoding, or when it gave
+    // nothing, the PNG is encoded here.
     QtConcurrent::run(QThreadPool::globalInstance(),
-                      [image, png] {
-                          Encoded bytes{tiffData(image), std::nullopt};
+                      [image, png]() -> std::optional<QByteArray> {
                           if (png) {
                               QFuture<std::optional<QByteArray>> shared = *png;
-                              bytes.png = shared.result();
-                          } else {
-                              bytes.png = ImageExtensions::encoded(image, ImageFormat::png, 1.0);
+                              if (auto bytes = shared.result())
+                                  return bytes;
                           }
-                          return bytes;
+                          return ImageExtensions::encoded(image, ImageFormat::png, 1.0);
                       })
-        .then(QCoreApplication::instance(), [request](const Encoded& bytes) {
-            if (!bytes.tiff || request != generation)
+        .then(QCoreApplication::instance(), [request](const std::optional<QByteArray>& bytes) {
+            if (!bytes || request != generation)
                 return;
-            auto data = std::make_unique<QMimeData>();
-            if (bytes.png)
-                data->setData(pngMimeType, *bytes.png);
-            data->setData(tiffMimeType, *bytes.tiff);
+            auto data = std::make_unique<ClipboardImageData>(*bytes);
             QGuiApplication::clipboard()->setMimeData(data.release()); // the clipboard owns it
         });
 }

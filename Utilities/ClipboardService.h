@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// Puts pictures on the clipboard, at once or after a background TIFF encoding in which the
+// Puts pictures on the clipboard, at once or after a background PNG encoding in which the
 // newest request wins. Call from the main thread only.
 class ClipboardService {
 public:
@@ -16,9 +16,10 @@ public:
     // overtakes any background copy still encoding, so it never lands on top of this one.
     static void copy(const QImage& image);
 
-    // Returns at once; the TIFF (and PNG) bytes replace the clipboard's contents unless a newer copy
-    // was made meanwhile. A failed encoding leaves the clipboard untouched. The PNG is taken from
-    // `png`, an encoding of the same image already under way, when one is given.
+    // Returns at once; the PNG bytes replace the clipboard's contents unless a newer copy was
+    // made meanwhile, offered as PNG and, made from them when a reader asks, TIFF. The PNG is
+    // taken from `png`, an encoding of the same image already under way, when one is given and
+    // gives bytes; else it is encoded here. A failed encoding leaves the clipboard untouched.
     static void copyInBackground(const QImage& image, const std::optional<QFuture<std::optional<QByteArray>>>& png = std::nullopt);
 
     // TIFF bytes of the image, or nothing when it cannot be encoded. Safe from any thread.

@@ -1,70 +1,33 @@
-// Encoding a screenshot in every save format, and our PNG writer against Qt's stock one.
-// Prints the PNG speed-up and size ratio after the table.
+// Encoding a screenshot in every save format, and our PNG writer (bands on every core) against
+// the same writer on one core (the writer as it was before the bands) and Qt's stock one.
+// Prints the PNG times and sizes after the table.
 
+#include "BenchPictures.h"
 #include "Capture/Imaging/ImageExtensions.h"
+#include "Capture/Imaging/PngWriter.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QPainter>
-#include <QRandomGenerator>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace {
 
-// A desktop: title bar, sidebar, lines of text, a button and a photo with grain.
-QImage screenshotLike(int w, int h)
+// Screenshots of an application window, and of a whole busy desktop.
+const QImage& fixture(int w, int h, bool desktop)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(236, 236, 236));
-    QRandomGenerator rng(7);
-    {
-        QPainter painter(&image);
-        painter.fillRect(0, 0, w, 28, QColor(50, 50, 55));
-        painter.fillRect(0, 28, 260, h - 28, QColor(246, 246, 248));
-        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
-        for (int y = 44; y < h * 0.55; y += 18) {
-            QString line;
-            const int length = rng.bounded(20, 110);
-            for (int i = 0; i < length; ++i)
-                line += rng.bounded(6) ? QChar(u'a' + rng.bounded(26)) : QChar(u' ');
-            painter.setPen(QColor(20, 20, 20));
-            painter.drawText(280, y, line);
-            painter.setPen(QColor(80, 80, 90));
-            painter.drawText(12, y, QStringLiteral("Item %1").arg(y));
-        }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 120, 215));
-        painter.drawRoundedRect(300, h - 120, 160, 40, 8, 8);
-    }
-    const int px = w / 2;
-    const int py = h / 2;
-    for (int y = 0; y < h / 2 - 40; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(py + y));
-        for (int x = 0; x < w / 2 - 40; ++x) {
-            const double v = 0.5 + 0.25 * std::sin(x * 0.013 + y * 0.007) + 0.25 * std::cos(x * 0.004 - y * 0.011);
-            const int grain = rng.bounded(10);
-            row[px + x] = qRgb(std::clamp(int(v * 200) + grain, 0, 255), std::clamp(int(v * 150 + y * 0.05) + grain, 0, 255),
-                               std::clamp(int(120 - v * 60) + grain, 0, 255));
-        }
-    }
-    return image;
-}
-
-const QImage& fixture(int w, int h)
-{
-    static std::map<std::pair<int, int>, QImage> cache;
-    auto& image = cache[{w, h}];
+    static std::map<std::tuple<int, int, bool>, QImage> cache;
+    auto& image = cache[{w, h, desktop}];
     if (image.isNull())
-        image = screenshotLike(w, h);
+        image = desktop ? BenchPictures::busyDesktop(w, h) : BenchPictures::screenshotLike(w, h);
     return image;
 }
 
@@ -78,9 +41,9 @@ QByteArray qtStockPng(const QImage& image)
     return bytes;
 }
 
-void run(benchmark::State& state, int w, int h, const std::function<QByteArray(const QImage&)>& encode)
+void run(benchmark::State& state, int w, int h, bool desktop, const std::function<QByteArray(const QImage&)>& encode)
 {
-    const QImage& image = fixture(w, h);
+    const QImage& image = fixture(w, h, desktop);
     qsizetype bytes = 0;
     for (auto _ : state) {
         const QByteArray out = encode(image);
@@ -121,17 +84,28 @@ public:
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    const std::pair<int, int> sizes[] = {{2560, 1600}, {3840, 2160}};
-    for (const auto& [w, h] : sizes) {
-        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    struct Size {
+        int w, h;
+        bool desktop;
+        std::string name;
+    };
+    const Size sizes[] = {{1920, 1080, false, "1920x1080"},
+                          {1920, 1080, true, "1920x1080-desktop"},
+                          {2560, 1600, false, "2560x1600"},
+                          {3840, 2160, false, "3840x2160"}};
+    for (const Size& size : sizes) {
         auto add = [&](const std::string& name, std::function<QByteArray(const QImage&)> encode) {
-            benchmark::RegisterBenchmark((name + "/" + size).c_str(), [w = w, h = h, encode](benchmark::State& s) { run(s, w, h, encode); })
+            benchmark::RegisterBenchmark((name + "/" + size.name).c_str(),
+                                         [size, encode](benchmark::State& s) { run(s, size.w, size.h, size.desktop, encode); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->MinTime(1.0);
         };
         add("PngQtStock", qtStockPng);
+        add("PngOneCore", [](const QImage& i) { return PngWriter::encode(i, 1).value_or(QByteArray()); });
         add("PngOurs", [](const QImage& i) { return ours(i, ImageFormat::png, 1.0); });
+        if (size.desktop)
+            continue;
         add("Jpeg90", [](const QImage& i) { return ours(i, ImageFormat::jpeg, 0.9); });
         add("Heic90", [](const QImage& i) { return ours(i, ImageFormat::heic, 0.9); });
         add("Tiff", [](const QImage& i) { return ours(i, ImageFormat::tiff, 1.0); });
@@ -142,15 +116,21 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    for (const auto& [w, h] : sizes) {
-        const std::string size = std::to_string(w) + "x" + std::to_string(h);
-        const auto qt = reporter.figures.find("PngQtStock/" + size + "/min_time:1.000/real_time");
-        const auto mine = reporter.figures.find("PngOurs/" + size + "/min_time:1.000/real_time");
-        if (qt == reporter.figures.end() || mine == reporter.figures.end() || mine->second.ms <= 0 || qt->second.bytes <= 0)
+    std::printf("\nPNG, bands on every core (%d) against one core and Qt's stock writer:\n", QThread::idealThreadCount());
+    for (const Size& size : sizes) {
+        auto figure = [&](const char* name) {
+            const auto found = reporter.figures.find(std::string(name) + "/" + size.name + "/min_time:1.000/real_time");
+            return found == reporter.figures.end() ? SummaryReporter::Figure{} : found->second;
+        };
+        const auto qt = figure("PngQtStock");
+        const auto one = figure("PngOneCore");
+        const auto mine = figure("PngOurs");
+        if (mine.ms <= 0 || one.bytes <= 0 || qt.bytes <= 0)
             continue;
-        std::printf("PNG %s: ours %.1f ms, %.0f bytes; Qt %.1f ms, %.0f bytes; %.2fx faster, size %+.1f%%\n", size.c_str(),
-                    mine->second.ms, mine->second.bytes, qt->second.ms, qt->second.bytes, qt->second.ms / mine->second.ms,
-                    100.0 * (mine->second.bytes - qt->second.bytes) / qt->second.bytes);
+        std::printf("%-18s bands %6.1f ms %9.0f B | one core %6.1f ms %9.0f B | Qt %6.1f ms %9.0f B | "
+                    "%.1fx one core, %.1fx Qt; size %+.2f%% of one core, %+.1f%% of Qt\n",
+                    size.name.c_str(), mine.ms, mine.bytes, one.ms, one.bytes, qt.ms, qt.bytes, one.ms / mine.ms, qt.ms / mine.ms,
+                    100.0 * (mine.bytes - one.bytes) / one.bytes, 100.0 * (mine.bytes - qt.bytes) / qt.bytes);
     }
     return 0;
 }

@@ -117,6 +117,40 @@ bool hasAlpha(const QImage& image)
     return image.hasAlphaChannel() && image.format() != QImage::Format_Alpha8;
 }
 
+bool isOpaque(const QImage& image)
+{
+    if (!hasAlpha(image))
+        return true;
+    switch (image.format()) {
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            QRgb all = 0xffffffffu;
+            for (int x = 0; x < image.width(); ++x)
+                all &= row[x];
+            if (qAlpha(all) != 255)
+                return false;
+        }
+        return true;
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* row = image.constScanLine(y);
+            uchar all = 0xff;
+            for (int x = 0; x < image.width(); ++x)
+                all &= row[4 * x + 3];
+            if (all != 255)
+                return false;
+        }
+        return true;
+    default: {
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        return !argb.isNull() && isOpaque(argb);
+    }
+    }
+}
+
 std::optional<QByteArray> encoded(const QImage& image, ImageFormat format, double quality)
 {
     if (!isUsable(image))

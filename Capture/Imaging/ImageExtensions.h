@@ -27,6 +27,11 @@ bool isUsable(const QImage& image);
 // Whether the image carries an alpha channel (an alpha-only image does not count).
 bool hasAlpha(const QImage& image);
 
+// Whether every pixel is fully opaque: true without an alpha channel, else read from every
+// pixel's alpha (exactly, unlike the sampled test below, since lossless writers drop the
+// channel on its answer).
+bool isOpaque(const QImage& image);
+
 // The complete file bytes of one image. Quality (0...1) drives the lossy writers (jpeg,
 // heic) only; jpeg flattens visible transparency onto white, the others keep alpha.
 std::optional<QByteArray> encoded(const QImage& image, ImageFormat format, double quality);

@@ -1,13 +1,18 @@
 #include "Capture/Imaging/PngWriter.h"
 
+#include "Capture/Imaging/DeflateBlockWalker.h"
 #include "Capture/Imaging/ImageExtensions.h"
 
 #include <QColorSpace>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <libdeflate.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <latch>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -20,6 +25,9 @@ constexpr int compressionLevel = 1;
 constexpr qsizetype maximumChunk = qsizetype(1) << 30;
 constexpr uchar filterSub = 1;
 constexpr uchar filterUp = 2;
+// Below this many filtered bytes a band is not worth a thread of its own.
+constexpr std::size_t minimumBandBytes = std::size_t(256) << 10;
+constexpr quint32 adlerModulus = 65521;
 
 // A filtered byte read as a signed residue: small magnitudes compress best.
 inline unsigned residueCost(uchar value) { return value < 128 ? value : 256u - value; }
@@ -59,7 +67,7 @@ std::optional<QByteArray> zlibCompress(libdeflate_compressor* compressor, const 
 }
 
 // An ICC profile, for images whose colours would otherwise be read as sRGB.
-std::optional<QByteArray> iccpChunkData(const QImage& image, libdeflate_compressor* compressor)
+std::optional<QByteArray> iccpChunkData(const QImage& image)
 {
     const QColorSpace space = image.colorSpace();
     if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb))
@@ -67,7 +75,10 @@ std::optional<QByteArray> iccpChunkData(const QImage& image, libdeflate_compress
     const QByteArray profile = space.iccProfile();
     if (profile.isEmpty())
         return std::nullopt;
-    auto compressed = zlibCompress(compressor, reinterpret_cast<const uchar*>(profile.constData()), size_t(profile.size()));
+    const Compressor compressor(libdeflate_alloc_compressor(compressionLevel));
+    if (!compressor)
+        return std::nullopt;
+    auto compressed = zlibCompress(compressor.get(), reinterpret_cast<const uchar*>(profile.constData()), size_t(profile.size()));
     if (!compressed)
         return std::nullopt;
     QByteArray data("ICC Profile");
@@ -77,43 +88,131 @@ std::optional<QByteArray> iccpChunkData(const QImage& image, libdeflate_compress
     return data;
 }
 
-} // namespace
-
-std::optional<QByteArray> encode(const QImage& image)
+// The Adler-32 of two pieces joined, from the checksum of each and the second's length.
+quint32 adler32Combine(quint32 first, quint32 second, std::size_t secondLength)
 {
-    if (!ImageExtensions::isUsable(image))
-        return std::nullopt;
-    const bool alpha = ImageExtensions::hasAlpha(image);
-    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    if (pixels.isNull())
-        return std::nullopt;
+    const quint64 length = secondLength % adlerModulus;
+    const quint64 a1 = first & 0xffff;
+    const quint64 b1 = first >> 16;
+    const quint64 a2 = second & 0xffff;
+    const quint64 b2 = second >> 16;
+    const quint64 a = (a1 + a2 + adlerModulus - 1) % adlerModulus;
+    const quint64 b = (b1 + b2 + length * a1 + adlerModulus - length) % adlerModulus;
+    return quint32((b << 16) | a);
+}
 
-    const int width = pixels.width();
-    const int height = pixels.height();
-    const size_t rowBytes = size_t(width) * (alpha ? 4 : 3);
-    const size_t filteredRow = rowBytes + 1;
-    std::vector<uchar> filtered;
-    try {
-        filtered.resize(filteredRow * size_t(height));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
+// How one row of the source becomes the PNG's bytes (RGB or RGBA, 8 bits each).
+enum class RowLayout {
+    bgrxToRgb, // 32-bit ARGB in memory order B, G, R, X
+    rgbxToRgb, // R, G, B, X
+    copy,      // already RGB888 or RGBA8888
+};
+
+void packRow(const uchar* source, uchar* out, int width, RowLayout layout, std::size_t rowBytes)
+{
+    switch (layout) {
+    case RowLayout::bgrxToRgb:
+        for (int x = 0; x < width; ++x, source += 4, out += 3) {
+            out[0] = source[2];
+            out[1] = source[1];
+            out[2] = source[0];
+        }
+        return;
+    case RowLayout::rgbxToRgb:
+        for (int x = 0; x < width; ++x, source += 4, out += 3) {
+            out[0] = source[0];
+            out[1] = source[1];
+            out[2] = source[2];
+        }
+        return;
+    case RowLayout::copy:
+        std::memcpy(out, source, rowBytes);
+        return;
     }
+}
+
+struct Pixels {
+    QImage image;
+    RowLayout layout = RowLayout::copy;
+    bool alpha = false;
+    std::size_t pixelBytes = 3;
+};
+
+// The source in a layout the rows can be packed from, converting the whole image only for
+// formats no row packer reads.
+std::optional<Pixels> pixelsFor(const QImage& image)
+{
+    Pixels p;
+    p.alpha = !ImageExtensions::isOpaque(image);
+    if (p.alpha) {
+        p.image = image.convertToFormat(QImage::Format_RGBA8888); // PNG alpha is not premultiplied
+        p.pixelBytes = 4;
+    } else {
+        switch (image.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied: // opaque: premultiplied colours are the colours
+            p.image = image;
+            p.layout = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? RowLayout::bgrxToRgb : RowLayout::copy;
+            break;
+        case QImage::Format_RGBX8888:
+        case QImage::Format_RGBA8888:
+        case QImage::Format_RGBA8888_Premultiplied:
+            p.image = image;
+            p.layout = RowLayout::rgbxToRgb;
+            break;
+        default:
+            break;
+        }
+        if (p.layout == RowLayout::copy)
+            p.image = image.convertToFormat(QImage::Format_RGB888);
+    }
+    if (p.image.isNull())
+        return std::nullopt;
+    return p;
+}
+
+// One band of rows, filtered and deflated on its own; every band but the last ends on a byte
+// with no final mark, so the bands join into one stream.
+struct Band {
+    int firstRow = 0;
+    int endRow = 0;
+    QByteArray deflated;
+    quint32 adler = 1;
+    std::size_t filteredLength = 0;
+    bool ok = false;
+};
+
+void encodeBand(const Pixels& p, Band& band, bool last)
+{
+    const int width = p.image.width();
+    const std::size_t rowBytes = std::size_t(width) * p.pixelBytes;
+    const std::size_t filteredRow = rowBytes + 1;
+    const std::size_t rows = std::size_t(band.endRow - band.firstRow);
+    std::vector<uchar> filtered(filteredRow * rows);
+    std::vector<uchar> current(rowBytes);
+    std::vector<uchar> above(rowBytes);
+    std::vector<uchar> sub(rowBytes);
+    const bool hasAbove = band.firstRow > 0;
+    if (hasAbove)
+        packRow(p.image.constScanLine(band.firstRow - 1), above.data(), width, p.layout, rowBytes);
+
     // Per row, Sub or Up, whichever leaves smaller residues: flat areas and repeated rows
     // turn into runs of zeros either way, and the choice costs one pass of the row.
-    const size_t pixelBytes = alpha ? 4 : 3;
-    std::vector<uchar> sub(rowBytes);
-    for (int y = 0; y < height; ++y) {
-        uchar* out = filtered.data() + filteredRow * size_t(y);
-        const uchar* row = pixels.constScanLine(y);
-        const uchar* above = y > 0 ? pixels.constScanLine(y - 1) : nullptr;
+    const std::size_t pixelBytes = p.pixelBytes;
+    for (int y = band.firstRow; y < band.endRow; ++y) {
+        packRow(p.image.constScanLine(y), current.data(), width, p.layout, rowBytes);
+        const uchar* row = current.data();
+        const uchar* up = (y > band.firstRow || hasAbove) ? above.data() : nullptr;
+        uchar* out = filtered.data() + filteredRow * std::size_t(y - band.firstRow);
         quint64 upCost = 0;
         quint64 subCost = 0;
-        for (size_t i = 0; i < rowBytes; ++i) {
-            const uchar up = uchar(row[i] - (above ? above[i] : 0));
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const uchar u = uchar(row[i] - (up ? up[i] : 0));
             const uchar left = uchar(row[i] - (i >= pixelBytes ? row[i - pixelBytes] : 0));
-            out[1 + i] = up;
+            out[1 + i] = u;
             sub[i] = left;
-            upCost += residueCost(up);
+            upCost += residueCost(u);
             subCost += residueCost(left);
         }
         out[0] = filterUp;
@@ -121,27 +220,123 @@ std::optional<QByteArray> encode(const QImage& image)
             out[0] = filterSub;
             std::memcpy(out + 1, sub.data(), rowBytes);
         }
+        std::swap(current, above);
     }
+    band.filteredLength = filtered.size();
+    band.adler = quint32(libdeflate_adler32(1, filtered.data(), filtered.size()));
 
     const Compressor compressor(libdeflate_alloc_compressor(compressionLevel));
     if (!compressor)
+        return;
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), filtered.size())
+        + DeflateBlockWalker::continuationRoom;
+    if (bound > std::size_t(std::numeric_limits<qsizetype>::max()))
+        return;
+    band.deflated = QByteArray(qsizetype(bound), Qt::Uninitialized);
+    auto* out = reinterpret_cast<uchar*>(band.deflated.data());
+    std::size_t written = libdeflate_deflate_compress(compressor.get(), filtered.data(), filtered.size(), out, bound);
+    if (written == 0)
+        return;
+    if (!last) {
+        const auto continuable = DeflateBlockWalker::makeContinuable(out, written);
+        if (!continuable)
+            return;
+        written = *continuable;
+    }
+    band.deflated.resize(qsizetype(written));
+    band.ok = true;
+}
+
+QThreadPool& bandPool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        return true;
+    }();
+    (void)sized;
+    return pool;
+}
+
+// The zlib stream of the whole image: a header, the bands in order and the checksum.
+std::optional<QByteArray> zlibStream(const Pixels& p, int maximumBands)
+{
+    const int height = p.image.height();
+    const std::size_t filteredBytes = (std::size_t(p.image.width()) * p.pixelBytes + 1) * std::size_t(height);
+    const int wanted = maximumBands > 0 ? maximumBands : bandPool().maxThreadCount();
+    const int count = int(std::clamp<std::size_t>(filteredBytes / minimumBandBytes, 1, std::size_t(std::min(wanted, height))));
+    const int rowsPerBand = (height + count - 1) / count;
+    std::vector<Band> bands;
+    for (int y = 0; y < height; y += rowsPerBand) {
+        Band& band = bands.emplace_back();
+        band.firstRow = y;
+        band.endRow = std::min(height, y + rowsPerBand);
+    }
+
+    auto run = [&p, &bands](std::size_t i) {
+        try {
+            encodeBand(p, bands[i], i + 1 == bands.size());
+        } catch (const std::bad_alloc&) {
+            bands[i].ok = false;
+        }
+    };
+    std::latch done(std::ptrdiff_t(bands.size() - 1));
+    for (std::size_t i = 1; i < bands.size(); ++i) {
+        bandPool().start([&run, &done, i] {
+            run(i);
+            done.count_down();
+        });
+    }
+    run(0); // the calling thread takes a band too
+    done.wait();
+
+    qsizetype total = 2 + 4;
+    quint32 adler = 1;
+    for (const Band& band : bands) {
+        if (!band.ok)
+            return std::nullopt;
+        total += band.deflated.size();
+        adler = adler32Combine(adler, band.adler, band.filteredLength);
+    }
+    QByteArray stream;
+    stream.reserve(total);
+    stream.append("\x78\x01", 2); // deflate, 32 KiB window, fastest
+    for (Band& band : bands)
+        stream.append(std::exchange(band.deflated, {}));
+    appendUInt32(stream, adler);
+    return stream;
+}
+
+} // namespace
+
+std::optional<QByteArray> encode(const QImage& image, int maximumBands)
+{
+    if (!ImageExtensions::isUsable(image))
         return std::nullopt;
-    const auto idat = zlibCompress(compressor.get(), filtered.data(), filtered.size());
+    std::optional<Pixels> pixels;
+    std::optional<QByteArray> idat;
+    try {
+        pixels = pixelsFor(image);
+        if (!pixels)
+            return std::nullopt;
+        idat = zlibStream(*pixels, maximumBands);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
     if (!idat)
         return std::nullopt;
-    filtered = {};
 
     QByteArray png;
     png.reserve(idat->size() + 1024);
     png.append("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
-    appendUInt32(header, quint32(width));
-    appendUInt32(header, quint32(height));
-    header.append(char(8));             // bit depth
-    header.append(char(alpha ? 6 : 2)); // RGBA or RGB
-    header.append(3, '\0');             // deflate, adaptive filtering, no interlace
+    appendUInt32(header, quint32(pixels->image.width()));
+    appendUInt32(header, quint32(pixels->image.height()));
+    header.append(char(8));                     // bit depth
+    header.append(char(pixels->alpha ? 6 : 2)); // RGBA or RGB
+    header.append(3, '\0');                     // deflate, adaptive filtering, no interlace
     appendChunk(png, "IHDR", header.constData(), header.size());
-    if (const auto icc = iccpChunkData(image, compressor.get()))
+    if (const auto icc = iccpChunkData(image))
         appendChunk(png, "iCCP", icc->constData(), icc->size());
     for (qsizetype offset = 0; offset < idat->size(); offset += maximumChunk)
         appendChunk(png, "IDAT", idat->constData() + offset, std::min(maximumChunk, idat->size() - offset));

@@ -5,12 +5,14 @@
 
 #include <optional>
 
-// A PNG writer tuned for screenshots: 8-bit RGB or RGBA, the Sub or Up row filter and
-// libdeflate at its fastest level. About six times faster than Qt's stock writer for files a
-// few per cent larger (bench/ImageEncodingBench.cpp). Writes no metadata but a colour profile
-// for images that are not sRGB.
+// A PNG writer tuned for screenshots: 8-bit RGB, or RGBA when some pixel is not opaque, the Sub
+// or Up row filter and libdeflate at its fastest level. The rows are filtered and deflated in
+// bands on every core and joined into one zlib stream, so a frame costs a few milliseconds; the
+// files are a few per cent larger than Qt's stock writer makes (bench/ImageEncodingBench.cpp).
+// Writes no metadata but a colour profile for images that are not sRGB.
 namespace PngWriter {
 
-std::optional<QByteArray> encode(const QImage& image);
+// `maximumBands` caps the bands worked at once (0: one per core; 1: all on the calling thread).
+std::optional<QByteArray> encode(const QImage& image, int maximumBands = 0);
 
 } // namespace PngWriter

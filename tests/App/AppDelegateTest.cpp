@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,13 @@ struct Recorder {
     AppDelegate::BuildInfo build{QStringLiteral("42"), QStringLiteral("2.4")};
     QList<QWidget*> windows;
     QList<QList<QUrl>> opened;
+    std::vector<std::function<void()>> idleWork; // what waits for Morvex to be idle
+
+    void runIdleWork()
+    {
+        for (const auto& work : std::exchange(idleWork, {}))
+            work();
+    }
 
     AppDelegate::Steps steps()
     {
@@ -44,6 +53,7 @@ struct Recorder {
         s.prewarmCaptureEffects = step("prewarmCaptureEffects");
         s.prewarmToasts = step("prewarmToasts");
         s.prewarmSelectionOverlay = step("prewarmSelectionOverlay");
+        s.whenIdle = [this](std::function<void()> work) { idleWork.push_back(std::move(work)); };
         s.readBuild = [this] {
             log << QStringLiteral("readBuild");
             return build;
@@ -77,10 +87,10 @@ protected:
         return std::make_unique<AppDelegate>(recorder.steps(), defaults(), testRunner);
     }
 
-    // The log of the first window alone: what follows the last prewarm, without the build read.
+    // The log of the first window alone: what follows the system-wide steps, without the build read.
     QStringList firstWindowCalls() const
     {
-        QStringList tail = recorder.log.mid(recorder.log.indexOf(QStringLiteral("prewarmSelectionOverlay")) + 1);
+        QStringList tail = recorder.log.mid(recorder.log.indexOf(QStringLiteral("startMaintainingSystemChords")) + 1);
         tail.removeAll(QStringLiteral("readBuild"));
         return tail;
     }
@@ -90,7 +100,7 @@ protected:
 
 const QUrl png = QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"));
 
-TEST_F(AppDelegateTest, StartsUpInOrderAndTheTestRunnerSkipsTheSystemWideSteps)
+TEST_F(AppDelegateTest, StartsUpInOrderWarmsUpWhenIdleAndTheTestRunnerSkipsTheSystemWideSteps)
 {
     const QStringList common{QStringLiteral("registerDefaults"), QStringLiteral("ensureDefaultSaveDirectory"),
                              QStringLiteral("enterTrayOnlyState"), QStringLiteral("wasLaunchedAtLogin"),
@@ -112,10 +122,13 @@ TEST_F(AppDelegateTest, StartsUpInOrderAndTheTestRunnerSkipsTheSystemWideSteps)
         EXPECT_TRUE(recorder.log.isEmpty()) << "files wait for start-up";
 
         delegate->applicationDidFinishLaunching();
-        const QStringList expected = testRunner ? common + prewarms + QStringList{QStringLiteral("openFiles")}
-                                                : common + systemWide + prewarms + firstWindow + QStringList{QStringLiteral("openFiles")};
+        const QStringList expected = testRunner ? common + QStringList{QStringLiteral("openFiles")}
+                                                : common + systemWide + firstWindow + QStringList{QStringLiteral("openFiles")};
         EXPECT_EQ(recorder.log, expected);
         EXPECT_TRUE(delegate->didFinishLaunching());
+        ASSERT_EQ(recorder.idleWork.size(), 1u) << "the warm-ups wait for Morvex to be idle";
+        recorder.runIdleWork();
+        EXPECT_EQ(recorder.log, expected + prewarms);
         EXPECT_EQ(defaults().isStored(PreferenceKeys::lastRunBuild), !testRunner);
         EXPECT_EQ(defaults().integer(AppDelegate::toolTipDelayKey), AppDelegate::toolTipDelayMs);
     }

@@ -1,16 +1,20 @@
 #include "CoordinatorFakes.h"
 
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -161,4 +165,119 @@ TEST_F(ReopenTest, NoScreenShowsNoRememberedCaptureAndNoMessage)
     coordinator->reopenClosedCapture();
     EXPECT_EQ(quickAccess.presented.size(), before);
     EXPECT_TRUE(toasts.shown.empty());
+}
+
+TEST_F(ReopenTest, ClosedCapturesKeepOnlyTheirEncodingAndComeBackFromIt)
+{
+    std::atomic<int> encodings = 0;
+    int settles = 0;
+    bool cardsOpen = true;
+    CaptureCoordinator::Services s = services(nullptr, &Platform::services().get<Platform::DefaultsStore>());
+    s.displayUnderPointer = [this] { return display; };
+    s.encodePNG = [&encodings](const QImage& image) {
+        ++encodings;
+        return ImageExtensions::encoded(image, ImageFormat::png, 1.0);
+    };
+    s.openCaptureIDs = [&] {
+        QSet<QUuid> ids;
+        for (const auto& p : quickAccess.presented)
+            if (cardsOpen)
+                ids.insert(p.result.id);
+        return ids;
+    };
+    s.captureSettled = [&settles] { ++settles; };
+    coordinator = std::make_unique<CaptureCoordinator>(s);
+    auto settle = [this] {
+        coordinator->waitForBackgroundWork();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    QImage picture(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
+
+    // While its card shows it the capture keeps its pixels; closed, only its one encoding.
+    coordinator->finish(picture, CaptureMode::area, 1, 1.0);
+    settle();
+    const QUuid id = quickAccess.presented.back().result.id;
+    ASSERT_EQ(coordinator->reopenable().size(), 1u);
+    EXPECT_FALSE(coordinator->reopenable().back().result.image.isNull());
+    cardsOpen = false;
+    const int settlesBefore = settles;
+    coordinator->releasePixelsOfClosedCaptures();
+    EXPECT_TRUE(coordinator->reopenable().back().result.image.isNull());
+    EXPECT_GT(settles, settlesBefore) << "dropped pixels let freed memory go back";
+    EXPECT_EQ(encodings, 1);
+
+    coordinator->reopenClosedCapture();
+    EXPECT_EQ(quickAccess.presented.back().result.id, id);
+    EXPECT_EQ(quickAccess.presented.back().result.image, picture);
+
+    // An annotated edit: the base is the capture as it came and keeps its encoding; only the
+    // flattened image is encoded, once its editor is gone.
+    cardsOpen = true;
+    QImage edited = picture.copy();
+    edited.fill(Qt::magenta);
+    const QJsonArray marks{QJsonObject{{"kind", "arrow"}}};
+    coordinator->noteEdit(id, edited, quickAccess.presented.back().result.image, marks, std::nullopt);
+    cardsOpen = false;
+    coordinator->releasePixelsOfClosedCaptures();
+    settle();
+    EXPECT_EQ(encodings, 2);
+    const auto& record = coordinator->reopenable().back();
+    EXPECT_TRUE(record.result.image.isNull());
+    ASSERT_TRUE(record.baseResult);
+    EXPECT_TRUE(record.baseResult->image.isNull());
+
+    coordinator->reopenClosedCapture();
+    const auto& p = quickAccess.presented.back();
+    EXPECT_EQ(p.result.image, edited);
+    ASSERT_TRUE(p.baseResult);
+    EXPECT_EQ(p.baseResult->image, picture);
+    EXPECT_EQ(p.annotations, marks);
+}
+
+TEST_F(ReopenTest, ACaptureTheHistoryHoldsKeepsNothingAndComesBackFromTheHistory)
+{
+    bool cardsOpen = true;
+    CaptureCoordinator::Services s = services(nullptr, &Platform::services().get<Platform::DefaultsStore>());
+    s.displayUnderPointer = [this] { return display; };
+    s.encodePNG = [](const QImage& image) { return ImageExtensions::encoded(image, ImageFormat::png, 1.0); };
+    s.openCaptureIDs = [&] {
+        QSet<QUuid> ids;
+        if (cardsOpen)
+            ids.insert(quickAccess.presented.back().result.id);
+        return ids;
+    };
+    coordinator = std::make_unique<CaptureCoordinator>(s);
+    coordinator->finish(sized(20, Qt::green), CaptureMode::fullScreen, 1, 1.0);
+    coordinator->waitForBackgroundWork();
+    QCoreApplication::processEvents();
+    const QUuid id = quickAccess.presented.back().result.id;
+
+    // The history's write lands after the card has closed.
+    cardsOpen = false;
+    coordinator->releasePixelsOfClosedCaptures();
+    EXPECT_TRUE(coordinator->reopenable().back().png) << "bytes until the history holds it";
+    history.list.push_back({id, QDateTime::currentDateTime(), "fullScreen", 1.0, std::nullopt, std::nullopt});
+    history.full[id] = sized(20, Qt::green);
+    coordinator->releasePixelsOfClosedCaptures();
+    EXPECT_TRUE(coordinator->reopenable().back().result.image.isNull());
+    EXPECT_FALSE(coordinator->reopenable().back().png);
+
+    coordinator->reopenClosedCapture();
+    EXPECT_EQ(quickAccess.presented.back().result.id, id);
+    EXPECT_EQ(quickAccess.presented.back().result.image.pixelColor(0, 0), QColor(Qt::green));
+
+    // Gone from the history too: nothing comes back, and the toast says so.
+    cardsOpen = false;
+    coordinator->releasePixelsOfClosedCaptures();
+    history.list.clear();
+    history.full.clear();
+    const std::size_t shown = quickAccess.presented.size();
+    coordinator->reopenClosedCapture();
+    EXPECT_EQ(quickAccess.presented.size(), shown);
+    ASSERT_EQ(toasts.shown.size(), 1u);
+    EXPECT_EQ(toasts.shown[0].message, QStringLiteral("No closed captures to reopen"));
 }

@@ -61,10 +61,9 @@ TEST(CursorCompositor, PutsTheHotSpotOnThePointerLocation)
         {Rect(100, -50, 100, 50), Point(110, -20), 4, 1, {10, 20}},
     };
     for (const auto& c : cases) {
-        const auto out = CursorCompositor::drawPointer(solid(100, 50, Qt::black), display(c.frame),
-                                                       markedPointer(c.hotX, c.hotY), c.location);
-        ASSERT_TRUE(out);
-        EXPECT_EQ(redPixel(*out), c.expected) << c.hotX << "," << c.hotY;
+        QImage out = solid(100, 50, Qt::black);
+        ASSERT_TRUE(CursorCompositor::drawPointer(out, display(c.frame), markedPointer(c.hotX, c.hotY), c.location));
+        EXPECT_EQ(redPixel(out), c.expected) << c.hotX << "," << c.hotY;
     }
 }
 
@@ -74,58 +73,80 @@ TEST(CursorCompositor, ScalesThePointerByGrabPixelsPerPoint)
     blue.fill(Qt::blue);
     const PointerImage pointer{blue, Point(0, 0), 1};
     // A grab of 200 × 100 pixels of a 100 × 50 point display: k = 2.
-    const auto out = CursorCompositor::drawPointer(solid(200, 100, Qt::black), display(Rect(0, 0, 100, 50)), pointer,
-                                                   Point(50, 25));
-    ASSERT_TRUE(out);
-    ASSERT_EQ(out->size(), QSize(200, 100));
+    QImage out = solid(200, 100, Qt::black);
+    ASSERT_TRUE(CursorCompositor::drawPointer(out, display(Rect(0, 0, 100, 50)), pointer, Point(50, 25)));
+    ASSERT_EQ(out.size(), QSize(200, 100));
     // Hot spot (0, 0) at pixel (100, 50); 4 points are 8 pixels.
-    EXPECT_EQ(out->pixel(100, 50), QColor(Qt::blue).rgba());
-    EXPECT_EQ(out->pixel(107, 57), QColor(Qt::blue).rgba());
-    EXPECT_EQ(out->pixel(108, 57), QColor(Qt::black).rgba());
-    EXPECT_EQ(out->pixel(107, 58), QColor(Qt::black).rgba());
-    EXPECT_EQ(out->pixel(99, 49), QColor(Qt::black).rgba());
+    EXPECT_EQ(out.pixel(100, 50), QColor(Qt::blue).rgba());
+    EXPECT_EQ(out.pixel(107, 57), QColor(Qt::blue).rgba());
+    EXPECT_EQ(out.pixel(108, 57), QColor(Qt::black).rgba());
+    EXPECT_EQ(out.pixel(107, 58), QColor(Qt::black).rgba());
+    EXPECT_EQ(out.pixel(99, 49), QColor(Qt::black).rgba());
 }
 
 TEST(CursorCompositor, PointerOnAnotherDisplayLeavesTheGrabAsItWas)
 {
     const QImage grab = solid(100, 50, Qt::darkGreen);
-    const auto out = CursorCompositor::drawPointer(grab, display(Rect(0, 0, 100, 50)), markedPointer(0, 0),
-                                                   Point(150, 25));
-    ASSERT_TRUE(out);
-    EXPECT_EQ(out->convertToFormat(QImage::Format_RGB32), grab);
+    QImage out = grab;
+    ASSERT_TRUE(CursorCompositor::drawPointer(out, display(Rect(0, 0, 100, 50)), markedPointer(0, 0), Point(150, 25)));
+    EXPECT_EQ(out, grab);
 }
 
 TEST(CursorCompositor, CutsOffAPointerAtTheDisplayEdge)
 {
     QImage blue(5, 5, QImage::Format_ARGB32_Premultiplied);
     blue.fill(Qt::blue);
-    const auto out = CursorCompositor::drawPointer(solid(100, 50, Qt::black), display(Rect(0, 0, 100, 50)),
-                                                   {blue, Point(0, 0), 1}, Point(98, 30));
-    ASSERT_TRUE(out);
-    EXPECT_EQ(out->size(), QSize(100, 50));
-    EXPECT_EQ(out->pixel(98, 20), QColor(Qt::blue).rgba());
-    EXPECT_EQ(out->pixel(99, 24), QColor(Qt::blue).rgba());
-    EXPECT_EQ(out->pixel(97, 20), QColor(Qt::black).rgba());
+    QImage out = solid(100, 50, Qt::black);
+    ASSERT_TRUE(CursorCompositor::drawPointer(out, display(Rect(0, 0, 100, 50)), {blue, Point(0, 0), 1}, Point(98, 30)));
+    EXPECT_EQ(out.size(), QSize(100, 50));
+    EXPECT_EQ(out.pixel(98, 20), QColor(Qt::blue).rgba());
+    EXPECT_EQ(out.pixel(99, 24), QColor(Qt::blue).rgba());
+    EXPECT_EQ(out.pixel(97, 20), QColor(Qt::black).rgba());
 }
 
 TEST(CursorCompositor, FailsWithoutPointerImageOrDisplayHeight)
 {
-    const QImage grab = solid(100, 50, Qt::black);
+    const QImage original = solid(100, 50, Qt::black);
+    QImage grab = original;
     EXPECT_FALSE(CursorCompositor::drawPointer(grab, display(Rect(0, 0, 100, 0)), markedPointer(0, 0), Point(1, 1)));
     EXPECT_FALSE(CursorCompositor::drawPointer(grab, display(Rect(0, 0, 100, 50)), PointerImage{}, Point(1, 1)));
+    EXPECT_EQ(grab.cacheKey(), original.cacheKey()); // untouched, not even detached
 }
 
 TEST(CursorCompositor, DrawsTheArrowWhenTheServerReportsNoPointer)
 {
     auto& server = Platform::services().get<Platform::Fake::FakeWindowServer>();
     server.setPointer(std::nullopt, Point(20, 30));
-    const QImage grab = solid(100, 50, Qt::darkGreen);
-    const auto out = CursorCompositor::drawPointer(grab, display(Rect(0, 0, 100, 50)));
-    ASSERT_TRUE(out);
+    QImage grab = solid(100, 50, Qt::darkGreen);
+    ASSERT_TRUE(CursorCompositor::drawPointer(grab, display(Rect(0, 0, 100, 50))));
     // The arrow's body lies just below and right of its tip at (20, 20).
-    EXPECT_EQ(out->pixel(21, 26), QColor(Qt::black).rgba());
-    EXPECT_EQ(out->pixel(60, 40), QColor(Qt::darkGreen).rgba());
+    EXPECT_EQ(grab.pixel(21, 26), QColor(Qt::black).rgba());
+    EXPECT_EQ(grab.pixel(60, 40), QColor(Qt::darkGreen).rgba());
 
     server.setPointer(markedPointer(1, 1), std::nullopt);
     EXPECT_FALSE(CursorCompositor::drawPointer(grab, display(Rect(0, 0, 100, 50))));
+}
+
+TEST(CursorCompositor, DrawsIntoTheGrabInItsOwnFormat)
+{
+    // An opaque grab stays opaque (and is written as an RGB file); an alpha one keeps its alpha;
+    // a format the painter cannot draw into is converted once.
+    const struct {
+        QImage::Format grab;
+        QImage::Format result;
+    } cases[] = {
+        {QImage::Format_RGB32, QImage::Format_RGB32},
+        {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32_Premultiplied},
+        {QImage::Format_Grayscale8, QImage::Format_RGB32},
+    };
+    for (const auto& c : cases) {
+        QImage grab = solid(100, 50, Qt::black).convertToFormat(c.grab);
+        const uchar* pixels = grab.constBits();
+        ASSERT_TRUE(CursorCompositor::drawPointer(grab, display(Rect(0, 0, 100, 50)), markedPointer(2, 2), Point(40, 30)));
+        EXPECT_EQ(grab.format(), c.result) << c.grab;
+        EXPECT_EQ(redPixel(grab.convertToFormat(QImage::Format_RGB32)), QPoint(40, 20)) << c.grab;
+        if (c.grab == c.result) {
+            EXPECT_EQ(grab.constBits(), pixels) << "drawn in place, format " << c.grab;
+        }
+    }
 }

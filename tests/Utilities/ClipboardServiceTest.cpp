@@ -1,5 +1,8 @@
 #include "Utilities/ClipboardService.h"
 
+#include "Capture/Imaging/ImageExtensions.h"
+#include "Utilities/ClipboardImageData.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -99,30 +102,25 @@ TEST_F(ClipboardServiceTest, BackgroundCopyWritesPngAndTiffOnly)
 
 TEST_F(ClipboardServiceTest, BackgroundCopyTakesThePngOfTheSharedEncoding)
 {
-    // The shared bytes are written as they come, even while they are still being encoded; an
-    // encoding that gave nothing leaves the TIFF alone on the clipboard.
-    const QByteArray marker = "bytes of the capture's one PNG encoding";
-    const struct {
-        std::optional<QByteArray> shared;
-        QStringList formats;
-    } cases[] = {
-        {marker, {QStringLiteral("image/png"), QStringLiteral("image/tiff")}},
-        {std::nullopt, {QStringLiteral("image/tiff")}},
-    };
-    for (const auto& c : cases) {
+    // The shared bytes go on the clipboard as they are (not even copied), also while they are
+    // still being encoded; an encoding that gave nothing is made up for here.
+    const QByteArray shared = *ImageExtensions::encoded(filled(Qt::red), ImageFormat::png, 1.0);
+    for (const std::optional<QByteArray>& given : {std::optional<QByteArray>(shared), std::optional<QByteArray>()}) {
         changes.clear();
         QPromise<std::optional<QByteArray>> encoding;
         encoding.start();
         ClipboardService::copyInBackground(filled(Qt::red), encoding.future());
-        encoding.addResult(c.shared);
+        encoding.addResult(given);
         encoding.finish();
         settleBackgroundCopies();
 
-        ASSERT_EQ(changes.size(), 1U);
-        EXPECT_EQ(changes[0].formats, c.formats);
-        EXPECT_EQ(changes[0].tiff, QColor(Qt::red));
-        if (c.shared) {
-            EXPECT_EQ(clipboard()->mimeData()->data(QStringLiteral("image/png")), *c.shared);
+        ASSERT_EQ(changes.size(), 1U) << given.has_value();
+        EXPECT_EQ(changes[0].formats, (QStringList{QStringLiteral("image/png"), QStringLiteral("image/tiff")}));
+        EXPECT_EQ(changes[0].tiff, QColor(Qt::red)) << given.has_value();
+        const QByteArray png = clipboard()->mimeData()->data(QStringLiteral("image/png"));
+        EXPECT_EQ(QImage::fromData(png, "PNG").pixelColor(7, 5), QColor(Qt::red)) << given.has_value();
+        if (given) {
+            EXPECT_EQ(png.constData(), shared.constData());
         }
     }
 }
@@ -170,6 +168,26 @@ TEST_F(ClipboardServiceTest, FailedEncodingLeavesTheClipboardUntouched)
 
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST(ClipboardImageData, OffersThePngAndMakesTiffAndImagesFromItOnRequest)
+{
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    image.setPixel(4, 2, qRgb(1, 2, 3));
+    const ClipboardImageData data(*ImageExtensions::encoded(image, ImageFormat::png, 1.0));
+    EXPECT_EQ(data.formats(), (QStringList{QStringLiteral("image/png"), QStringLiteral("image/tiff")}));
+    EXPECT_FALSE(data.hasFormat(QStringLiteral("text/plain")));
+    const QByteArray tiff = data.data(QStringLiteral("image/tiff"));
+    EXPECT_TRUE(tiff.startsWith("II*") || tiff.startsWith("MM"));
+    EXPECT_EQ(QImage::fromData(tiff, "TIFF").convertToFormat(QImage::Format_RGB32), image);
+    EXPECT_EQ(data.data(QStringLiteral("image/tiff")), tiff);
+    EXPECT_EQ(qvariant_cast<QImage>(data.imageData()).convertToFormat(QImage::Format_RGB32), image);
+
+    // Bytes that are no picture give no TIFF and no image, and nothing breaks.
+    const ClipboardImageData broken(QByteArray("\x89PNG\r\n\x1a\n not really"));
+    EXPECT_TRUE(broken.data(QStringLiteral("image/tiff")).isEmpty());
+    EXPECT_TRUE(qvariant_cast<QImage>(broken.imageData()).isNull());
 }
 
 TEST(ClipboardServiceTiff, EncodesEveryPixelAndRefusesANullImage)

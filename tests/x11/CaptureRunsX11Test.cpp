@@ -205,6 +205,12 @@ TEST_F(CaptureRunsX11Test, FullScreenChordPutsTheWholeDisplayOnTheClipboard)
         << "nothing on the clipboard: " << morvex.readAll().toStdString();
     EXPECT_EQ(shot.size(), QSize(screen->width_in_pixels, screen->height_in_pixels));
     EXPECT_EQ(shot.pixel(where.center()) & 0xffffff, kGreen & 0xffffff);
+    // The PNG pasted is the same picture, and an opaque one: RGB (colour type 2, the byte after
+    // the bit depth in IHDR), although the pointer was drawn into it.
+    const QByteArray png = runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+    ASSERT_GT(png.size(), 26);
+    EXPECT_EQ(int(uchar(png[25])), 2);
+    EXPECT_EQ(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32), shot.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(CaptureRunsX11Test, WindowChordAndAClickGiveThatWindowWholeOnItsBackdrop)

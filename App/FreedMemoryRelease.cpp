@@ -1,0 +1,27 @@
+#include "App/FreedMemoryRelease.h"
+
+#include <QThreadPool>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+FreedMemoryRelease::FreedMemoryRelease(std::function<void()> release, int delayMs, QObject* parent)
+    : QObject(parent), m_release(std::move(release))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(delayMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_release)
+            QThreadPool::globalInstance()->start(m_release);
+    });
+}
+
+void FreedMemoryRelease::schedule() { m_timer.start(); }
+
+void FreedMemoryRelease::trimHeaps()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
