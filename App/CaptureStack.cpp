@@ -11,7 +11,6 @@
 #include "App/Services/HotkeyActionPerformer.h"
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
-#include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
@@ -19,9 +18,11 @@
 #include "Capture/DisplayHelpers.h"
 #include "Capture/Imaging/ImageExtensions.h"
 #include "Capture/Selection/SelectionOverlayController.h"
+#include "Editor/Window/EditorWindowManager.h"
 #include "History/CaptureActivity.h"
 #include "History/CaptureHistoryStore.h"
 #include "History/LiveCardSource.h"
+#include "History/OpenEditorSource.h"
 #include "History/OpenCapturesRegistry.h"
 #include "Onboarding/FirstRunWindows.h"
 #include "Platform/DefaultsStore.h"
@@ -55,6 +56,16 @@ private:
     const QuickAccessInterface& m_quickAccess;
 };
 
+// ... and the editor windows that have a key.
+class EditorWindows : public OpenEditorSource {
+public:
+    explicit EditorWindows(const EditorWindowManager& editors) : m_editors(editors) {}
+    QSet<QUuid> openEditorKeys() const override { return m_editors.openEditorKeys(); }
+
+private:
+    const EditorWindowManager& m_editors;
+};
+
 // The tray menu's items for the first run's drawing of it.
 QList<TrayPicture::MenuItem> trayPictureItems()
 {
@@ -84,7 +95,7 @@ struct CaptureStack::Parts {
     }
 
     UpdateAlerts updateAlerts;
-    EditorWindowManagerStandIn editors; // before the cards, which open it
+    EditorWindowManager editors{EditorWindowEnvironment::system()}; // before the cards, which open it
     QuickAccessController quickAccess;
     SpacePeekStandIn peek;
     FirstRunWindows firstRun;
@@ -133,7 +144,13 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
             &CaptureCoordinator::releasePixelsOfClosedCaptures);
     connect(&CaptureHistoryStore::shared(), &CaptureHistoryStore::writeFinished, this, [this] { m_parts->freedMemory.schedule(); });
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
-    OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
+    OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess),
+                                              std::make_shared<EditorWindows>(m_parts->editors));
+    m_parts->editors.environment().noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base,
+                                                     const AnnotationList& annotations, const std::optional<QString>& file) {
+        if (m_coordinator)
+            m_coordinator->noteEdit(id, image, base, annotations, file);
+    };
 
     // The stores lie below the toasts and say their failures through signals, heard here.
     m_notices = new PersistenceNotices(toasts, displayUnderPointer, this);
@@ -150,6 +167,17 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     commands.canCapture = [] { return CaptureEngine::shared().hasPermission(); };
     commands.showHome = [] { AppHomeWindowController::shared().show(); };
     commands.quit = application.quit;
+    commands.openWindows = [this] {
+        QList<CommandEntry> items;
+        for (const EditorWindowManager::OpenWindow& window : m_parts->editors.openWindows()) {
+            CommandEntry item;
+            item.title = window.title;
+            item.checked = window.isActive;
+            item.action = window.bringForward;
+            items.append(item);
+        }
+        return items;
+    };
 
     OnboardingEnvironment& firstRun = m_parts->firstRun.environment();
     firstRun.captures = m_coordinator.get();

@@ -118,7 +118,8 @@ public:
     // Hooks the editor window installs.
     std::function<void()> requestSaveAs;
     std::function<void()> requestDone;
-    std::function<void(bool alsoCopy)> requestExternalCommit;
+    // Whether the commit ran (it stops where a file could not be written).
+    std::function<bool(bool alsoCopy)> requestExternalCommit;
     std::function<void(const QImage& image, const QList<Annotation>& annotations, bool copied)> persistEdit;
     std::function<void()> onImageCopied;
 

@@ -2,7 +2,7 @@
 // the area chord and a drag moving it on, Finish stored, and no welcome window the next time.
 
 #include "DesktopProgram.h"
-#include "DesktopTools.h"
+#include "MorvexProgram.h"
 
 #include "Onboarding/Relauncher.h"
 
@@ -23,6 +23,10 @@
 #include <csignal>
 
 namespace {
+
+using X11Tools::dragArea;
+using X11Tools::runTool;
+using X11Tools::xdotool;
 
 class FirstRunX11Test : public testing::Test {
 protected:
@@ -65,10 +69,7 @@ protected:
     // The visible windows of morvex with that title.
     QStringList windows(const QString& title)
     {
-        return QString::fromLatin1(runTool(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
-                                                                       QString::number(morvex.processId()), "--name",
-                                                                       QStringLiteral("^") + title + QStringLiteral("$")}))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return X11Tools::visibleWindows(morvex.processId(), QStringLiteral("^") + title + QStringLiteral("$"));
     }
 
     static QString describe(const QStringList& ids)
