@@ -45,6 +45,19 @@ void expectEachDrawsWithinItsSize(std::initializer_list<const char*> names)
     }
 }
 
+// The glyph's alpha at a point of its 21-unit grid, drawn at 84 points on a 100 × 100 image.
+int alphaOnGrid(const char* name, QPointF onGrid)
+{
+    constexpr double size = 84, grid = 21;
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        Glyphs::draw(painter, QString::fromLatin1(name), QPointF(50, 50), size, QFont::DemiBold, Qt::black);
+    }
+    return qAlpha(image.pixel((QPointF(50, 50) + onGrid * (size / grid)).toPoint()));
+}
+
 TEST(GlyphsTest, EveryToastSymbolDrawsWithinItsSize)
 {
     expectEachDrawsWithinItsSize({"xmark", "checkmark", "text.viewfinder", "clock.arrow.circlepath",
@@ -88,17 +101,9 @@ TEST(GlyphsTest, CircledMarksAreCutOutOfTheirDisc)
         {"checkmark.circle.fill", {-1.4, 4}, {0, -6}},
         {"exclamationmark.circle.fill", {0, -2}, {-5, 0}},
     };
-    constexpr double size = 84, grid = 21;
     for (const Case& c : cases) {
-        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            Glyphs::draw(painter, QString::fromLatin1(c.name), QPointF(50, 50), size, QFont::DemiBold, Qt::black);
-        }
-        const auto at = [&](QPointF p) { return qAlpha(image.pixel((QPointF(50, 50) + p * (size / grid)).toPoint())); };
-        EXPECT_EQ(at(c.mark), 0) << c.name;
-        EXPECT_EQ(at(c.solid), 255) << c.name;
+        EXPECT_EQ(alphaOnGrid(c.name, c.mark), 0) << c.name;
+        EXPECT_EQ(alphaOnGrid(c.name, c.solid), 255) << c.name;
     }
 }
 
@@ -115,17 +120,8 @@ TEST(GlyphsTest, FilledGlyphsHaveNoHolesWhereTheirPartsMeet)
         {"hand.raised.fill", {-5.2, 3.8}}, // thumb into the palm
         {"lock.fill", {-4.5, -1.2}},       // shackle into the body
     };
-    constexpr double size = 84, grid = 21;
-    for (const Case& c : cases) {
-        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            Glyphs::draw(painter, QString::fromLatin1(c.name), QPointF(50, 50), size, QFont::DemiBold, Qt::black);
-        }
-        const QPointF probe = QPointF(50, 50) + c.inside * (size / grid);
-        EXPECT_EQ(qAlpha(image.pixel(probe.toPoint())), 255) << c.name << " at " << c.inside.x() << ", " << c.inside.y();
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(alphaOnGrid(c.name, c.inside), 255) << c.name << " at " << c.inside.x() << ", " << c.inside.y();
 }
 
 TEST(GlyphsTest, HeavierWeightInksMore)
