@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -40,7 +42,33 @@ protected:
         ASSERT_TRUE(config.isValid());
         ASSERT_TRUE(QFileInfo(TestSupport::morvexExecutable()).isExecutable());
     }
-    void TearDown() override { stopMorvex(); }
+    void TearDown() override
+    {
+        stopMorvex();
+        windowManager.reset();
+        privateServer.reset();
+        if (savedDisplay)
+            qputenv("DISPLAY", *savedDisplay);
+    }
+
+    // A private X server with a window manager, for what a window manager does to the shared
+    // one's root (it leaves its properties there when it goes). What starts from now on goes there.
+    void usePrivateDisplayWithWindowManager()
+    {
+        for (const char* tool : {"Xvfb", "openbox"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed (scripts/packages.txt lists it)";
+        }
+        privateServer = std::make_unique<DesktopProgram>(
+            QStringLiteral("Xvfb"), QStringList{"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
+        const QByteArray number = privateServer->firstLine();
+        ASSERT_FALSE(number.isEmpty()) << "the private X server did not come up";
+        savedDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":" + number);
+        windowManager = std::make_unique<DesktopProgram>(QStringLiteral("openbox"), QStringList{"--sm-disable"});
+        ASSERT_TRUE(windowManager->started());
+        QThread::msleep(800);
+    }
 
     // Starts morvex on the profile in `config` and waits until its keys are grabbed.
     void startMorvex()
@@ -97,6 +125,9 @@ protected:
     QTemporaryDir config;
     QProcess morvex;
     QByteArray output;
+    std::unique_ptr<DesktopProgram> privateServer;
+    std::unique_ptr<DesktopProgram> windowManager;
+    std::optional<QByteArray> savedDisplay;
 };
 
 const QString welcome = QStringLiteral("Welcome to Morvex");
@@ -139,10 +170,9 @@ TEST_F(FirstRunX11Test, AFreshProfileWalksThroughTheFirstRunOnceAndOnlyOnce)
 // run complete (a close by code does not).
 TEST_F(FirstRunX11Test, ClosingTheWindowThroughTheWindowManagerCompletesTheFirstRun)
 {
-    DesktopProgram windowManager(QStringLiteral("openbox"));
-    if (!windowManager.started())
-        GTEST_SKIP() << "openbox is not installed (scripts/packages.txt lists it)";
-    QThread::msleep(500);
+    usePrivateDisplayWithWindowManager();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     startMorvex();
     QStringList shown;
     ASSERT_TRUE(waitFor([&] { return !(shown = windows(welcome)).isEmpty(); }, 30000)) << output.toStdString();
