@@ -30,6 +30,7 @@
 #include "Platform/SoftwareUpdater.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
 #include "QuickAccess/Toasts/ToastController.h"
+#include "Settings/Pages/SettingsView.h"
 #include "Utilities/ClipboardService.h"
 #include "Utilities/DockIcon.h"
 #include "Utilities/SaveService.h"
@@ -187,6 +188,7 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     firstRun.setRelaunching = std::move(application.setRelaunching);
     firstRun.terminate = std::move(application.quit);
     AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
+    AppHomeWindowController::shared().setPageFactory([] { return new SettingsView(SettingsEnvironment::system()); });
 
     FileEditorOpener::Neighbours& opener = FileEditorOpener::neighbours();
     opener.editors = &m_parts->editors;
@@ -224,6 +226,7 @@ CaptureStack::~CaptureStack()
 {
     HotkeyActionPerformer::setTargets(HotkeyActionPerformer::defaultTargets());
     CommandTargets::shared() = {};
+    AppHomeWindowController::shared().setPageFactory({});
     FileEditorOpener::neighbours() = {};
     if (auto updater = Platform::services().find<Platform::SoftwareUpdater>())
         updater->setUserDriver(nullptr);
