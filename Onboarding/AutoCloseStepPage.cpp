@@ -3,12 +3,15 @@
 #include "DesignSystem/HelpMark.h"
 #include "Onboarding/OnboardingChordTexts.h"
 #include "Onboarding/OnboardingText.h"
+#include "Settings/Controls/AutoCloseSegments.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-AutoCloseStepPage::AutoCloseStepPage(const Platform::DefaultsStore& defaults, QWidget* parent) : QWidget(parent)
+AutoCloseStepPage::AutoCloseStepPage(Platform::DefaultsStore& defaults, bool reduceMotion, QWidget* parent)
+    : QWidget(parent), m_segments(new AutoCloseSegments(defaults, this))
 {
+    m_segments->setReduceMotion(reduceMotion);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(48);
@@ -25,6 +28,7 @@ AutoCloseStepPage::AutoCloseStepPage(const Platform::DefaultsStore& defaults, QW
     title->resize(title->width(), title->sizeHint().height());
     m_explainer->move(reach + title->width() + markOffset - m_explainer->width() / 2, (holder->height() - m_explainer->height()) / 2);
     column->addWidget(holder, 0, Qt::AlignHCenter);
+    column->addWidget(m_segments, 0, Qt::AlignHCenter);
 
     column->addSpacerItem(new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Expanding));
 }

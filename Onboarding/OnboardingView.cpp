@@ -85,15 +85,16 @@ OnboardingView::~OnboardingView() = default;
 QWidget* OnboardingView::makePage(OnboardingStep step)
 {
     const OnboardingEnvironment& env = m_flow->environment();
+    const bool reduceMotion = env.reduceMotion && env.reduceMotion();
     switch (step) {
     case OnboardingStep::permission:
         return new PermissionStepPage(*m_flow, m_content);
     case OnboardingStep::tryIt:
         return new TryItStepPage(*env.defaults, m_content);
     case OnboardingStep::placement:
-        return new PlacementStepPage(m_content);
+        return new PlacementStepPage(*env.defaults, reduceMotion, m_content);
     case OnboardingStep::autoClose:
-        return new AutoCloseStepPage(*env.defaults, m_content);
+        return new AutoCloseStepPage(*env.defaults, reduceMotion, m_content);
     case OnboardingStep::menuBar:
         return new MenuBarStepPage(env.trayMenu ? env.trayMenu() : QList<TrayPicture::MenuItem>{}, env.showSettings, m_content);
     }

@@ -2,9 +2,20 @@
 
 #include <QWidget>
 
-// The third step: which screen corner the previews of captures float into.
+class PreviewPlacementPicker;
+namespace Platform {
+class DefaultsStore;
+}
+
+// The third step: which screen corner the previews of captures float into, chosen on the
+// settings' own corner picker, so the choice is the setting itself.
 class PlacementStepPage : public QWidget {
     Q_OBJECT
 public:
-    explicit PlacementStepPage(QWidget* parent = nullptr);
+    PlacementStepPage(Platform::DefaultsStore& defaults, bool reduceMotion, QWidget* parent = nullptr);
+
+    PreviewPlacementPicker& picker() const { return *m_picker; }
+
+private:
+    PreviewPlacementPicker* m_picker;
 };

@@ -107,7 +107,7 @@ TEST_F(OnboardingChordTextsTest, TheDurationHelpNamesTheReopenChordInUse)
     for (const Stored& s : storedForms(KeyCombo{6, kControlOption}.stored(), QStringLiteral("Meta+Alt+Z"))) {
         SCOPED_TRACE(s.name);
         store(HotkeyAction::reopenClosedCapture, s.value);
-        AutoCloseStepPage page(OnboardingTest::store());
+        AutoCloseStepPage page(OnboardingTest::store(), true);
         const QString help = page.explainer().explanation();
         EXPECT_TRUE(help.startsWith(QStringLiteral("A preview closes on its own once this runs out.")));
         if (s.label)

@@ -2,19 +2,27 @@
 
 #include "OnboardingFakes.h"
 
+#include "DesignSystem/Appearance.h"
 #include "DesignSystem/Theme.h"
+#include "Onboarding/AutoCloseStepPage.h"
 #include "Onboarding/GlowingGlyph.h"
 #include "Onboarding/OnboardingFooter.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/PermissionRequestView.h"
 #include "Onboarding/PermissionStepPage.h"
+#include "Onboarding/PlacementStepPage.h"
 #include "Onboarding/StatusChip.h"
+#include "Settings/Controls/AutoCloseSegments.h"
+#include "Settings/Controls/PreviewPlacementPicker.h"
 #include "Settings/PreferenceKeys.h"
 #include "common/TestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -139,6 +147,89 @@ TEST_F(OnboardingViewTest, AFailedRelaunchSaysWhyInFullUnderTheButton)
     EXPECT_TRUE(line->text().startsWith(QStringLiteral("Morvex could not start again")));
     EXPECT_GE(line->height(), line->heightForWidth(line->width())) << "no line of it cut off";
     EXPECT_TRUE(view.rect().contains(QRect(line->mapTo(&view, QPoint()), line->size())));
+}
+
+// The preview steps show the settings' own controls over the stored keys, drawn dark in the
+// dark window even on a light desktop.
+TEST_F(OnboardingViewTest, ThePreviewStepsShowTheStoredCornerAndDurationDrawnDark)
+{
+    const QPalette desktop = QApplication::palette();
+    QPalette light = desktop;
+    light.setColor(QPalette::Window, QColor(0xEE, 0xEE, 0xEE));
+    QApplication::setPalette(light);
+    ASSERT_FALSE(Appearance::isDark());
+
+    const struct {
+        const char* name;
+        QVariant corner;   // stored "previewPosition"; none: untouched
+        QVariant duration; // stored "previewDurationSeconds"; none: untouched
+        PreviewPosition shownCorner;
+        int shownSegment;
+    } cases[] = {
+        {"untouched", {}, {}, PreviewPosition::bottomRight, 0},
+        {"chosen", QStringLiteral("topLeft"), 30.0, PreviewPosition::topLeft, 3},
+        {"forever", QStringLiteral("bottomLeft"), -1.0, PreviewPosition::bottomLeft, 4},
+        {"no such choice", QStringLiteral("middle"), 7.0, PreviewPosition::bottomRight, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().set(PreferenceKeys::previewPosition, c.corner);
+        store().set(PreferenceKeys::previewDurationSeconds, c.duration);
+
+        auto view = viewAt(OnboardingStep::placement);
+        auto* placement = qobject_cast<PlacementStepPage*>(view->page());
+        ASSERT_TRUE(placement);
+        EXPECT_EQ(placement->picker().chosenCorner(), c.shownCorner);
+        EXPECT_FALSE(placement->picker().showsPulse()) << "reduce motion reaches the control";
+        const QImage placed = render(*view, QStringLiteral("first-run-placement-%1").arg(QLatin1String(c.name)));
+        const QPoint face = placement->picker().mapTo(view.get(), placement->picker().screenRect().center());
+        EXPECT_LT(placed.pixelColor(face * placed.devicePixelRatio()).lightnessF(), 0.5) << "the miniature screen";
+
+        view = viewAt(OnboardingStep::autoClose);
+        auto* autoClose = qobject_cast<AutoCloseStepPage*>(view->page());
+        ASSERT_TRUE(autoClose);
+        EXPECT_EQ(autoClose->segments().selected(), c.shownSegment);
+        const QImage timed = render(*view, QStringLiteral("first-run-duration-%1").arg(QLatin1String(c.name)));
+        const int other = c.shownSegment == 2 ? 1 : 2;
+        const QPoint track = autoClose->segments().mapTo(view.get(), autoClose->segments().segmentRect(other).topLeft() + QPoint(4, 4));
+        EXPECT_LT(timed.pixelColor(track * timed.devicePixelRatio()).lightnessF(), 0.5) << "an unchosen segment";
+        // Showing the choice stores nothing.
+        EXPECT_EQ(store().storedObject(PreferenceKeys::previewDurationSeconds).value_or(QVariant()), c.duration);
+        EXPECT_EQ(store().storedObject(PreferenceKeys::previewPosition).value_or(QVariant()), c.corner);
+    }
+    QApplication::setPalette(desktop);
+}
+
+// A pick on either step is the setting at once, and moving through the steps keeps it.
+TEST_F(OnboardingViewTest, APickOnAPreviewStepIsStoredAndKeptThroughTheFlow)
+{
+    auto view = viewAt(OnboardingStep::placement);
+    auto* placement = qobject_cast<PlacementStepPage*>(view->page());
+    ASSERT_TRUE(placement);
+    auto* zone = placement->findChild<QAbstractButton*>(QStringLiteral("zone.topRight"));
+    ASSERT_TRUE(zone);
+    QTest::mouseClick(zone, Qt::LeftButton);
+    EXPECT_EQ(store().string(PreferenceKeys::previewPosition), QStringLiteral("topRight"));
+
+    view->footer().primaryButton().click();
+    ASSERT_EQ(view->flow().step(), OnboardingStep::autoClose);
+    auto* autoClose = qobject_cast<AutoCloseStepPage*>(view->page());
+    ASSERT_TRUE(autoClose);
+    auto* segment = autoClose->findChild<QAbstractButton*>(QStringLiteral("segment.15s"));
+    ASSERT_TRUE(segment);
+    QTest::mouseClick(segment, Qt::LeftButton);
+    EXPECT_EQ(store().doubleValue(PreferenceKeys::previewDurationSeconds), 15.0);
+
+    view->footer().backButton().click();
+    placement = qobject_cast<PlacementStepPage*>(view->page());
+    ASSERT_TRUE(placement);
+    EXPECT_EQ(placement->picker().chosenCorner(), PreviewPosition::topRight);
+    view->footer().primaryButton().click();
+    view->footer().primaryButton().click();
+    ASSERT_EQ(view->flow().step(), OnboardingStep::menuBar);
+    view.reset();
+    EXPECT_EQ(store().string(PreferenceKeys::previewPosition), QStringLiteral("topRight"));
+    EXPECT_EQ(store().doubleValue(PreferenceKeys::previewDurationSeconds), 15.0);
 }
 
 } // namespace

@@ -1,13 +1,20 @@
 // The first run with the built morvex program and a fresh profile: the welcome window at start,
-// the area chord and a drag moving it on, Finish stored, and no welcome window the next time.
+// the area chord and a drag moving it on, the preview corner and duration picked, Finish
+// stored, and no welcome window the next time.
 
 #include "DesktopProgram.h"
 #include "MorvexProgram.h"
 
+#include "Onboarding/OnboardingView.h"
 #include "Onboarding/Relauncher.h"
+#include "Platform/DefaultsStore.h"
+#include "Platform/Services.h"
+#include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
 
 #include "common/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -114,6 +121,34 @@ protected:
     }
     bool stored(const QString& key, const QJsonValue& value) const { return storedDefaults().value(key) == value; }
 
+    // Where the button `name` of a step's page lies in the first-run window: the same view laid
+    // out here, never on screen, with the program's own code and fonts.
+    static QPoint buttonInWindow(OnboardingStep step, const QString& name)
+    {
+        auto& defaults = Platform::services().get<Platform::DefaultsStore>();
+        Preferences::registerDefaults(defaults);
+        defaults.set(PreferenceKeys::onboardingStep, rawValue(step));
+        OnboardingEnvironment env;
+        env.defaults = &defaults;
+        env.hasScreenAccess = [] { return true; };
+        env.reduceMotion = [] { return true; };
+        OnboardingView view(env, OnboardingFlow::Hooks{});
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        const auto* button = view.page()->findChild<QAbstractButton*>(name);
+        if (!button)
+            return {};
+        return button->mapTo(&view, button->rect().center());
+    }
+
+    // A click at `point` of the window.
+    static void clickIn(const QString& window, QPoint point)
+    {
+        xdotool({"mousemove", "--window", window, "--sync", QString::number(point.x()), QString::number(point.y())});
+        QThread::msleep(150);
+        xdotool({"click", "1"});
+    }
+
     // Return on the first-run window, given the keyboard first.
     void pressReturnOn(const QString& window)
     {
@@ -148,10 +183,22 @@ TEST_F(FirstRunX11Test, AFreshProfileWalksThroughTheFirstRunOnceAndOnlyOnce)
         << "the capture did not move the flow on: " << output.toStdString();
     EXPECT_FALSE(stored(QStringLiteral("hasCompletedOnboarding"), true));
 
-    // Continue, Continue, Finish: Return presses the footer's primary button.
+    // A corner and a duration picked on their steps are the settings at once. Continue,
+    // Continue, Finish: Return presses the footer's primary button.
     ASSERT_TRUE(waitFor([&] { return !(shown = windows(welcome)).isEmpty(); }, 5000));
+    const QPoint corner = buttonInWindow(OnboardingStep::placement, QStringLiteral("zone.topLeft"));
+    ASSERT_FALSE(corner.isNull());
+    QThread::msleep(500); // the page fades in
+    clickIn(shown.front(), corner);
+    EXPECT_TRUE(waitFor([&] { return stored(QStringLiteral("previewPosition"), QStringLiteral("topLeft")); }, 10000))
+        << output.toStdString();
     pressReturnOn(shown.front());
     ASSERT_TRUE(waitFor([&] { return stored(QStringLiteral("onboardingStep"), 3); }, 10000)) << output.toStdString();
+    const QPoint keepAll = buttonInWindow(OnboardingStep::autoClose, QStringLiteral("segment.Forever"));
+    ASSERT_FALSE(keepAll.isNull());
+    QThread::msleep(500);
+    clickIn(shown.front(), keepAll);
+    EXPECT_TRUE(waitFor([&] { return stored(QStringLiteral("previewDurationSeconds"), -1); }, 10000)) << output.toStdString();
     pressReturnOn(shown.front());
     ASSERT_TRUE(waitFor([&] { return stored(QStringLiteral("onboardingStep"), 4); }, 10000)) << output.toStdString();
     pressReturnOn(shown.front());
