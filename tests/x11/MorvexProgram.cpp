@@ -53,11 +53,8 @@ void pointAt(int x, int y)
     QThread::msleep(300);
 }
 
-void dragArea(QPoint from, QPoint to)
+void dragFrom(QPoint from, QPoint to)
 {
-    xdotool({"mousemove", "700", "600"});
-    xdotool({"key", "ctrl+shift+4"});
-    pointAt(from.x(), from.y());
     xdotool({"mousedown", "1"});
     QThread::msleep(200);
     xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
@@ -65,6 +62,14 @@ void dragArea(QPoint from, QPoint to)
     xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
     QThread::msleep(300);
     xdotool({"mouseup", "1"});
+}
+
+void dragArea(QPoint from, QPoint to)
+{
+    xdotool({"mousemove", "700", "600"});
+    xdotool({"key", "ctrl+shift+4"});
+    pointAt(from.x(), from.y());
+    dragFrom(from, to);
 }
 
 } // namespace X11Tools

@@ -22,6 +22,9 @@ QByteArray clipboardTargets();
 QStringList visibleWindows(qint64 pid, const QString& name = QStringLiteral("."));
 // Gives the selection overlay time to come up and the pointer time to be seen over it.
 void pointAt(int x, int y);
+// Holds the first button down where the pointer is (at `from`) and moves it to `to` by way of
+// the middle, slowly enough for a window to follow, then lets go.
+void dragFrom(QPoint from, QPoint to);
 // The area chord and a drag from `from` to `to`, the pointer first out of the way.
 void dragArea(QPoint from, QPoint to);
 } // namespace X11Tools
