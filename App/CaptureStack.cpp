@@ -12,6 +12,7 @@
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
 #include "App/StandIns/SpacePeekStandIn.h"
+#include "App/StandIns/StandInLog.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
@@ -28,6 +29,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/SoftwareUpdater.h"
+#include "QuickAccess/Cards/QtSaveFolderPrompt.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/Pages/SettingsView.h"
@@ -88,15 +90,17 @@ std::optional<DisplayId> displayUnderPointer()
 } // namespace
 
 struct CaptureStack::Parts {
-    explicit Parts(CardEnvironment cards) : quickAccess(opening(std::move(cards), editors)) {}
-    static CardEnvironment opening(CardEnvironment cards, EditorWindowManagerInterface& editors)
+    explicit Parts(CardEnvironment cards) : quickAccess(opening(std::move(cards), editors, folderPrompt)) {}
+    static CardEnvironment opening(CardEnvironment cards, EditorWindowManagerInterface& editors, SaveFolderPrompt& prompt)
     {
         cards.editors = &editors;
+        cards.folderPrompt = &prompt;
         return cards;
     }
 
     UpdateAlerts updateAlerts;
     EditorWindowManager editors{EditorWindowEnvironment::system()}; // before the cards, which open it
+    QtSaveFolderPrompt folderPrompt;
     QuickAccessController quickAccess;
     SpacePeekStandIn peek;
     FirstRunWindows firstRun;
@@ -207,6 +211,8 @@ CardEnvironment CaptureStack::cardEnvironment()
 {
     CardEnvironment env = CardEnvironment::system();
     env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
+    // Pinned windows are not built yet.
+    env.pin = [](const QImage&, double, std::optional<DisplayId>) { logStandInOnce(QStringLiteral("pinning a capture")); };
     // The Space-bar peek is a stand-in still: nothing to arm.
     return env;
 }

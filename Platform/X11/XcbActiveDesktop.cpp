@@ -42,9 +42,8 @@ XcbActiveDesktop::~XcbActiveDesktop()
 
 int XcbActiveDesktop::addObserver(std::function<void()> handler)
 {
-    const int id = m_nextId++;
     const bool first = m_observers.empty();
-    m_observers[id] = std::move(handler);
+    const int id = m_observers.add(std::move(handler));
     if (first)
         listen(true);
     return id;
@@ -52,7 +51,7 @@ int XcbActiveDesktop::addObserver(std::function<void()> handler)
 
 void XcbActiveDesktop::removeObserver(int id)
 {
-    if (m_observers.erase(id) && m_observers.empty())
+    if (m_observers.remove(id) && m_observers.empty())
         listen(false);
 }
 
@@ -107,12 +106,7 @@ void XcbActiveDesktop::processEvents()
     if (desktop == m_desktop)
         return;
     m_desktop = desktop;
-    // A copy: an observer may remove itself or others.
-    const auto observers = m_observers;
-    for (const auto& [id, handler] : observers) {
-        if (handler && m_observers.contains(id))
-            handler();
-    }
+    m_observers.notify();
 }
 
 } // namespace Platform::X11

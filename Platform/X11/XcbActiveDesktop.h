@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ActiveDesktop.h"
+#include "Platform/ObserverList.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -46,8 +47,7 @@ private:
     xcb_atom_t m_currentDesktopAtom = 0;
     QSocketNotifier* m_notifier = nullptr;
     std::optional<std::uint32_t> m_desktop;
-    std::map<int, std::function<void()>> m_observers;
-    int m_nextId = 1;
+    ObserverList m_observers;
 };
 
 } // namespace Platform::X11

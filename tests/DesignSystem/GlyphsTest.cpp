@@ -84,6 +84,11 @@ TEST(GlyphsTest, EverySettingsWindowSymbolDrawsWithinItsSize)
                                   "checkmark.circle.fill", "info.circle.fill"});
 }
 
+TEST(GlyphsTest, EveryCardSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"pencil", "pin.fill", "snowflake", "chevron.up", "chevron.down"});
+}
+
 TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
 {
     expectEachDrawsWithinItsSize({"highlighter", "eraser.line.dashed"});
@@ -125,6 +130,7 @@ TEST(GlyphsTest, FilledGlyphsHaveNoHolesWhereTheirPartsMeet)
         {"hand.raised.fill", {-4.1, -1}},  // first finger into the palm
         {"hand.raised.fill", {-5.2, 3.8}}, // thumb into the palm
         {"lock.fill", {-4.5, -1.2}},       // shackle into the body
+        {"pin.fill", {0, 0.75}},           // the pin's body into its base
     };
     for (const Case& c : cases)
         EXPECT_EQ(alphaOnGrid(c.name, c.inside), 255) << c.name << " at " << c.inside.x() << ", " << c.inside.y();

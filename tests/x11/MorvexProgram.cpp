@@ -5,10 +5,12 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 
 namespace X11Tools {
 
@@ -70,6 +72,37 @@ void dragArea(QPoint from, QPoint to)
     xdotool({"key", "ctrl+shift+4"});
     pointAt(from.x(), from.y());
     dragFrom(from, to);
+}
+
+QByteArray clipboardData(const QString& type)
+{
+    return runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", type, "-o"});
+}
+
+QRgb rootPixel(xcb_connection_t* c, QPoint at)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(at.x()), qint16(at.y()), 1, 1, ~0u), nullptr);
+    QRgb pixel = 0;
+    if (reply && xcb_get_image_data_length(reply) >= 4) {
+        const uint8_t* bytes = xcb_get_image_data(reply);
+        pixel = qRgb(bytes[2], bytes[1], bytes[0]);
+    }
+    std::free(reply);
+    return pixel;
+}
+
+bool toolsInstalled(const QStringList& tools, QString* missing)
+{
+    for (const QString& tool : tools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            if (missing)
+                *missing = tool;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace X11Tools

@@ -5,11 +5,14 @@
 #include <QJsonObject>
 #include <QPoint>
 #include <QProcess>
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <xcb/xcb.h>
 
 // Tools a user's session has, run to the end: their output, empty when they fail.
 namespace X11Tools {
@@ -27,6 +30,12 @@ void pointAt(int x, int y);
 void dragFrom(QPoint from, QPoint to);
 // The area chord and a drag from `from` to `to`, the pointer first out of the way.
 void dragArea(QPoint from, QPoint to);
+// The clipboard's data of one type; empty when it has none.
+QByteArray clipboardData(const QString& type);
+// One pixel of the root window as the screen shows it.
+QRgb rootPixel(xcb_connection_t* connection, QPoint at);
+// Whether every tool is installed; else the first missing one.
+bool toolsInstalled(const QStringList& tools, QString* missing);
 } // namespace X11Tools
 
 // The built morvex program, started as a user starts it, with its settings in a folder of its
