@@ -153,10 +153,17 @@ TEST_F(OnboardingViewTest, AFailedRelaunchSaysWhyInFullUnderTheButton)
 // dark window even on a light desktop.
 TEST_F(OnboardingViewTest, ThePreviewStepsShowTheStoredCornerAndDurationDrawnDark)
 {
-    const QPalette desktop = QApplication::palette();
-    QPalette light = desktop;
-    light.setColor(QPalette::Window, QColor(0xEE, 0xEE, 0xEE));
-    QApplication::setPalette(light);
+    // A light desktop for this test only, whatever it ends with.
+    struct LightDesktop {
+        QPalette saved = QApplication::palette();
+        LightDesktop()
+        {
+            QPalette light = saved;
+            light.setColor(QPalette::Window, QColor(0xEE, 0xEE, 0xEE));
+            QApplication::setPalette(light);
+        }
+        ~LightDesktop() { QApplication::setPalette(saved); }
+    } desktop;
     ASSERT_FALSE(Appearance::isDark());
 
     const struct {
@@ -197,7 +204,6 @@ TEST_F(OnboardingViewTest, ThePreviewStepsShowTheStoredCornerAndDurationDrawnDar
         EXPECT_EQ(store().storedObject(PreferenceKeys::previewDurationSeconds).value_or(QVariant()), c.duration);
         EXPECT_EQ(store().storedObject(PreferenceKeys::previewPosition).value_or(QVariant()), c.corner);
     }
-    QApplication::setPalette(desktop);
 }
 
 // A pick on either step is the setting at once, and moving through the steps keeps it.
