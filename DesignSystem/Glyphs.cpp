@@ -619,7 +619,8 @@ GlyphShape pencil()
     return g;
 }
 
-GlyphShape pinFill()
+// A push pin's waist, between its head and its collar.
+QPainterPath pinBody()
 {
     QPainterPath body;
     body.moveTo(-2.6, -6.5);
@@ -627,8 +628,13 @@ GlyphShape pinFill()
     body.lineTo(3.6, 1);
     body.lineTo(-3.6, 1);
     body.closeSubpath();
+    return body;
+}
+
+GlyphShape pinFill()
+{
     GlyphShape g;
-    g.fill = united({roundedRect(QRectF(-4.5, -10, 9, 4), 1.5), body, roundedRect(QRectF(-6.5, 0.5, 13, 3), 1.5)});
+    g.fill = united({roundedRect(QRectF(-4.5, -10, 9, 4), 1.5), pinBody(), roundedRect(QRectF(-6.5, 0.5, 13, 3), 1.5)});
     g.line.addPath(polyline({{0, 3.5}, {0, 10}}));
     return g;
 }
@@ -762,15 +768,9 @@ GlyphShape squareAndArrowDown()
 
 GlyphShape pin()
 {
-    QPainterPath body;
-    body.moveTo(-2.6, -6.5);
-    body.lineTo(2.6, -6.5);
-    body.lineTo(3.6, 1);
-    body.lineTo(-3.6, 1);
-    body.closeSubpath();
     GlyphShape g;
     g.line.addRoundedRect(QRectF(-4.5, -10, 9, 3.5), 1.5, 1.5);
-    g.line.addPath(body);
+    g.line.addPath(pinBody());
     g.line.addRoundedRect(QRectF(-6.5, 1, 13, 2.5), 1.2, 1.2);
     g.line.addPath(polyline({{0, 3.5}, {0, 10}}));
     return g;

@@ -34,7 +34,7 @@ void scaleAroundCentre(QPainter& painter, const QRectF& rect, double scale)
 } // namespace
 
 HistoryPillButton::HistoryPillButton(QString symbol, const QString& title, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(std::move(symbol))
+    : HistoryHoverButton(parent), m_symbol(std::move(symbol))
 {
     setText(title);
     setCursor(Qt::ArrowCursor);
@@ -55,7 +55,7 @@ void HistoryPillButton::paintEvent(QPaintEvent*)
     const QRectF r = rect();
     scaleAroundCentre(painter, r, isDown() ? 0.96 : 1);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(lit(Theme::Colors::accent().current(), m_hovered, isDown()));
+    painter.setBrush(lit(Theme::Colors::accent().current(), isHovered(), isDown()));
     painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     const QFontMetricsF metrics(pillFont());
     const double symbol = metrics.height();
@@ -65,14 +65,14 @@ void HistoryPillButton::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(10 + symbol + 4, 0, r.width() - symbol - 24, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
-void HistoryPillButton::enterEvent(QEnterEvent* event)
+void HistoryHoverButton::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void HistoryPillButton::leaveEvent(QEvent* event)
+void HistoryHoverButton::leaveEvent(QEvent* event)
 {
     m_hovered = false;
     update();
@@ -80,7 +80,7 @@ void HistoryPillButton::leaveEvent(QEvent* event)
 }
 
 HistoryCircleButton::HistoryCircleButton(std::function<QString()> symbol, double symbolSize, QColor hoverTint, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(std::move(symbol)), m_symbolSize(symbolSize), m_hoverTint(std::move(hoverTint))
+    : HistoryHoverButton(parent), m_symbol(std::move(symbol)), m_symbolSize(symbolSize), m_hoverTint(std::move(hoverTint))
 {
     setFixedSize(diameter, diameter);
     setCursor(Qt::ArrowCursor);
@@ -94,7 +94,7 @@ void HistoryCircleButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    const bool active = m_hovered || isDown();
+    const bool active = isHovered() || isDown();
     scaleAroundCentre(painter, r, isDown() ? 0.9 : 1);
     painter.setPen(Qt::NoPen);
     QColor fill = active ? m_hoverTint : QColor(255, 255, 255, 41);
@@ -105,18 +105,4 @@ void HistoryCircleButton::paintEvent(QPaintEvent*)
     QColor glyph = Qt::white;
     glyph.setAlphaF(active ? 1 : 0.9);
     Glyphs::draw(painter, m_symbol(), r.center(), m_symbolSize * 1.25, QFont::Bold, glyph);
-}
-
-void HistoryCircleButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void HistoryCircleButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }

@@ -1,9 +1,8 @@
 // The history strip end to end: the built morvex program on the X server, three area
 // captures, then the strip's chord, read back from the screen and the clipboard.
 
-#include "ColourTiles.h"
+#include "ColourDesk.h"
 #include "MorvexProgram.h"
-#include "TestWindow.h"
 
 #include "History/Strip/HistoryCardButtons.h"
 #include "History/Strip/HistoryCardView.h"
@@ -73,21 +72,13 @@ protected:
             GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/packages.txt lists it)";
         conn = xcb_connect(nullptr, nullptr);
         ASSERT_FALSE(xcb_connection_has_error(conn));
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
-        background = std::make_unique<TestWindow>(conn, QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels),
-                                                  kBackground, true);
-        background->map();
-        for (int i = 0; i < 4; ++i) {
-            tiles.push_back(std::make_unique<TestWindow>(conn, ColourTiles::tile(i), ColourTiles::kColours[i], true));
-            tiles.back()->map();
-        }
+        desk = std::make_unique<ColourDesk>(conn, kBackground);
     }
 
     void TearDown() override
     {
         program.stop();
-        tiles.clear();
-        background.reset();
+        desk.reset();
         if (conn)
             xcb_disconnect(conn);
     }
@@ -107,8 +98,7 @@ protected:
     }
 
     xcb_connection_t* conn = nullptr;
-    std::unique_ptr<TestWindow> background;
-    std::vector<std::unique_ptr<TestWindow>> tiles;
+    std::unique_ptr<ColourDesk> desk;
     MorvexProgram program;
 };
 
@@ -119,7 +109,7 @@ TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCl
     // Red, then green, then blue: each area inside one tile.
     const QRect areas[] = {{210, 160, 60, 40}, {290, 160, 60, 40}, {210, 220, 60, 40}};
     for (const QRect& area : areas) {
-        MorvexProgram::dragArea(area.topLeft(), area.bottomRight() + QPoint(1, 1));
+        X11Tools::dragArea(area.topLeft(), area.bottomRight() + QPoint(1, 1));
         TestSupport::waitUntil([] { return false; }, 1500);
     }
     TestSupport::waitUntil([] { return false; }, 1500); // the history has written them
