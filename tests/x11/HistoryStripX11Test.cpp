@@ -10,7 +10,9 @@
 #include "Settings/PreferenceKeys.h"
 #include "common/TestSupport.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -104,6 +106,9 @@ protected:
 
 TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCloses)
 {
+    // The program shares this run's data folder: captures of earlier checks are not ours.
+    ASSERT_TRUE(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Morvex/History"))
+                    .removeRecursively());
     ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::afterCaptureActions, 0},
                                            {PreferenceKeys::previewDurationSeconds, 2}}));
     // Red, then green, then blue: each area inside one tile.
