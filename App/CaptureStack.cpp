@@ -12,8 +12,7 @@
 #include "App/Services/HotkeyActionPerformer.h"
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
-#include "App/StandIns/SpacePeekPresenterStandIn.h"
-#include "App/StandIns/SpacePeekStandIn.h"
+#include "App/StandIns/SpaceKeyPeekStandIn.h"
 #include "App/StandIns/StandInLog.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
@@ -32,6 +31,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/SoftwareUpdater.h"
+#include "Platform/WindowServer.h"
 #include "QuickAccess/Cards/QtSaveFolderPrompt.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
 #include "QuickAccess/Toasts/ToastController.h"
@@ -89,6 +89,15 @@ QList<TrayPicture::MenuItem> trayPictureItems()
     return items;
 }
 
+std::optional<QRect> displayFrame(DisplayId id)
+{
+    const auto server = Platform::services().find<Platform::WindowServer>();
+    const auto display = DisplayHelpers::screen(id);
+    if (!server || !display)
+        return std::nullopt;
+    return server->screenSpace().toRoot(display->frame).toAlignedRect();
+}
+
 std::optional<DisplayId> displayUnderPointer()
 {
     if (const auto display = DisplayHelpers::screenUnderMouse())
@@ -111,12 +120,12 @@ struct CaptureStack::Parts {
     EditorWindowManager editors{EditorWindowEnvironment::system()}; // before the cards, which open it
     QtSaveFolderPrompt folderPrompt;
     QuickAccessController quickAccess;
-    SpacePeekStandIn peek;
+    // The cards' and the strip's Space-bar peek, a stand-in still.
+    SpaceKeyPeekStandIn peek{{displayFrame, [](QWidget& window) { CaptureChrome::registerWindow(&window); }}};
     FirstRunWindows firstRun;
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
     FreedMemoryRelease freedMemory;
-    SpacePeekPresenterStandIn historyPeek;
     HistoryCardActions::Environment historyActions;
     std::unique_ptr<HistoryWindowController> historyStrip; // last: it reaches the parts above
 };
@@ -175,7 +184,7 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
 
     m_parts->historyActions = HistoryStripEnvironment::actions(m_parts->quickAccess, m_parts->editors, pinStandIn);
     m_parts->historyStrip = std::make_unique<HistoryWindowController>(
-        HistoryStripEnvironment::system(m_parts->historyActions, m_parts->historyPeek));
+        HistoryStripEnvironment::system(m_parts->historyActions, m_parts->peek));
     // A card or an editor opening or closing marks its history card.
     connect(&OpenCapturesRegistry::shared(), &OpenCapturesRegistry::openIDsChanged, m_parts->historyStrip.get(), [this] {
         if (HistoryStripView* view = m_parts->historyStrip->view())

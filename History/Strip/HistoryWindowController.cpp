@@ -111,16 +111,9 @@ void HistoryWindowController::makePanel()
         panel->setAttribute(Qt::WA_TranslucentBackground);
     HistoryStripView::Environment view = m_env.view;
     // The peek follows the cards' frames and hover.
-    view.cardFramesChanged = [this](const QHash<QUuid, QRectF>& frames) {
-        if (!m_view || !m_panel)
-            return;
-        // In the panel's coordinates: the view slides inside it.
-        QHash<QUuid, QRectF> inPanel;
-        const QPointF offset = m_view->pos();
-        for (auto it = frames.cbegin(); it != frames.cend(); ++it)
-            inPanel.insert(it.key(), it.value().translated(offset));
-        m_peek.setCardFrames(inPanel);
-    };
+    // Where the cards stand once the view is in place: it fills the panel at rest, whatever
+    // its slide shows at the moment the frames are taken.
+    view.cardFramesChanged = [this](const QHash<QUuid, QRectF>& frames) { m_peek.setCardFrames(frames); };
     view.cardHover = [this](const QUuid& id, bool inside) { m_peek.hover(id, inside); };
     m_view = new HistoryStripView(view, [this] { dismiss(true); }, panel);
     if (!translucent) {

@@ -149,6 +149,24 @@ TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCl
     ASSERT_TRUE(TestSupport::waitUntil([&] { return stripShows(); }, 5000));
     // The copied capture moved to the front.
     EXPECT_TRUE(TestSupport::waitUntil([&] { return thumbnailShows(0, ColourTiles::kColours[1]); }, 5000));
+
+    // Space held over a card shows it large above the strip; letting go closes it.
+    const QPoint card = thumbnail(2).center();
+    xdotool({"mousemove", QString::number(card.x() - 10), QString::number(card.y() - 10)});
+    QThread::msleep(200);
+    xdotool({"mousemove", QString::number(card.x()), QString::number(card.y())});
+    QThread::msleep(400);
+    // At its own size in the middle of the band above the strip, over a dimmed screen.
+    const QPoint above(640, (kStrip.y() - 24 + 24) / 2);
+    ASSERT_TRUE(near(rootPixel(conn, above), kBackground, 8));
+    xdotool({"keydown", "space"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, above), ColourTiles::kColours[0], 8); }, 3000))
+        << "the red capture; " << program.output().toStdString();
+    EXPECT_TRUE(near(rootPixel(conn, QPoint(640, 60)), qRgb(12, 12, 14), 8)) << "dimmed";
+    xdotool({"keyup", "space"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, above), kBackground, 8); }, 3000));
+    EXPECT_TRUE(stripShows());
+
     xdotool({"key", "Escape"});
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !stripShows(); }, 5000)) << program.output().toStdString();
 }
