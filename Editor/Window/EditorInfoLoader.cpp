@@ -7,6 +7,7 @@
 #include "Settings/Preferences.h"
 #include "Utilities/SaveService.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -28,10 +29,11 @@ void EditorInfoLoader::refresh(const EditorViewModel& model)
     emit infoChanged();
     if (!m_info->sizePending || !m_estimator)
         return;
+    // Continued on the application, not on this object: the loader may be gone by then.
     QPointer<EditorInfoLoader> self(this);
     QtConcurrent::run(QThreadPool::globalInstance(), [estimate = m_estimator, image = model.baseImage()] {
         return estimate(image);
-    }).then(this, [self, token](qint64 bytes) {
+    }).then(qApp, [self, token](qint64 bytes) {
         // An opening since then wants its own estimate.
         if (!self || self->m_generation != token || !self->m_info)
             return;

@@ -3,6 +3,7 @@
 #include "Editor/EditorViewModel.h"
 #include "Editor/Window/EditorControlTooltip.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -24,10 +25,11 @@ void EditorShareButton::present()
     const QImage image = m_vm.flattened().value_or(m_vm.baseImage());
     const QDateTime date = m_services.now ? m_services.now() : QDateTime::currentDateTime();
     setBusy(true);
+    // Continued on the application, not on this object: the button may be gone by then.
     QPointer<EditorShareButton> self(this);
     QtConcurrent::run(QThreadPool::globalInstance(), [write = m_services.writeTempImage, image, date] {
         return write(image, date);
-    }).then(this, [self](const std::optional<QString>& file) {
+    }).then(qApp, [self](const std::optional<QString>& file) {
         if (!self)
             return;
         self->setBusy(false);

@@ -6,6 +6,8 @@
 #include "Editor/EditorViewModel.h"
 #include "Editor/Window/EditorBar.h"
 #include "Editor/Window/EditorCanvasArea.h"
+#include "Editor/Window/EditorTitleBarActions.h"
+#include "Editor/Window/EditorToolPalette.h"
 #include "Editor/Window/EditorView.h"
 #include "Editor/Window/EditorWindow.h"
 #include "Editor/Window/EditorWindowButtons.h"
