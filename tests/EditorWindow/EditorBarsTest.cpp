@@ -7,6 +7,9 @@
 #include "Editor/Window/EditorIconButton.h"
 #include "Editor/Window/EditorLabelButton.h"
 #include "Editor/Window/EditorShareButton.h"
+#include "Editor/Window/EditorShareMenu.h"
+#include "Platform/Fake/FakeWorkspace.h"
+#include "Platform/Services.h"
 #include "Editor/Window/EditorTitleBarActions.h"
 #include "Editor/Window/EditorToolButton.h"
 #include "Editor/Window/EditorToolPalette.h"
@@ -21,6 +24,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTest>
@@ -395,6 +399,42 @@ TEST_F(EditorShareTest, ClosingTheEditorWhileItPreparesLeavesNoMenu)
     QThreadPool::globalInstance()->waitForDone(5000);
     QTest::qWait(50);
     EXPECT_TRUE(picker->files.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditorShareMenuTest, TheDesktopsApplicationsThenMailCopyAndReveal)
+{
+    auto workspace = Platform::services().find<Platform::Fake::FakeWorkspace>();
+    ASSERT_NE(workspace, nullptr);
+    workspace->setApplications(QStringLiteral("image/png"),
+                               {{QStringLiteral("viewer.desktop"), QStringLiteral("Viewer"), {}, true},
+                                {QStringLiteral("paint.desktop"), QStringLiteral("Paint"), {}, false}});
+    const QString file = QStringLiteral("/tmp/private/shot.png");
+    struct Case {
+        bool mail;
+        QStringList titles;
+    };
+    for (const Case& c : {Case{true, {"Viewer", "Paint", "", "Email\u2026", "Copy File", "Show in Folder"}},
+                          Case{false, {"Viewer", "Paint", "", "Copy File", "Show in Folder"}}}) {
+        workspace->setMailWithAttachment(c.mail);
+        QWidget owner;
+        QMenu* menu = EditorShareMenu::build(file, &owner);
+        QStringList titles;
+        for (QAction* a : menu->actions())
+            titles.append(a->text());
+        EXPECT_EQ(titles, c.titles);
+        menu->actions().at(1)->trigger();
+        if (c.mail) {
+            menu->actions().at(3)->trigger();
+            EXPECT_EQ(workspace->attachedMails(), QStringList{file});
+        }
+        menu->actions().last()->trigger();
+    }
+    EXPECT_EQ(workspace->openedWith(), (QStringList{QStringLiteral("paint.desktop ") + file, QStringLiteral("paint.desktop ") + file}));
+    EXPECT_EQ(workspace->revealedFiles(), (QStringList{file, file}));
 }
 
 } // namespace
