@@ -1,5 +1,6 @@
 #include "Editor/Window/EditorBarPainting.h"
 
+#include "DesignSystem/RingSpinner.h"
 #include "DesignSystem/Theme.h"
 
 #include <QPainter>
@@ -42,4 +43,22 @@ void EditorBarPainting::selectedFill(QPainter& painter, const QRectF& rect, bool
 QColor EditorBarPainting::foreground(bool selected)
 {
     return selected ? QColor(Qt::white) : Theme::Colors::textPrimary().current();
+}
+
+void EditorBarPainting::setSpinner(QWidget& owner, RingSpinner*& spinner, bool busy, const DynamicColor& color, double size,
+                                   const QRect& place)
+{
+    if (busy == (spinner != nullptr))
+        return;
+    if (busy) {
+        spinner = new RingSpinner(color, size, 2, &owner);
+        spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+        spinner->setGeometry(place);
+        spinner->show();
+    } else {
+        spinner->hide();
+        spinner->deleteLater();
+        spinner = nullptr;
+    }
+    owner.update();
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "DesignSystem/DynamicColor.h"
+
 #include <QColor>
 #include <QRectF>
 
 class QPainter;
+class QWidget;
+class RingSpinner;
 
 // What the controls of the editor's bars share in their drawing.
 class EditorBarPainting {
@@ -17,4 +21,7 @@ public:
     static void selectedFill(QPainter& painter, const QRectF& rect, bool shadow);
     // The primary text colour, or white on a selected control.
     static QColor foreground(bool selected);
+    // Puts a spinner of `color` and `size` on `owner` at `place`, or takes it away.
+    static void setSpinner(QWidget& owner, RingSpinner*& spinner, bool busy, const DynamicColor& color, double size,
+                           const QRect& place);
 };

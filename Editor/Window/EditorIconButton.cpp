@@ -30,20 +30,9 @@ bool EditorIconButton::isBusy() const { return m_spinner != nullptr; }
 
 void EditorIconButton::setBusy(bool busy)
 {
-    if (busy == isBusy())
-        return;
-    if (busy) {
-        m_spinner = new RingSpinner(QColor(Qt::white), 15, 2, this);
-        m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_spinner->setGeometry(QRect(QPoint(0, 0), m_spinner->sizeHint()).translated((side - m_spinner->sizeHint().width()) / 2,
-                                                                                  (side - m_spinner->sizeHint().height()) / 2));
-        m_spinner->show();
-    } else {
-        m_spinner->hide();
-        m_spinner->deleteLater();
-        m_spinner = nullptr;
-    }
-    update();
+    const QSize size = RingSpinner(QColor(Qt::white), 15, 2).sizeHint();
+    EditorBarPainting::setSpinner(*this, m_spinner, busy, QColor(Qt::white), 15,
+                                  QRect(QPoint((side - size.width()) / 2, (side - size.height()) / 2), size));
 }
 
 void EditorIconButton::setTint(std::optional<QColor> tint)

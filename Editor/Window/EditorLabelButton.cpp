@@ -3,6 +3,7 @@
 #include "DesignSystem/Glyphs.h"
 #include "DesignSystem/RingSpinner.h"
 #include "DesignSystem/Theme.h"
+#include "Editor/Window/EditorBarPainting.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -48,19 +49,7 @@ void EditorLabelButton::setIconOnly(bool iconOnly)
 
 void EditorLabelButton::setBusy(bool busy)
 {
-    if (busy == isBusy())
-        return;
-    if (busy) {
-        m_spinner = new RingSpinner(Theme::Colors::textSecondary(), glyphSize, 2, this);
-        m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_spinner->setGeometry(iconRect().toAlignedRect());
-        m_spinner->show();
-    } else {
-        m_spinner->hide();
-        m_spinner->deleteLater();
-        m_spinner = nullptr;
-    }
-    update();
+    EditorBarPainting::setSpinner(*this, m_spinner, busy, Theme::Colors::textSecondary(), glyphSize, iconRect().toAlignedRect());
 }
 
 QFont EditorLabelButton::titleFont() const

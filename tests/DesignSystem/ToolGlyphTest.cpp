@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,38 +86,31 @@ TEST(ToolGlyphTest, EveryToolHasItsSizeAndDrawsSomething)
 
 TEST(ToolGlyphTest, TheHighlightersLetterShowsWhatLiesBehind)
 {
-    // Drawn over an accent fill, the knocked-out "A" shows the fill, not the glyph's colour.
-    const QColor accent(0x2F, 0x6B, 0xFF);
-    QImage image(34, 28, QImage::Format_ARGB32_Premultiplied);
-    image.fill(accent);
-    {
+    // Drawn over a background, at twice the size; and how many pixels of the letter's middle
+    // are `what`.
+    const auto render = [](const QColor& background) {
+        QImage image(34, 28, QImage::Format_ARGB32_Premultiplied);
+        image.fill(background);
         QPainter painter(&image);
         painter.scale(2, 2);
         ToolGlyph::paint(painter, EditorTool::highlighter, QPointF(8.5, 7), Qt::white);
-    }
-    // The middle of the letter's crossbar and a point of the mark beside the letter.
-    int accentInLetter = 0;
-    for (int y = 12; y <= 16; ++y) {
-        for (int x = 15; x <= 19; ++x)
-            accentInLetter += image.pixelColor(x, y) == accent ? 1 : 0;
-    }
-    EXPECT_GT(accentInLetter, 0) << "the letter is cut out of the mark";
-    EXPECT_EQ(image.pixelColor(6, 14), QColor(Qt::white)) << "the mark itself is drawn";
-
+        return image;
+    };
+    const auto inLetter = [](const QImage& image, const std::function<bool(QColor)>& what) {
+        int n = 0;
+        for (int y = 12; y <= 16; ++y) {
+            for (int x = 15; x <= 19; ++x)
+                n += what(image.pixelColor(x, y)) ? 1 : 0;
+        }
+        return n;
+    };
+    // Over an accent fill the knocked-out "A" shows the fill, not the glyph's colour.
+    const QColor accent(0x2F, 0x6B, 0xFF);
+    const QImage selected = render(accent);
+    EXPECT_GT(inLetter(selected, [&](QColor c) { return c == accent; }), 0) << "the letter is cut out of the mark";
+    EXPECT_EQ(selected.pixelColor(6, 14), QColor(Qt::white)) << "the mark itself is drawn";
     // On its own, the cut is transparent.
-    QImage alone(34, 28, QImage::Format_ARGB32_Premultiplied);
-    alone.fill(Qt::transparent);
-    {
-        QPainter painter(&alone);
-        painter.scale(2, 2);
-        ToolGlyph::paint(painter, EditorTool::highlighter, QPointF(8.5, 7), Qt::white);
-    }
-    int clear = 0;
-    for (int y = 12; y <= 16; ++y) {
-        for (int x = 15; x <= 19; ++x)
-            clear += qAlpha(alone.pixel(x, y)) == 0 ? 1 : 0;
-    }
-    EXPECT_GT(clear, 0);
+    EXPECT_GT(inLetter(render(Qt::transparent), [](QColor c) { return c.alpha() == 0; }), 0);
 }
 
 } // namespace

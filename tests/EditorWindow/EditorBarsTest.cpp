@@ -321,6 +321,22 @@ TEST_F(EditorBarsTest, WithTheSelectableTextShownCopyTextTakesCopysPlace)
     EXPECT_TRUE(controller->window().isVisible());
 }
 
+TEST_F(EditorBarsTest, TheSelectableTextButtonShowsRecognitionAtWork)
+{
+    EditorIconButton* button = bar().liveText();
+    EXPECT_FALSE(button->isBusy());
+    EXPECT_FALSE(button->isActive());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Show selectable text"));
+    vm->setExtractingText(true);
+    EXPECT_TRUE(button->isBusy());
+    EXPECT_TRUE(button->isActive());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Extracting text\u2026"));
+    vm->setExtractingText(false);
+    vm->setShowLiveText(true);
+    EXPECT_FALSE(button->isBusy());
+    EXPECT_TRUE(button->isActive());
+}
+
 TEST_F(EditorBarsTest, CopyClosesUnlessAltOrShiftIsHeld)
 {
     QTest::mouseClick(bar().copy(), Qt::LeftButton, Qt::ShiftModifier, bar().copy()->rect().center());
