@@ -25,7 +25,6 @@ QString shortened(const QString& text, const QFont& font, Qt::TextElideMode mode
 EditorInfoPopover::EditorInfoPopover(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("imageInfo"));
-    setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(popoverWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -100,10 +99,10 @@ void EditorInfoPopover::setInfo(const EditorImageInfo& info)
 void EditorInfoPopover::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Square and opaque: without a compositor a popup cannot have see-through corners.
+    painter.fillRect(rect(), Theme::Colors::surfaceRaised().current());
     painter.setPen(QPen(Theme::Colors::separator().current(), 1));
-    painter.setBrush(Theme::Colors::surfaceRaised().current());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     if (const QWidget* divider = findChild<QWidget*>(QStringLiteral("divider"))) {
         const int y = divider->geometry().center().y();
         painter.setPen(QPen(Theme::Colors::separator().current(), 1));

@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 
 namespace {
 
@@ -147,27 +146,27 @@ TEST_F(EditorImageInfoTest, ColourModelAndProfileComeFromTheImage)
 
 TEST_F(EditorImageInfoTest, OnlyTheEstimateOfTheLatestOpeningIsKept)
 {
-    auto vm = model();
+    // Two openings over images of two widths; the first one's estimate is slow, so it arrives
+    // after the second's. Each estimate tells its image by the byte count it gives.
+    auto first = model({400, 300});
+    auto second = model({200, 150});
     EditorInfoLoader loader;
-    std::atomic<int> calls{0};
-    // The first estimate is the slow one, so it arrives after the second.
-    loader.setEstimator([&calls](const QImage&) -> qint64 {
-        const int n = ++calls;
-        if (n == 1)
+    loader.setEstimator([](const QImage& image) -> qint64 {
+        if (image.width() == 400)
             QThread::msleep(150);
-        return n * 1000;
+        return image.width();
     });
-    loader.refresh(*vm);
-    loader.refresh(*vm);
+    loader.refresh(*first);
+    loader.refresh(*second);
     EXPECT_EQ(loader.generation(), 2);
     QThreadPool::globalInstance()->waitForDone(5000);
     QTest::qWait(50);
     ASSERT_TRUE(loader.info().has_value());
-    EXPECT_EQ(loader.info()->fileSize, EditorImageInfo::estimateText(2000));
+    EXPECT_EQ(loader.info()->fileSize, EditorImageInfo::estimateText(200));
     EXPECT_TRUE(loader.info()->sizePending);
     // A failed encoding reads as unknown.
     loader.setEstimator([](const QImage&) -> qint64 { return 0; });
-    loader.refresh(*vm);
+    loader.refresh(*second);
     QThreadPool::globalInstance()->waitForDone(5000);
     QTest::qWait(50);
     EXPECT_EQ(loader.info()->fileSize, EditorImageInfo::unknown);
