@@ -31,6 +31,7 @@
 #include "QuickAccess/Cards/QtSaveFolderPrompt.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
 #include "QuickAccess/Toasts/ToastController.h"
+#include "Settings/Pages/SettingsView.h"
 #include "Utilities/ClipboardService.h"
 #include "Utilities/DockIcon.h"
 #include "Utilities/SaveService.h"
@@ -171,6 +172,7 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
         return items;
     };
     AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
+    AppHomeWindowController::shared().setPageFactory([] { return new SettingsView(SettingsEnvironment::system()); });
 
     FileEditorOpener::Neighbours& opener = FileEditorOpener::neighbours();
     opener.editors = &m_parts->editors;
@@ -210,6 +212,7 @@ CaptureStack::~CaptureStack()
 {
     HotkeyActionPerformer::setTargets(HotkeyActionPerformer::defaultTargets());
     CommandTargets::shared() = {};
+    AppHomeWindowController::shared().setPageFactory({});
     FileEditorOpener::neighbours() = {};
     if (auto updater = Platform::services().find<Platform::SoftwareUpdater>())
         updater->setUserDriver(nullptr);

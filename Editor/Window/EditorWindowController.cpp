@@ -82,6 +82,7 @@ EditorWindowController::EditorWindowController(Opening opening, EditorWindowEnvi
         reportSaved(image, annotations, file);
     };
     flows.onCopied = [this] { reportCopied(); };
+    m_vm->commitCopyAndClose = [&flows] { flows.commitDone(); };
 
     m_window = std::make_unique<EditorWindow>(m_view);
     m_window->setWindowTitle(title(result, opening.sourceFile));

@@ -70,6 +70,12 @@ TEST(GlyphsTest, EveryCardSymbolDrawsWithinItsSize)
     expectEachDrawsWithinItsSize({"pencil", "pin.fill", "snowflake", "chevron.up", "chevron.down"});
 }
 
+TEST(GlyphsTest, EverySettingsWindowSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"camera.viewfinder", "paintpalette", "keyboard", "arrow.down.app",
+                                  "checkmark.circle.fill", "info.circle.fill"});
+}
+
 TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
 {
     expectEachDrawsWithinItsSize({"highlighter", "eraser.line.dashed"});

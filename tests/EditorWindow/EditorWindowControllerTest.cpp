@@ -2,12 +2,16 @@
 #include "EditorWindowRig.h"
 
 #include "Editor/AnnotationFile.h"
+#include "Editor/Canvas/AnnotationCanvasView.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Window/EditorWindow.h"
+#include "Editor/Window/EditorView.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Settings/PreferenceKeys.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +113,24 @@ TEST_F(EditorWindowControllerTest, TheBaseGoesToTheHistoryOnlyWhenNewAndToTheCoo
     EXPECT_EQ(edited.size(), 1u);
     for (const auto& r : rig.historyRecords)
         EXPECT_EQ(r.id, rig.coordinatorRecords[0].id);
+}
+
+// Escape copies and closes; what it copied is also what the opener keeps, so a card does not
+// come back with the image from before the edit.
+TEST_F(EditorWindowControllerTest, EscapeThatCopiesAndClosesHandsTheEditToTheOpener)
+{
+    defaults().set(PreferenceKeys::escCopiesAndCloses, true);
+    EditorWindowController& c = make(capture({400, 300}));
+    EditorViewModel& vm = c.viewModel();
+    vm.setAnnotations({spanning(Kind::arrow, {10, 10}, {100, 100})});
+    vm.setTool(EditorTool::select);
+    c.window().show();
+    QTest::keyClick(&c.view().canvas(), Qt::Key_Escape);
+
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0].annotations.size(), 1);
+    ASSERT_EQ(rig.output.copied.size(), 1);
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(EditorWindowControllerTest, ARecordedEditCarriesTheFileItWasLastSavedTo)

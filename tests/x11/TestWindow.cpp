@@ -46,6 +46,12 @@ void TestWindow::setCardinals(const char* property, const std::vector<quint32>& 
                         quint32(values.size()), values.data());
 }
 
+void TestWindow::setWindowIds(const char* property, const std::vector<quint32>& windows)
+{
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_window, atom(property), XCB_ATOM_WINDOW, 32,
+                        quint32(windows.size()), windows.data());
+}
+
 void TestWindow::map()
 {
     xcb_map_window(m_conn, m_window);

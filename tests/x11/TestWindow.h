@@ -20,6 +20,7 @@ public:
     quint32 id() const { return m_window; }
     void setTitle(const QByteArray& utf8Title);
     void setCardinals(const char* property, const std::vector<quint32>& values);
+    void setWindowIds(const char* property, const std::vector<quint32>& windows);
     void map();
     // Fills a rectangle of the window (window coordinates) with an opaque colour.
     void fill(const QRect& area, QRgb colour);
