@@ -65,15 +65,15 @@ TEST(GlyphsTest, EverySettingsPictureSymbolDrawsWithinItsSize)
                                   "hand.raised.fill", "touchid"});
 }
 
-TEST(GlyphsTest, EveryCardSymbolDrawsWithinItsSize)
-{
-    expectEachDrawsWithinItsSize({"pencil", "pin.fill", "snowflake", "chevron.up", "chevron.down"});
-}
-
 TEST(GlyphsTest, EverySettingsWindowSymbolDrawsWithinItsSize)
 {
     expectEachDrawsWithinItsSize({"camera.viewfinder", "paintpalette", "keyboard", "arrow.down.app",
                                   "checkmark.circle.fill", "info.circle.fill"});
+}
+
+TEST(GlyphsTest, EveryCardSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"pencil", "pin.fill", "snowflake", "chevron.up", "chevron.down"});
 }
 
 TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
