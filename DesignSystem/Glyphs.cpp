@@ -429,55 +429,6 @@ GlyphShape touchid()
     return g;
 }
 
-<<<<<<< HEAD
-<<<<<<< HEAD
-GlyphShape chevronUp() { return {polyline({{-8, 2.5}, {0, -4.5}, {8, 2.5}}), {}}; }
-
-GlyphShape chevronDown() { return {polyline({{-8, -2.5}, {0, 4.5}, {8, -2.5}}), {}}; }
-
-GlyphShape pencil()
-{
-    // Lying from the tip at the lower left to the end at the upper right.
-    QPainterPath body;
-    body.moveTo(-9.5, 0);
-    body.lineTo(-5, -2.8);
-    body.lineTo(8.5, -2.8);
-    body.lineTo(8.5, 2.8);
-    body.lineTo(-5, 2.8);
-    body.closeSubpath();
-    GlyphShape g;
-    const QTransform turn = QTransform().rotate(-45);
-    g.line.addPath(turn.map(body));
-    g.line.addPath(turn.map(polyline({{4.5, -2.8}, {4.5, 2.8}})));
-    return g;
-}
-
-GlyphShape pinFill()
-{
-    QPainterPath body;
-    body.moveTo(-2.6, -6.5);
-    body.lineTo(2.6, -6.5);
-    body.lineTo(3.6, 1);
-    body.lineTo(-3.6, 1);
-    body.closeSubpath();
-    GlyphShape g;
-    g.fill = united({roundedRect(QRectF(-4.5, -10, 9, 4), 1.5), body, roundedRect(QRectF(-6.5, 0.5, 13, 3), 1.5)});
-    g.line.addPath(polyline({{0, 3.5}, {0, 10}}));
-    return g;
-}
-
-GlyphShape snowflake()
-{
-    GlyphShape g;
-    for (const double angle : {90.0, 30.0, -30.0}) {
-        const QTransform turn = QTransform().rotate(angle);
-        g.line.addPath(turn.map(polyline({{-9.5, 0}, {9.5, 0}})));
-        for (const double end : {-1.0, 1.0})
-            g.line.addPath(turn.map(polyline({{end * 9.5 - end * 3.5, -3}, {end * 6.5, 0}, {end * 9.5 - end * 3.5, 3}})));
-    }
-=======
-=======
->>>>>>> main
 GlyphShape cameraViewfinder()
 {
     GlyphShape g;
@@ -552,9 +503,6 @@ GlyphShape infoCircleFill()
     g.fill = circle(QPointF(0, 0), 10);
     g.fill = g.fill.subtracted(roundedRect(QRectF(-1.2, -1.8, 2.4, 7.6), 1.2));
     g.fill = g.fill.subtracted(circle(QPointF(0, -5), 1.5));
-<<<<<<< HEAD
->>>>>>> main
-=======
     return g;
 }
 
@@ -602,7 +550,6 @@ GlyphShape snowflake()
         for (const double end : {-1.0, 1.0})
             g.line.addPath(turn.map(polyline({{end * 9.5 - end * 3.5, -3}, {end * 6.5, 0}, {end * 9.5 - end * 3.5, 3}})));
     }
->>>>>>> main
     return g;
 }
 
