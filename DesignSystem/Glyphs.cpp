@@ -581,6 +581,35 @@ GlyphShape eraserLineDashed()
     return g;
 }
 
+// A pin's outline: head, body widening to the brim, and the needle.
+GlyphShape pin()
+{
+    GlyphShape g;
+    g.line.addPath(roundedRect(QRectF(-4.5, -10, 9, 4), 1.5));
+    g.line.addPath(polyline({{-2.6, -6}, {-3.6, 1}, {3.6, 1}, {2.6, -6}}));
+    g.line.addPath(polyline({{-6.5, 1}, {6.5, 1}}));
+    g.line.addPath(polyline({{0, 1}, {0, 10}}));
+    return g;
+}
+
+// A page lying at the bottom, with the arrow over it that turns it a quarter to the left
+// (direction -1) or to the right (1).
+GlyphShape rotate(double direction)
+{
+    GlyphShape g;
+    g.line.addPath(QTransform().scale(direction, 1).map(roundedRect(QRectF(-9, -1, 12, 10), 1.5)));
+    QPainterPath arc;
+    arc.moveTo(direction * 8.5, 3);
+    arc.quadTo(direction * 8.5, -7, direction * -1.5, -7);
+    g.line.addPath(arc);
+    g.line.addPath(arrowHead(QPointF(direction * -2, -7), -direction, 0));
+    return g;
+}
+
+GlyphShape rotateLeft() { return rotate(-1); }
+
+GlyphShape rotateRight() { return rotate(1); }
+
 using Maker = GlyphShape (*)();
 
 const QHash<QString, Maker>& makers()
@@ -611,6 +640,9 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("chevron.down"), &chevronDown},
         {QStringLiteral("pencil"), &pencil},
         {QStringLiteral("pin.fill"), &pinFill},
+        {QStringLiteral("pin"), &pin},
+        {QStringLiteral("rotate.left"), &rotateLeft},
+        {QStringLiteral("rotate.right"), &rotateRight},
         {QStringLiteral("snowflake"), &snowflake},
         {QStringLiteral("plus"), &plus},
         {QStringLiteral("minus"), &minus},

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Platform/WorkspaceApplication.h"
+
 #include <QString>
 #include <QUrl>
 
 #include <optional>
+#include <vector>
 
 namespace Platform {
 
@@ -25,6 +28,16 @@ public:
 
     // Opens a new message from a mailto URL in the user's mail application; sends nothing.
     virtual bool composeMail(const QUrl& mailto) = 0;
+
+    // The desktop's application for a MIME type, and every application that declares it.
+    virtual std::optional<WorkspaceApplication> defaultApplication(const QString& /*mimeType*/) { return std::nullopt; }
+    virtual std::vector<WorkspaceApplication> applications(const QString& /*mimeType*/) { return {}; }
+    // Starts the application (by its id) with the one file.
+    virtual bool openFile(const QString& /*filePath*/, const QString& /*applicationId*/) { return false; }
+
+    // A new message with the file attached, in the user's mail application.
+    virtual bool canComposeMailWithAttachment() { return false; }
+    virtual bool composeMailWithAttachment(const QString& /*filePath*/) { return false; }
 };
 
 } // namespace Platform

@@ -1,5 +1,6 @@
 #include "Platform/Linux/LinuxWorkspace.h"
 
+#include "Platform/Linux/GioApplicationDatabase.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace Platform::Linux {
 
@@ -88,6 +90,36 @@ bool LinuxWorkspace::composeMail(const QUrl& mailto)
     if (!mailto.isValid() || mailto.scheme() != QLatin1String("mailto"))
         return false;
     return QProcess::startDetached(QStringLiteral("xdg-email"), {mailto.toString(QUrl::FullyEncoded)});
+}
+
+std::optional<WorkspaceApplication> LinuxWorkspace::defaultApplication(const QString& mimeType)
+{
+    return GioApplicationDatabase::defaultFor(mimeType);
+}
+
+std::vector<WorkspaceApplication> LinuxWorkspace::applications(const QString& mimeType)
+{
+    return GioApplicationDatabase::allFor(mimeType);
+}
+
+bool LinuxWorkspace::openFile(const QString& filePath, const QString& applicationId)
+{
+    if (filePath.isEmpty() || !QFileInfo(filePath).isFile())
+        return false;
+    return GioApplicationDatabase::launch(applicationId, filePath);
+}
+
+bool LinuxWorkspace::canComposeMailWithAttachment()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
+}
+
+bool LinuxWorkspace::composeMailWithAttachment(const QString& filePath)
+{
+    if (!QFileInfo(filePath).isAbsolute() || !QFileInfo(filePath).isFile())
+        return false;
+    // An argument list, never a shell; the path is absolute, so it never reads as an option.
+    return QProcess::startDetached(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), filePath});
 }
 
 } // namespace Platform::Linux

@@ -12,6 +12,7 @@ void QuickAccessController::remove(const QUuid& cardID, std::function<void()> th
     m_frozenCards.remove(cardID);
     letGoOfPointer(cardID);
     dismissQuickActionsMenu(cardID);
+    m_qrSearches.remove(cardID);
     if (m_env.editors)
         m_env.editors->close(cardID);
 
