@@ -83,6 +83,9 @@ void QuickAccessController::revealCardInFolder(const QUuid& cardID)
 QString QuickAccessController::cardContentType(const CaptureCard& card, const CaptureResult& result) const
 {
     if (fileExists(card.savedURL)) {
+        // Our own formats by their extension, without needing the desktop's MIME database.
+        if (const auto format = imageFormatFromFileExtension(QFileInfo(*card.savedURL).suffix()))
+            return QStringLiteral("image/") + rawValue(*format);
         const QMimeType type = QMimeDatabase().mimeTypeForFile(*card.savedURL, QMimeDatabase::MatchExtension);
         if (type.isValid() && !type.isDefault())
             return type.name();
