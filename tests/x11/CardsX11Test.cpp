@@ -202,6 +202,17 @@ protected:
 
     static QPoint copyPill() { return kCard.center() - QPoint(0, 15); }
 
+    // Saves go into the folder as PNG files at full size.
+    static QJsonObject savingInto(const QTemporaryDir& folder)
+    {
+        return {
+            {PreferenceKeys::saveLocationBookmark,
+             QJsonObject{{QStringLiteral("$data"), QString::fromLatin1(Preferences::saveFolderBookmark(folder.path()).toBase64())}}},
+            {PreferenceKeys::saveFormatAuto, false},
+            {PreferenceKeys::retinaDownscale, false},
+        };
+    }
+
     // Whether a toast's dark card covers part of the top right of the work area.
     bool toastShows()
     {
@@ -244,12 +255,7 @@ TEST_P(CardByHandX11Test, SaveOnTheCardWritesAPNGAndSaysSaved)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_NO_FATAL_FAILURE(showCard({
-        {PreferenceKeys::saveLocationBookmark,
-         QJsonObject{{QStringLiteral("$data"), QString::fromLatin1(Preferences::saveFolderBookmark(folder.path()).toBase64())}}},
-        {PreferenceKeys::saveFormatAuto, false},
-        {PreferenceKeys::retinaDownscale, false},
-    }));
+    ASSERT_NO_FATAL_FAILURE(showCard(savingInto(folder)));
     ASSERT_FALSE(toastShows());
     hoverCard(savePill());
     xdotool({"click", "1"});
@@ -314,13 +320,9 @@ TEST_P(CardByHandX11Test, RightClickOpensTheMenuAtThePointerAndRotateRightTurnsT
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_NO_FATAL_FAILURE(showCard({
-        {PreferenceKeys::saveLocationBookmark,
-         QJsonObject{{QStringLiteral("$data"), QString::fromLatin1(Preferences::saveFolderBookmark(folder.path()).toBase64())}}},
-        {PreferenceKeys::saveFormatAuto, false},
-        {PreferenceKeys::retinaDownscale, false},
-        {PreferenceKeys::afterCaptureActions, 4}, // saved as it is taken
-    }));
+    QJsonObject defaults = savingInto(folder);
+    defaults.insert(PreferenceKeys::afterCaptureActions, 4); // saved as it is taken
+    ASSERT_NO_FATAL_FAILURE(showCard(defaults));
     QString file;
     ASSERT_TRUE(TestSupport::waitUntil([&] {
         const QStringList saved = QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
