@@ -53,71 +53,56 @@ QList<QUrl> FakeWorkspace::composedMails() const
     return m_composedMails;
 }
 
-std::optional<WorkspaceApplication> FakeWorkspace::defaultApplication(const QString& mimeType)
-{
-    std::lock_guard lock(m_mutex);
-    m_askedTypes.append(mimeType);
-    return m_defaults.value(mimeType);
-}
-
-std::vector<WorkspaceApplication> FakeWorkspace::applications(const QString& mimeType)
+QList<Workspace::Application> FakeWorkspace::applicationsFor(const QString& mimeType)
 {
     std::lock_guard lock(m_mutex);
     return m_applications.value(mimeType);
 }
 
-bool FakeWorkspace::openFile(const QString& filePath, const QString& applicationId)
+bool FakeWorkspace::openWith(const QString& applicationId, const QString& filePath)
 {
     std::lock_guard lock(m_mutex);
-    m_openedFiles.append({filePath, applicationId});
+    m_openedWith.append(applicationId + QLatin1Char(' ') + filePath);
     return true;
 }
 
 bool FakeWorkspace::canComposeMailWithAttachment()
 {
     std::lock_guard lock(m_mutex);
-    return m_canComposeMail;
+    return m_mailWithAttachment;
 }
 
 bool FakeWorkspace::composeMailWithAttachment(const QString& filePath)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_canComposeMail)
+    if (!m_mailWithAttachment)
         return false;
-    m_mailedFiles.append(filePath);
+    m_attachedMails.append(filePath);
     return true;
 }
 
-void FakeWorkspace::setApplications(const QString& mimeType, std::optional<WorkspaceApplication> defaultApp,
-                                    std::vector<WorkspaceApplication> all)
+void FakeWorkspace::setApplications(const QString& mimeType, QList<Application> applications)
 {
     std::lock_guard lock(m_mutex);
-    m_defaults.insert(mimeType, std::move(defaultApp));
-    m_applications.insert(mimeType, std::move(all));
+    m_applications.insert(mimeType, std::move(applications));
 }
 
-void FakeWorkspace::setCanComposeMail(bool can)
+void FakeWorkspace::setMailWithAttachment(bool available)
 {
     std::lock_guard lock(m_mutex);
-    m_canComposeMail = can;
+    m_mailWithAttachment = available;
 }
 
-QList<std::pair<QString, QString>> FakeWorkspace::openedFiles() const
+QStringList FakeWorkspace::openedWith() const
 {
     std::lock_guard lock(m_mutex);
-    return m_openedFiles;
+    return m_openedWith;
 }
 
-QStringList FakeWorkspace::mailedFiles() const
+QStringList FakeWorkspace::attachedMails() const
 {
     std::lock_guard lock(m_mutex);
-    return m_mailedFiles;
-}
-
-QStringList FakeWorkspace::askedTypes() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_askedTypes;
+    return m_attachedMails;
 }
 
 } // namespace Platform::Fake

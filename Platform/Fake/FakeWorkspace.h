@@ -2,16 +2,15 @@
 
 #include "Platform/Workspace.h"
 
-#include <QHash>
 #include <QList>
+#include <QMap>
+#include <QStringList>
 
 #include <mutex>
-#include <utility>
 
 namespace Platform::Fake {
 
-// Records what would have been opened, revealed or composed; the applications of each type
-// are set by the test (none by default), as is whether mail can be composed (it can).
+// Records what would have been opened, revealed or composed.
 class FakeWorkspace : public Workspace {
 public:
     bool openUrl(const QUrl& url) override;
@@ -19,25 +18,21 @@ public:
     std::optional<QString> desktopPictureFile() override;
     void setDesktopPictureFile(std::optional<QString> file);
     bool composeMail(const QUrl& mailto) override;
-
-    std::optional<WorkspaceApplication> defaultApplication(const QString& mimeType) override;
-    std::vector<WorkspaceApplication> applications(const QString& mimeType) override;
-    bool openFile(const QString& filePath, const QString& applicationId) override;
+    QList<Application> applicationsFor(const QString& mimeType) override;
+    bool openWith(const QString& applicationId, const QString& filePath) override;
     bool canComposeMailWithAttachment() override;
     bool composeMailWithAttachment(const QString& filePath) override;
 
-    void setApplications(const QString& mimeType, std::optional<WorkspaceApplication> defaultApp,
-                         std::vector<WorkspaceApplication> all);
-    void setCanComposeMail(bool can);
+    // What the desktop offers: applications per MIME type, and whether mail can attach.
+    void setApplications(const QString& mimeType, QList<Application> applications);
+    void setMailWithAttachment(bool available);
+    // "<application id> <file>" for each start.
+    QStringList openedWith() const;
+    QStringList attachedMails() const;
 
     QList<QUrl> openedUrls() const;
     QStringList revealedFiles() const;
     QList<QUrl> composedMails() const;
-    // (file, application id) in the order asked.
-    QList<std::pair<QString, QString>> openedFiles() const;
-    QStringList mailedFiles() const;
-    // The MIME types applications were asked for.
-    QStringList askedTypes() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -45,12 +40,10 @@ private:
     QStringList m_revealedFiles;
     std::optional<QString> m_desktopPicture;
     QList<QUrl> m_composedMails;
-    QHash<QString, std::optional<WorkspaceApplication>> m_defaults;
-    QHash<QString, std::vector<WorkspaceApplication>> m_applications;
-    QList<std::pair<QString, QString>> m_openedFiles;
-    QStringList m_mailedFiles;
-    QStringList m_askedTypes;
-    bool m_canComposeMail = true;
+    QMap<QString, QList<Application>> m_applications;
+    bool m_mailWithAttachment = true;
+    QStringList m_openedWith;
+    QStringList m_attachedMails;
 };
 
 } // namespace Platform::Fake

@@ -1,6 +1,6 @@
 #include "Platform/Linux/LinuxWorkspace.h"
 
-#include "Platform/Linux/GioApplicationDatabase.h"
+#include "Platform/Linux/GioApplications.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -92,21 +92,14 @@ bool LinuxWorkspace::composeMail(const QUrl& mailto)
     return QProcess::startDetached(QStringLiteral("xdg-email"), {mailto.toString(QUrl::FullyEncoded)});
 }
 
-std::optional<WorkspaceApplication> LinuxWorkspace::defaultApplication(const QString& mimeType)
+QList<Workspace::Application> LinuxWorkspace::applicationsFor(const QString& mimeType)
 {
-    return GioApplicationDatabase::defaultFor(mimeType);
+    return GioApplications::forType(mimeType);
 }
 
-std::vector<WorkspaceApplication> LinuxWorkspace::applications(const QString& mimeType)
+bool LinuxWorkspace::openWith(const QString& applicationId, const QString& filePath)
 {
-    return GioApplicationDatabase::allFor(mimeType);
-}
-
-bool LinuxWorkspace::openFile(const QString& filePath, const QString& applicationId)
-{
-    if (filePath.isEmpty() || !QFileInfo(filePath).isFile())
-        return false;
-    return GioApplicationDatabase::launch(applicationId, filePath);
+    return GioApplications::launch(applicationId, filePath);
 }
 
 bool LinuxWorkspace::canComposeMailWithAttachment()
@@ -116,10 +109,11 @@ bool LinuxWorkspace::canComposeMailWithAttachment()
 
 bool LinuxWorkspace::composeMailWithAttachment(const QString& filePath)
 {
-    if (!QFileInfo(filePath).isAbsolute() || !QFileInfo(filePath).isFile())
+    const QFileInfo file(filePath);
+    if (!file.isFile() || !canComposeMailWithAttachment())
         return false;
-    // An argument list, never a shell; the path is absolute, so it never reads as an option.
-    return QProcess::startDetached(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), filePath});
+    // An argument list, never a shell; an absolute path cannot be read as an option.
+    return QProcess::startDetached(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), file.absoluteFilePath()});
 }
 
 } // namespace Platform::Linux

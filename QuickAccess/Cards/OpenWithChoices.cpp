@@ -44,20 +44,22 @@ int naturalCompare(const QString& a, const QString& b)
 
 } // namespace
 
-OpenWithChoices OpenWithChoices::make(const std::optional<Platform::WorkspaceApplication>& defaultApp,
-                                      const std::vector<Platform::WorkspaceApplication>& all, const QString& ownApplicationId)
+OpenWithChoices OpenWithChoices::make(const QList<Application>& applications, const QString& ownApplicationId)
 {
     OpenWithChoices choices;
-    if (defaultApp && defaultApp->id != ownApplicationId)
-        choices.defaultApplication = defaultApp;
     QSet<QString> seen;
-    // The default never shows twice, even when Morvex itself was it and was dropped.
-    if (defaultApp)
-        seen.insert(defaultApp->path);
-    for (const auto& app : all) {
-        if (app.id == ownApplicationId || seen.contains(app.path))
+    for (const Application& app : applications) {
+        if (app.isDefault && !choices.defaultApplication) {
+            // Dropped when it is Morvex, but never listed again among the others either.
+            seen.insert(app.id);
+            if (app.id != ownApplicationId)
+                choices.defaultApplication = app;
+        }
+    }
+    for (const Application& app : applications) {
+        if (app.id == ownApplicationId || seen.contains(app.id))
             continue;
-        seen.insert(app.path);
+        seen.insert(app.id);
         choices.others.push_back(app);
     }
     // The file manager's order of names: case aside, runs of digits by their value.

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Platform/WorkspaceApplication.h"
+#include "Platform/Workspace.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -10,12 +11,13 @@
 // The applications a card's "Open With" offers for one file type: the desktop's default first,
 // then every other application once, by name. Morvex itself is never offered.
 struct OpenWithChoices {
-    std::optional<Platform::WorkspaceApplication> defaultApplication;
-    std::vector<Platform::WorkspaceApplication> others;
+    using Application = Platform::Workspace::Application;
 
-    // `all` in the desktop's order; an application is one desktop-entry file (`path`).
-    static OpenWithChoices make(const std::optional<Platform::WorkspaceApplication>& defaultApp,
-                                const std::vector<Platform::WorkspaceApplication>& all, const QString& ownApplicationId);
+    std::optional<Application> defaultApplication;
+    std::vector<Application> others;
+
+    // `applications` as the desktop lists them; an application is one desktop entry (`id`).
+    static OpenWithChoices make(const QList<Application>& applications, const QString& ownApplicationId);
 
     bool isEmpty() const { return !defaultApplication && others.empty(); }
 };

@@ -105,9 +105,9 @@ QAction* QuickAccessController::openWithMenuItem(const QUuid& cardID, const Capt
         return item;
     }
     const QString type = cardContentType(card, result);
-    const OpenWithChoices choices = OpenWithChoices::make(ws->defaultApplication(type), ws->applications(type), m_env.ownApplicationId);
+    const OpenWithChoices choices = OpenWithChoices::make(ws->applicationsFor(type), m_env.ownApplicationId);
     QPointer<QuickAccessController> self(this);
-    const auto add = [&](const Platform::WorkspaceApplication& app, const QString& title) {
+    const auto add = [&](const OpenWithChoices::Application& app, const QString& title) {
         auto* entry = new ClosureMenuItem(title, std::nullopt, true,
                                           [self, cardID, id = app.id] {
                                               if (self)
@@ -141,7 +141,7 @@ void QuickAccessController::openCard(const QUuid& cardID, const QString& applica
     if (!file)
         return;
     if (Platform::Workspace* ws = workspace())
-        ws->openFile(*file, applicationId);
+        ws->openWith(applicationId, *file);
 }
 
 void QuickAccessController::openCardInMail(const QUuid& cardID)

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Platform::WorkspaceApplication;
+using Application = Platform::Workspace::Application;
 
 struct CardHandOverTest : CardControllerTest {
     QTemporaryDir folder;
@@ -26,9 +26,9 @@ struct CardHandOverTest : CardControllerTest {
         ASSERT_TRUE(folder.isValid());
     }
     static Platform::Fake::FakeWorkspace& workspace() { return Platform::services().get<Platform::Fake::FakeWorkspace>(); }
-    static WorkspaceApplication app(const QString& name, const QString& path)
+    static Application app(const QString& name, const QString& id, bool isDefault = false)
     {
-        return {QFileInfo(path).fileName(), name, QStringLiteral("image-viewer"), path};
+        return {id, name, QStringLiteral("image-viewer"), isDefault};
     }
     // A file standing for the card's saved capture.
     QString savedFile(const QUuid& id, const QString& name)
@@ -61,15 +61,15 @@ struct CardHandOverTest : CardControllerTest {
 
 TEST_F(CardHandOverTest, OpenWithListsTheDefaultFirstThenTheOthersOnceByNameWithoutMorvex)
 {
-    const auto viewer = app(QStringLiteral("Viewer"), QStringLiteral("/apps/viewer.desktop"));
+    const auto viewer = app(QStringLiteral("Viewer"), QStringLiteral("viewer.desktop"), true);
     workspace().setApplications(
-        QStringLiteral("image/png"), viewer,
-        {app(QStringLiteral("zeta Paint"), QStringLiteral("/apps/zeta.desktop")), viewer,
-         app(QStringLiteral("Morvex"), QStringLiteral("/apps/morvex.desktop")),
-         app(QStringLiteral("Draw"), QStringLiteral("/apps/draw.desktop")),
-         app(QStringLiteral("Draw"), QStringLiteral("/apps/draw.desktop")), // reported twice
-         app(QStringLiteral("Draw"), QStringLiteral("/opt/draw.desktop")), app(QStringLiteral("app 10"), QStringLiteral("/apps/a10.desktop")),
-         app(QStringLiteral("app 9"), QStringLiteral("/apps/a9.desktop"))});
+        QStringLiteral("image/png"),
+        {app(QStringLiteral("zeta Paint"), QStringLiteral("zeta.desktop")), viewer,
+         app(QStringLiteral("Morvex"), QStringLiteral("morvex.desktop")), app(QStringLiteral("Draw"), QStringLiteral("draw.desktop")),
+         app(QStringLiteral("Draw"), QStringLiteral("draw.desktop")), // reported twice
+         app(QStringLiteral("Draw"), QStringLiteral("org.other.Draw.desktop")),
+         app(QStringLiteral("app 10"), QStringLiteral("a10.desktop")), app(QStringLiteral("app 9"), QStringLiteral("a9.desktop")),
+         app(QStringLiteral("Viewer"), QStringLiteral("viewer.desktop"))});
     const QUuid id = show();
     QMenu* sub = openWith(id);
     ASSERT_NE(sub, nullptr);
@@ -80,8 +80,7 @@ TEST_F(CardHandOverTest, OpenWithListsTheDefaultFirstThenTheOthersOnceByNameWith
 
     const std::optional<QDateTime> before = deadline(id);
     find(sub->actions(), QStringLiteral("zeta Paint"))->trigger();
-    ASSERT_EQ(workspace().openedFiles().size(), 1);
-    EXPECT_EQ(workspace().openedFiles()[0], std::pair(QStringLiteral("/tmp/drag/1.png"), QStringLiteral("zeta.desktop")))
+    EXPECT_EQ(workspace().openedWith(), QStringList{"zeta.desktop /tmp/drag/1.png"})
         << "an unsaved card hands over its temporary copy";
     ASSERT_NE(card(id), nullptr) << "the card stays";
     EXPECT_EQ(deadline(id), before);
@@ -89,22 +88,21 @@ TEST_F(CardHandOverTest, OpenWithListsTheDefaultFirstThenTheOthersOnceByNameWith
 
 TEST_F(CardHandOverTest, OpenWithDefaultAndSeparatorRules)
 {
-    const auto morvex = WorkspaceApplication{"morvex.desktop", "Morvex", {}, "/apps/morvex.desktop"};
-    const auto viewer = app(QStringLiteral("Viewer"), QStringLiteral("/apps/viewer.desktop"));
-    const auto paint = app(QStringLiteral("Paint"), QStringLiteral("/apps/paint.desktop"));
+    const auto morvex = app(QStringLiteral("Morvex"), QStringLiteral("morvex.desktop"), true);
+    const auto viewer = app(QStringLiteral("Viewer"), QStringLiteral("viewer.desktop"), true);
+    const auto paint = app(QStringLiteral("Paint"), QStringLiteral("paint.desktop"));
     struct Case {
         const char* what;
-        std::optional<WorkspaceApplication> defaultApp;
-        std::vector<WorkspaceApplication> all;
+        QList<Application> listed;
         QStringList titles;
     } cases[] = {
-        {"only a default", viewer, {viewer}, {"Viewer (default)"}},
-        {"Morvex is the default", morvex, {morvex, paint}, {"Paint"}},
-        {"no application", std::nullopt, {}, {}},
+        {"only a default", {viewer}, {"Viewer (default)"}},
+        {"Morvex is the default", {morvex, paint}, {"Paint"}},
+        {"no application", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        workspace().setApplications(QStringLiteral("image/png"), c.defaultApp, c.all);
+        workspace().setApplications(QStringLiteral("image/png"), c.listed);
         const QUuid id = show();
         QMenu* sub = openWith(id);
         EXPECT_EQ(titles(*sub), c.titles);
@@ -115,30 +113,27 @@ TEST_F(CardHandOverTest, OpenWithDefaultAndSeparatorRules)
 
 TEST_F(CardHandOverTest, TheTypeOfASavedFileOrElseOfANewSave)
 {
+    workspace().setApplications(QStringLiteral("image/png"), {app(QStringLiteral("PNG viewer"), QStringLiteral("png.desktop"))});
+    workspace().setApplications(QStringLiteral("image/jpeg"), {app(QStringLiteral("JPEG viewer"), QStringLiteral("jpeg.desktop"))});
     const QUuid id = show();
-    openWith(id);
-    EXPECT_EQ(workspace().askedTypes().back(), QStringLiteral("image/png")) << "unsaved: the format a save would use";
+    EXPECT_EQ(titles(*openWith(id)), QStringList{"PNG viewer"}) << "unsaved: the format a save would use";
     const QString jpeg = savedFile(id, QStringLiteral("shot.jpg"));
-    openWith(id);
-    EXPECT_EQ(workspace().askedTypes().back(), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(titles(*openWith(id)), QStringList{"JPEG viewer"});
     QFile::remove(jpeg);
-    openWith(id);
-    EXPECT_EQ(workspace().askedTypes().back(), QStringLiteral("image/png")) << "a file that is gone does not count";
+    EXPECT_EQ(titles(*openWith(id)), QStringList{"PNG viewer"}) << "a file that is gone does not count";
 }
 
 TEST_F(CardHandOverTest, MailAndOpenWithHandOverTheSavedFileWhileItIsThereElseTheTemporaryCopy)
 {
-    workspace().setApplications(QStringLiteral("image/png"), app(QStringLiteral("Viewer"), QStringLiteral("/apps/viewer.desktop")),
-                                {});
+    workspace().setApplications(QStringLiteral("image/png"), {app(QStringLiteral("Viewer"), QStringLiteral("viewer.desktop"), true)});
     const QUuid id = show();
     const QString saved = savedFile(id, QStringLiteral("shot.png"));
     choose(id, QStringLiteral("Open in Mail\u2026"));
     find(openWith(id)->actions(), QStringLiteral("Viewer (default)"))->trigger();
     QFile::remove(saved);
     choose(id, QStringLiteral("Open in Mail\u2026"));
-    EXPECT_EQ(workspace().mailedFiles(), (QStringList{saved, QStringLiteral("/tmp/drag/1.png")}));
-    ASSERT_EQ(workspace().openedFiles().size(), 1);
-    EXPECT_EQ(workspace().openedFiles()[0].first, saved);
+    EXPECT_EQ(workspace().attachedMails(), (QStringList{saved, QStringLiteral("/tmp/drag/1.png")}));
+    EXPECT_EQ(workspace().openedWith(), QStringList{"viewer.desktop " + saved});
     EXPECT_EQ(card(id)->savedURL, saved) << "the card's file is left as it was";
     EXPECT_EQ(rig.saves, 0) << "nothing is written into the save folder";
 }
@@ -177,7 +172,7 @@ TEST_F(CardHandOverTest, ShowInFolderWaitsForTheCapturesOwnSave)
         controller->attachCaptureSave(pending.future(), id);
         choose(id, QStringLiteral("Show in Folder"));
         choose(id, QStringLiteral("Open in Mail\u2026"));
-        EXPECT_EQ(workspace().mailedFiles().back(), QStringLiteral("/tmp/drag/%1.png").arg(rig.tempWrites))
+        EXPECT_EQ(workspace().attachedMails().back(), QStringLiteral("/tmp/drag/%1.png").arg(rig.tempWrites))
             << "mail does not wait";
         EXPECT_TRUE(rig.revealed.empty());
         pending.addResult(captureSaveWorks ? std::optional(QStringLiteral("/saves/capture.png")) : std::nullopt);

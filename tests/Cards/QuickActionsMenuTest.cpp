@@ -9,7 +9,7 @@
 
 namespace {
 
-using Platform::WorkspaceApplication;
+using Application = Platform::Workspace::Application;
 
 struct QuickActionsMenuTest : CardControllerTest {
     void SetUp() override
@@ -35,7 +35,7 @@ struct QuickActionsMenuTest : CardControllerTest {
         menu.popup(QPoint(100, 100));
         menu.close();
     }
-    static WorkspaceApplication app(const QString& name) { return {name + QStringLiteral(".desktop"), name, {}, name}; }
+    static Application app(const QString& name) { return {name + QStringLiteral(".desktop"), name, {}, false}; }
 };
 
 TEST_F(QuickActionsMenuTest, FourGroupsOfItemsInOrderWithoutKeysWithSymbolsOnTheFirstGroup)
@@ -72,9 +72,8 @@ TEST_F(QuickActionsMenuTest, EnabledRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        workspace().setCanComposeMail(c.mail);
-        workspace().setApplications(QStringLiteral("image/png"), std::nullopt,
-                                    c.applications ? std::vector{app("Viewer")} : std::vector<WorkspaceApplication>{});
+        workspace().setMailWithAttachment(c.mail);
+        workspace().setApplications(QStringLiteral("image/png"), c.applications ? QList{app("Viewer")} : QList<Application>{});
         const QUuid id = show();
         controller->setCardEditing(id, c.editing);
         QMenu* menu = menuOf(id);
