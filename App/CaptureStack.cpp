@@ -251,7 +251,14 @@ CardEnvironment CaptureStack::cardEnvironment()
     CardEnvironment env = CardEnvironment::system();
     env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
     env.pin = pinStandIn;
-    // The Space-bar peek is a stand-in still: nothing to arm.
+    env.noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base,
+                          const AnnotationList& annotations, const std::optional<QString>& savedFile) {
+        if (m_coordinator)
+            m_coordinator->noteEdit(id, image, base, annotations, savedFile);
+    };
+    // The cards' side of the Space-bar peek is a stand-in still: nothing to arm, and Quick Look
+    // shows nothing.
+    env.quickLook = [](const QUuid&) { logStandInOnce(QStringLiteral("Quick Look of a card")); };
     return env;
 }
 

@@ -673,6 +673,7 @@ GlyphShape eraserLineDashed()
     return g;
 }
 
+
 // The editor's bars and palette.
 
 GlyphShape cursorarrow()
@@ -761,6 +762,14 @@ GlyphShape rotateRight()
     g.line.addPath(arc);
     g.line.addPath(polyline({{8.5, -8.5}, {7.8, -3.6}, {3.2, -4.6}}));
     return g;
+}
+
+// The same turn the other way.
+GlyphShape rotateLeft()
+{
+    const QTransform mirror = QTransform().scale(-1, 1);
+    const GlyphShape right = rotateRight();
+    return {mirror.map(right.line), mirror.map(right.fill)};
 }
 
 GlyphShape docOnDoc()
@@ -914,6 +923,7 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("chevron.down"), &chevronDown},
         {QStringLiteral("pencil"), &pencil},
         {QStringLiteral("pin.fill"), &pinFill},
+        {QStringLiteral("rotate.left"), &rotateLeft},
         {QStringLiteral("snowflake"), &snowflake},
         {QStringLiteral("plus"), &plus},
         {QStringLiteral("minus"), &minus},

@@ -95,6 +95,11 @@ TEST(GlyphsTest, EveryHistoryStripSymbolDrawsWithinItsSize)
                                   "pencil.tip.crop.circle", "checkmark.circle", "square.and.arrow.down", "pin"});
 }
 
+TEST(GlyphsTest, EveryCardMenuSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"pencil", "pin", "rotate.left", "rotate.right"});
+}
+
 TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
 {
     expectEachDrawsWithinItsSize({"highlighter", "eraser.line.dashed"});
