@@ -7,6 +7,10 @@
 #include "Editor/Window/EditorLayout.h"
 #include "Editor/Window/EditorOutputFlows.h"
 #include "Editor/Window/EditorShortcuts.h"
+#include "Editor/Window/DragExportPill.h"
+#include "Editor/Window/EditorTooltipController.h"
+#include "Editor/Window/EditorTooltipHost.h"
+#include "Editor/Window/MeasureHintPresenter.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -130,6 +134,12 @@ EditorView::EditorView(EditorViewModel& model, EditorOutputServices services, QW
             flows->commitDone();
     };
     m_vm.requestExternalCommit = [flows](bool copy) { return flows && flows->externalCommit(copy); };
+
+    m_dragExportPill = new DragExportPill(model, m_actionBar);
+    m_measureHint = new MeasureHintPresenter(model, *m_canvasArea, this);
+    // Over everything else, so every control's bubble draws above the bars and the canvas.
+    m_tooltipHost = new EditorTooltipHost(EditorTooltipController::shared(), this);
+    m_tooltipHost->setTopBar(m_topBar);
 }
 
 EditorView::~EditorView()

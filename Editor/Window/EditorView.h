@@ -5,11 +5,14 @@
 #include <QWidget>
 
 class AnnotationCanvasView;
+class DragExportPill;
 class EditorBar;
 class EditorCanvasArea;
 class EditorOutputFlows;
 class EditorShortcuts;
+class EditorTooltipHost;
 class EditorViewModel;
+class MeasureHintPresenter;
 
 // The whole content of one editor window, top to bottom: the top bar (the tool palette and the
 // title-bar actions, the window buttons over its leading 78 points), the canvas area and the
@@ -34,6 +37,9 @@ public:
     QWidget& toolPaletteSlot() const { return *m_paletteSlot; }
     QWidget& titleBarActionsSlot() const { return *m_titleActionsSlot; }
     QWidget& actionBarSlot() const { return *m_actionSlot; }
+    DragExportPill& dragExportPill() const { return *m_dragExportPill; }
+    EditorTooltipHost& tooltipHost() const { return *m_tooltipHost; }
+    MeasureHintPresenter& measureHint() const { return *m_measureHint; }
 
     // True for a moment after a copy that keeps the editor open; the action bar confirms it.
     bool copiedConfirmation() const { return m_copiedConfirmation; }
@@ -57,6 +63,9 @@ private:
     QWidget* m_titleActionsSlot;
     QWidget* m_actionSlot;
     EditorShortcuts* m_shortcuts;
+    DragExportPill* m_dragExportPill = nullptr;
+    MeasureHintPresenter* m_measureHint = nullptr;
+    EditorTooltipHost* m_tooltipHost = nullptr;
     bool m_copiedConfirmation = false;
     int m_flashGeneration = 0;
 };
