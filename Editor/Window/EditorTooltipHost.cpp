@@ -82,8 +82,8 @@ EditorTooltipHost::~EditorTooltipHost()
     if (m_clearWork)
         m_clearWork->cancel();
     // Controls under the pointer leave with the host, so no tooltip is left behind.
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-        m_controller.leave(it.key());
+    for (const QUuid& id : std::as_const(m_hovered))
+        m_controller.leave(id);
 }
 
 void EditorTooltipHost::setTopBar(QWidget* bar) { m_topBar = bar; }
@@ -95,13 +95,14 @@ QUuid EditorTooltipHost::idOf(QWidget* control)
         return *it;
     const QUuid id = QUuid::createUuid();
     m_ids.insert(control, id);
+    m_controls.insert(id, control);
     // A control removed under the pointer takes its tooltip with it.
     connect(control, &QObject::destroyed, this, [this](QObject* gone) {
         const QUuid id = m_ids.take(gone);
-        if (m_entries.remove(id) > 0) {
+        m_controls.remove(id);
+        if (m_hovered.remove(id))
             m_controller.leave(id);
-            reevaluate();
-        }
+        reevaluate();
     });
     return id;
 }
@@ -110,9 +111,9 @@ void EditorTooltipHost::track(QWidget* control, bool hovered)
 {
     const QUuid id = idOf(control);
     if (hovered) {
-        m_entries.insert(id, control);
+        m_hovered.insert(id);
         m_controller.enter(id);
-    } else if (m_entries.remove(id) > 0) {
+    } else if (m_hovered.remove(id)) {
         m_controller.leave(id);
     }
     reevaluate();
@@ -169,8 +170,8 @@ std::optional<EditorTooltipHost::Shown> EditorTooltipHost::current() const
     const auto& id = m_controller.shownId();
     if (!id)
         return std::nullopt;
-    const QPointer<QWidget> control = m_entries.value(*id);
-    if (!control)
+    const QPointer<QWidget> control = m_controls.value(*id);
+    if (!control || !control->isVisible())
         return std::nullopt;
     const QRect r(control->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0)), control->size());
     const QVariant shortcut = control->property(shortcutProperty);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -65,7 +66,8 @@ private:
     EditorTooltipController& m_controller;
     QPointer<QWidget> m_topBar;
     QHash<QObject*, QUuid> m_ids;              // every control seen, by its widget
-    QHash<QUuid, QPointer<QWidget>> m_entries; // the controls under the pointer
+    QHash<QUuid, QPointer<QWidget>> m_controls; // and back
+    QSet<QUuid> m_hovered;                      // the controls under the pointer
     std::optional<Shown> m_lastCurrent;
     std::optional<Shown> m_held;
     std::optional<Shown> m_drawn; // what is painted, also while it fades out
