@@ -245,8 +245,10 @@ void EditorColorSwatch::show(const QStringList& list)
         if (!self || !self->popover())
             return;
         EditorStylePopover* open = self->popover();
-        for (QWidget* child : open->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        for (QWidget* child : open->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            child->hide();
             child->deleteLater();
+        }
         self->fillPopover(*open);
         open->adjustSize();
     });
