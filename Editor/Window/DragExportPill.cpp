@@ -36,7 +36,7 @@ DragExportPill::DragExportPill(EditorViewModel& vm, QWidget* parent) : QWidget(p
     setToolTip(QStringLiteral("Drag into any app"));
     setAccessibleName(QStringLiteral("Drag me"));
     m_seams.writeTempImage = [](const QImage& image, const QDateTime& date) { return SaveService::writeTempImage(image, date); };
-    m_seams.exec = [](QDrag& drag) { return drag.exec(Qt::CopyAction, Qt::CopyAction); };
+    m_seams.exec = [](QDrag& drag, Qt::DropActions actions) { return drag.exec(actions, Qt::CopyAction); };
     m_seams.modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
     if (parent)
         parent->installEventFilter(this);
@@ -162,7 +162,7 @@ void DragExportPill::startDrag()
     }
     QPointer<DragExportPill> self(this);
     dragWillBegin();
-    const Qt::DropAction operation = m_seams.exec(drag);
+    const Qt::DropAction operation = m_seams.exec(drag, Qt::CopyAction);
     if (self)
         dragEnded(operation);
 }

@@ -30,8 +30,8 @@ public:
     struct Seams {
         // Writes the file handed over; nothing when it could not be written.
         std::function<std::optional<QString>(const QImage&, const QDateTime&)> writeTempImage;
-        // Runs the drag to its end and says what the target did.
-        std::function<Qt::DropAction(QDrag&)> exec;
+        // Runs the drag, offering `actions`, to its end and says what the target did.
+        std::function<Qt::DropAction(QDrag&, Qt::DropActions actions)> exec;
         std::function<Qt::KeyboardModifiers()> modifiers;
     };
     void setSeams(Seams seams);
