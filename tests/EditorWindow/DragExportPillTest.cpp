@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -38,6 +39,9 @@ class DragExportPillTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The handed-over files land in a folder of the test's own.
+        previousTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", scratch.path().toUtf8());
         EditorViewModelTestSupport::registerDefaults();
         vm = std::make_unique<EditorViewModel>(capture({300, 200}), Platform::Size(300, 200), QList<Annotation>());
         vm->setAnnotations({spanning(Kind::rectangle, {20, 20}, {120, 90}, 6)});
@@ -67,6 +71,7 @@ protected:
     }
     void TearDown() override
     {
+        qputenv("TMPDIR", previousTemp);
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -85,6 +90,8 @@ protected:
         moveOver();
     }
 
+    QTemporaryDir scratch;
+    QByteArray previousTemp;
     std::unique_ptr<EditorViewModel> vm;
     std::unique_ptr<QWidget> window;
     DragExportPill* pill = nullptr;
@@ -109,6 +116,7 @@ TEST_F(DragExportPillTest, TheDragCarriesAPrivateFileOfTheFlattenedImageNamedByT
     EXPECT_EQ(supported, Qt::CopyAction);
     EXPECT_EQ(preview, QSize(160, 107));
     const QFileInfo file(urls.first().toLocalFile());
+    EXPECT_TRUE(file.absoluteFilePath().startsWith(scratch.path()));
     EXPECT_EQ(file.suffix(), "png");
     // The template's own slash never becomes a folder.
     EXPECT_EQ(file.fileName(), FileNameFormatter::format(QStringLiteral("Edit %Y/%m"), QDateTime::currentDateTime()) + ".png");
