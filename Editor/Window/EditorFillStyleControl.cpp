@@ -121,12 +121,7 @@ void EditorFillStyleControl::fillPopover(EditorStylePopover& popover)
             p.drawText(r.adjusted(26 + 8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
         };
         row.isActive = [this, style] { return currentValue() == style; };
-        row.onHover = [this, style](bool inside) {
-            if (!inside)
-                return;
-            model().beginStylePreview();
-            model().previewFillStyle(style);
-        };
+        row.onHover = EditorStyleRow::previewOnEnter(model(), [style](EditorViewModel& vm) { vm.previewFillStyle(style); });
         row.onClick = [this, style] { choose(style); };
         list->addRow(new EditorStyleRow(28, std::move(row), list));
     }

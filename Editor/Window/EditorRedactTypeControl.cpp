@@ -105,12 +105,7 @@ void EditorRedactTypeControl::fillPopover(EditorStylePopover& popover)
             p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, editorToolShortcutHint(tool));
         };
         row.isActive = [this, tool] { return currentTool() == tool; };
-        row.onHover = [this, tool](bool inside) {
-            if (!inside)
-                return;
-            model().beginStylePreview();
-            model().previewRedactKind(kindOf(tool));
-        };
+        row.onHover = EditorStyleRow::previewOnEnter(model(), [tool](EditorViewModel& vm) { vm.previewRedactKind(kindOf(tool)); });
         row.onClick = [this, tool] { choose(tool); };
         list->addRow(new EditorStyleRow(26, std::move(row), list));
     }

@@ -182,12 +182,7 @@ void EditorSizeControl::fillPopover(EditorStylePopover& popover)
         EditorStyleRow::Behaviour row;
         row.paint = [this, i, value](QPainter& p, const QRectF& r) { paintRow(p, r, i, value); };
         row.isActive = [this, i] { return activeRow() == i; };
-        row.onHover = [this, width](bool inside) {
-            if (!inside)
-                return;
-            model().beginStylePreview();
-            model().previewWidth(width);
-        };
+        row.onHover = EditorStyleRow::previewOnEnter(model(), [width](EditorViewModel& vm) { vm.previewWidth(width); });
         row.onClick = [this, i] { chooseRow(i); };
         list->addRow(new EditorStyleRow(26, std::move(row), list));
     }

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Glyphs.h"
 #include "DesignSystem/Theme.h"
+#include "Editor/EditorViewModel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,6 +24,16 @@ void EditorStyleRow::activate()
 {
     if (m_behaviour.onClick)
         m_behaviour.onClick(); // may close the popover that holds the row
+}
+
+std::function<void(bool)> EditorStyleRow::previewOnEnter(EditorViewModel& vm, std::function<void(EditorViewModel&)> preview)
+{
+    return [&vm, preview = std::move(preview)](bool inside) {
+        if (!inside)
+            return;
+        vm.beginStylePreview();
+        preview(vm);
+    };
 }
 
 void EditorStyleRow::drawCheckmark(QPainter& painter, double right, double centreY)

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class EditorViewModel;
 class QPainter;
 
 // One row of a style popover's list: the value in force keeps an accent tint and a check mark
@@ -26,6 +27,10 @@ public:
     bool isActive() const { return m_behaviour.isActive && m_behaviour.isActive(); }
     // Runs the row's click, as a click or its key does.
     void activate();
+
+    // A row's hover: entering begins a preview (harmless while one runs) and shows the row's
+    // value; leaving the row does nothing by itself, so the next row's value replaces it.
+    static std::function<void(bool)> previewOnEnter(EditorViewModel& vm, std::function<void(EditorViewModel&)> preview);
 
     // The check mark of the value in force, its right edge at `right`.
     static void drawCheckmark(QPainter& painter, double right, double centreY);

@@ -188,12 +188,7 @@ void EditorTextStyleControl::fillPopover(EditorStylePopover& popover)
                        QFontMetricsF(Theme::Typography::caption()).elidedText(label, Qt::ElideRight, text.width()));
         };
         row.isActive = [this, style] { return currentValue() == style; };
-        row.onHover = [this, style](bool inside) {
-            if (!inside)
-                return;
-            model().beginStylePreview();
-            model().previewTextStyle(style);
-        };
+        row.onHover = EditorStyleRow::previewOnEnter(model(), [style](EditorViewModel& vm) { vm.previewTextStyle(style); });
         row.onClick = [this, style] { choose(style); };
         list->addRow(new EditorStyleRow(28, std::move(row), list));
     }

@@ -37,6 +37,17 @@ QFont chipFont()
     return font;
 }
 
+// A rounded shape filled, with a hairline border drawn just inside its edge.
+void fillWithHairline(QPainter& p, const QRectF& r, double radius, const QColor& fill, const QColor& border)
+{
+    QPainterPath body;
+    body.addRoundedRect(r, radius, radius);
+    p.fillPath(body, fill);
+    QPainterPath edge;
+    edge.addRoundedRect(r.adjusted(0.25, 0.25, -0.25, -0.25), radius - 0.25, radius - 0.25);
+    p.strokePath(edge, QPen(border, 0.5));
+}
+
 bool hasChip(const std::optional<QString>& shortcut) { return shortcut && !shortcut->isEmpty(); }
 
 QSizeF chipSize(const QString& text)
@@ -279,13 +290,7 @@ void EditorTooltipHost::paintEvent(QPaintEvent*)
         p.fillPath(layer, QColor(0, 0, 0, int(255 * 0.35 / (i * 3.0))));
     }
 
-    QPainterPath body;
-    body.addRoundedRect(bubble, 7, 7);
-    p.fillPath(body, QColor(0, 0, 0, int(255 * 0.9)));
-    QPainterPath border;
-    border.addRoundedRect(bubble.adjusted(0.25, 0.25, -0.25, -0.25), 6.75, 6.75);
-    p.setPen(QPen(QColor(255, 255, 255, int(255 * 0.12)), 0.5));
-    p.drawPath(border);
+    fillWithHairline(p, bubble, 7, QColor(0, 0, 0, int(255 * 0.9)), QColor(255, 255, 255, int(255 * 0.12)));
 
     const QFontMetricsF labelMetrics(labelFont());
     double x = bubble.left() + 9;
@@ -297,13 +302,7 @@ void EditorTooltipHost::paintEvent(QPaintEvent*)
         x = labelRect.right() + 6;
         const QSizeF size = chipSize(*m_drawn->shortcut);
         const QRectF chip(x, bubble.center().y() - size.height() / 2, size.width(), size.height());
-        QPainterPath chipPath;
-        chipPath.addRoundedRect(chip, 4, 4);
-        p.fillPath(chipPath, QColor(255, 255, 255, int(255 * 0.16)));
-        QPainterPath chipBorder;
-        chipBorder.addRoundedRect(chip.adjusted(0.25, 0.25, -0.25, -0.25), 3.75, 3.75);
-        p.setPen(QPen(QColor(255, 255, 255, int(255 * 0.18)), 0.5));
-        p.drawPath(chipBorder);
+        fillWithHairline(p, chip, 4, QColor(255, 255, 255, int(255 * 0.16)), QColor(255, 255, 255, int(255 * 0.18)));
         p.setFont(chipFont());
         p.setPen(QColor(255, 255, 255, int(255 * 0.95)));
         p.drawText(chip, Qt::AlignCenter, *m_drawn->shortcut);
