@@ -153,16 +153,19 @@ void DragExportPill::startDrag()
     data->setUrls({QUrl::fromLocalFile(*file)});
     data->setImageData(image);
     OwnDrag::mark(*data);
-    QDrag drag(this);
-    drag.setMimeData(data);
+    // Owned by the pill, so a pill gone during the drag takes it along.
+    QPointer<QDrag> drag = new QDrag(this);
+    drag->setMimeData(data);
     const QSize preview = previewSize(image.size());
     if (!preview.isEmpty()) {
-        drag.setPixmap(QPixmap::fromImage(image.scaled(preview, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-        drag.setHotSpot(QPoint(preview.width() / 2, preview.height() / 2));
+        drag->setPixmap(QPixmap::fromImage(image.scaled(preview, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        drag->setHotSpot(QPoint(preview.width() / 2, preview.height() / 2));
     }
     QPointer<DragExportPill> self(this);
     dragWillBegin();
-    const Qt::DropAction operation = m_seams.exec(drag, Qt::CopyAction);
+    const Qt::DropAction operation = m_seams.exec(*drag, Qt::CopyAction);
+    if (drag)
+        drag->deleteLater();
     if (self)
         dragEnded(operation);
 }

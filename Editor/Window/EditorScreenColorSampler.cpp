@@ -6,8 +6,9 @@
 #include <QPainter>
 #include <QScreen>
 
-EditorScreenColorSampler::EditorScreenColorSampler(QImage still, QRect area, std::function<void(std::optional<QColor>)> done)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint),
+EditorScreenColorSampler::EditorScreenColorSampler(QImage still, QRect area, std::function<void(std::optional<QColor>)> done,
+                                                   QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint),
       m_still(std::move(still)), m_done(std::move(done))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -28,7 +29,7 @@ void EditorScreenColorSampler::pick(QWidget* context, std::function<void(std::op
         done(std::nullopt);
         return;
     }
-    auto* sampler = new EditorScreenColorSampler(still, area, std::move(done)); // deletes itself on close
+    auto* sampler = new EditorScreenColorSampler(still, area, std::move(done), context); // deletes itself on close
     sampler->show();
     sampler->activateWindow();
     sampler->grabKeyboard();

@@ -22,7 +22,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    EditorScreenColorSampler(QImage still, QRect area, std::function<void(std::optional<QColor>)> done);
+    EditorScreenColorSampler(QImage still, QRect area, std::function<void(std::optional<QColor>)> done, QWidget* owner);
     void finish(std::optional<QColor> color);
 
     QImage m_still;

@@ -1,5 +1,6 @@
 #include "Editor/Window/MeasureHintPresenter.h"
 
+#include "Editor/Canvas/AnnotationCanvasView.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Window/MeasureHintCard.h"
 #include "Platform/DefaultsStore.h"
@@ -29,8 +30,9 @@ void MeasureHintPresenter::refresh()
         m_card = nullptr;
         card->hide();
         card->deleteLater();
-        // The canvas below takes the keys and shows its own cursor again.
-        m_area.setFocus(Qt::OtherFocusReason);
+        // The canvas below takes the keys again.
+        if (auto* canvas = m_area.findChild<AnnotationCanvasView*>())
+            canvas->setFocus(Qt::OtherFocusReason);
         return;
     }
     m_card = new MeasureHintCard([] { Preferences::shared().defaults().set(PreferenceKeys::measureHintSeen, true); }, &m_area);
