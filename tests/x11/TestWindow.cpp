@@ -78,3 +78,27 @@ void TestWindow::sync()
 {
     std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
 }
+
+void TestWindow::watchPresses()
+{
+    const quint32 mask = XCB_EVENT_MASK_BUTTON_PRESS;
+    xcb_change_window_attributes(m_conn, m_window, XCB_CW_EVENT_MASK, &mask);
+    sync();
+}
+
+bool TestWindow::pressed()
+{
+    while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
+        if ((e->response_type & 0x7F) == XCB_BUTTON_PRESS
+            && reinterpret_cast<xcb_button_press_event_t*>(e)->event == m_window)
+            m_pressed = true;
+        std::free(e);
+    }
+    return m_pressed;
+}
+
+void TestWindow::forgetPresses()
+{
+    pressed();
+    m_pressed = false;
+}

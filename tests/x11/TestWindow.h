@@ -28,6 +28,11 @@ public:
     void setBackground(QRgb colour);
     // Round trip: everything asked so far has been done by the server.
     void sync();
+    // From now on a button press on the window is noted; pressed() drains the connection's
+    // events (so only one window of a connection should be watched) and tells whether one came.
+    void watchPresses();
+    bool pressed();
+    void forgetPresses();
 
 private:
     quint32 atom(const char* name);
@@ -35,4 +40,5 @@ private:
     xcb_connection_t* m_conn;
     quint32 m_window = 0;
     quint32 m_gc = 0;
+    bool m_pressed = false;
 };
