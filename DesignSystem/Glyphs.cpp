@@ -287,8 +287,6 @@ GlyphShape chevronLeft() { return chevron(-1); }
 
 GlyphShape chevronRight() { return chevron(1); }
 
-GlyphShape chevronDown() { return {polyline({{-8, -2.5}, {0, 4.5}, {8, -2.5}}), {}}; }
-
 GlyphShape plus()
 {
     GlyphShape g;
@@ -775,7 +773,6 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("info.circle.fill"), &infoCircleFill},
         {QStringLiteral("highlighter"), &highlighter},
         {QStringLiteral("eraser.line.dashed"), &eraserLineDashed},
-        {QStringLiteral("chevron.down"), &chevronDown},
         {QStringLiteral("eyedropper"), &eyedropper},
         {QStringLiteral("star"), &star},
         {QStringLiteral("1.circle"), &oneCircle},

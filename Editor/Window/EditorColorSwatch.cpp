@@ -184,6 +184,10 @@ EditorStyleList* swatchGrid(EditorColorSwatch& control, int count, bool favorite
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(4); // 26-point columns 8 apart, in 30-point hit circles
     grid->setVerticalSpacing(4);
+    // Five fixed columns, also when a row is short, the grid centred.
+    for (int column = 0; column < 5; ++column)
+        grid->setColumnMinimumWidth(column, 30);
+    grid->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (int i = 0; i < count; ++i)
         grid->addWidget(new SwatchButton(control, [hexAt, i] { return hexAt(i); }, favorite, holder), i / 5, i % 5);
     list->addRow(holder);
