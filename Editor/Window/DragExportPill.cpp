@@ -1,5 +1,6 @@
 #include "Editor/Window/DragExportPill.h"
 
+#include "DesignSystem/ReduceMotion.h"
 #include "DesignSystem/Theme.h"
 #include "Editor/EditorViewModel.h"
 #include "Platform/NotificationCenter.h"
@@ -215,6 +216,10 @@ void DragExportPill::fadeWindow(double to, int ms)
         return;
     if (m_fade)
         m_fade->stop();
+    if (ReduceMotion::enabled()) {
+        w->setWindowOpacity(to);
+        return;
+    }
     auto* fade = new QVariantAnimation(this);
     m_fade = fade;
     fade->setDuration(ms);
