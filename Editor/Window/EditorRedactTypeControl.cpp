@@ -1,6 +1,7 @@
 #include "Editor/Window/EditorRedactTypeControl.h"
 
 #include "DesignSystem/Theme.h"
+#include "DesignSystem/ToolGlyph.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Window/EditorStyleList.h"
 #include "Editor/Window/EditorStylePopover.h"
@@ -10,40 +11,8 @@
 #include "Settings/Preferences.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
-
-// Until the palette's glyphs are installed: a grid of tiles for pixelate, soft rings for blur.
-void plainToolGlyph(QPainter& p, EditorTool tool, const QRectF& frame, const QColor& ink)
-{
-    const QRectF r = frame.adjusted(frame.width() * 0.15, frame.height() * 0.15, -frame.width() * 0.15, -frame.height() * 0.15);
-    if (tool == EditorTool::pixelate) {
-        const double cell = r.width() / 3;
-        for (int row = 0; row < 3; ++row) {
-            for (int col = 0; col < 3; ++col) {
-                QColor c = ink;
-                c.setAlphaF((row + col) % 2 == 0 ? 1.0f : 0.45f);
-                p.fillRect(QRectF(r.left() + col * cell, r.top() + row * cell, cell - 0.8, cell - 0.8), c);
-            }
-        }
-        return;
-    }
-    for (int i = 0; i < 3; ++i) {
-        QColor c = ink;
-        c.setAlphaF(1.0f - 0.3f * float(i));
-        p.setPen(QPen(c, 1.5));
-        const double grow = i * r.width() / 6;
-        p.drawEllipse(QRectF(r.center(), QSizeF()).adjusted(-r.width() / 6 - grow, -r.width() / 6 - grow,
-                                                            r.width() / 6 + grow, r.width() / 6 + grow));
-    }
-}
-
-EditorRedactTypeControl::ToolGlyphPainter& toolGlyphPainter()
-{
-    static EditorRedactTypeControl::ToolGlyphPainter painter = &plainToolGlyph;
-    return painter;
-}
 
 Annotation::Kind kindOf(EditorTool tool) { return tool == EditorTool::blur ? Annotation::Kind::blur : Annotation::Kind::pixelate; }
 
@@ -52,11 +21,6 @@ Annotation::Kind kindOf(EditorTool tool) { return tool == EditorTool::blur ? Ann
 EditorRedactTypeControl::EditorRedactTypeControl(EditorViewModel& vm, QWidget* parent)
     : EditorStyleButton(vm, QSize(34, 30), QStringLiteral("Pixelate or Blur"), {}, parent)
 {
-}
-
-void EditorRedactTypeControl::setToolGlyphPainter(ToolGlyphPainter painter)
-{
-    toolGlyphPainter() = painter ? std::move(painter) : ToolGlyphPainter(&plainToolGlyph);
 }
 
 Annotation::Kind EditorRedactTypeControl::currentKind() const
@@ -87,7 +51,7 @@ void EditorRedactTypeControl::choose(EditorTool tool)
 
 void EditorRedactTypeControl::paintGlyph(QPainter& p, const QRectF& glyph)
 {
-    toolGlyphPainter()(p, currentTool(), glyph, Theme::Colors::textPrimary().current());
+    ToolGlyph::paint(p, currentTool(), glyph.center(), Theme::Colors::textPrimary().current());
 }
 
 void EditorRedactTypeControl::fillPopover(EditorStylePopover& popover)
@@ -96,7 +60,7 @@ void EditorRedactTypeControl::fillPopover(EditorStylePopover& popover)
     for (const EditorTool tool : {EditorTool::pixelate, EditorTool::blur}) {
         EditorStyleRow::Behaviour row;
         row.paint = [tool](QPainter& p, const QRectF& r) {
-            toolGlyphPainter()(p, tool, QRectF(r.left(), r.center().y() - 12, 24, 24), Theme::Colors::textPrimary().current());
+            ToolGlyph::paint(p, tool, QPointF(r.left() + 12, r.center().y()), Theme::Colors::textPrimary().current());
             p.setFont(Theme::Typography::body());
             p.setPen(Theme::Colors::textPrimary().current());
             p.drawText(r.adjusted(24 + 8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, editorToolLabel(tool));

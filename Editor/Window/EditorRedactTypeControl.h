@@ -4,8 +4,6 @@
 #include "Editor/Window/EditorStyleButton.h"
 #include "Models/EditorTool.h"
 
-#include <functional>
-
 // Pixelate or blur. With redactions among the restyle targets a row restyles them (one undo
 // step on a click, the choice remembered, the tool switched between the two redaction tools);
 // without, a click makes that redaction tool current.
@@ -13,10 +11,6 @@ class EditorRedactTypeControl : public EditorStyleButton {
     Q_OBJECT
 public:
     explicit EditorRedactTypeControl(EditorViewModel& vm, QWidget* parent = nullptr);
-
-    // Draws a tool's icon in a frame; the palette's tool glyphs are installed here.
-    using ToolGlyphPainter = std::function<void(QPainter&, EditorTool, const QRectF&, const QColor&)>;
-    static void setToolGlyphPainter(ToolGlyphPainter painter);
 
     // The kind the face and the check mark show: the one from before a running preview.
     Annotation::Kind currentKind() const;

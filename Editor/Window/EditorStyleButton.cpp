@@ -3,10 +3,10 @@
 #include "DesignSystem/Glyphs.h"
 #include "DesignSystem/Theme.h"
 #include "Editor/EditorViewModel.h"
+#include "Editor/Window/EditorBarPainting.h"
 #include "Editor/Window/EditorStylePopover.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 
@@ -71,18 +71,19 @@ void EditorStyleButton::setShowPopover(bool shown)
     emit popoverShownChanged(shown);
 }
 
+void EditorStyleButton::hideEvent(QHideEvent* event)
+{
+    // A control the palette takes away closes its popover with it.
+    HoverButton::hideEvent(event);
+    setShowPopover(false);
+}
+
 void EditorStyleButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    if (highlight() > 0) {
-        QPainterPath hover;
-        hover.addRoundedRect(bounds, 6, 6);
-        QColor fill = Theme::Colors::textPrimary().current();
-        fill.setAlphaF(0.12f * float(highlight()));
-        p.fillPath(hover, fill);
-    }
+    EditorBarPainting::hover(p, bounds, highlight());
     const QSizeF glyph = glyphSize();
     const double width = glyph.width() + glyphSpacing() + chevronSize;
     const double left = bounds.center().x() - width / 2;

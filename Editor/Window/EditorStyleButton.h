@@ -40,6 +40,7 @@ protected:
     virtual void fillPopover(EditorStylePopover& popover) = 0;
 
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     EditorViewModel& m_vm;

@@ -6,11 +6,14 @@
 
 class AnnotationCanvasView;
 class DragExportPill;
+class EditorActionBar;
 class EditorBar;
 class EditorCanvasArea;
 class EditorOutputFlows;
 class EditorShortcuts;
 class EditorTooltipHost;
+class EditorTitleBarActions;
+class EditorToolPalette;
 class EditorViewModel;
 class MeasureHintPresenter;
 
@@ -18,7 +21,7 @@ class MeasureHintPresenter;
 // title-bar actions, the window buttons over its leading 78 points), the canvas area and the
 // action bar. It carries the window-wide chords and the save, copy and commit flows, and
 // installs the flows' hooks on the view model. The palette, the title-bar actions and the
-// action bar's controls go into the slots the bars keep for them.
+// action bar's controls sit in the slots the bars keep for them.
 class EditorView : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +43,9 @@ public:
     DragExportPill& dragExportPill() const { return *m_dragExportPill; }
     EditorTooltipHost& tooltipHost() const { return *m_tooltipHost; }
     MeasureHintPresenter& measureHint() const { return *m_measureHint; }
+    EditorToolPalette& toolPalette() const { return *m_palette; }
+    EditorTitleBarActions& titleBarActions() const { return *m_titleActions; }
+    EditorActionBar& actionBarControls() const { return *m_actionControls; }
 
     // True for a moment after a copy that keeps the editor open; the action bar confirms it.
     bool copiedConfirmation() const { return m_copiedConfirmation; }
@@ -66,6 +72,9 @@ private:
     DragExportPill* m_dragExportPill = nullptr;
     MeasureHintPresenter* m_measureHint = nullptr;
     EditorTooltipHost* m_tooltipHost = nullptr;
+    EditorToolPalette* m_palette = nullptr;
+    EditorTitleBarActions* m_titleActions = nullptr;
+    EditorActionBar* m_actionControls = nullptr;
     bool m_copiedConfirmation = false;
     int m_flashGeneration = 0;
 };
