@@ -808,6 +808,14 @@ GlyphShape rotateRight()
     return g;
 }
 
+// The same turn the other way.
+GlyphShape rotateLeft()
+{
+    const QTransform mirror = QTransform().scale(-1, 1);
+    const GlyphShape right = rotateRight();
+    return {mirror.map(right.line), mirror.map(right.fill)};
+}
+
 GlyphShape docOnDoc()
 {
     GlyphShape g;
@@ -882,6 +890,7 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("chevron.down"), &chevronDown},
         {QStringLiteral("pencil"), &pencil},
         {QStringLiteral("pin.fill"), &pinFill},
+        {QStringLiteral("rotate.left"), &rotateLeft},
         {QStringLiteral("snowflake"), &snowflake},
         {QStringLiteral("plus"), &plus},
         {QStringLiteral("minus"), &minus},
