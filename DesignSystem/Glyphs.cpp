@@ -673,6 +673,50 @@ GlyphShape eraserLineDashed()
     return g;
 }
 
+GlyphShape eyedropper()
+{
+    // A pipette lying from the lower left to the upper right: bulb, collar and tube.
+    GlyphShape g;
+    g.fill = united({circle(QPointF(6, -6), 3.5), QTransform().translate(3.2, -3.2).rotate(45).map(roundedRect(QRectF(-1, -4, 2, 8), 1))});
+    g.line.addPath(polyline({{2.5, -2.5}, {-7, 7}}));
+    return g;
+}
+
+GlyphShape star()
+{
+    GlyphShape g;
+    QPolygonF points;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? 9.5 : 4;
+        const double a = qDegreesToRadians(-90.0 + 36.0 * i);
+        points << QPointF(r * std::cos(a), r * std::sin(a) + 0.8);
+    }
+    points << points.first();
+    g.line.addPolygon(points);
+    return g;
+}
+
+// A ring with a digit in it, the digit drawn as strokes.
+GlyphShape numberCircle(int digit)
+{
+    GlyphShape g;
+    g.line.addEllipse(QPointF(0, 0), 9, 9);
+    if (digit == 1) {
+        g.line.addPath(polyline({{-2, -2.5}, {0.5, -4.5}, {0.5, 4.5}}));
+    } else {
+        QPainterPath two;
+        two.moveTo(-3, -2);
+        two.cubicTo(-3, -6, 3.5, -6, 3.2, -2);
+        two.cubicTo(3, 0.5, -3, 2.5, -3.2, 4.5);
+        two.lineTo(3.5, 4.5);
+        g.line.addPath(two);
+    }
+    return g;
+}
+
+GlyphShape oneCircle() { return numberCircle(1); }
+
+GlyphShape twoCircle() { return numberCircle(2); }
 
 // The editor's bars and palette.
 
@@ -957,6 +1001,10 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("pencil.tip.crop.circle"), &pencilTipCropCircle},
         {QStringLiteral("checkmark.circle"), &checkmarkCircle},
         {QStringLiteral("square.and.arrow.down"), &squareAndArrowDown},
+        {QStringLiteral("eyedropper"), &eyedropper},
+        {QStringLiteral("star"), &star},
+        {QStringLiteral("1.circle"), &oneCircle},
+        {QStringLiteral("2.circle"), &twoCircle},
         {QStringLiteral("cursorarrow"), &cursorarrow},
         {QStringLiteral("crop"), &crop},
         {QStringLiteral("scribble.variable"), &scribbleVariable},
