@@ -11,7 +11,6 @@
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
-#include "App/StandIns/SpacePeekStandIn.h"
 #include "App/StandIns/StandInLog.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
@@ -30,6 +29,7 @@
 #include "Platform/SoftwareUpdater.h"
 #include "QuickAccess/Cards/QtSaveFolderPrompt.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
+#include "QuickAccess/Peek/SpacePeekController.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/Pages/SettingsView.h"
 #include "Utilities/ClipboardService.h"
@@ -90,7 +90,6 @@ struct CaptureStack::Parts {
     EditorWindowManager editors{EditorWindowEnvironment::system()}; // before the cards, which open it
     QtSaveFolderPrompt folderPrompt;
     QuickAccessController quickAccess;
-    SpacePeekStandIn peek;
     FirstRunWindowsStandIn firstRun;
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
@@ -106,7 +105,7 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     toasts.environment().playToastSound = [] { CaptureEffects::playToastIfEnabled(); };
     toasts.environment().registerOwnWindow = [](QWidget& window) { CaptureChrome::registerWindow(&window); };
     s.toasts = &toasts;
-    s.peek = &m_parts->peek;
+    s.peek = &SpacePeekController::shared();
     s.editors = &m_parts->editors;
     s.history = &CaptureHistoryStore::shared();
     s.firstRun = &m_parts->firstRun;
@@ -193,7 +192,7 @@ CardEnvironment CaptureStack::cardEnvironment()
     env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
     // Pinned windows are not built yet.
     env.pin = [](const QImage&, double, std::optional<DisplayId>) { logStandInOnce(QStringLiteral("pinning a capture")); };
-    // The Space-bar peek is a stand-in still: nothing to arm.
+    env.peek = &SpacePeekController::shared();
     return env;
 }
 

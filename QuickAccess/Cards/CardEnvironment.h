@@ -19,6 +19,7 @@
 class EditorWindowManagerInterface;
 class QWidget;
 class SaveFolderPrompt;
+class SpacePeekPresenter;
 class ToastScheduler;
 struct ToastContent;
 
@@ -76,9 +77,8 @@ struct CardEnvironment {
     EditorWindowManagerInterface* editors = nullptr;
     // Pins a card's picture on screen, on that display.
     std::function<void(const QImage&, double pixelScale, std::optional<DisplayId>)> pin;
-    std::function<void()> armPeek;
-    std::function<void()> disarmPeek;
-    std::function<void()> dismissPeek;
+    // The Space-bar peek the controller arms while a card is hovered; none: no peek.
+    SpacePeekPresenter* peek = nullptr;
 
     static CardEnvironment system();
 };

@@ -71,6 +71,8 @@ QuickAccessController::~QuickAccessController()
         cancelAllTimers(*host);
     m_hosts.clear();
     refreshMouseMonitors(); // no pile is left: the pointer goes unwatched
+    if (m_env.peek)
+        m_env.peek->forget(*this);
 }
 
 // --- settings ---

@@ -8,6 +8,8 @@
 #include "QuickAccess/Cards/QuickAccessLayout.h"
 #include "QuickAccess/Cards/RestorePillPanel.h"
 #include "QuickAccess/QuickAccessInterface.h"
+#include "QuickAccess/SpacePeekSource.h"
+#include "QuickAccess/Toasts/ToastScheduler.h"
 
 #include <QFuture>
 #include <QHash>
@@ -37,7 +39,7 @@ class GlobalPointer;
 // display: one pile host (a floating panel) per display, with the countdowns that close the
 // cards, and one spare host built ahead of time. Made once by the composition root and kept
 // for the process. Main thread only.
-class QuickAccessController : public QObject, public QuickAccessInterface {
+class QuickAccessController : public QObject, public QuickAccessInterface, public SpacePeekSource {
     Q_OBJECT
 public:
     using CountdownHold = QuickAccessInterface::CountdownHold;
@@ -88,6 +90,14 @@ public:
     void refreshTimersForPreferenceChange();
     // The displays changed: every pile is fitted to its display again, or moved off a gone one.
     void screenParametersChanged();
+
+    // The Space-bar peek: Space over a hovered card, or Quick Look from its menu (again on the
+    // same card closes it).
+    void spacePeekShow() override;
+    void spacePeekDismissed() override;
+    void quickLookCard(const QUuid& cardID);
+    const std::optional<QUuid>& peekingCardID() const { return m_peekingCardID; }
+    static constexpr double peekPollInterval = 1.0 / 30;
 
     // State, for the card views and for tests.
     const std::map<DisplayId, HostPtr>& hosts() const { return m_hosts; }
@@ -179,6 +189,20 @@ private:
     // A card that goes is no longer hovered or peeked at.
     void letGoOfPointer(const QUuid& cardID);
 
+    // The Space-bar peek (QuickAccessControllerPeek.cpp).
+    void armPeek();
+    void disarmPeek();
+    void dismissPeek();
+    // The display a card's peek covers; none when no pile holds the card.
+    std::optional<Display> peekDisplay(const PileHost& host) const;
+    void beginPeek(const QUuid& cardID, PileHost& host);
+    void showPeek(const QUuid& cardID, const HostPtr& host, bool isSwap, bool spaceDriven);
+    void startPeekPoll();
+    void schedulePeekPoll();
+    void peekPollTick();
+    void stopPeekPoll();
+    void peekEnded();
+
     // Countdowns.
     bool isHeld(const CaptureCard& card, const PileHost& host) const;
     void armTimer(CaptureCard& card, PileHost& host);
@@ -229,6 +253,8 @@ private:
     QSet<QUuid> m_frozenCards;
     std::optional<QUuid> m_hoveredCardID;
     std::optional<QUuid> m_peekingCardID;
+    std::shared_ptr<ToastScheduler::Work> m_peekPoll;
+    std::optional<Platform::Point> m_lastPeekMouse;
     std::optional<QUuid> m_menuCardID;
     QPointer<QMenu> m_openCardMenu;
     QHash<QUuid, QFuture<std::optional<QString>>> m_pendingCaptureSaves;

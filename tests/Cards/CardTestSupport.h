@@ -10,6 +10,7 @@
 #include "QuickAccess/Cards/PileHost.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
 #include "QuickAccess/Cards/SaveFolderPrompt.h"
+#include "QuickAccess/SpacePeekSource.h"
 #include "QuickAccess/ToastContent.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
@@ -71,6 +72,73 @@ struct FakeCardEditors : EditorWindowManagerInterface {
     }
 };
 
+// A Space-bar peek that records what its sources ask and closes like the real one: fields
+// cleared before the presenting source hears of it.
+struct FakePeekPresenter : SpacePeekPresenter {
+    int arms = 0;
+    int disarms = 0;
+    int dismissals = 0;
+    SpacePeekSource* armed = nullptr;
+    SpacePeekSource* presenting = nullptr;
+    struct Shown {
+        SpacePeekContent content;
+        DisplayId display;
+        bool spaceDriven;
+    };
+    std::vector<Shown> shows;
+    std::vector<SpacePeekContent> swaps;
+
+    void arm(SpacePeekSource& source) override
+    {
+        ++arms;
+        armed = &source;
+    }
+    void disarm(SpacePeekSource& source) override
+    {
+        ++disarms;
+        if (armed == &source)
+            armed = nullptr;
+    }
+    void show(const SpacePeekContent& content, const Platform::DisplayInfo& display, SpacePeekSource& source,
+              bool spaceDriven) override
+    {
+        dismiss();
+        presenting = &source;
+        shows.push_back({content, display.id, spaceDriven});
+    }
+    void swap(const SpacePeekContent& content) override
+    {
+        if (presenting)
+            swaps.push_back(content);
+    }
+    bool isShowing() const override { return presenting != nullptr; }
+    void dismiss() override
+    {
+        if (!presenting)
+            return;
+        ++dismissals;
+        std::exchange(presenting, nullptr)->spacePeekDismissed();
+    }
+    void dismiss(SpacePeekSource& source) override
+    {
+        if (presenting == &source)
+            dismiss();
+    }
+    void forget(SpacePeekSource& source) override
+    {
+        if (presenting == &source)
+            presenting = nullptr;
+        if (armed == &source)
+            armed = nullptr;
+    }
+    // The user presses Space.
+    void pressSpace()
+    {
+        if (!presenting && armed)
+            armed->spacePeekShow();
+    }
+};
+
 // The first save's folder prompt, answered by the test.
 struct FakeFolderPrompt : SaveFolderPrompt {
     std::vector<std::function<void(const std::optional<QString>&)>> waiting;
@@ -111,9 +179,7 @@ struct CardRig {
     int saves = 0;
     QImage lastSaved;
     FakeCardEditors editors;
-    int disarms = 0;
-    int arms = 0;
-    int dismissedPeeks = 0;
+    FakePeekPresenter peek;
 
     std::vector<QString> revealed;
     std::vector<QImage> copiedImages;
@@ -198,9 +264,7 @@ struct CardRig {
         env.pin = [this](const QImage& image, double scale, std::optional<DisplayId> d) { pinned.push_back({image, scale, d}); };
         env.isCapturing = [this] { return capturing; };
         env.editors = &editors;
-        env.disarmPeek = [this] { ++disarms; };
-        env.armPeek = [this] { ++arms; };
-        env.dismissPeek = [this] { ++dismissedPeeks; };
+        env.peek = &peek;
         return env;
     }
 
