@@ -11,7 +11,6 @@
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
-#include "App/StandIns/StandInLog.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
@@ -30,6 +29,7 @@
 #include "QuickAccess/Cards/QtSaveFolderPrompt.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
 #include "QuickAccess/Peek/SpacePeekController.h"
+#include "QuickAccess/Pins/PinController.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/Pages/SettingsView.h"
 #include "Utilities/ClipboardService.h"
@@ -78,18 +78,32 @@ std::optional<DisplayId> displayUnderPointer()
 } // namespace
 
 struct CaptureStack::Parts {
-    explicit Parts(CardEnvironment cards) : quickAccess(opening(std::move(cards), editors, folderPrompt)) {}
+    explicit Parts(CardEnvironment cards)
+        : quickAccess(opening(std::move(cards), editors, folderPrompt)), pins(pinning(quickAccess, editors))
+    {
+    }
     static CardEnvironment opening(CardEnvironment cards, EditorWindowManagerInterface& editors, SaveFolderPrompt& prompt)
     {
         cards.editors = &editors;
         cards.folderPrompt = &prompt;
         return cards;
     }
+    static PinController::Environment pinning(QuickAccessInterface& quickAccess, EditorWindowManagerInterface& editors)
+    {
+        PinController::Environment env = PinController::Environment::system();
+        env.quickAccess = &quickAccess;
+        env.editors = &editors;
+        env.recordHistory = [](const CaptureResult& result) {
+            CaptureHistoryStore::shared().record(result, std::nullopt, std::nullopt);
+        };
+        return env;
+    }
 
     UpdateAlerts updateAlerts;
     EditorWindowManager editors{EditorWindowEnvironment::system()}; // before the cards, which open it
     QtSaveFolderPrompt folderPrompt;
     QuickAccessController quickAccess;
+    PinController pins;
     FirstRunWindowsStandIn firstRun;
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
@@ -190,8 +204,9 @@ CardEnvironment CaptureStack::cardEnvironment()
 {
     CardEnvironment env = CardEnvironment::system();
     env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
-    // Pinned windows are not built yet.
-    env.pin = [](const QImage&, double, std::optional<DisplayId>) { logStandInOnce(QStringLiteral("pinning a capture")); };
+    env.pin = [this](const QImage& image, double pixelScale, std::optional<DisplayId> display) {
+        m_parts->pins.pin(image, pixelScale, display);
+    };
     env.peek = &SpacePeekController::shared();
     return env;
 }
