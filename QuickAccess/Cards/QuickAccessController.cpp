@@ -408,9 +408,12 @@ void QuickAccessController::rehome(const HostPtr& host, const Display& d)
             foldHost(host, it->second, d);
             return;
         }
-        m_hosts.erase(host->displayID);
-        host->displayID = newID;
-        m_hosts[newID] = host;
+        // A tucked pile's restore pill goes with it.
+        if (auto pill = m_restorePills.extract(host->displayID); !pill.empty()) {
+            pill.key() = newID;
+            m_restorePills.insert(std::move(pill));
+        }
+        rekey(host, newID);
     }
     applyScale(*host, d);
     host->pile().softCap = maxVisibleCards(d);
@@ -424,6 +427,9 @@ void QuickAccessController::rehome(const HostPtr& host, const Display& d)
 void QuickAccessController::foldHost(const HostPtr& source, const HostPtr& target, const Display& d)
 {
     m_hosts.erase(source->displayID);
+    // A removed display's pill goes with its pile; the target's own pill stands for both.
+    const bool hadPill = restorePill(source->displayID) != nullptr;
+    removeRestorePill(source->displayID);
     applyScale(*target, d);
     target->pile().softCap = maxVisibleCards(d);
     for (auto it = source->timers.cbegin(); it != source->timers.cend(); ++it) {
@@ -446,6 +452,8 @@ void QuickAccessController::foldHost(const HostPtr& source, const HostPtr& targe
     sizeAndPlace(*target, int(target->pile().cards().size()), d);
     if (!m_columnsHidden)
         target->panel().orderFront();
+    else if (hadPill && !restorePill(target->displayID))
+        showRestorePill(target->displayID, d);
 }
 
 void QuickAccessController::repositionForPreferenceChange()
@@ -460,5 +468,15 @@ void QuickAccessController::repositionForPreferenceChange()
             continue;
         if (const auto d = displayOf(*host))
             sizeAndPlace(*host, n, *d);
+    }
+    // Tucked piles: their pills go to the new corner's edge, pointing the new way.
+    if (m_columnsHidden) {
+        std::vector<DisplayId> pills;
+        for (const auto& [id, pill] : m_restorePills)
+            pills.push_back(id);
+        for (const DisplayId id : pills) {
+            if (const auto d = display(id) ? display(id) : primaryDisplay())
+                showRestorePill(id, *d);
+        }
     }
 }

@@ -56,6 +56,10 @@ public:
     static constexpr double prewarmDelay = 1.0;
     static constexpr double prewarmAfterUse = 2.0;
     static constexpr double rehomeAgain = 0.35;
+    // How long the pointer stays on a display before the piles follow it there.
+    static constexpr double followDwell = 0.12;
+    static constexpr double followFadeOut = 0.08;
+    static constexpr double followFadeIn = 0.12;
 
     explicit QuickAccessController(CardEnvironment environment, QObject* parent = nullptr);
     ~QuickAccessController() override;
@@ -100,6 +104,7 @@ public:
     static constexpr double peekPollInterval = 1.0 / 30;
 
     // State, for the card views and for tests.
+    std::optional<DisplayId> pendingRelocationTarget() const;
     const std::map<DisplayId, HostPtr>& hosts() const { return m_hosts; }
     PileHost* host(DisplayId display) const;
     PileHost* hostForCard(const QUuid& cardID) const;
@@ -246,6 +251,15 @@ private:
     void foldHost(const HostPtr& source, const HostPtr& target, const Display& display);
     void repositionForPreferenceChange();
 
+    // Following the pointer across displays (QuickAccessControllerFollow.cpp).
+    std::optional<Display> displayStrictlyUnderPointer() const;
+    void mouseDidMove();
+    void cancelPendingRelocation();
+    void relocatePiles(const Display& display, DisplayId targetID);
+    void movePanel(const HostPtr& host, const Display& display);
+    void finishPanelMove(DisplayId id);
+    void rekey(const HostPtr& host, DisplayId newID);
+
     CardEnvironment m_env;
     Platform::DefaultsStore* m_defaults;
     std::map<DisplayId, HostPtr> m_hosts;
@@ -274,6 +288,11 @@ private:
     // Counts tucks and restores: a delayed step of an earlier one does nothing.
     int m_tuckGeneration = 0;
     int m_pointerObserver = 0;
+    struct PendingRelocation {
+        std::shared_ptr<ToastScheduler::Work> work;
+        DisplayId target = 0;
+    };
+    std::optional<PendingRelocation> m_pendingRelocation;
     // Every host built, also those only delayed work still holds: all are retired at quit.
     std::vector<std::weak_ptr<PileHost>> m_builtHosts;
     std::set<CountdownHold> m_countdownHolds;

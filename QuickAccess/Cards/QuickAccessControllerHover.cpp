@@ -33,12 +33,15 @@ void QuickAccessController::refreshMouseMonitors()
         m_pointerObserver = pointer->addObserver([self] {
             if (self)
                 self->refreshPointerRouting();
+            if (self)
+                self->mouseDidMove();
         });
         return;
     }
     if (m_pointerObserver && pointer)
         pointer->removeObserver(m_pointerObserver);
     m_pointerObserver = 0;
+    cancelPendingRelocation();
 }
 
 void QuickAccessController::refreshPointerRouting()
