@@ -316,6 +316,7 @@ int QuickAccessController::maxVisibleCards(const Display& d)
 
 void QuickAccessController::sizeAndPlace(PileHost& host, int count, const Display& d)
 {
+    stopCornerGlide(host.panel()); // this frame is the newer word
     const auto frame = QuickAccessLayout::panelFrame(count, corner(), d.visibleFrame, QuickAccessLayout::scale(d));
     if (!frame)
         return;
@@ -466,8 +467,12 @@ void QuickAccessController::repositionForPreferenceChange()
         const int n = int(host->pile().cards().size());
         if (n == 0)
             continue;
-        if (const auto d = displayOf(*host))
-            sizeAndPlace(*host, n, *d);
+        if (const auto d = displayOf(*host)) {
+            if (reduceMotion() || !host->panel().hasFrame())
+                sizeAndPlace(*host, n, *d);
+            else
+                glideToCorner(host, n, *d);
+        }
     }
     // Tucked piles: their pills go to the new corner's edge, pointing the new way.
     if (m_columnsHidden) {

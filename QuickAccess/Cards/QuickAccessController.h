@@ -60,6 +60,7 @@ public:
     static constexpr double followDwell = 0.12;
     static constexpr double followFadeOut = 0.08;
     static constexpr double followFadeIn = 0.12;
+    static constexpr double cornerGlideSeconds = 0.32;
 
     explicit QuickAccessController(CardEnvironment environment, QObject* parent = nullptr);
     ~QuickAccessController() override;
@@ -259,6 +260,9 @@ private:
     void movePanel(const HostPtr& host, const Display& display);
     void finishPanelMove(DisplayId id);
     void rekey(const HostPtr& host, DisplayId newID);
+    // Glides a pile's panel to its frame in the current corner.
+    void glideToCorner(const HostPtr& host, int count, const Display& display);
+    static void stopCornerGlide(PilePanel& panel);
 
     CardEnvironment m_env;
     Platform::DefaultsStore* m_defaults;

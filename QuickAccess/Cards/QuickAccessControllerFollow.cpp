@@ -4,6 +4,9 @@
 #include "QuickAccess/Cards/PileHost.h"
 #include "QuickAccess/Cards/RestorePillPanel.h"
 
+#include <QEasingCurve>
+#include <QVariantAnimation>
+
 // With "previewsFollowMouse" on, every pile gathers on the display the pointer dwells on: the
 // pile already there takes in the others' cards, else the pile with the newest card moves
 // there and takes in the rest; the piles that gave up their cards fade away.
@@ -188,4 +191,51 @@ void QuickAccessController::finishPanelMove(DisplayId id)
     if (m_hiddenForCapture)
         return;
     host.panel().animateAlpha(1, followFadeIn);
+}
+
+namespace {
+
+const QString cornerGlideName = QStringLiteral("cornerGlide");
+
+} // namespace
+
+void QuickAccessController::stopCornerGlide(PilePanel& panel)
+{
+    for (QVariantAnimation* running : panel.findChildren<QVariantAnimation*>(cornerGlideName, Qt::FindDirectChildrenOnly))
+        running->stop();
+}
+
+void QuickAccessController::glideToCorner(const HostPtr& host, int count, const Display& d)
+{
+    const double s = QuickAccessLayout::scale(d);
+    const auto to = QuickAccessLayout::panelFrame(count, corner(), d.visibleFrame, s);
+    if (!to)
+        return;
+    PilePanel& panel = host->panel();
+    // A newer corner change takes over from a glide still under way.
+    stopCornerGlide(panel);
+    const Platform::Rect from = panel.frame();
+    const double bar = QuickAccessLayout::closeAllBarFrame(to->width(), s).height();
+    const Platform::ScreenSpace space = m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace(QRectF());
+    auto* glide = new QVariantAnimation(&panel);
+    glide->setObjectName(cornerGlideName);
+    glide->setDuration(int(cornerGlideSeconds * 1000));
+    glide->setEasingCurve(QEasingCurve::InOutQuad);
+    glide->setStartValue(0.0);
+    glide->setEndValue(1.0);
+    QPointer<QuickAccessController> self(this);
+    const std::weak_ptr<PileHost> weak = host;
+    const Platform::Rect end = *to;
+    connect(glide, &QVariantAnimation::valueChanged, glide, [self, weak, from, end, bar, space](const QVariant& v) {
+        const HostPtr h = weak.lock();
+        if (!self || !h)
+            return;
+        const double p = v.toDouble();
+        const auto mix = [p](double a, double b) { return a + (b - a) * p; };
+        h->panel().setFrame(Platform::Rect(mix(from.minX(), end.minX()), mix(from.minY(), end.minY()),
+                                           mix(from.width(), end.width()), mix(from.height(), end.height())),
+                            space, bar);
+        self->refreshPanel(*h);
+    });
+    glide->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -2,6 +2,7 @@
 
 #include "QuickAccess/Cards/RestorePillPanel.h"
 #include "QuickAccess/Cards/RestorePillView.h"
+#include "common/TestSupport.h"
 
 namespace {
 
@@ -160,6 +161,25 @@ TEST_F(FollowTest, ACornerChangeWhileTuckedMovesThePills)
                                                                      a.visibleFrame, QuickAccessLayout::scale(a),
                                                                      PreviewPosition::topLeft));
     EXPECT_FALSE(pill->pill().pointsUp()) << "a top corner's pill points down";
+}
+
+TEST_F(FollowTest, ACornerChangeGlidesThePanelsThereUnlessMotionIsReduced)
+{
+    showOn(1);
+    rig.clock->advance(1);
+    PileHost& pile = *pileOf(1);
+    const Platform::DisplayInfo a = rig.displays.front();
+    const auto frameAt = [&](PreviewPosition p) {
+        return *QuickAccessLayout::panelFrame(1, p, a.visibleFrame, QuickAccessLayout::scale(a));
+    };
+    rig.reduceMotion = false;
+    CardRig::defaults().set(PreferenceKeys::previewPosition, QStringLiteral("topLeft"));
+    EXPECT_EQ(pile.panel().frame(), frameAt(PreviewPosition::bottomRight)) << "it starts where it was";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return pile.panel().frame() == frameAt(PreviewPosition::topLeft); }, 2000));
+
+    rig.reduceMotion = true;
+    CardRig::defaults().set(PreferenceKeys::previewPosition, QStringLiteral("bottomLeft"));
+    EXPECT_EQ(pile.panel().frame(), frameAt(PreviewPosition::bottomLeft)) << "at once";
 }
 
 TEST_F(FollowTest, AGoneDisplaysTuckedPileLeavesNoPillBehind)
