@@ -433,21 +433,7 @@ void QuickAccessController::foldHost(const HostPtr& source, const HostPtr& targe
     removeRestorePill(source->displayID);
     applyScale(*target, d);
     target->pile().softCap = maxVisibleCards(d);
-    for (auto it = source->timers.cbegin(); it != source->timers.cend(); ++it) {
-        if (target->timers.contains(it.key()))
-            it.value()->cancel();
-        else
-            target->timers.insert(it.key(), it.value());
-    }
-    source->timers.clear();
-    const std::vector<QUuid> evicted = target->pile().absorb(source->pile().cards());
-    source->pile().clear();
-    for (const QUuid& id : evicted)
-        cleanupEvictedCard(id, *target);
-    source->pile().onHoverChanged = nullptr;
-    source->pile().onHoveredCardChanged = nullptr;
-    source->pile().onCloseAll = nullptr;
-    animateOut(source);
+    absorbHost(source, target);
     for (const QUuid& id : target->pile().trimOverflow())
         cleanupEvictedCard(id, *target);
     sizeAndPlace(*target, int(target->pile().cards().size()), d);

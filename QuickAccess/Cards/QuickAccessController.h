@@ -260,6 +260,9 @@ private:
     void movePanel(const HostPtr& host, const Display& display);
     void finishPanelMove(DisplayId id);
     void rekey(const HostPtr& host, DisplayId newID);
+    // The target takes in the source's cards and countdowns (the oldest beyond its cap go);
+    // the emptied source fades away.
+    void absorbHost(const HostPtr& source, const HostPtr& target);
     // Glides a pile's panel to its frame in the current corner.
     void glideToCorner(const HostPtr& host, int count, const Display& display);
     static void stopCornerGlide(PilePanel& panel);

@@ -107,17 +107,7 @@ void QuickAccessController::relocatePiles(const Display& screen, DisplayId targe
             continue;
         m_hosts.erase(h->displayID);
         removeRestorePill(h->displayID);
-        for (auto it = h->timers.cbegin(); it != h->timers.cend(); ++it)
-            target->timers.insert(it.key(), it.value());
-        h->timers.clear();
-        const std::vector<QUuid> evicted = target->pile().absorb(h->pile().cards());
-        h->pile().clear();
-        for (const QUuid& id : evicted)
-            cleanupEvictedCard(id, *target);
-        h->pile().onHoverChanged = nullptr;
-        h->pile().onHoveredCardChanged = nullptr;
-        h->pile().onCloseAll = nullptr;
-        animateOut(h);
+        absorbHost(h, target);
     }
     for (const QUuid& id : target->pile().trimOverflow())
         cleanupEvictedCard(id, *target);
@@ -154,6 +144,26 @@ void QuickAccessController::relocatePiles(const Display& screen, DisplayId targe
     applyScale(*target, screen);
     sizeAndPlace(*target, int(target->pile().cards().size()), screen);
     target->panel().orderFront();
+}
+
+void QuickAccessController::absorbHost(const HostPtr& source, const HostPtr& target)
+{
+    // A card counting down in both keeps the target's countdown.
+    for (auto it = source->timers.cbegin(); it != source->timers.cend(); ++it) {
+        if (target->timers.contains(it.key()))
+            it.value()->cancel();
+        else
+            target->timers.insert(it.key(), it.value());
+    }
+    source->timers.clear();
+    const std::vector<QUuid> evicted = target->pile().absorb(source->pile().cards());
+    source->pile().clear();
+    for (const QUuid& id : evicted)
+        cleanupEvictedCard(id, *target);
+    source->pile().onHoverChanged = nullptr;
+    source->pile().onHoveredCardChanged = nullptr;
+    source->pile().onCloseAll = nullptr;
+    animateOut(source);
 }
 
 void QuickAccessController::movePanel(const HostPtr& host, const Display& screen)
