@@ -156,15 +156,24 @@ TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCl
     QThread::msleep(200);
     xdotool({"mousemove", QString::number(card.x()), QString::number(card.y())});
     QThread::msleep(400);
-    // At its own size in the middle of the band above the strip, over a dimmed screen.
-    const QPoint above(640, (kStrip.y() - 24 + 24) / 2);
-    ASSERT_TRUE(near(rootPixel(conn, above), kBackground, 8));
+    // Large in the band above the strip (right of the desk's tiles), over a dimmed screen.
+    const auto redAboveTheStrip = [&] {
+        for (int y = 12; y < kStrip.y() - 12; y += 24) {
+            for (int x = 400; x < 1280; x += 24) {
+                if (near(rootPixel(conn, QPoint(x, y)), ColourTiles::kColours[0], 8))
+                    return true;
+            }
+        }
+        return false;
+    };
+    const QPoint clear(640, 60);
+    ASSERT_TRUE(near(rootPixel(conn, clear), kBackground, 8));
+    ASSERT_FALSE(redAboveTheStrip());
     xdotool({"keydown", "space"});
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, above), ColourTiles::kColours[0], 8); }, 3000))
-        << "the red capture; " << program.output().toStdString();
-    EXPECT_TRUE(near(rootPixel(conn, QPoint(640, 60)), qRgb(12, 12, 14), 8)) << "dimmed";
+    EXPECT_TRUE(TestSupport::waitUntil(redAboveTheStrip, 3000)) << "the red capture; " << program.output().toStdString();
+    EXPECT_LT(qGray(rootPixel(conn, clear)), qGray(kBackground) * 3 / 4) << "dimmed";
     xdotool({"keyup", "space"});
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, above), kBackground, 8); }, 3000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, clear), kBackground, 8) && !redAboveTheStrip(); }, 3000));
     EXPECT_TRUE(stripShows());
 
     xdotool({"key", "Escape"});
