@@ -112,6 +112,32 @@ GlyphShape docOnClipboardFill()
     return g;
 }
 
+GlyphShape docOnDoc()
+{
+    // Two sheets, the front one whole, the one behind showing its top and left edges.
+    GlyphShape g;
+    g.line.addRoundedRect(QRectF(-4, -5, 12, 14.5), 2.2, 2.2);
+    g.line.addPath(polyline({{-8, 5.5}, {-8, -7.5}, {-6.5, -9}, {4, -9}}));
+    return g;
+}
+
+GlyphShape cursorArrow()
+{
+    // The pointer: an arrow head on a short tail, tipped at the upper left.
+    QPainterPath arrow;
+    arrow.moveTo(-6, -10);
+    arrow.lineTo(6.5, 2.5);
+    arrow.lineTo(1, 2.8);
+    arrow.lineTo(4.2, 9.2);
+    arrow.lineTo(1.4, 10.4);
+    arrow.lineTo(-1.7, 4);
+    arrow.lineTo(-6, 7.8);
+    arrow.closeSubpath();
+    GlyphShape g;
+    g.fill = arrow;
+    return g;
+}
+
 GlyphShape qrcode()
 {
     GlyphShape g;
@@ -593,6 +619,8 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("exclamationmark.triangle.fill"), &exclamationTriangleFill},
         {QStringLiteral("doc.on.clipboard"), &docOnClipboard},
         {QStringLiteral("doc.on.clipboard.fill"), &docOnClipboardFill},
+        {QStringLiteral("doc.on.doc"), &docOnDoc},
+        {QStringLiteral("cursorarrow"), &cursorArrow},
         {QStringLiteral("qrcode"), &qrcode},
         {QStringLiteral("folder"), &folder},
         {QStringLiteral("timer"), &timer},

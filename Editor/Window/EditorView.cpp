@@ -7,6 +7,7 @@
 #include "Editor/Window/EditorLayout.h"
 #include "Editor/Window/EditorOutputFlows.h"
 #include "Editor/Window/EditorShortcuts.h"
+#include "Editor/Window/LiveTextButtonStandIn.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -67,6 +68,8 @@ EditorView::EditorView(EditorViewModel& model, EditorOutputServices services, QW
 
     auto* action = new QHBoxLayout(m_actionBar);
     action->setContentsMargins(0, 0, 0, 0);
+    action->addSpacing(12);
+    action->addWidget(new LiveTextButtonStandIn(model, m_actionBar)); // until the action bar lands
     action->addWidget(m_actionSlot, 1);
     m_actionBar->setFixedHeight(int(EditorLayout::actionBarHeight));
 

@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -285,6 +289,70 @@ TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTh
     const QImage copied = clipboardImage();
     EXPECT_EQ(copied.size(), QSize(200, 150));
     EXPECT_GT(reddishPixels(copied, copied.rect()), 20);
+}
+
+TEST_F(EditorWindowX11Test, SelectableTextDraggedAcrossOneWordCopiesThatWord)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    // Dark text on a pale yellow the test finds again on the screen.
+    const QRgb paper = qRgb(0xFF, 0xF4, 0xC8);
+    QFont font(families.front());
+    font.setPixelSize(44);
+    const QString words = QStringLiteral("Ocean lighthouse Harbor");
+    const QFontMetricsF metrics(font);
+    QImage image(int(metrics.horizontalAdvance(words)) + 200, 180, QImage::Format_RGB32);
+    image.fill(paper);
+    const QPointF origin(80, 90 + metrics.ascent() / 2);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(QColor(0x1d, 0x1d, 0x1f));
+        painter.drawText(origin, words);
+    }
+    const QString picture = folder.filePath(QStringLiteral("words.png"));
+    ASSERT_TRUE(image.save(picture));
+    // From the middle of the last word's wide first letter to well past the end of the line,
+    // which the caret follows to the line's last character.
+    const QString before = QStringLiteral("Ocean lighthouse ");
+    const double first = origin.x() + metrics.horizontalAdvance(before) + metrics.horizontalAdvance(QStringLiteral("H")) / 2;
+    const double last = origin.x() + metrics.horizontalAdvance(words) + 60;
+    const double middleY = origin.y() - metrics.ascent() * 0.35;
+
+    // The hint card was seen before, so nothing covers the text.
+    morvex.start({{PreferenceKeys::liveTextHintSeen, true}}, {picture},
+                 [](const QString& name) { return name == QLatin1String("words.png"); });
+    const QString editor = editorWindow(QStringLiteral("^words\\.png$"));
+    ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
+    QThread::msleep(500);
+    const QRect window = windowGeometry(editor);
+    QRect shown;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return (shown = boxOf(screen(), paper, window)).width() >= image.width() / 2; }, 5000));
+
+    // The selectable-text button, at the leading end of the action bar.
+    xdotool({"mousemove", QString::number(window.left() + 26), QString::number(window.bottom() - 27)});
+    QThread::msleep(200);
+    xdotool({"click", "1"});
+    // Recognition ends by putting the whole text on the clipboard.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).contains("lighthouse"); }, 30000))
+        << "no text was recognised: " << morvex.output().toStdString();
+    QThread::msleep(500);
+
+    const double scale = double(shown.width()) / image.width();
+    const auto onScreen = [&](double x) { return QPoint(shown.left() + int(std::lround(x * scale)), shown.top() + int(std::lround(middleY * scale))); };
+    drag(onScreen(first), onScreen(last));
+    xdotool({"key", "ctrl+c"});
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")) == QByteArray("Harbor"); }, 5000))
+        << "the clipboard holds: " << X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).toStdString();
+    EXPECT_FALSE(X11Tools::visibleWindows(morvex.pid(), QStringLiteral("^words\\.png$")).isEmpty())
+        << "Ctrl+C over the text keeps the editor open";
 }
 
 } // namespace
