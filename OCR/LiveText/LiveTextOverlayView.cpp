@@ -5,6 +5,7 @@
 #include "Platform/FutureWatch.h"
 #include "Utilities/ClipboardService.h"
 
+#include <QAction>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -48,7 +49,12 @@ bool isWordCharacter(const QString& character)
 } // namespace
 
 LiveTextOverlayView::LiveTextOverlayView(const QImage& image, QWidget* parent)
-    : QWidget(parent), m_image(image), m_copiedReset(new QTimer(this)), m_clicks(ClickCounter::desktop())
+    : QWidget(parent),
+      m_image(image),
+      m_copiedReset(new QTimer(this)),
+      m_selectAllAction(new QAction(this)),
+      m_copyAction(new QAction(this)),
+      m_clicks(ClickCounter::desktop())
 {
     setObjectName(QStringLiteral("liveTextOverlay"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -61,6 +67,22 @@ LiveTextOverlayView::LiveTextOverlayView(const QImage& image, QWidget* parent)
         m_copiedQRLine.reset();
         update();
     });
+    m_selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    m_copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    for (QAction* action : {m_selectAllAction, m_copyAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setEnabled(false);
+        addAction(action);
+    }
+    connect(m_selectAllAction, &QAction::triggered, this, &LiveTextOverlayView::selectAll);
+    connect(m_copyAction, &QAction::triggered, this, &LiveTextOverlayView::copySelection);
+}
+
+void LiveTextOverlayView::setSelection(const std::optional<Selection>& selection)
+{
+    m_selection = selection;
+    m_copyAction->setEnabled(m_selection.has_value());
+    update();
 }
 
 LiveTextOverlayView::~LiveTextOverlayView() = default;
@@ -93,8 +115,9 @@ void LiveTextOverlayView::build(const OCR::OCRResult& result, QSize imagePixelSi
     m_lines = makeLines(result, containerSize);
     m_lineLuminance = backgroundLuminances(m_lines, containerSize);
     m_blocks = textBlocks(m_lines);
-    m_selection.reset();
+    setSelection(std::nullopt);
     m_dragAnchor.reset();
+    m_selectAllAction->setEnabled(!m_lines.empty());
     m_qrChips = layoutQRChips(m_lines);
     if (!m_qrChips.empty() && m_blurredSource != m_image.cacheKey())
         makeBackdrop();
@@ -331,7 +354,7 @@ void LiveTextOverlayView::selectWord(Position at)
         while (last + 1 < n && isWord(last + 1))
             ++last;
     }
-    m_selection = Selection{{at.line, first}, {at.line, last + 1}};
+    setSelection(Selection{{at.line, first}, {at.line, last + 1}});
     update();
 }
 
@@ -349,7 +372,7 @@ void LiveTextOverlayView::selectLine(Position at)
             first = std::int64_t(i);
         last = std::int64_t(i);
     }
-    m_selection = Selection{{first, 0}, {last, TextSelection::characterCount(m_lines[std::size_t(last)].text)}};
+    setSelection(Selection{{first, 0}, {last, TextSelection::characterCount(m_lines[std::size_t(last)].text)}});
     update();
 }
 
@@ -358,7 +381,7 @@ void LiveTextOverlayView::selectAll()
     if (m_lines.empty())
         return;
     const std::int64_t last = std::int64_t(m_lines.size()) - 1;
-    m_selection = Selection{{0, 0}, {last, TextSelection::characterCount(m_lines.back().text)}};
+    setSelection(Selection{{0, 0}, {last, TextSelection::characterCount(m_lines.back().text)}});
     update();
 }
 

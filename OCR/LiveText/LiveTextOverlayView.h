@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QTimer;
 
@@ -99,6 +100,8 @@ protected:
     void enterEvent(QEnterEvent* event) override;
 
 private:
+    // Every change of the selection goes through here, so the chords follow it.
+    void setSelection(const std::optional<TextSelection::Selection>& selection);
     void build(const OCR::OCRResult& result, QSize imagePixelSize, Platform::Size containerSize);
     std::vector<double> backgroundLuminances(const std::vector<OCR::TextFragment>& lines, Platform::Size container);
     std::optional<QPainterPath> highlightPath() const;
@@ -138,6 +141,9 @@ private:
     std::vector<QRChip> m_qrChips;
     std::optional<std::int64_t> m_copiedQRLine;
     QTimer* m_copiedReset;
+    // Ctrl+A and Ctrl+C anywhere in the window, while they have something to act on.
+    QAction* m_selectAllAction;
+    QAction* m_copyAction;
     bool m_hintVisible = false;
     QPointer<QWidget> m_panTarget;
     std::optional<QRect> m_interactiveRect;

@@ -106,7 +106,7 @@ void LiveTextOverlayView::press(QMouseEvent* event)
         return;
     }
     m_dragAnchor = *at;
-    m_selection.reset();
+    setSelection(std::nullopt);
     update();
 }
 
@@ -126,7 +126,7 @@ void LiveTextOverlayView::mouseMoveEvent(QMouseEvent* event)
     const auto current = TextSelection::position(p, m_lines, m_blocks, m_dragAnchor);
     if (!current)
         return;
-    m_selection = TextSelection::dragSelection(*m_dragAnchor, *current, m_lines);
+    setSelection(TextSelection::dragSelection(*m_dragAnchor, *current, m_lines));
     update();
 }
 
@@ -139,7 +139,7 @@ void LiveTextOverlayView::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     m_dragAnchor.reset();
     if (m_selection && !(m_selection->start < m_selection->end)) {
-        m_selection.reset();
+        setSelection(std::nullopt);
         update();
     }
 }

@@ -1,5 +1,6 @@
 #include "EditorViewModelTestSupport.h"
 
+#include "Editor/Canvas/AnnotationCanvasView.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Window/EditorCanvasArea.h"
 #include "OCR/LiveText/HintCardScrim.h"
@@ -160,6 +161,14 @@ TEST_F(LiveTextLayerTest, DragAndCtrlCOverTheEditorCopyTheCharactersUnderThePoin
     editor.showText();
     LiveTextOverlayView* overlay = editor.layer().overlay();
     ASSERT_TRUE(overlay);
+    // The chords work wherever the focus is in the window, the canvas's included.
+    editor.area.activateWindow();
+    editor.area.canvas().setFocus();
+    QTest::keyClick(&editor.area.canvas(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_NE(QGuiApplication::clipboard()->text(), "Quarterly report") << "nothing selected yet";
+    QTest::keyClick(&editor.area.canvas(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&editor.area.canvas(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Quarterly report");
     // "report" is characters 10 to 15 of 16 equal cells.
     const Platform::Rect box = overlay->lines()[0].box;
     const double cell = box.width() / 16;
