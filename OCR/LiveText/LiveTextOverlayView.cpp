@@ -288,9 +288,7 @@ std::optional<QPainterPath> LiveTextOverlayView::highlightPath() const
     } else {
         for (const std::int64_t i : covered) {
             const TextFragment& f = m_lines[std::size_t(i)];
-            const std::int64_t n = TextSelection::characterCount(f.text);
-            const std::int64_t lo = i == s.start.line ? s.start.offset : 0;
-            const std::int64_t hi = i == s.end.line ? s.end.offset : n;
+            const auto [lo, hi] = TextSelection::span(i, f, s.start, s.end);
             if (lo >= hi)
                 continue;
             const double x0 = TextSelection::boundaryX(lo, f);
@@ -322,9 +320,7 @@ QString LiveTextOverlayView::selectedText() const
         if (i < 0 || i >= std::int64_t(m_lines.size()))
             continue;
         const TextFragment& f = m_lines[std::size_t(i)];
-        const std::int64_t n = TextSelection::characterCount(f.text);
-        const std::int64_t lo = i == s.start.line ? s.start.offset : 0;
-        const std::int64_t hi = i == s.end.line ? s.end.offset : n;
+        const auto [lo, hi] = TextSelection::span(i, f, s.start, s.end);
         if (lo >= hi)
             continue;
         if (!first)

@@ -44,6 +44,13 @@ QString characters(const QString& text, std::int64_t from, std::int64_t to)
     return text.mid(begin, last.first + last.second - begin);
 }
 
+std::pair<std::int64_t, std::int64_t> span(std::int64_t index, const TextFragment& fragment, Position start, Position end)
+{
+    const std::int64_t lo = index == start.line ? start.offset : 0;
+    const std::int64_t hi = index == end.line ? end.offset : characterCount(fragment.text);
+    return {lo, hi};
+}
+
 std::int64_t cell(double localX, const TextFragment& fragment)
 {
     const std::int64_t n = characterCount(fragment.text);
@@ -143,9 +150,7 @@ QList<Rect> highlightRects(const std::vector<std::int64_t>& indices, Position st
         if (!isIndex(i, lines))
             continue;
         const TextFragment& f = lines[std::size_t(i)];
-        const std::int64_t n = characterCount(f.text);
-        const std::int64_t lo = i == start.line ? start.offset : 0;
-        const std::int64_t hi = i == end.line ? end.offset : n;
+        const auto [lo, hi] = span(i, f, start, end);
         if (lo >= hi)
             continue;
         const double x0 = boundaryX(lo, f);

@@ -32,6 +32,9 @@ std::int64_t characterCount(const QString& text);
 // Characters [from, to) of a text, clamped to it.
 QString characters(const QString& text, std::int64_t from, std::int64_t to);
 
+// The characters [lo, hi) of fragment `index` that a selection from `start` to `end` covers.
+std::pair<std::int64_t, std::int64_t> span(std::int64_t index, const OCR::TextFragment& fragment, Position start, Position end);
+
 // The character under a local x of one fragment.
 std::int64_t cell(double localX, const OCR::TextFragment& fragment);
 // The local x of the boundary before character k.
