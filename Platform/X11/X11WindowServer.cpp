@@ -264,8 +264,6 @@ QList<QRect> X11WindowServer::monitorRects(QList<DisplayId>* ids, int* primaryIn
 
 QRect X11WindowServer::workArea()
 {
-    if (!windowManagerPresent(m_conn, m_root))
-        return {};
     const std::vector<quint32> area = cardinals(propertyBytes(m_conn, m_root, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL));
     const std::vector<quint32> current =
         cardinals(propertyBytes(m_conn, m_root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL));

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QGuiApplication>
-#include <QSocketNotifier>
 
 #include <xcb/xinput.h>
 
@@ -25,24 +24,20 @@ double devicePixelRatio()
 
 } // namespace
 
-XcbGlobalPointer::XcbGlobalPointer(const QByteArray& display, QObject* parent) : QObject(parent)
+XcbGlobalPointer::XcbGlobalPointer(const QByteArray& display, QObject* parent)
+    : QObject(parent), m_x(display, this, [this] { processEvents(); })
 {
-    const auto opened = connectToScreen(display);
-    if (!opened)
+    m_observers.onListening = [this](bool on) { listen(on); };
+    xcb_connection_t* const connection = m_x.connection();
+    if (!connection)
         return;
-    m_owned.reset(opened->connection);
-    m_connection = m_owned.get();
-    m_root = opened->root;
-
-    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(m_connection, &xcb_input_id);
+    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
     if (xinput && xinput->present) {
         const XcbReply<xcb_input_xi_query_version_reply_t> version(
-            xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+            xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
         if (version && version->major_version >= 2)
             m_xinputOpcode = xinput->major_opcode;
     }
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &XcbGlobalPointer::processEvents);
     m_poll.setInterval(frameMs);
     connect(&m_poll, &QTimer::timeout, this, &XcbGlobalPointer::poll);
     m_check.setInterval(checkMs);
@@ -51,19 +46,14 @@ XcbGlobalPointer::XcbGlobalPointer(const QByteArray& display, QObject* parent) :
     connect(&m_throttle, &QTimer::timeout, this, &XcbGlobalPointer::notify);
 }
 
-// The notifier must let go of the socket before the connection closes it.
-XcbGlobalPointer::~XcbGlobalPointer()
-{
-    if (m_notifier)
-        m_notifier->setEnabled(false);
-}
+XcbGlobalPointer::~XcbGlobalPointer() = default;
 
 std::optional<QPointF> XcbGlobalPointer::location()
 {
-    if (!m_connection)
+    if (!m_x.connection())
         return std::nullopt;
     const XcbReply<xcb_query_pointer_reply_t> reply(
-        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+        xcb_query_pointer_reply(m_x.connection(), xcb_query_pointer(m_x.connection(), m_x.root()), nullptr));
     if (!reply)
         return std::nullopt;
     return QPointF(reply->root_x, reply->root_y) / devicePixelRatio();
@@ -71,22 +61,17 @@ std::optional<QPointF> XcbGlobalPointer::location()
 
 int XcbGlobalPointer::addObserver(std::function<void()> moved)
 {
-    const bool first = m_observers.empty();
-    const int id = m_observers.add(std::move(moved));
-    if (first)
-        listen(true);
-    return id;
+    return m_observers.add(std::move(moved));
 }
 
 void XcbGlobalPointer::removeObserver(int id)
 {
-    if (m_observers.remove(id) && m_observers.empty())
-        listen(false);
+    m_observers.remove(id);
 }
 
 void XcbGlobalPointer::listen(bool on)
 {
-    if (!m_connection)
+    if (!m_x.connection())
         return;
     m_last = on ? location() : std::nullopt;
     m_sawRaw = false;
@@ -112,25 +97,23 @@ void XcbGlobalPointer::selectRawMotion(bool on)
         xcb_input_event_mask_t head;
         std::uint32_t mask;
     } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, on ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) : 0u};
-    xcb_input_xi_select_events(m_connection, m_root, 1, &selection.head);
-    xcb_flush(m_connection);
+    xcb_input_xi_select_events(m_x.connection(), m_x.root(), 1, &selection.head);
+    xcb_flush(m_x.connection());
 }
 
 void XcbGlobalPointer::processEvents()
 {
-    if (!m_connection)
+    if (!m_x.connection())
         return;
     bool motion = false;
-    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_x.connection())}) {
         if ((event->response_type & 0x7f) != XCB_GE_GENERIC || !m_xinputOpcode)
             continue;
         const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(*event);
         motion = motion || (ge.extension == *m_xinputOpcode && ge.event_type == XCB_INPUT_RAW_MOTION);
     }
-    if (xcb_connection_has_error(m_connection)) {
-        m_notifier->setEnabled(false);
+    if (!m_x.stillConnected()) {
         m_poll.stop();
-        m_connection = nullptr;
         return;
     }
     if (motion) {

@@ -2,17 +2,15 @@
 
 #include "Platform/GlobalPointer.h"
 #include "Platform/ObserverList.h"
+#include "Platform/X11/XcbEventConnection.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 
 #include <xcb/xcb.h>
-
-class QSocketNotifier;
 
 namespace Platform::X11 {
 
@@ -28,7 +26,7 @@ public:
     explicit XcbGlobalPointer(const QByteArray& display = {}, QObject* parent = nullptr);
     ~XcbGlobalPointer() override;
 
-    bool isConnected() const { return m_connection != nullptr; }
+    bool isConnected() const { return m_x.connection() != nullptr; }
     // Raw motion is what tells of moves (else polling).
     bool usesRawMotion() const { return m_xinputOpcode.has_value() && !m_polling; }
 
@@ -37,10 +35,6 @@ public:
     void removeObserver(int id) override;
 
 private:
-    struct Disconnect {
-        void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-    };
-
     void listen(bool on);
     void selectRawMotion(bool on);
     void processEvents();
@@ -50,11 +44,8 @@ private:
     void startPolling();
     void notify();
 
-    std::unique_ptr<xcb_connection_t, Disconnect> m_owned;
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = 0;
+    XcbEventConnection m_x;
     std::optional<std::uint8_t> m_xinputOpcode;
-    QSocketNotifier* m_notifier = nullptr;
     QTimer m_poll;
     QTimer m_check;
     QTimer m_throttle;

@@ -39,8 +39,7 @@ bool compositorPresent(xcb_connection_t* connection, int screen);
 
 // Whether an EWMH window manager runs: the root's _NET_SUPPORTING_WM_CHECK names a live window
 // whose own _NET_SUPPORTING_WM_CHECK names itself. A manager that went away (or crashed) leaves
-// its root properties behind, the stacking list and the work area among them; they are to be
-// believed only while this holds.
+// its root properties behind; its stacking list is to be believed only while this holds.
 bool windowManagerPresent(xcb_connection_t* connection, xcb_window_t root);
 
 // Sends the window manager a message about `window` (format 32) through `root`, the way EWMH

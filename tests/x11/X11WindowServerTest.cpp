@@ -297,8 +297,8 @@ TEST_F(X11WindowServerTest, FollowsTheWindowManagersStackingListAndWorkArea)
     }
 }
 
-// A window manager that went away leaves its root properties behind; a list that no longer
-// names the windows on the screen, or a stale panel's work area, must not be believed.
+// A window manager that went away leaves its root properties behind; a stacking list that no
+// longer names the windows on the screen must not be believed.
 TEST_F(X11WindowServerTest, IgnoresTheRootPropertiesOfAWindowManagerThatIsGone)
 {
     quint32 goneCheck = 0;
@@ -309,19 +309,11 @@ TEST_F(X11WindowServerTest, IgnoresTheRootPropertiesOfAWindowManagerThatIsGone)
     }
     const RootProperty check(conn, root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {goneCheck});
     const RootProperty stacking(conn, root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, {goneCheck});
-    const QRect native = server->displays().front().nativeGeometry;
-    const RootProperty workArea(conn, root, "_NET_WORKAREA", XCB_ATOM_CARDINAL,
-                                {0, 30, quint32(native.width()), quint32(native.height() - 30)});
     TestWindow& shown = window(QRect(10, 10, 30, 20), 0, false);
     shown.map();
 
     const QList<Platform::WindowInfo> list = server->windows();
     EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const Platform::WindowInfo& w) { return w.id == shown.id(); }));
-    for (const Platform::DisplayInfo& d : server->displays()) {
-        if (d.primary) {
-            EXPECT_EQ(d.visibleFrame, Platform::Rect(0, 0, native.width(), native.height()));
-        }
-    }
 }
 
 TEST_F(X11WindowServerTest, UnderACompositorConcealsByOpacityAndRestoresIt)
