@@ -189,3 +189,43 @@ TEST_F(LiveTextLayerTest, DragAndCtrlCOverTheEditorCopyTheCharactersUnderThePoin
 }
 
 } // namespace
+
+namespace {
+
+TEST(HintCardScrimTest, TheShadeCoversItsParentAndOnlyClicksOutsideTheCardDismiss)
+{
+    QWidget parent;
+    parent.setAutoFillBackground(true);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(palette);
+    parent.resize(1400, 900);
+    auto* card = new QWidget(&parent);
+    card->setFixedSize(20, 20);
+    auto* scrim = new HintCardScrim(card, &parent);
+    int dismissed = 0;
+    scrim->onDismiss = [&] { ++dismissed; };
+    parent.show();
+    QApplication::processEvents();
+    EXPECT_EQ(scrim->geometry(), parent.rect());
+    EXPECT_EQ(card->geometry().center(), parent.rect().center()) << "centred, at its own size";
+
+    // White under the shade: 42 % black near the middle, 55 % beyond 540 points.
+    const QImage shot = parent.grab().toImage();
+    const QPoint centre = parent.rect().center();
+    EXPECT_NEAR(qRed(shot.pixel(centre + QPoint(0, 50))), 255 * (1 - 0.42), 3);
+    EXPECT_NEAR(qRed(shot.pixel(centre + QPoint(600, 0))), 255 * (1 - 0.55), 3);
+    EXPECT_NEAR(qRed(shot.pixel(5, 5)), 255 * (1 - 0.55), 3);
+
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(dismissed, 0);
+    QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(dismissed, 1);
+    // The card's corner outside its rounded shape belongs to the shade.
+    parent.resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(scrim->geometry(), parent.rect()) << "and follows its size";
+    EXPECT_FALSE(card->mask().contains(QPoint(0, 0)));
+}
+
+} // namespace
