@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,24 @@ TEST_F(LiveTextOverlayViewTest, AClickOnAQRCodeCopiesItsPayloadAndCtrlClickOpens
     click(at(16, 12), 2000, Qt::ControlModifier);
     EXPECT_EQ(workspace->openedUrls().size(), 1) << "other payloads are copied, never opened";
     EXPECT_EQ(clipboard(), "WIFI:S:home;;");
+}
+
+TEST_F(LiveTextOverlayViewTest, ChipsGetTheBlurredImageBehindThemOnceItIsMade)
+{
+    // Dark grey before the backdrop arrives, the blurred image under a veil afterwards.
+    ASSERT_TRUE(overlay->qrChips()[0].layout);
+    const QPoint inChip(304, 140); // before the text, on the chip's middle line
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return overlay->hasBackdrop(); }, 5000));
+    const QColor veiled = overlay->grab().toImage().pixelColor(inChip);
+    EXPECT_NEAR(veiled.red(), 128, 8) << "white under 50 % black";
+
+    // Without codes no backdrop is made.
+    LiveTextOverlayView plain(image);
+    LiveTextOverlayView::Inputs in = inputs();
+    in.result.lines.resize(2);
+    plain.apply(in);
+    QTest::qWait(200);
+    EXPECT_FALSE(plain.hasBackdrop());
 }
 
 TEST_F(LiveTextOverlayViewTest, TheContextMenuSelectsTheWordUnderItAndOffersCopyOnlyWithASelection)
