@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -312,6 +313,27 @@ TEST_F(LiveTextOverlayViewTest, PillsSuitTheBrightnessBehindEachLine)
     EXPECT_GT(light.lightness(), 245);
     EXPECT_NEAR(light.alpha(), 36, 3);
     EXPECT_EQ(qAlpha(drawn.pixel(at(300, 180).toPoint())), 0) << "clear away from the text";
+}
+
+TEST_F(LiveTextOverlayViewTest, ASelectionOverARotatedLineIsOneTurnedBandAlongIt)
+{
+    // A line 200 long and 20 across, turned 45 degrees about (100, 20) in the container.
+    OCR::OCRResult turned;
+    turned.isOriented = true;
+    OCRLine l = line(QStringLiteral("diagonal"), {0.25, 0.1, 0.375, 0.75});
+    const double r = std::sqrt(0.5);
+    l.quad = OCR::OCRQuad{{0.25, 0.1}, {0.25 + 200 * r / 400, 0.1 + 200 * r / 200}, {0.25 - 20 * r / 400, 0.1 + 20 * r / 200}};
+    turned.lines = {l};
+    turned.fullText = l.text;
+    LiveTextOverlayView::Inputs in = inputs();
+    in.result = turned;
+    overlay->apply(in);
+    key(Qt::Key_A);
+    const QImage drawn = overlay->grab().toImage();
+    const QColor accent = drawn.pixelColor(at(100 + 100 * r - 10 * r, 20 + 100 * r + 10 * r).toPoint());
+    EXPECT_GT(accent.alpha(), 100) << "the middle of the turned line is highlighted";
+    EXPECT_GT(accent.blue(), accent.red());
+    EXPECT_LT(drawn.pixelColor(at(240, 30).toPoint()).alpha(), 10) << "a corner of its upright box is not";
 }
 
 TEST_F(LiveTextOverlayViewTest, WheelsAndOtherKeysGoOnToThePanTarget)
