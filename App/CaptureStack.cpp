@@ -6,11 +6,11 @@
 #include "App/CommandTargets.h"
 #include "App/FileEditorOpener.h"
 #include "App/FreedMemoryRelease.h"
+#include "App/MenuBarContent.h"
 #include "App/PersistenceNotices.h"
 #include "App/Services/HotkeyActionPerformer.h"
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
-#include "App/StandIns/FirstRunWindowsStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "App/StandIns/StandInLog.h"
 #include "Capture/CaptureChrome.h"
@@ -25,6 +25,7 @@
 #include "History/LiveCardSource.h"
 #include "History/OpenEditorSource.h"
 #include "History/OpenCapturesRegistry.h"
+#include "Onboarding/FirstRunWindows.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/SoftwareUpdater.h"
@@ -68,6 +69,17 @@ private:
     const EditorWindowManager& m_editors;
 };
 
+// The tray menu's items for the first run's drawing of it.
+QList<TrayPicture::MenuItem> trayPictureItems()
+{
+    QList<TrayPicture::MenuItem> items;
+    for (const CommandEntry& entry : MenuBarContent::entries(Platform::services().get<Platform::DefaultsStore>())) {
+        items.append({entry.title, entry.symbol,
+                      entry.shortcut ? entry.shortcut->toString(QKeySequence::NativeText) : QString(), entry.enabled});
+    }
+    return items;
+}
+
 std::optional<DisplayId> displayUnderPointer()
 {
     if (const auto display = DisplayHelpers::screenUnderMouse())
@@ -91,7 +103,7 @@ struct CaptureStack::Parts {
     QtSaveFolderPrompt folderPrompt;
     QuickAccessController quickAccess;
     SpacePeekStandIn peek;
-    FirstRunWindowsStandIn firstRun;
+    FirstRunWindows firstRun;
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
     FreedMemoryRelease freedMemory;
@@ -159,7 +171,7 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     commands.perform = &HotkeyActionPerformer::perform;
     commands.canCapture = [] { return CaptureEngine::shared().hasPermission(); };
     commands.showHome = [] { AppHomeWindowController::shared().show(); };
-    commands.quit = std::move(application.quit);
+    commands.quit = application.quit;
     commands.openWindows = [this] {
         QList<CommandEntry> items;
         for (const EditorWindowManager::OpenWindow& window : m_parts->editors.openWindows()) {
@@ -171,6 +183,14 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
         }
         return items;
     };
+
+    OnboardingEnvironment& firstRun = m_parts->firstRun.environment();
+    firstRun.captures = m_coordinator.get();
+    firstRun.quickAccess = &m_parts->quickAccess;
+    firstRun.showSettings = [] { AppHomeWindowController::shared().show(); };
+    firstRun.trayMenu = trayPictureItems;
+    firstRun.setRelaunching = std::move(application.setRelaunching);
+    firstRun.terminate = std::move(application.quit);
     AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
     AppHomeWindowController::shared().setPageFactory([] { return new SettingsView(SettingsEnvironment::system()); });
 

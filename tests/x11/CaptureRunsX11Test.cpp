@@ -38,6 +38,8 @@ const QRgb kRed = qRgb(0xFF, 0, 0);
 
 using X11Tools::clipboardImage;
 using X11Tools::clipboardTargets;
+using X11Tools::dragArea;
+using X11Tools::pointAt;
 using X11Tools::runTool;
 using X11Tools::xdotool;
 
@@ -133,9 +135,6 @@ protected:
 
     void startMorvex(QJsonObject defaults = {}) { morvex.start(std::move(defaults)); }
     void stopMorvex() { morvex.stop(); }
-
-    static void dragArea(QPoint from, QPoint to) { MorvexProgram::dragArea(from, to); }
-    static void pointAt(int x, int y) { MorvexProgram::pointAt(x, y); }
 
     xcb_connection_t* conn = nullptr;
     std::vector<std::unique_ptr<TestWindow>> windows;

@@ -131,7 +131,7 @@ protected:
 TEST_P(CardsX11Test, AnAreaShowsItsCardAtTheWorkAreasCornerLetsClicksPastAndGoesAfterItsCountdown)
 {
     ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::previewDurationSeconds, 4}}, {}, keepPanels));
-    MorvexProgram::dragArea(QPoint(230, 170), QPoint(330, 210));
+    X11Tools::dragArea(QPoint(230, 170), QPoint(330, 210));
     QElapsedTimer shown;
     shown.start();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output().toStdString();
@@ -186,7 +186,7 @@ protected:
         defaults.insert(PreferenceKeys::previewDurationSeconds, 60);
         defaults.insert(PreferenceKeys::afterCaptureActions, 0);
         ASSERT_NO_FATAL_FAILURE(program.start(defaults, {}, keepPanels));
-        MorvexProgram::dragArea(QPoint(230, 170), QPoint(330, 210));
+        X11Tools::dragArea(QPoint(230, 170), QPoint(330, 210));
         ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output().toStdString();
     }
 

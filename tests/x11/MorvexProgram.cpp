@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 
 namespace X11Tools {
@@ -45,6 +44,34 @@ QStringList visibleWindows(qint64 pid, const QString& name)
     return QString::fromLatin1(runTool(QStringLiteral("xdotool"),
                                        {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", name}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void pointAt(int x, int y)
+{
+    QThread::msleep(1200);
+    xdotool({"mousemove", QString::number(x - 3), QString::number(y - 3)});
+    QThread::msleep(300);
+    xdotool({"mousemove", QString::number(x), QString::number(y)});
+    QThread::msleep(300);
+}
+
+void dragFrom(QPoint from, QPoint to)
+{
+    xdotool({"mousedown", "1"});
+    QThread::msleep(200);
+    xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
+    QThread::msleep(200);
+    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+    QThread::msleep(300);
+    xdotool({"mouseup", "1"});
+}
+
+void dragArea(QPoint from, QPoint to)
+{
+    xdotool({"mousemove", "700", "600"});
+    xdotool({"key", "ctrl+shift+4"});
+    pointAt(from.x(), from.y());
+    dragFrom(from, to);
 }
 
 QByteArray clipboardData(const QString& type)
@@ -122,37 +149,4 @@ void MorvexProgram::start(QJsonObject defaults, const QStringList& arguments,
     TestSupport::waitUntil([] { return false; }, 500); // what it covered paints again
 }
 
-void MorvexProgram::dragArea(QPoint from, QPoint to)
-{
-    using X11Tools::xdotool;
-    xdotool({"mousemove", "700", "600"});
-    xdotool({"key", "ctrl+shift+4"});
-    pointAt(from.x(), from.y());
-    xdotool({"mousedown", "1"});
-    QThread::msleep(200);
-    xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
-    QThread::msleep(200);
-    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
-    QThread::msleep(300);
-    xdotool({"mouseup", "1"});
-}
-
-void MorvexProgram::pointAt(int x, int y)
-{
-    using X11Tools::xdotool;
-    QThread::msleep(1200);
-    xdotool({"mousemove", QString::number(x - 3), QString::number(y - 3)});
-    QThread::msleep(300);
-    xdotool({"mousemove", QString::number(x), QString::number(y)});
-    QThread::msleep(300);
-}
-
-void MorvexProgram::stop()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(m_process.processId()), SIGTERM);
-    if (!m_process.waitForFinished(30000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
-}
+void MorvexProgram::stop() { TestSupport::stopProgram(m_process); }

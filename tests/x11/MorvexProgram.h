@@ -23,6 +23,13 @@ QImage clipboardImage();
 QByteArray clipboardTargets();
 // The ids of the process's visible windows whose name matches `name` (a regular expression).
 QStringList visibleWindows(qint64 pid, const QString& name = QStringLiteral("."));
+// Gives the selection overlay time to come up and the pointer time to be seen over it.
+void pointAt(int x, int y);
+// Holds the first button down where the pointer is (at `from`) and moves it to `to` by way of
+// the middle, slowly enough for a window to follow, then lets go.
+void dragFrom(QPoint from, QPoint to);
+// The area chord and a drag from `from` to `to`, the pointer first out of the way.
+void dragArea(QPoint from, QPoint to);
 // The clipboard's data of one type; empty when it has none.
 QByteArray clipboardData(const QString& type);
 // One pixel of the root window as the screen shows it.
@@ -49,11 +56,6 @@ public:
     void stop();
 
     qint64 pid() const { return m_process.processId(); }
-
-    // The area chord and a drag from `from` to `to`, the pointer first out of the way.
-    static void dragArea(QPoint from, QPoint to);
-    // Gives the overlay time to come up and the pointer time to be seen over it.
-    static void pointAt(int x, int y);
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     // What it has written since last asked.
     QByteArray output() { return m_process.readAll(); }
