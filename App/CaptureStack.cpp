@@ -151,6 +151,10 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess),
                                               std::make_shared<EditorWindows>(m_parts->editors));
+    // Pinned windows are not built yet.
+    m_parts->editors.environment().output.pin = [](const QImage&, double, std::optional<DisplayId>) {
+        logStandInOnce(QStringLiteral("pinning an edit"));
+    };
     m_parts->editors.environment().noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base,
                                                      const AnnotationList& annotations, const std::optional<QString>& file) {
         if (m_coordinator)

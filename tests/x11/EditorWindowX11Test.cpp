@@ -107,6 +107,40 @@ void drag(QPoint from, QPoint to)
     QThread::msleep(300);
 }
 
+// The centre of the selectable-text button in an editor window's action bar, found from the
+// drawn controls: the leading group ends in the live-text, crop and rotate buttons, 40 points
+// between centres, and a wide empty stretch follows it.
+QPoint selectableTextButton(const QImage& shot, const QRect& window)
+{
+    const int middle = window.bottom() - 28;
+    const QRgb bar = shot.pixel(window.left() + 8, middle);
+    const auto inked = [&](int x) {
+        for (int y = middle - 10; y <= middle + 10; ++y) {
+            if (!near(shot.pixel(x, y), bar, 40))
+                return true;
+        }
+        return false;
+    };
+    int runStart = -1;
+    int lastStart = -1;
+    int lastEnd = -1;
+    for (int x = window.left() + 4; x < window.right() - 4; ++x) {
+        if (inked(x)) {
+            if (runStart < 0)
+                runStart = x;
+            continue;
+        }
+        if (runStart >= 0) {
+            lastStart = runStart;
+            lastEnd = x - 1;
+            runStart = -1;
+        }
+        if (lastEnd >= 0 && x - lastEnd > 120) // the stretch after the rotate button
+            return {(lastStart + lastEnd) / 2 - 80, middle};
+    }
+    return {};
+}
+
 class EditorWindowX11Test : public testing::Test {
 protected:
     void SetUp() override
@@ -194,9 +228,10 @@ TEST_F(EditorWindowX11Test, AnOpenedPictureShowsInAnEditorWhereADragDrawsAnArrow
     QThread::msleep(500);
 
     // The window manager moves the window by its top bar, from where the press became a drag
-    // (a few points on).
+    // (a few points on). The grip is an empty part of the bar: past the palette (which ends
+    // near 760 points) and before the title-bar actions (about 190 points from the right).
     const QRect placed = windowGeometry(editor);
-    const QPoint grip = placed.topLeft() + QPoint(500, 26);
+    const QPoint grip = placed.topLeft() + QPoint(placed.width() - 218, 26);
     xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y())});
     xdotool({"mousedown", "1"});
     QThread::msleep(150);
@@ -334,8 +369,11 @@ TEST_F(EditorWindowX11Test, SelectableTextDraggedAcrossOneWordCopiesThatWord)
     QRect shown;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return (shown = boxOf(screen(), paper, window)).width() >= image.width() / 2; }, 5000));
 
-    // The selectable-text button, at the leading end of the action bar.
-    xdotool({"mousemove", QString::number(window.left() + 26), QString::number(window.bottom() - 27)});
+    // The selectable-text button: in the action bar's leading group the third of its 28-point
+    // icon buttons from the end (then crop and rotate), 12 points apart; a wide gap follows.
+    const QPoint button = selectableTextButton(screen(), window);
+    ASSERT_FALSE(button.isNull()) << "no action bar found";
+    xdotool({"mousemove", QString::number(button.x()), QString::number(button.y())});
     QThread::msleep(200);
     xdotool({"click", "1"});
     // Recognition ends by putting the whole text on the clipboard.
