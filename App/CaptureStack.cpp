@@ -217,7 +217,13 @@ CardEnvironment CaptureStack::cardEnvironment()
     env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
     // Pinned windows are not built yet.
     env.pin = [](const QImage&, double, std::optional<DisplayId>) { logStandInOnce(QStringLiteral("pinning a capture")); };
-    // The Space-bar peek is a stand-in still: nothing to arm.
+    env.noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base,
+                          const AnnotationList& annotations, const std::optional<QString>& savedFile) {
+        if (m_coordinator)
+            m_coordinator->noteEdit(id, image, base, annotations, savedFile);
+    };
+    // The Space-bar peek is a stand-in still: nothing to arm, and Quick Look shows nothing.
+    env.quickLook = [](const QUuid&) { logStandInOnce(QStringLiteral("Quick Look of a card")); };
     return env;
 }
 

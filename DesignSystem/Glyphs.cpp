@@ -673,6 +673,7 @@ GlyphShape eraserLineDashed()
     return g;
 }
 
+
 // The editor's bars and palette.
 
 GlyphShape cursorarrow()
@@ -763,6 +764,14 @@ GlyphShape rotateRight()
     return g;
 }
 
+// The same turn the other way.
+GlyphShape rotateLeft()
+{
+    const QTransform mirror = QTransform().scale(-1, 1);
+    const GlyphShape right = rotateRight();
+    return {mirror.map(right.line), mirror.map(right.fill)};
+}
+
 GlyphShape docOnDoc()
 {
     GlyphShape g;
@@ -837,6 +846,7 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("chevron.down"), &chevronDown},
         {QStringLiteral("pencil"), &pencil},
         {QStringLiteral("pin.fill"), &pinFill},
+        {QStringLiteral("rotate.left"), &rotateLeft},
         {QStringLiteral("snowflake"), &snowflake},
         {QStringLiteral("plus"), &plus},
         {QStringLiteral("minus"), &minus},
