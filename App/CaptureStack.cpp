@@ -6,12 +6,13 @@
 #include "App/CommandTargets.h"
 #include "App/FileEditorOpener.h"
 #include "App/FreedMemoryRelease.h"
+#include "App/HistoryStripEnvironment.h"
 #include "App/MenuBarContent.h"
 #include "App/PersistenceNotices.h"
 #include "App/Services/HotkeyActionPerformer.h"
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
-#include "App/StandIns/SpacePeekStandIn.h"
+#include "App/StandIns/SpaceKeyPeekStandIn.h"
 #include "App/StandIns/StandInLog.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
@@ -25,10 +26,12 @@
 #include "History/LiveCardSource.h"
 #include "History/OpenEditorSource.h"
 #include "History/OpenCapturesRegistry.h"
+#include "History/Strip/HistoryWindowController.h"
 #include "Onboarding/FirstRunWindows.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/SoftwareUpdater.h"
+#include "Platform/WindowServer.h"
 #include "QuickAccess/Cards/QtSaveFolderPrompt.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
 #include "QuickAccess/Toasts/ToastController.h"
@@ -69,6 +72,12 @@ private:
     const EditorWindowManager& m_editors;
 };
 
+// Pinned windows are not built yet.
+void pinStandIn(const QImage&, double, std::optional<DisplayId>)
+{
+    logStandInOnce(QStringLiteral("pinning a capture"));
+}
+
 // The tray menu's items for the first run's drawing of it.
 QList<TrayPicture::MenuItem> trayPictureItems()
 {
@@ -78,6 +87,15 @@ QList<TrayPicture::MenuItem> trayPictureItems()
                       entry.shortcut ? entry.shortcut->toString(QKeySequence::NativeText) : QString(), entry.enabled});
     }
     return items;
+}
+
+std::optional<QRect> displayFrame(DisplayId id)
+{
+    const auto server = Platform::services().find<Platform::WindowServer>();
+    const auto display = DisplayHelpers::screen(id);
+    if (!server || !display)
+        return std::nullopt;
+    return server->screenSpace().toRoot(display->frame).toAlignedRect();
 }
 
 std::optional<DisplayId> displayUnderPointer()
@@ -102,11 +120,14 @@ struct CaptureStack::Parts {
     EditorWindowManager editors{EditorWindowEnvironment::system()}; // before the cards, which open it
     QtSaveFolderPrompt folderPrompt;
     QuickAccessController quickAccess;
-    SpacePeekStandIn peek;
+    // The cards' and the strip's Space-bar peek, a stand-in still.
+    SpaceKeyPeekStandIn peek{{displayFrame, [](QWidget& window) { CaptureChrome::registerWindow(&window); }}};
     FirstRunWindows firstRun;
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
     FreedMemoryRelease freedMemory;
+    HistoryCardActions::Environment historyActions;
+    std::unique_ptr<HistoryWindowController> historyStrip; // last: it reaches the parts above
 };
 
 CaptureStack::CaptureStack(Application application, QObject* parent)
@@ -165,10 +186,19 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     m_notices = new PersistenceNotices(toasts, displayUnderPointer, this);
     m_notices->watch(CaptureHistoryStore::shared(), Platform::services().get<Platform::DefaultsStore>());
 
+    m_parts->historyActions = HistoryStripEnvironment::actions(m_parts->quickAccess, m_parts->editors, pinStandIn);
+    m_parts->historyStrip = std::make_unique<HistoryWindowController>(
+        HistoryStripEnvironment::system(m_parts->historyActions, m_parts->peek));
+    // A card or an editor opening or closing marks its history card.
+    connect(&OpenCapturesRegistry::shared(), &OpenCapturesRegistry::openIDsChanged, m_parts->historyStrip.get(), [this] {
+        if (HistoryStripView* view = m_parts->historyStrip->view())
+            view->update();
+    });
+
     HotkeyActionPerformer::setTargets({
         .capture = [this](CaptureMode mode) { m_coordinator->capture(mode); },
         .reopenClosedCapture = [this] { m_coordinator->reopenClosedCapture(); },
-        .toggleHistoryStrip = {},
+        .toggleHistoryStrip = [this] { m_parts->historyStrip->toggle(); },
     });
 
     CommandTargets& commands = CommandTargets::shared();
@@ -196,7 +226,12 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     firstRun.setRelaunching = std::move(application.setRelaunching);
     firstRun.terminate = std::move(application.quit);
     AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
-    AppHomeWindowController::shared().setPageFactory([] { return new SettingsView(SettingsEnvironment::system()); });
+    AppHomeWindowController::shared().setPageFactory([this] {
+        SettingsEnvironment settings = SettingsEnvironment::system();
+        // The History page opens the strip; it never closes it.
+        settings.presentHistory = [this] { m_parts->historyStrip->present(); };
+        return new SettingsView(settings);
+    });
 
     FileEditorOpener::Neighbours& opener = FileEditorOpener::neighbours();
     opener.editors = &m_parts->editors;
@@ -215,14 +250,14 @@ CardEnvironment CaptureStack::cardEnvironment()
 {
     CardEnvironment env = CardEnvironment::system();
     env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
-    // Pinned windows are not built yet.
-    env.pin = [](const QImage&, double, std::optional<DisplayId>) { logStandInOnce(QStringLiteral("pinning a capture")); };
+    env.pin = pinStandIn;
     env.noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base,
                           const AnnotationList& annotations, const std::optional<QString>& savedFile) {
         if (m_coordinator)
             m_coordinator->noteEdit(id, image, base, annotations, savedFile);
     };
-    // The Space-bar peek is a stand-in still: nothing to arm, and Quick Look shows nothing.
+    // The cards' side of the Space-bar peek is a stand-in still: nothing to arm, and Quick Look
+    // shows nothing.
     env.quickLook = [](const QUuid&) { logStandInOnce(QStringLiteral("Quick Look of a card")); };
     return env;
 }

@@ -673,6 +673,50 @@ GlyphShape eraserLineDashed()
     return g;
 }
 
+GlyphShape eyedropper()
+{
+    // A pipette lying from the lower left to the upper right: bulb, collar and tube.
+    GlyphShape g;
+    g.fill = united({circle(QPointF(6, -6), 3.5), QTransform().translate(3.2, -3.2).rotate(45).map(roundedRect(QRectF(-1, -4, 2, 8), 1))});
+    g.line.addPath(polyline({{2.5, -2.5}, {-7, 7}}));
+    return g;
+}
+
+GlyphShape star()
+{
+    GlyphShape g;
+    QPolygonF points;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? 9.5 : 4;
+        const double a = qDegreesToRadians(-90.0 + 36.0 * i);
+        points << QPointF(r * std::cos(a), r * std::sin(a) + 0.8);
+    }
+    points << points.first();
+    g.line.addPolygon(points);
+    return g;
+}
+
+// A ring with a digit in it, the digit drawn as strokes.
+GlyphShape numberCircle(int digit)
+{
+    GlyphShape g;
+    g.line.addEllipse(QPointF(0, 0), 9, 9);
+    if (digit == 1) {
+        g.line.addPath(polyline({{-2, -2.5}, {0.5, -4.5}, {0.5, 4.5}}));
+    } else {
+        QPainterPath two;
+        two.moveTo(-3, -2);
+        two.cubicTo(-3, -6, 3.5, -6, 3.2, -2);
+        two.cubicTo(3, 0.5, -3, 2.5, -3.2, 4.5);
+        two.lineTo(3.5, 4.5);
+        g.line.addPath(two);
+    }
+    return g;
+}
+
+GlyphShape oneCircle() { return numberCircle(1); }
+
+GlyphShape twoCircle() { return numberCircle(2); }
 
 // The editor's bars and palette.
 
@@ -818,6 +862,83 @@ GlyphShape infoCircle()
 
 using Maker = GlyphShape (*)();
 
+GlyphShape clock()
+{
+    GlyphShape g;
+    g.line.addEllipse(QPointF(0, 0), 9, 9);
+    g.line.addPath(polyline({{0, -5.5}, {0, 0}, {4, 2.5}}));
+    return g;
+}
+
+GlyphShape pauseCircle()
+{
+    GlyphShape g;
+    g.line.addEllipse(QPointF(0, 0), 9, 9);
+    g.line.addPath(polyline({{-2.5, -4}, {-2.5, 4}}));
+    g.line.addPath(polyline({{2.5, -4}, {2.5, 4}}));
+    return g;
+}
+
+GlyphShape ellipsis()
+{
+    GlyphShape g;
+    for (const double x : {-6.5, 0.0, 6.5})
+        g.fill.addEllipse(QPointF(x, 0), 1.9, 1.9);
+    return g;
+}
+
+GlyphShape clockBadgeXmark()
+{
+    GlyphShape g;
+    // The clock with a gap at the lower right for the badge.
+    QPainterPath face;
+    face.arcMoveTo(QRectF(-9, -9, 16, 16), -10);
+    face.arcTo(QRectF(-9, -9, 16, 16), -10, 280);
+    g.line.addPath(face);
+    g.line.addPath(polyline({{-1, -5.5}, {-1, -1}, {2, 1}}));
+    g.line.addPath(polyline({{3.5, 3.5}, {9, 9}}));
+    g.line.addPath(polyline({{9, 3.5}, {3.5, 9}}));
+    return g;
+}
+
+GlyphShape trash()
+{
+    GlyphShape g;
+    g.line.addPath(polyline({{-8.5, -6}, {8.5, -6}}));
+    g.line.addPath(polyline({{-3, -6}, {-3, -9}, {3, -9}, {3, -6}}));
+    g.line.addPath(polyline({{-6.5, -6}, {-5.5, 9}, {5.5, 9}, {6.5, -6}}));
+    g.line.addPath(polyline({{-2, -2.5}, {-2, 5.5}}));
+    g.line.addPath(polyline({{2, -2.5}, {2, 5.5}}));
+    return g;
+}
+
+GlyphShape pencilTipCropCircle()
+{
+    GlyphShape g;
+    g.line.addEllipse(QPointF(0, 0), 9.5, 9.5);
+    // A pencil tip pointing down into the circle.
+    g.line.addPath(polyline({{-3, -6}, {-3, 1}, {0, 5.5}, {3, 1}, {3, -6}}));
+    g.line.addPath(polyline({{-3, 1}, {3, 1}}));
+    return g;
+}
+
+GlyphShape checkmarkCircle()
+{
+    GlyphShape g;
+    g.line.addEllipse(QPointF(0, 0), 9.5, 9.5);
+    g.line.addPath(polyline({{-4.6, 0.3}, {-1.4, 3.7}, {4.8, -3.6}}));
+    return g;
+}
+
+GlyphShape squareAndArrowDown()
+{
+    GlyphShape g;
+    g.line.addPath(polyline({{-3.5, -3}, {-8, -3}, {-8, 9.5}, {8, 9.5}, {8, -3}, {3.5, -3}}));
+    g.line.addPath(polyline({{0, -10}, {0, 4}}));
+    g.line.addPath(polyline({{-3.8, 0.3}, {0, 4.1}, {3.8, 0.3}}));
+    return g;
+}
+
 const QHash<QString, Maker>& makers()
 {
     static const QHash<QString, Maker> table = {
@@ -872,6 +993,18 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("info.circle.fill"), &infoCircleFill},
         {QStringLiteral("highlighter"), &highlighter},
         {QStringLiteral("eraser.line.dashed"), &eraserLineDashed},
+        {QStringLiteral("clock"), &clock},
+        {QStringLiteral("pause.circle"), &pauseCircle},
+        {QStringLiteral("ellipsis"), &ellipsis},
+        {QStringLiteral("clock.badge.xmark"), &clockBadgeXmark},
+        {QStringLiteral("trash"), &trash},
+        {QStringLiteral("pencil.tip.crop.circle"), &pencilTipCropCircle},
+        {QStringLiteral("checkmark.circle"), &checkmarkCircle},
+        {QStringLiteral("square.and.arrow.down"), &squareAndArrowDown},
+        {QStringLiteral("eyedropper"), &eyedropper},
+        {QStringLiteral("star"), &star},
+        {QStringLiteral("1.circle"), &oneCircle},
+        {QStringLiteral("2.circle"), &twoCircle},
         {QStringLiteral("cursorarrow"), &cursorarrow},
         {QStringLiteral("crop"), &crop},
         {QStringLiteral("scribble.variable"), &scribbleVariable},

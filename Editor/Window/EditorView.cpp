@@ -8,6 +8,11 @@
 #include "Editor/Window/EditorLayout.h"
 #include "Editor/Window/EditorOutputFlows.h"
 #include "Editor/Window/EditorShortcuts.h"
+#include "Editor/Window/EditorStyleControls.h"
+#include "Editor/Window/DragExportPill.h"
+#include "Editor/Window/EditorTooltipController.h"
+#include "Editor/Window/EditorTooltipHost.h"
+#include "Editor/Window/MeasureHintPresenter.h"
 #include "Editor/Window/EditorTitleBarActions.h"
 #include "Editor/Window/EditorToolPalette.h"
 
@@ -62,6 +67,7 @@ EditorView::EditorView(EditorViewModel& model, EditorOutputServices services, QW
       m_actionSlot(slot(QStringLiteral("actionBar"), m_actionBar))
 {
     m_palette = new EditorToolPalette(model, m_paletteSlot);
+    m_palette->setStyleControlFactory(EditorStyleControls::factory(model));
     m_paletteSlot->layout()->addWidget(m_palette);
     m_titleActions = new EditorTitleBarActions(model, m_titleActionsSlot);
     m_titleActionsSlot->layout()->addWidget(m_titleActions);
@@ -143,6 +149,12 @@ EditorView::EditorView(EditorViewModel& model, EditorOutputServices services, QW
             flows->commitDone();
     };
     m_vm.requestExternalCommit = [flows](bool copy) { return flows && flows->externalCommit(copy); };
+
+    m_dragExportPill = new DragExportPill(model, m_actionBar);
+    m_measureHint = new MeasureHintPresenter(model, *m_canvasArea, this);
+    // Over everything else, so every control's bubble draws above the bars and the canvas.
+    m_tooltipHost = new EditorTooltipHost(EditorTooltipController::shared(), this);
+    m_tooltipHost->setTopBar(m_topBar);
 }
 
 EditorView::~EditorView()

@@ -5,14 +5,17 @@
 #include <QWidget>
 
 class AnnotationCanvasView;
+class DragExportPill;
 class EditorActionBar;
 class EditorBar;
 class EditorCanvasArea;
 class EditorOutputFlows;
 class EditorShortcuts;
+class EditorTooltipHost;
 class EditorTitleBarActions;
 class EditorToolPalette;
 class EditorViewModel;
+class MeasureHintPresenter;
 
 // The whole content of one editor window, top to bottom: the top bar (the tool palette and the
 // title-bar actions, the window buttons over its leading 78 points), the canvas area and the
@@ -37,6 +40,9 @@ public:
     QWidget& toolPaletteSlot() const { return *m_paletteSlot; }
     QWidget& titleBarActionsSlot() const { return *m_titleActionsSlot; }
     QWidget& actionBarSlot() const { return *m_actionSlot; }
+    DragExportPill& dragExportPill() const { return *m_dragExportPill; }
+    EditorTooltipHost& tooltipHost() const { return *m_tooltipHost; }
+    MeasureHintPresenter& measureHint() const { return *m_measureHint; }
     EditorToolPalette& toolPalette() const { return *m_palette; }
     EditorTitleBarActions& titleBarActions() const { return *m_titleActions; }
     EditorActionBar& actionBarControls() const { return *m_actionControls; }
@@ -63,6 +69,9 @@ private:
     QWidget* m_titleActionsSlot;
     QWidget* m_actionSlot;
     EditorShortcuts* m_shortcuts;
+    DragExportPill* m_dragExportPill = nullptr;
+    MeasureHintPresenter* m_measureHint = nullptr;
+    EditorTooltipHost* m_tooltipHost = nullptr;
     EditorToolPalette* m_palette = nullptr;
     EditorTitleBarActions* m_titleActions = nullptr;
     EditorActionBar* m_actionControls = nullptr;

@@ -89,6 +89,12 @@ TEST(GlyphsTest, EveryCardSymbolDrawsWithinItsSize)
     expectEachDrawsWithinItsSize({"pencil", "pin.fill", "snowflake", "chevron.up", "chevron.down"});
 }
 
+TEST(GlyphsTest, EveryHistoryStripSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"clock", "pause.circle", "ellipsis", "clock.badge.xmark", "trash", "doc.on.doc",
+                                  "pencil.tip.crop.circle", "checkmark.circle", "square.and.arrow.down", "pin"});
+}
+
 TEST(GlyphsTest, EveryCardMenuSymbolDrawsWithinItsSize)
 {
     expectEachDrawsWithinItsSize({"pencil", "pin", "rotate.left", "rotate.right"});

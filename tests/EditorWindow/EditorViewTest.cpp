@@ -13,8 +13,18 @@
 #include "Editor/Window/EditorWindowButtons.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Editor/Window/EditorWindowManager.h"
+#include "Editor/Window/DragExportPill.h"
+#include "Editor/Window/EditorColorSwatch.h"
+#include "Editor/Window/EditorToolPalette.h"
+#include "Editor/Window/EditorTooltipController.h"
+#include "Editor/Window/EditorTooltipHost.h"
+#include "Editor/Window/MeasureHintPresenter.h"
+#include "Platform/DefaultsStore.h"
+#include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QDir>
 #include <QPalette>
@@ -212,6 +222,59 @@ TEST_F(EditorViewTest, TheImageLiesOnItsPaperAndTheColoursFollowThePalette)
         night.save(QDir(shots).filePath(QStringLiteral("editor-dark.png")));
     const QPoint empty = emptyTopBar(10);
     EXPECT_EQ(night.pixelColor(int(empty.x() * ratio), int(empty.y() * ratio)), Theme::Colors::toolbar().dark());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorViewTest, ThePillFloatsOverTheActionBarTheBubblesOverEverythingAndTheHintOverTheCanvas)
+{
+    const QRect bar = inWindow(view().actionBar());
+    const QRect pill = inWindow(view().dragExportPill());
+    EXPECT_EQ(pill.size(), QSize(104, 26));
+    EXPECT_EQ(pill.center(), bar.center());
+    EXPECT_EQ(view().tooltipHost().geometry(), view().rect());
+
+    // A control of the top bar with its tooltip: the editor's own bubble shows under it.
+    auto* control = new QWidget(&view().toolPaletteSlot());
+    control->setGeometry(0, 0, 30, 30);
+    control->setToolTip(QStringLiteral("Arrow"));
+    control->show();
+    QEnterEvent inBar(QPointF(1, 1), QPointF(1, 1), view().topBar().mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(&view().topBar(), &inBar);
+    QEnterEvent onControl(QPointF(1, 1), QPointF(1, 1), control->mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(control, &onControl);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().tooltipHost().held().has_value(); }, 3000));
+    ASSERT_TRUE(view().tooltipHost().held());
+    EXPECT_EQ(view().tooltipHost().held()->label, "Arrow");
+    EXPECT_EQ(view().tooltipHost().held()->rect.topLeft(), QPointF(control->mapTo(&view(), QPoint(0, 0))));
+    EditorTooltipController::shared().dismiss();
+
+    Preferences::shared().defaults().set(PreferenceKeys::measureHintSeen, false);
+    vm->chooseTool(EditorTool::measure);
+    ASSERT_NE(view().measureHint().card(), nullptr);
+    EXPECT_EQ(view().measureHint().card()->parentWidget(), &view().canvasArea());
+    EXPECT_TRUE(view().measureHint().card()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorViewTest, ThePaletteShowsTheStyleControlsAndAnotherContextClosesTheOpenPopover)
+{
+    vm->chooseTool(EditorTool::arrow);
+    QApplication::processEvents();
+    auto* colour = qobject_cast<EditorColorSwatch*>(view().toolPalette().styleControl(EditorStyleControlKind::colour));
+    ASSERT_NE(colour, nullptr);
+    EXPECT_NE(view().toolPalette().styleControl(EditorStyleControlKind::strokeWidth), nullptr);
+    colour->setShowPopover(true);
+    EXPECT_EQ(vm->stylePopoverCount(), 1);
+    vm->chooseTool(EditorTool::blur);
+    QApplication::processEvents();
+    EXPECT_EQ(vm->stylePopoverCount(), 0);
+    EXPECT_NE(view().toolPalette().styleControl(EditorStyleControlKind::redactType), nullptr);
 }
 
 } // namespace

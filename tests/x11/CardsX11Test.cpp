@@ -1,6 +1,7 @@
 // The preview cards end to end: the built morvex program on the X server, driven through
 // xdotool, its card read back from the screen.
 
+#include "ColourDesk.h"
 #include "ColourTiles.h"
 #include "DesktopProgram.h"
 #include "MorvexProgram.h"
@@ -66,22 +67,14 @@ protected:
             QThread::msleep(500);
         }
         setWorkArea(kWorkArea);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
-        background = std::make_unique<TestWindow>(conn, QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels),
-                                                  kBackground, true);
-        background->map();
-        background->watchPresses();
-        for (int i = 0; i < 4; ++i) {
-            tiles.push_back(std::make_unique<TestWindow>(conn, ColourTiles::tile(i), ColourTiles::kColours[i], true));
-            tiles.back()->map();
-        }
+        desk = std::make_unique<ColourDesk>(conn, kBackground);
+        desk->background->watchPresses();
     }
 
     void TearDown() override
     {
         program.stop();
-        tiles.clear();
-        background.reset();
+        desk.reset();
         if (conn) {
             const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
             xcb_delete_property(conn, screen->root, atom("_NET_WORKAREA"));
@@ -123,8 +116,7 @@ protected:
 
     xcb_connection_t* conn = nullptr;
     std::unique_ptr<DesktopProgram> compositor;
-    std::unique_ptr<TestWindow> background;
-    std::vector<std::unique_ptr<TestWindow>> tiles;
+    std::unique_ptr<ColourDesk> desk;
     MorvexProgram program;
 };
 
@@ -138,9 +130,9 @@ TEST_P(CardsX11Test, AnAreaShowsItsCardAtTheWorkAreasCornerLetsClicksPastAndGoes
     RecordProperty("cardShownAfterMs", int(shown.elapsed()));
 
     // In the panel beside the card, the click reaches the window below.
-    background->forgetPresses();
+    desk->background->forgetPresses();
     xdotool({"mousemove", QString::number(kCard.left() - 12), QString::number(kCard.center().y()), "click", "1"});
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return background->pressed(); }, 3000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return desk->background->pressed(); }, 3000));
     xdotool({"mousemove", "640", "700"});
 
     // The countdown ends and the card goes; what was below shows again (looked for off the

@@ -394,3 +394,55 @@ TEST_F(EditorWindowX11Test, SelectableTextDraggedAcrossOneWordCopiesThatWord)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of the editor's tooltip bubble (black at 90 %) within `within`.
+int bubblePixels(const QImage& shot, QRect within)
+{
+    within &= shot.rect();
+    int count = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            count += qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40;
+        }
+    }
+    return count;
+}
+
+TEST_F(EditorWindowX11Test, ThePillShowsItsTooltipAfterADwellAndADragNobodyTakesLeavesTheEditorOpen)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("pill.png"));
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(kTeal);
+    ASSERT_TRUE(image.save(picture));
+    morvex.start({}, {picture}, [](const QString& name) { return name == QLatin1String("pill.png"); });
+    const QString editor = editorWindow(QStringLiteral("^pill\\.png$"));
+    ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
+    QThread::msleep(800);
+
+    // The pill floats in the middle of the action bar, 56 points along the bottom edge.
+    const QRect placed = windowGeometry(editor);
+    const QPoint pill(placed.center().x(), placed.bottom() - 28);
+    const QRect above(pill.x() - 90, pill.y() - 13 - 40, 180, 38);
+    const int before = bubblePixels(screen(), above);
+    xdotool({"mousemove", QString::number(pill.x()), QString::number(pill.y())});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return bubblePixels(screen(), above) > before + 200; }, 4000))
+        << "no bubble above the pill";
+    xdotool({"mousemove", QString::number(placed.center().x()), QString::number(placed.center().y())});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return bubblePixels(screen(), above) <= before + 20; }, 4000))
+        << "the bubble stayed";
+
+    // Dropped where nothing takes files: the editor comes back and stays open.
+    drag(pill, QPoint(placed.center().x(), placed.top() - 1 > 40 ? 20 : placed.bottom() + 40));
+    QThread::msleep(600);
+    EXPECT_FALSE(X11Tools::visibleWindows(morvex.pid(), QStringLiteral("^pill\\.png$")).isEmpty())
+        << morvex.output().toStdString();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return boxOf(screen(), kTeal).width() >= 400; }, 3000))
+        << "the editor shows again";
+}
+
+} // namespace

@@ -1,0 +1,275 @@
+#include "Editor/Window/MeasureHintCard.h"
+
+#include "DesignSystem/ColorHex.h"
+#include "DesignSystem/Glyphs.h"
+#include "DesignSystem/Theme.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+
+
+namespace {
+
+constexpr double cornerRadius = 14;
+
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setWordWrap(true);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, color);
+    label->setPalette(colours);
+    return label;
+}
+
+// Words and symbol glyphs flowing together, wrapped to the width it is given.
+class GlyphFlowText : public QWidget {
+public:
+
+    GlyphFlowText(QList<std::pair<QString, bool>> parts, QFont font, QColor color, QWidget* parent)
+        : QWidget(parent), m_font(std::move(font)), m_color(std::move(color))
+    {
+        // Each part is a run of text or, when flagged, a glyph name; text splits into words.
+        for (const auto& [text, isGlyph] : parts) {
+            if (isGlyph) {
+                m_items.append({text, true});
+                continue;
+            }
+            QString word;
+            for (const QChar c : text) {
+                word += c;
+                if (c == QLatin1Char(' ')) {
+                    m_items.append({word, false});
+                    word.clear();
+                }
+            }
+            if (!word.isEmpty())
+                m_items.append({word, false});
+        }
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(std::ceil(layOut(width, nullptr))); }
+    QSize sizeHint() const override { return {MeasureHintCard::cardWidth - 48, heightForWidth(MeasureHintCard::cardWidth - 48)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        layOut(width(), &p);
+    }
+
+private:
+    struct Item {
+        QString text;
+        bool glyph;
+    };
+
+    // Lays the items out at `width`; paints them when given a painter. Returns the height.
+    double layOut(int width, QPainter* p) const
+    {
+        const QFontMetricsF m(m_font);
+        const double lineHeight = m.lineSpacing();
+        const double glyphSize = m.height() * 0.95;
+        double x = 0, y = 0;
+        if (p) {
+            p->setFont(m_font);
+            p->setPen(m_color);
+        }
+        for (const Item& item : m_items) {
+            const double w = item.glyph ? glyphSize : m.horizontalAdvance(item.text);
+            const double visible = item.glyph ? w : m.horizontalAdvance(item.text.trimmed());
+            if (x > 0 && x + visible > width) {
+                x = 0;
+                y += lineHeight;
+            }
+            if (p) {
+                if (item.glyph)
+                    Glyphs::draw(*p, item.text, QPointF(x + w / 2, y + lineHeight / 2), glyphSize, QFont::Normal, m_color);
+                else
+                    p->drawText(QPointF(x, y + m.ascent() + (lineHeight - m.height()) / 2), item.text);
+            }
+            x += w;
+        }
+        return y + lineHeight;
+    }
+
+    QList<Item> m_items;
+    QFont m_font;
+    QColor m_color;
+};
+
+// A ruler measuring a button: what the ruler does, in miniature.
+class RulerIllustration : public QWidget {
+public:
+    explicit RulerIllustration(QWidget* parent) : QWidget(parent) { setFixedHeight(56); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF c = QRectF(rect()).center();
+        QPainterPath button;
+        button.addRoundedRect(QRectF(c.x() - 75, c.y() - 22, 150, 44), 6, 6);
+        p.fillPath(button, ColorHex::color(QStringLiteral("#74B9F5")));
+        p.setFont(Theme::Typography::headline());
+        p.setPen(Qt::white);
+        p.drawText(button.boundingRect(), Qt::AlignCenter, QStringLiteral("Button"));
+        const QColor red = ColorHex::color(QStringLiteral("#E33122"));
+        p.fillRect(QRectF(c.x() - 42 - 0.75, c.y() - 22, 1.5, 44), red);
+        QFont mono(QStringLiteral("monospace"));
+        mono.setStyleHint(QFont::Monospace);
+        mono.setPixelSize(10);
+        mono.setBold(true);
+        const QFontMetricsF m(mono);
+        const QString text = QStringLiteral("28px");
+        const QSizeF size(m.horizontalAdvance(text) + 10, m.height() + 4);
+        const QRectF chip(QPointF(c.x() - 68 - size.width() / 2, c.y() - size.height() / 2), size);
+        QPainterPath chipPath;
+        chipPath.addRoundedRect(chip, 3, 3);
+        p.fillPath(chipPath, red);
+        p.setFont(mono);
+        p.drawText(chip, Qt::AlignCenter, text);
+    }
+};
+
+// The card itself: it takes every click inside its outline, so none reaches the scrim.
+class HintCardSurface : public QWidget {
+public:
+    explicit HintCardSurface(QWidget* parent) : QWidget(parent) { setFixedWidth(MeasureHintCard::cardWidth); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        p.fillPath(shape, Theme::Colors::surfaceRaised().current());
+        QLinearGradient edge(0, 0, 0, height());
+        edge.setColorAt(0, QColor(255, 255, 255, int(255 * 0.14)));
+        QColor bottom = Theme::Colors::separator().current();
+        bottom.setAlphaF(bottom.alphaF() * 0.5f);
+        edge.setColorAt(1, bottom);
+        QPainterPath border;
+        border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+        p.strokePath(border, QPen(QBrush(edge), 1));
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+} // namespace
+
+MeasureHintCard::MeasureHintCard(std::function<void()> onDismiss, QWidget* parent)
+    : QWidget(parent), m_onDismiss(std::move(onDismiss)), m_card(new HintCardSurface(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(8);
+    const QColor secondary = Theme::Colors::textSecondary().current();
+    texts->addWidget(textLabel(QStringLiteral("Measure distances"), Theme::Typography::headline(),
+                               Theme::Colors::textPrimary().current(), m_card));
+    texts->addWidget(textLabel(QStringLiteral("Drag across the screenshot — the ruler locks to an axis and its ends snap to "
+                                              "nearby edges. Hold %1 to place them freely.")
+                                   .arg(QStringLiteral("Ctrl")),
+                               Theme::Typography::body(), secondary, m_card));
+    texts->addWidget(new GlyphFlowText(
+        {{QStringLiteral("Or hold a "), false},
+         {QStringLiteral("1.circle"), true},
+         {QStringLiteral(" / "), false},
+         {QStringLiteral("2.circle"), true},
+         {QStringLiteral(" or arrow key and move the mouse: the ruler measures the area under the cursor by itself. "
+                         "Click to stamp it, scroll to grow it across the next edge."),
+          false}},
+        Theme::Typography::body(), secondary, m_card));
+    texts->addWidget(textLabel(QStringLiteral("Click a stamped ruler to move it (%1 keeps it on one axis), or drag its ends to "
+                                              "fit the exact distance.")
+                                   .arg(QStringLiteral("Shift")),
+                               Theme::Typography::caption(), secondary, m_card));
+    column->addLayout(texts);
+    column->addWidget(new RulerIllustration(m_card));
+    auto* gotIt = new QPushButton(QStringLiteral("Got It"), m_card);
+    gotIt->setObjectName(QStringLiteral("gotIt"));
+    gotIt->setCursor(Qt::PointingHandCursor);
+    gotIt->setMinimumHeight(32);
+    gotIt->setDefault(true);
+    const QColor accent = Theme::Colors::accent().current();
+    gotIt->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 7px; "
+                                        "font-weight: 600; }")
+                             .arg(accent.name()));
+    connect(gotIt, &QPushButton::clicked, this, [this] { dismiss(); });
+    column->addWidget(gotIt);
+    if (parent) {
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+    }
+}
+
+void MeasureHintCard::dismiss()
+{
+    if (m_onDismiss)
+        m_onDismiss(); // the owner removes the card
+}
+
+void MeasureHintCard::place()
+{
+    const int h = m_card->layout()->heightForWidth(cardWidth) > 0 ? m_card->layout()->heightForWidth(cardWidth)
+                                                                   : m_card->sizeHint().height();
+    m_card->setFixedHeight(h);
+    m_card->move((width() - cardWidth) / 2, (height() - h) / 2);
+}
+
+bool MeasureHintCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return false;
+}
+
+void MeasureHintCard::resizeEvent(QResizeEvent*) { place(); }
+
+void MeasureHintCard::showEvent(QShowEvent*)
+{
+    place();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void MeasureHintCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QRadialGradient scrim(QRectF(rect()).center(), 540);
+    scrim.setColorAt(60.0 / 540, QColor(0, 0, 0, int(255 * 0.42)));
+    scrim.setColorAt(1, QColor(0, 0, 0, int(255 * 0.55)));
+    p.fillRect(rect(), scrim);
+}
+
+void MeasureHintCard::mousePressEvent(QMouseEvent*)
+{
+    // Presses on the card stop there; this one fell on the scrim.
+    dismiss();
+}
+
+void MeasureHintCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

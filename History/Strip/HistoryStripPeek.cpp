@@ -1,0 +1,259 @@
+#include "History/Strip/HistoryStripPeek.h"
+
+#include "Platform/NotificationCenter.h"
+#include "QuickAccess/SpacePeekPresenter.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// Point size = pixels / scale, 1 for a scale that says nothing.
+QImage withScale(QImage image, double pixelScale)
+{
+    image.setDevicePixelRatio(pixelScale > 0 ? pixelScale : 1);
+    return image;
+}
+
+// Full images are bounded like every picture read back.
+constexpr qint64 maximumPixels = 400LL * 1000 * 1000;
+
+} // namespace
+
+HistoryStripPeek::HistoryStripPeek(Environment environment, QObject* parent) : QObject(parent), m_env(std::move(environment))
+{
+    m_poll.setInterval(pollMilliseconds);
+    connect(&m_poll, &QTimer::timeout, this, &HistoryStripPeek::pollTick);
+    m_preloadDelay.setSingleShot(true);
+    m_preloadDelay.setInterval(preloadDelayMilliseconds);
+    connect(&m_preloadDelay, &QTimer::timeout, this, [this] {
+        if (!m_preloadTarget)
+            return;
+        const std::optional<HistoryEntry> target = entry(*m_preloadTarget);
+        if (!target)
+            return;
+        const QString file = m_env.fullImageFile(*target);
+        const double scale = target->pixelScale;
+        const QUuid id = target->id;
+        const quint64 generation = *m_preloadGeneration;
+        const auto current = m_preloadGeneration;
+        QtConcurrent::run(QThreadPool::globalInstance(), [file, current, generation]() -> QImage {
+            if (*current != generation)
+                return {};
+            QImageReader reader(file);
+            const QSize size = reader.size();
+            if (!QFileInfo(file).isFile() || !size.isValid() || qint64(size.width()) * size.height() > maximumPixels)
+                return {};
+            return reader.read();
+        }).then(this, [this, id, scale, current, generation](const QImage& decoded) {
+            if (*current != generation || decoded.isNull())
+                return;
+            adoptPreload(id, withScale(decoded, scale));
+        });
+    });
+}
+
+HistoryStripPeek::~HistoryStripPeek()
+{
+    ++*m_preloadGeneration;
+    if (m_env.presenter) {
+        if (m_env.presenter->presentingSource() == this)
+            m_env.presenter->dismiss();
+        m_env.presenter->disarm(*this);
+    }
+}
+
+std::optional<HistoryEntry> HistoryStripPeek::entry(const QUuid& id) const
+{
+    for (const HistoryEntry& e : m_env.entries()) {
+        if (e.id == id)
+            return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<QUuid> HistoryStripPeek::preloadedID() const
+{
+    return m_preloaded ? std::optional<QUuid>(m_preloaded->first) : std::nullopt;
+}
+
+void HistoryStripPeek::hover(const QUuid& id, bool inside)
+{
+    if (m_peekingID)
+        return; // the poll follows the pointer while a peek shows
+    if (inside)
+        setHovered(id);
+    else if (m_hoveredID == id)
+        setHovered(std::nullopt);
+}
+
+void HistoryStripPeek::setHovered(const std::optional<QUuid>& id)
+{
+    if (id == m_hoveredID)
+        return;
+    m_hoveredID = id;
+    if (!id) {
+        if (m_env.presenter)
+            m_env.presenter->disarm(*this);
+        return;
+    }
+    if (m_env.presenter)
+        m_env.presenter->arm(*this);
+    preload(*id);
+}
+
+void HistoryStripPeek::cancelPreload()
+{
+    m_preloadDelay.stop();
+    m_preloadTarget.reset();
+    ++*m_preloadGeneration;
+}
+
+void HistoryStripPeek::preload(const QUuid& id)
+{
+    if (m_preloaded && m_preloaded->first == id)
+        return;
+    cancelPreload();
+    if (!entry(id))
+        return;
+    // Only a card the pointer rests on is decoded.
+    m_preloadTarget = id;
+    m_preloadDelay.start();
+}
+
+void HistoryStripPeek::adoptPreload(const QUuid& id, const QImage& image)
+{
+    if (id == m_hoveredID || id == m_peekingID)
+        m_preloaded = std::make_pair(id, image);
+}
+
+QImage HistoryStripPeek::image(const HistoryEntry& e)
+{
+    if (m_preloaded && m_preloaded->first == e.id)
+        return m_preloaded->second;
+    const QImage decoded = m_env.fullImage(e);
+    if (decoded.isNull())
+        return {};
+    QImage scaled = withScale(decoded, e.pixelScale);
+    m_preloaded = std::make_pair(e.id, scaled);
+    return scaled;
+}
+
+std::optional<QUuid> HistoryStripPeek::cardHit(QPointF point) const
+{
+    const std::optional<QRect> panel = m_env.panelFrame ? m_env.panelFrame() : std::nullopt;
+    if (!panel)
+        return std::nullopt;
+    for (auto it = m_cardFrames.cbegin(); it != m_cardFrames.cend(); ++it) {
+        if (it.value().translated(panel->topLeft()).contains(point))
+            return it.key();
+    }
+    return std::nullopt;
+}
+
+void HistoryStripPeek::syncWithPointer()
+{
+    if (m_peekingID)
+        return;
+    const std::optional<QPointF> at = m_env.pointer ? m_env.pointer() : std::nullopt;
+    setHovered(at ? cardHit(*at) : std::nullopt);
+}
+
+void HistoryStripPeek::spacePeekShow()
+{
+    std::optional<QUuid> target = m_hoveredID;
+    if (!target) {
+        const std::optional<QPointF> at = m_env.pointer ? m_env.pointer() : std::nullopt;
+        target = at ? cardHit(*at) : std::nullopt;
+    }
+    if (target && show(*target, false))
+        startPoll();
+}
+
+bool HistoryStripPeek::show(const QUuid& id, bool isSwap)
+{
+    if (!m_env.presenter)
+        return false;
+    const std::optional<HistoryEntry> e = entry(id);
+    if (!e)
+        return false;
+    const std::optional<QRect> panel = m_env.panelFrame ? m_env.panelFrame() : std::nullopt;
+    const std::optional<StripDisplay> display = m_env.stripDisplay ? m_env.stripDisplay() : std::nullopt;
+    if (!panel || !display)
+        return false;
+    const QImage picture = image(*e);
+    if (picture.isNull())
+        return false;
+    SpacePeekPresenter::Content content;
+    content.image = picture;
+    content.naturalSize = picture.deviceIndependentSize();
+    content.avoidRect = QRectF(panel->translated(-display->frame.topLeft()));
+    content.safeRect = QRectF(display->visibleFrame.translated(-display->frame.topLeft()));
+    m_peekingID = id;
+    if (isSwap)
+        m_env.presenter->swap(content);
+    else
+        m_env.presenter->show(content, display->id, *this, true);
+    return true;
+}
+
+void HistoryStripPeek::startPoll()
+{
+    stopPoll();
+    m_lastMouse = m_env.pointer ? m_env.pointer() : std::nullopt;
+    m_poll.start();
+}
+
+void HistoryStripPeek::stopPoll()
+{
+    m_poll.stop();
+    m_lastMouse.reset();
+}
+
+void HistoryStripPeek::pollTick()
+{
+    if (!m_peekingID)
+        return;
+    if (!entry(*m_peekingID)) {
+        // Deleted while it showed.
+        if (m_env.presenter)
+            m_env.presenter->dismiss();
+        return;
+    }
+    const std::optional<QPointF> m = m_env.pointer ? m_env.pointer() : std::nullopt;
+    if (!m || (m_lastMouse && *m_lastMouse == *m))
+        return;
+    const std::optional<QUuid> hit = cardHit(*m);
+    if (hit && hit != m_peekingID)
+        show(*hit, true);
+    m_lastMouse = m;
+}
+
+void HistoryStripPeek::spacePeekDismissed()
+{
+    stopPoll();
+    if (!m_peekingID)
+        return;
+    m_peekingID.reset();
+    const std::optional<QPointF> at = m_env.pointer ? m_env.pointer() : std::nullopt;
+    setHovered(at ? cardHit(*at) : std::nullopt);
+    // Every card sets its hover by it: only the one named keeps its layers.
+    QVariantMap info;
+    if (m_hoveredID)
+        info.insert(QStringLiteral("id"), *m_hoveredID);
+    Platform::NotificationCenter::shared().post(Platform::Notifications::historyPeekHoverSync,
+                                                info.isEmpty() ? QVariant() : QVariant(info));
+}
+
+void HistoryStripPeek::close()
+{
+    if (m_env.presenter && m_env.presenter->isShowing() && m_env.presenter->presentingSource() == this)
+        m_env.presenter->dismiss();
+    m_hoveredID.reset();
+    if (m_env.presenter)
+        m_env.presenter->disarm(*this);
+    cancelPreload();
+    m_preloaded.reset();
+}

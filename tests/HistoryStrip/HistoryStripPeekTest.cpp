@@ -1,0 +1,260 @@
+#include "History/Strip/HistoryStripPeek.h"
+
+#include "Platform/NotificationCenter.h"
+#include "QuickAccess/SpacePeekPresenter.h"
+#include "common/TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The shared peek, recording; a peek "shows" between show and dismiss.
+struct FakePresenter : SpacePeekPresenter {
+    SpacePeekSource* armed = nullptr;
+    SpacePeekSource* presenting = nullptr;
+    std::vector<Content> shown, swapped;
+    std::vector<DisplayId> displays;
+    int dismissals = 0;
+
+    void arm(SpacePeekSource& s) override { armed = &s; }
+    void disarm(SpacePeekSource& s) override
+    {
+        if (armed == &s)
+            armed = nullptr;
+    }
+    void show(const Content& c, DisplayId display, SpacePeekSource& s, bool spaceDriven) override
+    {
+        EXPECT_TRUE(spaceDriven);
+        dismiss();
+        shown.push_back(c);
+        displays.push_back(display);
+        presenting = &s;
+    }
+    void swap(const Content& c) override
+    {
+        if (presenting)
+            swapped.push_back(c);
+    }
+    void dismiss() override
+    {
+        if (!presenting)
+            return;
+        SpacePeekSource* source = std::exchange(presenting, nullptr);
+        ++dismissals;
+        source->spacePeekDismissed();
+    }
+    bool isShowing() const override { return presenting != nullptr; }
+    const SpacePeekSource* presentingSource() const override { return presenting; }
+    bool isPeekWindow(const QWindow*) const override { return false; }
+};
+
+// Another source of the same peek: the preview cards.
+struct OtherSource : SpacePeekSource {
+    void spacePeekShow() override {}
+    void spacePeekDismissed() override {}
+};
+
+class HistoryStripPeekTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        for (int i = 0; i < 3; ++i) {
+            HistoryEntry e;
+            e.id = QUuid::createUuid();
+            e.pixelScale = 2;
+            entries.push_back(e);
+            QImage image(80, 40, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor::fromHsv(i * 100, 200, 200));
+            image.save(file(e), "PNG");
+            // Cards in a row: 232 wide, 12 apart, inside the panel at (28, 52).
+            frames.insert(e.id, QRectF(28 + i * 244, 52, 232, 146));
+        }
+        HistoryStripPeek::Environment env;
+        env.presenter = &presenter;
+        env.entries = [this] { return entries; };
+        env.fullImageFile = [this](const HistoryEntry& e) { return file(e); };
+        env.fullImage = [this](const HistoryEntry& e) {
+            ++syncDecodes;
+            return QImage(file(e));
+        };
+        env.panelFrame = [this]() -> std::optional<QRect> {
+            if (!open)
+                return std::nullopt;
+            return panel;
+        };
+        env.stripDisplay = [this]() -> std::optional<HistoryStripPeek::StripDisplay> {
+            if (!open)
+                return std::nullopt;
+            return HistoryStripPeek::StripDisplay{5, QRect(0, 0, 1280, 800), QRect(0, 30, 1280, 730)};
+        };
+        env.pointer = [this] { return pointer; };
+        peek = std::make_unique<HistoryStripPeek>(env);
+        peek->setCardFrames(frames);
+    }
+
+    QString file(const HistoryEntry& e) const { return folder.filePath(e.id.toString(QUuid::WithoutBraces) + ".png"); }
+    // The middle of card i on screen.
+    QPointF onCard(int i) const { return frames.value(entries[size_t(i)].id).translated(panel.topLeft()).center(); }
+    QUuid id(int i) const { return entries[size_t(i)].id; }
+    static void settle(int ms) { TestSupport::waitUntil([] { return false; }, ms); }
+
+    QTemporaryDir folder;
+    std::vector<HistoryEntry> entries;
+    QHash<QUuid, QRectF> frames;
+    QRect panel{12, 508, 1256, 252};
+    bool open = true;
+    std::optional<QPointF> pointer;
+    int syncDecodes = 0;
+    FakePresenter presenter;
+    std::unique_ptr<HistoryStripPeek> peek;
+};
+
+TEST_F(HistoryStripPeekTest, CardHitTurnsTheReportedFramesIntoScreenRectangles)
+{
+    EXPECT_EQ(peek->cardHit(onCard(1)), id(1));
+    EXPECT_EQ(peek->cardHit(panel.topLeft() + QPointF(28 + 232 + 6, 100)), std::nullopt) << "the gap between cards";
+    EXPECT_EQ(peek->cardHit(QPointF(28 + 10, 52 + 10)), std::nullopt) << "frames are relative to the panel";
+    open = false;
+    EXPECT_EQ(peek->cardHit(onCard(1)), std::nullopt) << "a closed strip has no cards";
+}
+
+TEST_F(HistoryStripPeekTest, HoverArmsSpaceAndOnlyLeavingTheHoveredCardDisarmsIt)
+{
+    peek->hover(id(0), true);
+    EXPECT_EQ(presenter.armed, peek.get());
+    peek->hover(id(1), true);
+    peek->hover(id(0), false); // out of order: leaving a card that is no longer hovered
+    EXPECT_EQ(peek->hoveredID(), id(1));
+    EXPECT_EQ(presenter.armed, peek.get());
+    peek->hover(id(1), false);
+    EXPECT_EQ(peek->hoveredID(), std::nullopt);
+    EXPECT_EQ(presenter.armed, nullptr);
+}
+
+TEST_F(HistoryStripPeekTest, OnlyTheCardThePointerRestsOnIsDecodedAhead)
+{
+    peek->hover(id(0), true);
+    settle(40);
+    peek->hover(id(0), false);
+    peek->hover(id(1), true); // before A's delay ended
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return peek->preloadedID().has_value(); }, 3000));
+    settle(300);
+    EXPECT_EQ(peek->preloadedID(), id(1));
+    EXPECT_EQ(syncDecodes, 0);
+
+    pointer = onCard(1);
+    peek->spacePeekShow();
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(syncDecodes, 0) << "the preloaded image serves";
+    EXPECT_EQ(presenter.shown[0].naturalSize, QSizeF(40, 20)) << "points: pixels over the capture's scale";
+}
+
+TEST_F(HistoryStripPeekTest, SpaceBeforeThePreloadStillOpensTheHoveredCardDecodedOnTheSpot)
+{
+    pointer = onCard(2);
+    peek->hover(id(2), true);
+    peek->spacePeekShow();
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(syncDecodes, 1);
+    EXPECT_EQ(peek->peekingID(), id(2));
+    EXPECT_EQ(presenter.displays[0], 5u);
+    // Clear of the strip and inside the visible frame, both in the display's own coordinates.
+    EXPECT_EQ(presenter.shown[0].avoidRect, QRectF(panel));
+    EXPECT_EQ(presenter.shown[0].safeRect, QRectF(0, 30, 1280, 730));
+    EXPECT_TRUE(presenter.shown[0].litRects.isEmpty());
+}
+
+TEST_F(HistoryStripPeekTest, HoldingSpaceTheImageFollowsThePointerFromCardToCardButNotIntoGaps)
+{
+    pointer = onCard(0);
+    peek->hover(id(0), true);
+    peek->spacePeekShow();
+    peek->hover(id(1), true); // card hover is ignored while peeking
+    EXPECT_EQ(peek->hoveredID(), id(0));
+
+    pointer = panel.topLeft() + QPointF(28 + 232 + 6, 100);
+    settle(100);
+    EXPECT_TRUE(presenter.swapped.empty()) << "a gap keeps the last card";
+    pointer = onCard(1);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !presenter.swapped.empty(); }, 1000));
+    EXPECT_EQ(peek->peekingID(), id(1));
+    EXPECT_EQ(presenter.shown.size(), 1u) << "swapped in place, not reopened";
+}
+
+TEST_F(HistoryStripPeekTest, AfterThePeekClosesHoverFollowsThePointerAndEveryCardHearsOfIt)
+{
+    std::vector<QVariant> syncs;
+    QObject context;
+    Platform::NotificationCenter::shared().observe(Platform::Notifications::historyPeekHoverSync, &context,
+                                                   [&](const QVariant& info) { syncs.push_back(info); });
+    pointer = onCard(0);
+    peek->hover(id(0), true);
+    peek->spacePeekShow();
+    pointer = onCard(2);
+    presenter.dismiss(); // Space released
+    EXPECT_EQ(peek->peekingID(), std::nullopt);
+    EXPECT_EQ(peek->hoveredID(), id(2));
+    EXPECT_EQ(presenter.armed, peek.get());
+    ASSERT_EQ(syncs.size(), 1u);
+    EXPECT_EQ(syncs[0].toMap().value("id").toUuid(), id(2));
+
+    peek->spacePeekShow();
+    pointer = QPointF(5, 5); // outside every card
+    presenter.dismiss();
+    EXPECT_EQ(presenter.armed, nullptr) << "Space is let go";
+    ASSERT_EQ(syncs.size(), 2u);
+    EXPECT_FALSE(syncs[1].isValid()) << "no id: every card drops its highlight";
+}
+
+TEST_F(HistoryStripPeekTest, ClosingTheStripEndsItsOwnPeekButNotTheCardsPeek)
+{
+    pointer = onCard(0);
+    peek->hover(id(0), true);
+    peek->spacePeekShow();
+    peek->close();
+    EXPECT_FALSE(presenter.isShowing());
+    EXPECT_EQ(presenter.armed, nullptr) << "disarmed even though the re-sync found a card";
+    EXPECT_EQ(peek->hoveredID(), std::nullopt);
+    EXPECT_EQ(peek->preloadedID(), std::nullopt);
+
+    OtherSource cards;
+    presenter.show({}, 1, cards, true);
+    peek->close();
+    EXPECT_TRUE(presenter.isShowing());
+    EXPECT_EQ(presenter.presentingSource(), &cards);
+}
+
+TEST_F(HistoryStripPeekTest, NothingOpensWithoutAnEntryAStripOrAnImage)
+{
+    pointer = QPointF(5, 5);
+    peek->spacePeekShow(); // no hovered card and none under the pointer
+    const HistoryEntry gone = entries[1];
+    entries.erase(entries.begin() + 1);
+    pointer = onCard(0);
+    peek->setHovered(gone.id);
+    peek->spacePeekShow();
+    open = false;
+    peek->setHovered(id(0));
+    peek->spacePeekShow();
+    open = true;
+    QFile::remove(file(entries[1])); // card 2's image
+    peek->setHovered(entries[1].id);
+    peek->spacePeekShow();
+    EXPECT_TRUE(presenter.shown.empty());
+    EXPECT_EQ(peek->peekingID(), std::nullopt);
+}
+
+TEST_F(HistoryStripPeekTest, DeletingThePeekedCaptureClosesItsPeekOnTheNextPoll)
+{
+    pointer = onCard(0);
+    peek->hover(id(0), true);
+    peek->spacePeekShow();
+    entries.erase(entries.begin());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !presenter.isShowing(); }, 1000));
+    EXPECT_EQ(peek->peekingID(), std::nullopt);
+}
+
+} // namespace

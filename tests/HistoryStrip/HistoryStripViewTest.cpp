@@ -1,0 +1,269 @@
+#include "History/Strip/HistoryStripView.h"
+
+#include "../History/HistoryFixture.h"
+#include "HistoryStripRig.h"
+#include "Platform/NotificationCenter.h"
+#include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
+#include "common/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+HistoryEntry entryWith(std::optional<QString> savedPath)
+{
+    HistoryEntry e = HistoryStripRig::entry();
+    e.savedPath = std::move(savedPath);
+    return e;
+}
+
+TEST(HistoryFilterTest, VisibleEntriesFollowTheFilterAndWhetherHistoryIsOn)
+{
+    const std::vector<HistoryEntry> entries = {entryWith(std::nullopt), entryWith(QStringLiteral("/gone/a.png")),
+                                               entryWith(std::nullopt), entryWith(QStringLiteral("/b.png"))};
+    struct Case {
+        HistoryFilter filter;
+        bool enabled;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {HistoryFilter::all, true, {0, 1, 2, 3}},
+        {HistoryFilter::saved, true, {1, 3}}, // a saved path counts even when its file is gone
+        {HistoryFilter::all, false, {1, 3}},  // history off: saved ones only, whatever the filter
+        {HistoryFilter::saved, false, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<QUuid> expected;
+        for (int i : c.expected)
+            expected.push_back(entries[size_t(i)].id);
+        std::vector<QUuid> got;
+        for (const HistoryEntry& e : HistoryFilters::visibleEntries(entries, c.filter, c.enabled))
+            got.push_back(e.id);
+        EXPECT_EQ(got, expected) << HistoryFilters::rawValue(c.filter).toStdString() << (c.enabled ? " on" : " off");
+    }
+}
+
+TEST(HistoryFilterTest, TheEmptyStateSaysWhyThereIsNothing)
+{
+    struct Case {
+        HistoryFilter filter;
+        bool enabled;
+        const char *symbol, *title;
+        bool hint;
+    };
+    const Case cases[] = {
+        {HistoryFilter::all, false, "clock.badge.xmark", "History is off", true},
+        {HistoryFilter::saved, false, "clock.badge.xmark", "History is off", true},
+        {HistoryFilter::saved, true, "clock.arrow.circlepath", "No saved captures yet", false},
+        {HistoryFilter::all, true, "clock.arrow.circlepath", "No captures yet", false},
+    };
+    for (const Case& c : cases) {
+        const HistoryFilters::EmptyState state = HistoryFilters::emptyState(c.filter, c.enabled);
+        EXPECT_EQ(state.symbol, c.symbol);
+        EXPECT_EQ(state.title, c.title);
+        EXPECT_EQ(state.hint.has_value(), c.hint) << c.title;
+    }
+    EXPECT_EQ(HistoryFilters::emptyState(HistoryFilter::all, false).hint.value_or(QString()),
+              "Turn history on in Settings \u2192 History to record new captures.");
+}
+
+class HistoryStripViewTest : public HistoryFixture {
+protected:
+    void SetUp() override
+    {
+        HistoryFixture::SetUp();
+        setDefault(PreferenceKeys::historyEnabled, true);
+    }
+
+    // An index of `count` captures, newest first, those in `saved` with a saved path.
+    void writeCaptures(int count, const QSet<int>& saved = {})
+    {
+        QJsonArray records;
+        for (int i = 0; i < count; ++i) {
+            const QUuid id = QUuid::createUuid();
+            ids.append(id);
+            records.append(record(id, 1000 - i, saved.contains(i) ? QStringLiteral("/saved/%1.png").arg(i) : QString()));
+            writeBase(id);
+        }
+        writeIndex(records);
+    }
+
+    HistoryStripView& makeView(int width = 1256)
+    {
+        store = makeStore();
+        HistoryStripView::Environment env;
+        env.store = store.get();
+        env.defaults = &Preferences::shared().defaults();
+        env.reduceMotion = [] { return true; };
+        context.actions = &rig.env;
+        rig.env.deleteEntry = [this](const QUuid& id) { store->deleteCapture(id); };
+        context.thumbnail = [this](const HistoryEntry& e) { return store->thumbnail(e); };
+        env.cards = context;
+        env.confirmClear = [this](QWidget*) { return answer; };
+        view = std::make_unique<HistoryStripView>(env, [this] { ++dismissals; });
+        view->resize(width, 252);
+        view->show();
+        settle();
+        return *view;
+    }
+
+    static void settle() { TestSupport::waitUntil([] { return false; }, 30); }
+
+    QList<QUuid> shownIDs() const
+    {
+        QList<QUuid> shown;
+        for (const auto& card : view->cards())
+            shown.append(card->entry().id);
+        return shown;
+    }
+
+    HistoryStripRig rig;
+    HistoryCardView::Context context;
+    std::unique_ptr<CaptureHistoryStore> store;
+    std::unique_ptr<HistoryStripView> view;
+    QList<QUuid> ids;
+    bool answer = false;
+    int dismissals = 0;
+};
+
+TEST_F(HistoryStripViewTest, CardsRunNewestFirstAndTheHeaderSaysHowManyAreKept)
+{
+    setDefault(PreferenceKeys::historyRetentionCount, 50);
+    writeCaptures(3);
+    makeView();
+    EXPECT_EQ(shownIDs(), ids);
+    EXPECT_FALSE(view->showsEmptyState());
+    EXPECT_TRUE(view->showsFilterChips());
+    EXPECT_EQ(view->statusText(), "Last 50");
+    EXPECT_EQ(view->statusHelp(), "History keeps your 50 most recent captures \u2014 older ones are removed automatically.");
+}
+
+TEST_F(HistoryStripViewTest, WithHistoryOffOnlySavedCapturesShowUnderTheSavedOnlyChip)
+{
+    setDefault(PreferenceKeys::historyEnabled, false);
+    writeCaptures(4, {1, 3});
+    makeView();
+    EXPECT_EQ(shownIDs(), (QList<QUuid>{ids[1], ids[3]}));
+    EXPECT_FALSE(view->showsFilterChips());
+    EXPECT_EQ(view->statusText(), "History off");
+
+    store->clearAll();
+    settle();
+    EXPECT_TRUE(view->showsEmptyState());
+    EXPECT_EQ(view->emptyState().title, "History is off");
+}
+
+TEST_F(HistoryStripViewTest, OpeningAgainShowsAllCapturesFromTheStart)
+{
+    writeCaptures(12, {0});
+    makeView(1000);
+    view->setFilter(HistoryFilter::saved);
+    EXPECT_EQ(shownIDs(), QList<QUuid>{ids[0]});
+    view->setFilter(HistoryFilter::all);
+    view->scroller().scrollTo(1500);
+    ASSERT_GT(view->scroller().scrollArea()->horizontalScrollBar()->value(), 0);
+    view->setFilter(HistoryFilter::saved);
+    EXPECT_EQ(view->scroller().scrollArea()->horizontalScrollBar()->value(), 0) << "a new filter starts at the start";
+
+    view->setFilter(HistoryFilter::all);
+    view->scroller().scrollTo(1500);
+    view->setFilter(HistoryFilter::saved);
+    Platform::NotificationCenter::shared().post(Platform::Notifications::historyStripReset);
+    settle();
+    EXPECT_EQ(view->filter(), HistoryFilter::all);
+    EXPECT_EQ(shownIDs().size(), 12);
+    EXPECT_EQ(view->scroller().scrollArea()->horizontalScrollBar()->value(), 0);
+}
+
+TEST_F(HistoryStripViewTest, ChoosingSavedWithNoneSavedSaysSoWithoutAHint)
+{
+    writeCaptures(2);
+    makeView();
+    view->setFilter(HistoryFilter::saved);
+    EXPECT_TRUE(view->showsEmptyState());
+    EXPECT_EQ(view->emptyState().title, "No saved captures yet");
+    EXPECT_FALSE(view->emptyState().hint);
+}
+
+TEST_F(HistoryStripViewTest, ArrowsShowOnlyWhileMoreLiesBeyondTheirSide)
+{
+    writeCaptures(10);
+    makeView(1000);
+    EXPECT_FALSE(view->showsLeftArrow());
+    EXPECT_TRUE(view->showsRightArrow());
+    Platform::NotificationCenter::shared().post(Platform::Notifications::historyStripPage,
+                                                QVariantMap{{QStringLiteral("direction"), QStringLiteral("1")}});
+    settle();
+    EXPECT_EQ(view->scroller().scrollArea()->horizontalScrollBar()->value(), 0) << "no Int under \"direction\"";
+    Platform::NotificationCenter::shared().post(Platform::Notifications::historyStripPage,
+                                                QVariantMap{{QStringLiteral("direction"), 1}});
+    settle();
+    EXPECT_EQ(view->scroller().scrollArea()->horizontalScrollBar()->value(), 488) << "968 visible: two slots";
+    EXPECT_TRUE(view->showsLeftArrow());
+    view->scroller().scrollTo(100000);
+    settle();
+    EXPECT_FALSE(view->showsRightArrow());
+
+    view->resize(3000, 252);
+    settle();
+    EXPECT_FALSE(view->showsLeftArrow());
+    EXPECT_FALSE(view->showsRightArrow()) << "all cards fit";
+}
+
+TEST_F(HistoryStripViewTest, ClearingAsksFirstAndCancelKeepsEverything)
+{
+    writeCaptures(3);
+    makeView();
+    view->clearHistory();
+    settle();
+    EXPECT_EQ(shownIDs().size(), 3);
+    answer = true;
+    view->clearHistory();
+    settle();
+    EXPECT_TRUE(view->showsEmptyState());
+    EXPECT_EQ(view->emptyState().title, "No captures yet");
+}
+
+TEST_F(HistoryStripViewTest, DeletingACardTakesItOutAtOnceAndTheStripStays)
+{
+    writeCaptures(3);
+    makeView();
+    QPointer<HistoryCardView> second = view->cards()[1];
+    auto* trash = second->findChildren<QAbstractButton*>().back();
+    second->setHovering(true);
+    trash->click();
+    settle();
+    EXPECT_EQ(shownIDs(), (QList<QUuid>{ids[0], ids[2]}));
+    EXPECT_EQ(dismissals, 0);
+}
+
+TEST_F(HistoryStripViewTest, ACaptureUsedAgainMovesToTheFrontAndEveryCardStillShows)
+{
+    writeCaptures(3);
+    makeView();
+    store->markReused(ids[2]);
+    settle();
+    EXPECT_EQ(shownIDs(), (QList<QUuid>{ids[2], ids[0], ids[1]}));
+    for (const auto& card : view->cards())
+        EXPECT_TRUE(card->isVisible());
+}
+
+TEST_F(HistoryStripViewTest, CardFramesAreTheVisibleThumbnailsInTheStripsCoordinates)
+{
+    writeCaptures(6);
+    makeView(1000);
+    const QHash<QUuid, QRectF> frames = view->cardFrames();
+    ASSERT_TRUE(frames.contains(ids[0]));
+    // Inside the sheet's padding and the row's.
+    EXPECT_EQ(frames.value(ids[0]).topLeft(), QPointF(16 + 2, 12 + 28 + 8 + 8));
+    EXPECT_EQ(frames.value(ids[0]).size(), QSizeF(232, 146));
+    EXPECT_EQ(frames.value(ids[1]).left() - frames.value(ids[0]).left(), 244);
+    EXPECT_FALSE(frames.contains(ids[5])) << "scrolled out of sight";
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// The history strip end to end: the built morvex program on the X server, three area
+// captures, then the strip's chord, read back from the screen and the clipboard.
+
+#include "ColourDesk.h"
+#include "MorvexProgram.h"
+
+#include "History/Strip/HistoryCardButtons.h"
+#include "History/Strip/HistoryCardView.h"
+#include "History/Strip/HistoryWindowController.h"
+#include "Settings/PreferenceKeys.h"
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace X11Tools;
+
+namespace {
+
+const QRgb kBackground = qRgb(0x50, 0x50, 0x58);
+// The 1280 × 800 screen has no panels: the strip stands on its bottom edge.
+const QRect kStrip = HistoryWindowController::stripFrame({1, QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 800)});
+
+bool near(QRgb a, QRgb b, int tolerance = 24)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Card i's thumbnail on screen: inside the sheet's padding, under the header, in the row.
+QRect thumbnail(int i)
+{
+    return QRect(kStrip.x() + 16 + 2 + i * 244, kStrip.y() + 12 + 28 + 8 + 8, HistoryCardView::cardWidth,
+                 HistoryCardView::thumbnailHeight);
+}
+
+// Where a card lays out its Copy disc, measured on a card of this process (same fonts).
+QPoint copyDisc(int i)
+{
+    HistoryCardActions::Environment actions;
+    HistoryCardView::Context context;
+    context.actions = &actions;
+    HistoryEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.date = QDateTime::currentDateTime();
+    HistoryCardView card(entry, context, [] {});
+    card.setAttribute(Qt::WA_DontShowOnScreen); // laid out as shown, but never mapped
+    card.show();
+    card.setHovering(true);
+    QCoreApplication::processEvents();
+    const QList<HistoryCircleButton*> discs = card.findChildren<HistoryCircleButton*>();
+    const QWidget* copy = discs.front(); // the bar's first disc
+    return thumbnail(i).topLeft() + copy->mapTo(&card, copy->rect().center());
+}
+
+class HistoryStripX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "Qt does not run on an X server here; scripts/test provides one";
+        QString missing;
+        if (!toolsInstalled({QStringLiteral("xdotool"), QStringLiteral("xclip")}, &missing))
+            GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/packages.txt lists it)";
+        conn = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(conn));
+        desk = std::make_unique<ColourDesk>(conn, kBackground);
+    }
+
+    void TearDown() override
+    {
+        program.stop();
+        desk.reset();
+        if (conn)
+            xcb_disconnect(conn);
+    }
+
+    bool thumbnailShows(int i, QRgb colour)
+    {
+        const QRect r = thumbnail(i);
+        return near(rootPixel(conn, r.center() - QPoint(0, 30)), colour) && near(rootPixel(conn, r.topLeft() + QPoint(40, 20)), colour);
+    }
+
+    bool stripShows() { return !visibleWindows(program.pid(), QStringLiteral("^Recent Captures$")).isEmpty(); }
+
+    static void openStrip()
+    {
+        xdotool({"mousemove", "640", "300"});
+        xdotool({"key", "super+alt+r"});
+    }
+
+    xcb_connection_t* conn = nullptr;
+    std::unique_ptr<ColourDesk> desk;
+    MorvexProgram program;
+};
+
+TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCloses)
+{
+    // The program shares this run's data folder: captures of earlier checks are not ours.
+    ASSERT_TRUE(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Morvex/History"))
+                    .removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::afterCaptureActions, 0},
+                                           {PreferenceKeys::previewDurationSeconds, 2}}));
+    // Red, then green, then blue: each area inside one tile.
+    const QRect areas[] = {{210, 160, 60, 40}, {290, 160, 60, 40}, {210, 220, 60, 40}};
+    for (const QRect& area : areas) {
+        X11Tools::dragArea(area.topLeft(), area.bottomRight() + QPoint(1, 1));
+        TestSupport::waitUntil([] { return false; }, 1500);
+    }
+    TestSupport::waitUntil([] { return false; }, 1500); // the history has written them
+
+    openStrip();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return stripShows(); }, 5000)) << program.output().toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return thumbnailShows(0, ColourTiles::kColours[2]); }, 5000))
+        << "the newest capture first; " << program.output().toStdString();
+    EXPECT_TRUE(thumbnailShows(1, ColourTiles::kColours[1]));
+    EXPECT_TRUE(thumbnailShows(2, ColourTiles::kColours[0]));
+    EXPECT_TRUE(near(rootPixel(conn, thumbnail(3).center()), rootPixel(conn, QPoint(thumbnail(3).right() + 40, thumbnail(3).center().y())), 8))
+        << "no fourth card";
+    EXPECT_FALSE(near(rootPixel(conn, QPoint(640, kStrip.y() + 6)), kBackground, 8)) << "the sheet stands on the bottom edge";
+    EXPECT_TRUE(near(rootPixel(conn, QPoint(640, kStrip.y() - 6)), kBackground, 8));
+
+    // Copy on the middle card: the green capture.
+    const QPoint copy = copyDisc(1);
+    xdotool({"mousemove", QString::number(copy.x() - 20), QString::number(copy.y() - 20)});
+    QThread::msleep(200);
+    xdotool({"mousemove", QString::number(copy.x()), QString::number(copy.y())});
+    QThread::msleep(300);
+    xdotool({"click", "1"});
+    QImage copied;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return !(copied = QImage::fromData(clipboardData(QStringLiteral("image/png")), "PNG")).isNull(); }, 5000))
+        << "targets " << clipboardTargets().toStdString() << "; " << program.output().toStdString();
+    EXPECT_EQ(copied.size(), QSize(60, 40));
+    EXPECT_TRUE(near(copied.pixel(30, 20), ColourTiles::kColours[1], 2));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !stripShows(); }, 5000)) << "copying closes the strip";
+
+    openStrip();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return stripShows(); }, 5000));
+    // The copied capture moved to the front.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return thumbnailShows(0, ColourTiles::kColours[1]); }, 5000));
+
+    // Space held over a card shows it large above the strip; letting go closes it.
+    const QPoint card = thumbnail(2).center();
+    xdotool({"mousemove", QString::number(card.x() - 10), QString::number(card.y() - 10)});
+    QThread::msleep(200);
+    xdotool({"mousemove", QString::number(card.x()), QString::number(card.y())});
+    QThread::msleep(400);
+    // At its own size in the middle of the band above the strip, over a dimmed screen.
+    const QPoint above(640, (kStrip.y() - 24 + 24) / 2);
+    ASSERT_TRUE(near(rootPixel(conn, above), kBackground, 8));
+    xdotool({"keydown", "space"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, above), ColourTiles::kColours[0], 8); }, 3000))
+        << "the red capture; " << program.output().toStdString();
+    EXPECT_TRUE(near(rootPixel(conn, QPoint(640, 60)), qRgb(12, 12, 14), 8)) << "dimmed";
+    xdotool({"keyup", "space"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, above), kBackground, 8); }, 3000));
+    EXPECT_TRUE(stripShows());
+
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !stripShows(); }, 5000)) << program.output().toStdString();
+}
+
+} // namespace
