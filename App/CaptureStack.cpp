@@ -12,8 +12,6 @@
 #include "App/Services/HotkeyActionPerformer.h"
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
-#include "App/StandIns/SpaceKeyPeekStandIn.h"
-#include "App/StandIns/StandInLog.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
@@ -34,6 +32,8 @@
 #include "Platform/WindowServer.h"
 #include "QuickAccess/Cards/QtSaveFolderPrompt.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
+#include "QuickAccess/Peek/SpacePeekController.h"
+#include "QuickAccess/Pins/PinController.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/Pages/SettingsView.h"
 #include "Utilities/ClipboardService.h"
@@ -72,12 +72,6 @@ private:
     const EditorWindowManager& m_editors;
 };
 
-// Pinned windows are not built yet.
-void pinStandIn(const QImage&, double, std::optional<DisplayId>)
-{
-    logStandInOnce(QStringLiteral("pinning a capture"));
-}
-
 // The tray menu's items for the first run's drawing of it.
 QList<TrayPicture::MenuItem> trayPictureItems()
 {
@@ -87,15 +81,6 @@ QList<TrayPicture::MenuItem> trayPictureItems()
                       entry.shortcut ? entry.shortcut->toString(QKeySequence::NativeText) : QString(), entry.enabled});
     }
     return items;
-}
-
-std::optional<QRect> displayFrame(DisplayId id)
-{
-    const auto server = Platform::services().find<Platform::WindowServer>();
-    const auto display = DisplayHelpers::screen(id);
-    if (!server || !display)
-        return std::nullopt;
-    return server->screenSpace().toRoot(display->frame).toAlignedRect();
 }
 
 std::optional<DisplayId> displayUnderPointer()
@@ -108,20 +93,32 @@ std::optional<DisplayId> displayUnderPointer()
 } // namespace
 
 struct CaptureStack::Parts {
-    explicit Parts(CardEnvironment cards) : quickAccess(opening(std::move(cards), editors, folderPrompt)) {}
+    explicit Parts(CardEnvironment cards)
+        : quickAccess(opening(std::move(cards), editors, folderPrompt)), pins(pinning(quickAccess, editors))
+    {
+    }
     static CardEnvironment opening(CardEnvironment cards, EditorWindowManagerInterface& editors, SaveFolderPrompt& prompt)
     {
         cards.editors = &editors;
         cards.folderPrompt = &prompt;
         return cards;
     }
+    static PinController::Environment pinning(QuickAccessInterface& quickAccess, EditorWindowManagerInterface& editors)
+    {
+        PinController::Environment env = PinController::Environment::system();
+        env.quickAccess = &quickAccess;
+        env.editors = &editors;
+        env.recordHistory = [](const CaptureResult& result) {
+            CaptureHistoryStore::shared().record(result, std::nullopt, std::nullopt);
+        };
+        return env;
+    }
 
     UpdateAlerts updateAlerts;
     EditorWindowManager editors{EditorWindowEnvironment::system()}; // before the cards, which open it
     QtSaveFolderPrompt folderPrompt;
     QuickAccessController quickAccess;
-    // The cards' and the strip's Space-bar peek, a stand-in still.
-    SpaceKeyPeekStandIn peek{{displayFrame, [](QWidget& window) { CaptureChrome::registerWindow(&window); }}};
+    PinController pins;
     FirstRunWindows firstRun;
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
@@ -139,7 +136,7 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     toasts.environment().playToastSound = [] { CaptureEffects::playToastIfEnabled(); };
     toasts.environment().registerOwnWindow = [](QWidget& window) { CaptureChrome::registerWindow(&window); };
     s.toasts = &toasts;
-    s.peek = &m_parts->peek;
+    s.peek = &SpacePeekController::shared();
     s.editors = &m_parts->editors;
     s.history = &CaptureHistoryStore::shared();
     s.firstRun = &m_parts->firstRun;
@@ -172,9 +169,8 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess),
                                               std::make_shared<EditorWindows>(m_parts->editors));
-    // Pinned windows are not built yet.
-    m_parts->editors.environment().output.pin = [](const QImage&, double, std::optional<DisplayId>) {
-        logStandInOnce(QStringLiteral("pinning an edit"));
+    m_parts->editors.environment().output.pin = [this](const QImage& image, double pixelScale, std::optional<DisplayId> display) {
+        m_parts->pins.pin(image, pixelScale, display);
     };
     m_parts->editors.environment().noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base,
                                                      const AnnotationList& annotations, const std::optional<QString>& file) {
@@ -186,9 +182,13 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     m_notices = new PersistenceNotices(toasts, displayUnderPointer, this);
     m_notices->watch(CaptureHistoryStore::shared(), Platform::services().get<Platform::DefaultsStore>());
 
-    m_parts->historyActions = HistoryStripEnvironment::actions(m_parts->quickAccess, m_parts->editors, pinStandIn);
+    m_parts->historyActions = HistoryStripEnvironment::actions(
+        m_parts->quickAccess, m_parts->editors,
+        [this](const QImage& image, double pixelScale, std::optional<DisplayId> display) {
+            m_parts->pins.pin(image, pixelScale, display);
+        });
     m_parts->historyStrip = std::make_unique<HistoryWindowController>(
-        HistoryStripEnvironment::system(m_parts->historyActions, m_parts->peek));
+        HistoryStripEnvironment::system(m_parts->historyActions, SpacePeekController::shared()));
     // A card or an editor opening or closing marks its history card.
     connect(&OpenCapturesRegistry::shared(), &OpenCapturesRegistry::openIDsChanged, m_parts->historyStrip.get(), [this] {
         if (HistoryStripView* view = m_parts->historyStrip->view())
@@ -250,15 +250,15 @@ CardEnvironment CaptureStack::cardEnvironment()
 {
     CardEnvironment env = CardEnvironment::system();
     env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
-    env.pin = pinStandIn;
+    env.pin = [this](const QImage& image, double pixelScale, std::optional<DisplayId> display) {
+        m_parts->pins.pin(image, pixelScale, display);
+    };
     env.noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base,
                           const AnnotationList& annotations, const std::optional<QString>& savedFile) {
         if (m_coordinator)
             m_coordinator->noteEdit(id, image, base, annotations, savedFile);
     };
-    // The cards' side of the Space-bar peek is a stand-in still: nothing to arm, and Quick Look
-    // shows nothing.
-    env.quickLook = [](const QUuid&) { logStandInOnce(QStringLiteral("Quick Look of a card")); };
+    env.peek = &SpacePeekController::shared();
     return env;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/CaptureResult.h"
+#include "Platform/WindowServer.h"
 
 #include <QImage>
 #include <QList>
@@ -10,34 +10,38 @@
 class QWindow;
 class SpacePeekSource;
 
-// What a peek source asks of the one Space-bar peek: arming Space while one of its items is
-// hovered, and showing an image enlarged over a display. Main thread.
+// What one peek shows. Rectangles are in the peek's own points: from the top left of the
+// display's frame, y down.
+struct SpacePeekContent {
+    QImage image;
+    QSizeF naturalSize;     // the image in points
+    QRectF avoidRect;       // the source's own panel: the image keeps clear of it
+    QList<QRectF> litRects; // left undimmed; none: the avoid rectangle is
+    QRectF safeRect;        // the display's visible frame
+};
+
+// What a source asks of the one Space-bar peek. A source must call forget() before it goes.
 class SpacePeekPresenter {
 public:
     virtual ~SpacePeekPresenter() = default;
-
-    // Makes the source the armed one: Space is registered (unless captures hold the peek).
+    // The source becomes the armed one (replacing any other); Space is registered unless
+    // captures run.
     virtual void arm(SpacePeekSource& source) = 0;
-    // Only for the armed source: forgets it, and lets Space go unless a peek shows.
+    // Only when it is the armed one; Space stays while a peek shows.
     virtual void disarm(SpacePeekSource& source) = 0;
-
-    struct Content {
-        QImage image;
-        QSizeF naturalSize; // points
-        // In the display's own coordinates (top left, y down): the image keeps clear of the
-        // first and stays inside the second; the lit rectangles are left undimmed.
-        QRectF avoidRect;
-        QList<QRectF> litRects;
-        QRectF safeRect;
-    };
-    // Closes an open peek first, then shows the content on the display for the source.
-    virtual void show(const Content& content, DisplayId display, SpacePeekSource& source, bool spaceDriven) = 0;
+    // Opens a peek over the display, closing any open one first.
+    virtual void show(const SpacePeekContent& content, const Platform::DisplayInfo& display, SpacePeekSource& source,
+                      bool spaceDriven) = 0;
     // Replaces what the open peek shows; nothing when none is open.
-    virtual void swap(const Content& content) = 0;
-    // Closes the open peek, then tells its source; nothing when none is open.
-    virtual void dismiss() = 0;
+    virtual void swap(const SpacePeekContent& content) = 0;
     virtual bool isShowing() const = 0;
+    virtual void dismiss() = 0;
+    // Dismisses only a peek this source presented.
+    virtual void dismiss(SpacePeekSource& ifPresentedBy) = 0;
+    // Lets go of the source without calling it again: disarmed, and a peek it presented closed.
+    virtual void forget(SpacePeekSource& source) = 0;
     // The source of the open peek; none when no peek is open.
     virtual const SpacePeekSource* presentingSource() const = 0;
+    // Whether the window is the open peek's own (focus moving to it is no leaving).
     virtual bool isPeekWindow(const QWindow* window) const = 0;
 };

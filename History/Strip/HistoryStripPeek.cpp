@@ -1,6 +1,7 @@
 #include "History/Strip/HistoryStripPeek.h"
 
 #include "Platform/NotificationCenter.h"
+#include "Platform/ScreenSpace.h"
 #include "QuickAccess/SpacePeekPresenter.h"
 
 #include <QFileInfo>
@@ -9,6 +10,18 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+
+// The peek places itself by a display's global frame; the strip knows its display in root
+// coordinates.
+Platform::DisplayInfo displayInfo(const HistoryStripPeek::StripDisplay& display)
+{
+    const Platform::ScreenSpace space = Platform::ScreenSpace::current();
+    Platform::DisplayInfo info;
+    info.id = display.id;
+    info.frame = space.toGlobal(QRectF(display.frame));
+    info.visibleFrame = space.toGlobal(QRectF(display.visibleFrame));
+    return info;
+}
 
 // Point size = pixels / scale, 1 for a scale that says nothing.
 QImage withScale(QImage image, double pixelScale)
@@ -186,7 +199,7 @@ bool HistoryStripPeek::show(const QUuid& id, bool isSwap)
     const QImage picture = image(*e);
     if (picture.isNull())
         return false;
-    SpacePeekPresenter::Content content;
+    SpacePeekContent content;
     content.image = picture;
     content.naturalSize = picture.deviceIndependentSize();
     content.avoidRect = QRectF(panel->translated(-display->frame.topLeft()));
@@ -195,7 +208,7 @@ bool HistoryStripPeek::show(const QUuid& id, bool isSwap)
     if (isSwap)
         m_env.presenter->swap(content);
     else
-        m_env.presenter->show(content, display->id, *this, true);
+        m_env.presenter->show(content, displayInfo(*display), *this, true);
     return true;
 }
 

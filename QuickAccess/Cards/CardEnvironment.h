@@ -21,6 +21,7 @@
 class EditorWindowManagerInterface;
 class QWidget;
 class SaveFolderPrompt;
+class SpacePeekPresenter;
 class ToastScheduler;
 struct ToastContent;
 
@@ -94,11 +95,8 @@ struct CardEnvironment {
     std::function<void(const QUuid& captureID, const QImage& image, const std::optional<QImage>& base,
                        const AnnotationList& annotations, const std::optional<QString>& savedFile)>
         noteEdit;
-    // Quick Look of a card: its peek, opened without Space.
-    std::function<void(const QUuid& cardID)> quickLook;
-    std::function<void()> armPeek;
-    std::function<void()> disarmPeek;
-    std::function<void()> dismissPeek;
+    // The Space-bar peek the controller arms while a card is hovered; none: no peek.
+    SpacePeekPresenter* peek = nullptr;
 
     static CardEnvironment system();
 };

@@ -4,6 +4,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/WindowRoles.h"
+#include "QuickAccess/SpacePeekPresenter.h"
 #include "QuickAccess/Cards/CardViewContext.h"
 #include "QuickAccess/Cards/QuickAccessColumnView.h"
 #include "QuickAccess/Cards/CloseAllBarView.h"
@@ -71,6 +72,8 @@ QuickAccessController::~QuickAccessController()
         cancelAllTimers(*host);
     m_hosts.clear();
     refreshMouseMonitors(); // no pile is left: the pointer goes unwatched
+    if (m_env.peek)
+        m_env.peek->forget(*this);
 }
 
 // --- settings ---
@@ -315,6 +318,7 @@ int QuickAccessController::maxVisibleCards(const Display& d)
 
 void QuickAccessController::sizeAndPlace(PileHost& host, int count, const Display& d)
 {
+    stopCornerGlide(host.panel()); // this frame is the newer word
     const auto frame = QuickAccessLayout::panelFrame(count, corner(), d.visibleFrame, QuickAccessLayout::scale(d));
     if (!frame)
         return;
@@ -407,9 +411,12 @@ void QuickAccessController::rehome(const HostPtr& host, const Display& d)
             foldHost(host, it->second, d);
             return;
         }
-        m_hosts.erase(host->displayID);
-        host->displayID = newID;
-        m_hosts[newID] = host;
+        // A tucked pile's restore pill goes with it.
+        if (auto pill = m_restorePills.extract(host->displayID); !pill.empty()) {
+            pill.key() = newID;
+            m_restorePills.insert(std::move(pill));
+        }
+        rekey(host, newID);
     }
     applyScale(*host, d);
     host->pile().softCap = maxVisibleCards(d);
@@ -423,28 +430,19 @@ void QuickAccessController::rehome(const HostPtr& host, const Display& d)
 void QuickAccessController::foldHost(const HostPtr& source, const HostPtr& target, const Display& d)
 {
     m_hosts.erase(source->displayID);
+    // A removed display's pill goes with its pile; the target's own pill stands for both.
+    const bool hadPill = restorePill(source->displayID) != nullptr;
+    removeRestorePill(source->displayID);
     applyScale(*target, d);
     target->pile().softCap = maxVisibleCards(d);
-    for (auto it = source->timers.cbegin(); it != source->timers.cend(); ++it) {
-        if (target->timers.contains(it.key()))
-            it.value()->cancel();
-        else
-            target->timers.insert(it.key(), it.value());
-    }
-    source->timers.clear();
-    const std::vector<QUuid> evicted = target->pile().absorb(source->pile().cards());
-    source->pile().clear();
-    for (const QUuid& id : evicted)
-        cleanupEvictedCard(id, *target);
-    source->pile().onHoverChanged = nullptr;
-    source->pile().onHoveredCardChanged = nullptr;
-    source->pile().onCloseAll = nullptr;
-    animateOut(source);
+    absorbHost(source, target);
     for (const QUuid& id : target->pile().trimOverflow())
         cleanupEvictedCard(id, *target);
     sizeAndPlace(*target, int(target->pile().cards().size()), d);
     if (!m_columnsHidden)
         target->panel().orderFront();
+    else if (hadPill && !restorePill(target->displayID))
+        showRestorePill(target->displayID, d);
 }
 
 void QuickAccessController::repositionForPreferenceChange()
@@ -457,7 +455,21 @@ void QuickAccessController::repositionForPreferenceChange()
         const int n = int(host->pile().cards().size());
         if (n == 0)
             continue;
-        if (const auto d = displayOf(*host))
-            sizeAndPlace(*host, n, *d);
+        if (const auto d = displayOf(*host)) {
+            if (reduceMotion() || !host->panel().hasFrame())
+                sizeAndPlace(*host, n, *d);
+            else
+                glideToCorner(host, n, *d);
+        }
+    }
+    // Tucked piles: their pills go to the new corner's edge, pointing the new way.
+    if (m_columnsHidden) {
+        std::vector<DisplayId> pills;
+        for (const auto& [id, pill] : m_restorePills)
+            pills.push_back(id);
+        for (const DisplayId id : pills) {
+            if (const auto d = display(id) ? display(id) : primaryDisplay())
+                showRestorePill(id, *d);
+        }
     }
 }

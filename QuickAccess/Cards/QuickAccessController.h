@@ -9,6 +9,8 @@
 #include "QuickAccess/Cards/QuickAccessLayout.h"
 #include "QuickAccess/Cards/RestorePillPanel.h"
 #include "QuickAccess/QuickAccessInterface.h"
+#include "QuickAccess/SpacePeekSource.h"
+#include "QuickAccess/Toasts/ToastScheduler.h"
 
 #include <QFuture>
 #include <QHash>
@@ -41,7 +43,7 @@ class Workspace;
 // display: one pile host (a floating panel) per display, with the countdowns that close the
 // cards, and one spare host built ahead of time. Made once by the composition root and kept
 // for the process. Main thread only.
-class QuickAccessController : public QObject, public QuickAccessInterface {
+class QuickAccessController : public QObject, public QuickAccessInterface, public SpacePeekSource {
     Q_OBJECT
 public:
     using CountdownHold = QuickAccessInterface::CountdownHold;
@@ -58,6 +60,11 @@ public:
     static constexpr double prewarmDelay = 1.0;
     static constexpr double prewarmAfterUse = 2.0;
     static constexpr double rehomeAgain = 0.35;
+    // How long the pointer stays on a display before the piles follow it there.
+    static constexpr double followDwell = 0.12;
+    static constexpr double followFadeOut = 0.08;
+    static constexpr double followFadeIn = 0.12;
+    static constexpr double cornerGlideSeconds = 0.32;
 
     explicit QuickAccessController(CardEnvironment environment, QObject* parent = nullptr);
     ~QuickAccessController() override;
@@ -93,7 +100,16 @@ public:
     // The displays changed: every pile is fitted to its display again, or moved off a gone one.
     void screenParametersChanged();
 
+    // The Space-bar peek: Space over a hovered card, or Quick Look from its menu (again on the
+    // same card closes it).
+    void spacePeekShow() override;
+    void spacePeekDismissed() override;
+    void quickLookCard(const QUuid& cardID);
+    const std::optional<QUuid>& peekingCardID() const { return m_peekingCardID; }
+    static constexpr double peekPollInterval = 1.0 / 30;
+
     // State, for the card views and for tests.
+    std::optional<DisplayId> pendingRelocationTarget() const;
     const std::map<DisplayId, HostPtr>& hosts() const { return m_hosts; }
     PileHost* host(DisplayId display) const;
     PileHost* hostForCard(const QUuid& cardID) const;
@@ -183,6 +199,20 @@ private:
     // A card that goes is no longer hovered or peeked at.
     void letGoOfPointer(const QUuid& cardID);
 
+    // The Space-bar peek (QuickAccessControllerPeek.cpp).
+    void armPeek();
+    void disarmPeek();
+    void dismissPeek();
+    // The display a card's peek covers; none when no pile holds the card.
+    std::optional<Display> peekDisplay(const PileHost& host) const;
+    void beginPeek(const QUuid& cardID, PileHost& host);
+    void showPeek(const QUuid& cardID, const HostPtr& host, bool isSwap, bool spaceDriven);
+    void startPeekPoll();
+    void schedulePeekPoll();
+    void peekPollTick();
+    void stopPeekPoll();
+    void peekEnded();
+
     // Countdowns.
     bool isHeld(const CaptureCard& card, const PileHost& host) const;
     void armTimer(CaptureCard& card, PileHost& host);
@@ -225,7 +255,6 @@ private:
                               const AnnotationList& annotations, QMenu& menu);
     void quickActionsMenuOpened(const QUuid& cardID);
     void quickActionsMenuClosed(const QUuid& cardID);
-    void quickLookCard(const QUuid& cardID);
 
     // Handing a card's file to the rest of the desktop (QuickAccessControllerHandOver.cpp).
     Platform::Workspace* workspace() const;
@@ -265,6 +294,21 @@ private:
     void foldHost(const HostPtr& source, const HostPtr& target, const Display& display);
     void repositionForPreferenceChange();
 
+    // Following the pointer across displays (QuickAccessControllerFollow.cpp).
+    std::optional<Display> displayStrictlyUnderPointer() const;
+    void mouseDidMove();
+    void cancelPendingRelocation();
+    void relocatePiles(const Display& display, DisplayId targetID);
+    void movePanel(const HostPtr& host, const Display& display);
+    void finishPanelMove(DisplayId id);
+    void rekey(const HostPtr& host, DisplayId newID);
+    // The target takes in the source's cards and countdowns (the oldest beyond its cap go);
+    // the emptied source fades away.
+    void absorbHost(const HostPtr& source, const HostPtr& target);
+    // Glides a pile's panel to its frame in the current corner.
+    void glideToCorner(const HostPtr& host, int count, const Display& display);
+    static void stopCornerGlide(PilePanel& panel);
+
     CardEnvironment m_env;
     Platform::DefaultsStore* m_defaults;
     std::map<DisplayId, HostPtr> m_hosts;
@@ -272,6 +316,8 @@ private:
     QSet<QUuid> m_frozenCards;
     std::optional<QUuid> m_hoveredCardID;
     std::optional<QUuid> m_peekingCardID;
+    std::shared_ptr<ToastScheduler::Work> m_peekPoll;
+    std::optional<Platform::Point> m_lastPeekMouse;
     std::optional<QUuid> m_menuCardID;
     QPointer<QMenu> m_openCardMenu;
     QHash<QUuid, QFuture<std::optional<QString>>> m_pendingCaptureSaves;
@@ -291,6 +337,11 @@ private:
     // Counts tucks and restores: a delayed step of an earlier one does nothing.
     int m_tuckGeneration = 0;
     int m_pointerObserver = 0;
+    struct PendingRelocation {
+        std::shared_ptr<ToastScheduler::Work> work;
+        DisplayId target = 0;
+    };
+    std::optional<PendingRelocation> m_pendingRelocation;
     // Every host built, also those only delayed work still holds: all are retired at quit.
     std::vector<std::weak_ptr<PileHost>> m_builtHosts;
     std::set<CountdownHold> m_countdownHolds;

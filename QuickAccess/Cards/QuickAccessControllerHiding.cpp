@@ -56,8 +56,7 @@ void QuickAccessController::setHiddenForCapture(bool hidden)
         for (const auto& [id, host] : m_hosts)
             cancelAllTimers(*host);
         m_hoveredCardID.reset();
-        if (m_env.disarmPeek)
-            m_env.disarmPeek();
+        disarmPeek();
         return;
     }
     const auto p = pointerLocation();
@@ -74,8 +73,7 @@ void QuickAccessController::setHiddenForCapture(bool hidden)
         host->pile().setHoveredCardID(here ? std::optional(hit->second) : std::nullopt);
         if (here) {
             m_hoveredCardID = hit->second;
-            if (m_env.armPeek)
-                m_env.armPeek();
+            armPeek();
         }
         refreshPanel(*host);
     }
@@ -103,8 +101,7 @@ void QuickAccessController::hideColumns()
     m_columnsHidden = true;
     const int generation = ++m_tuckGeneration;
     m_hoveredCardID.reset();
-    if (m_env.disarmPeek)
-        m_env.disarmPeek();
+    disarmPeek();
     for (const auto& [id, host] : m_hosts) {
         cancelAllTimers(*host);
         for (const auto& card : std::vector(host->pile().cards()))

@@ -33,12 +33,15 @@ void QuickAccessController::refreshMouseMonitors()
         m_pointerObserver = pointer->addObserver([self] {
             if (self)
                 self->refreshPointerRouting();
+            if (self)
+                self->mouseDidMove();
         });
         return;
     }
     if (m_pointerObserver && pointer)
         pointer->removeObserver(m_pointerObserver);
     m_pointerObserver = 0;
+    cancelPendingRelocation();
 }
 
 void QuickAccessController::refreshPointerRouting()
@@ -84,9 +87,10 @@ void QuickAccessController::refreshPointerRouting()
     if (!settled || m_hoveredCardID == hovered)
         return;
     m_hoveredCardID = hovered;
-    const auto& peek = hovered ? m_env.armPeek : m_env.disarmPeek;
-    if (peek)
-        peek();
+    if (hovered)
+        armPeek();
+    else
+        disarmPeek();
 }
 
 void QuickAccessController::wire(const HostPtr& host)
@@ -102,9 +106,10 @@ void QuickAccessController::wire(const HostPtr& host)
         if (!self)
             return;
         self->m_hoveredCardID = id;
-        const auto& peek = id ? self->m_env.armPeek : self->m_env.disarmPeek;
-        if (peek)
-            peek();
+        if (id)
+            self->armPeek();
+        else
+            self->disarmPeek();
     };
     pile.onCloseAll = [self] {
         if (self)
@@ -161,8 +166,7 @@ void QuickAccessController::seedHoverIfPointerOnNewCard(const QUuid& cardID, con
         return;
     host->pile().setHoveredCardID(cardID);
     m_hoveredCardID = cardID;
-    if (m_env.armPeek)
-        m_env.armPeek();
+    armPeek();
     setHover(true, host);
 }
 
@@ -178,8 +182,9 @@ void QuickAccessController::syncHoveredCard(const HostPtr& host)
     if (!card && (!m_hoveredCardID || !host->pile().contains(*m_hoveredCardID)))
         return; // another pile owns the hover
     m_hoveredCardID = card;
-    const auto& peek = card ? m_env.armPeek : m_env.disarmPeek;
-    if (peek)
-        peek();
+    if (card)
+        armPeek();
+    else
+        disarmPeek();
 }
 

@@ -115,9 +115,3 @@ void QuickAccessController::quickActionsMenuClosed(const QUuid& cardID)
     if (!host->hovering)
         armCountdowns(*host);
 }
-
-void QuickAccessController::quickLookCard(const QUuid& cardID)
-{
-    if (m_env.quickLook)
-        m_env.quickLook(cardID);
-}

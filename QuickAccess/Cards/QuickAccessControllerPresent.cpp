@@ -195,12 +195,8 @@ void QuickAccessController::letGoOfPointer(const QUuid& cardID)
 {
     if (m_hoveredCardID == cardID) {
         m_hoveredCardID.reset();
-        if (m_env.disarmPeek)
-            m_env.disarmPeek();
+        disarmPeek();
     }
-    if (m_peekingCardID == cardID) {
-        m_peekingCardID.reset();
-        if (m_env.dismissPeek)
-            m_env.dismissPeek();
-    }
+    if (m_peekingCardID == cardID)
+        dismissPeek();
 }

@@ -100,8 +100,7 @@ void QuickAccessController::dismissAll()
         animateOut(host);
     }
     m_hoveredCardID.reset();
-    if (m_env.disarmPeek)
-        m_env.disarmPeek();
+    disarmPeek();
     if (m_env.refreshOpenCaptures)
         m_env.refreshOpenCaptures();
     QPointer<QuickAccessController> self(this);

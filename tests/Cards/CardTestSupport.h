@@ -6,10 +6,12 @@
 #include "Platform/Fake/FakeGlobalPointer.h"
 #include "Platform/Fake/FakeWindowRoles.h"
 #include "Platform/Services.h"
+#include "QuickAccess/SpacePeekPresenter.h"
 #include "QuickAccess/Cards/CardEnvironment.h"
 #include "QuickAccess/Cards/PileHost.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
 #include "QuickAccess/Cards/SaveFolderPrompt.h"
+#include "QuickAccess/SpacePeekSource.h"
 #include "QuickAccess/ToastContent.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
@@ -76,6 +78,75 @@ struct FakeCardEditors : EditorWindowManagerInterface {
     }
 };
 
+// A Space-bar peek that records what its sources ask and closes like the real one: fields
+// cleared before the presenting source hears of it.
+struct FakePeekPresenter : SpacePeekPresenter {
+    int arms = 0;
+    int disarms = 0;
+    int dismissals = 0;
+    SpacePeekSource* armed = nullptr;
+    SpacePeekSource* presenting = nullptr;
+    struct Shown {
+        SpacePeekContent content;
+        DisplayId display;
+        bool spaceDriven;
+    };
+    std::vector<Shown> shows;
+    std::vector<SpacePeekContent> swaps;
+
+    void arm(SpacePeekSource& source) override
+    {
+        ++arms;
+        armed = &source;
+    }
+    void disarm(SpacePeekSource& source) override
+    {
+        ++disarms;
+        if (armed == &source)
+            armed = nullptr;
+    }
+    void show(const SpacePeekContent& content, const Platform::DisplayInfo& display, SpacePeekSource& source,
+              bool spaceDriven) override
+    {
+        dismiss();
+        presenting = &source;
+        shows.push_back({content, display.id, spaceDriven});
+    }
+    void swap(const SpacePeekContent& content) override
+    {
+        if (presenting)
+            swaps.push_back(content);
+    }
+    bool isShowing() const override { return presenting != nullptr; }
+    void dismiss() override
+    {
+        if (!presenting)
+            return;
+        ++dismissals;
+        std::exchange(presenting, nullptr)->spacePeekDismissed();
+    }
+    void dismiss(SpacePeekSource& source) override
+    {
+        if (presenting == &source)
+            dismiss();
+    }
+    void forget(SpacePeekSource& source) override
+    {
+        if (presenting == &source)
+            presenting = nullptr;
+        if (armed == &source)
+            armed = nullptr;
+    }
+    const SpacePeekSource* presentingSource() const override { return presenting; }
+    bool isPeekWindow(const QWindow*) const override { return false; }
+    // The user presses Space.
+    void pressSpace()
+    {
+        if (!presenting && armed)
+            armed->spacePeekShow();
+    }
+};
+
 // The first save's folder prompt, answered by the test.
 struct FakeFolderPrompt : SaveFolderPrompt {
     std::vector<std::function<void(const std::optional<QString>&)>> waiting;
@@ -116,9 +187,7 @@ struct CardRig {
     int saves = 0;
     QImage lastSaved;
     FakeCardEditors editors;
-    int disarms = 0;
-    int arms = 0;
-    int dismissedPeeks = 0;
+    FakePeekPresenter peek;
 
     std::vector<QString> revealed;
     std::vector<QImage> copiedImages;
@@ -164,7 +233,6 @@ struct CardRig {
         std::optional<QString> savedFile;
     };
     std::vector<Noted> noted;
-    std::vector<QUuid> quickLooks;
     // The QR detector: the payloads it finds for a pass; none unless told.
     struct QRPass {
         QImage image;
@@ -243,9 +311,6 @@ struct CardRig {
         env.pin = [this](const QImage& image, double scale, std::optional<DisplayId> d) { pinned.push_back({image, scale, d}); };
         env.isCapturing = [this] { return capturing; };
         env.editors = &editors;
-        env.disarmPeek = [this] { ++disarms; };
-        env.armPeek = [this] { ++arms; };
-        env.dismissPeek = [this] { ++dismissedPeeks; };
         env.rotate = [this](const QImage& image, bool clockwise) {
             auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
             promise->start();
@@ -263,13 +328,13 @@ struct CardRig {
         };
         env.noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base, const AnnotationList&,
                               const std::optional<QString>& savedFile) { noted.push_back({id, image, base, savedFile}); };
-        env.quickLook = [this](const QUuid& id) { quickLooks.push_back(id); };
         env.detectQRCodes = [this](const QImage& image, bool fullPass, bool tilePass) {
             EXPECT_NE(fullPass, tilePass) << "one pass at a time";
             qrPasses.push_back({image, fullPass, clock->now()});
             return QtFuture::makeReadyFuture(qrFinds ? qrFinds(image, fullPass) : QStringList());
         };
         env.ownApplicationId = QStringLiteral("morvex.desktop");
+        env.peek = &peek;
         return env;
     }
 

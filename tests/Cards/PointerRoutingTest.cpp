@@ -26,7 +26,7 @@ TEST_F(PointerRoutingTest, ThePointerOverAPileHoldsItsCountdownsAndLeavingGivesF
     EXPECT_FALSE(host.panel().ignoresMouseEvents());
     EXPECT_EQ(host.pile().hoveredCardID(), newer);
     EXPECT_EQ(controller->hoveredCardID(), newer);
-    EXPECT_EQ(rig.arms, 1) << "the Space peek is armed for the card";
+    EXPECT_EQ(rig.peek.arms, 1) << "the Space peek is armed for the card";
     for (const QUuid& id : {older, newer})
         EXPECT_EQ(deadline(id), std::nullopt) << "every countdown of the pile holds";
 

@@ -103,7 +103,7 @@ TEST_F(PresentTest, ACaptureBeyondTheCapEvictsTheOldestCardAndItsBookkeeping)
     PileHost* host = pileOf();
     EXPECT_EQ(host->pile().softCap, 4); // 876 points of work area
     host->pile().onHoveredCardChanged(ids.front());
-    const int disarmed = rig.disarms;
+    const int disarmed = rig.peek.disarms;
 
     controller->present(CardRig::presentation(rig.capture()));
     EXPECT_DOUBLE_EQ(host->panel().frame().height(), 732); // four cards' room, not five
@@ -112,7 +112,7 @@ TEST_F(PresentTest, ACaptureBeyondTheCapEvictsTheOldestCardAndItsBookkeeping)
     EXPECT_FALSE(host->pile().contains(ids.front()));
     EXPECT_FALSE(host->timers.contains(ids.front()));
     EXPECT_FALSE(controller->hoveredCardID());
-    EXPECT_EQ(rig.disarms, disarmed + 1);
+    EXPECT_EQ(rig.peek.disarms, disarmed + 1);
     EXPECT_FALSE(controller->liveCardIDs().contains(ids.front()));
 }
 

@@ -164,7 +164,8 @@ TEST_F(QuickActionsMenuTest, ChoosingEachItem)
     } cases[] = {
         {"Edit", [](auto& t, const QUuid& id) { return t.rig.editors.opened.size() == 1 && t.rig.editors.opened[0].key == id; }},
         {"Pin to Screen", [](auto& t, const QUuid&) { return t.rig.pinned.size() == 1; }},
-        {"Quick Look", [](auto& t, const QUuid& id) { return t.rig.quickLooks == std::vector{id}; }},
+        {"Quick Look",
+         [](auto& t, const QUuid& id) { return t.rig.peek.isShowing() && t.controller->peekingCardID() == id; }},
         {"Temporarily Hide", [](auto& t, const QUuid&) { return t.controller->columnsHidden(); }},
         {"Close", [](auto& t, const QUuid& id) { return t.card(id) == nullptr; }},
     };
@@ -173,7 +174,6 @@ TEST_F(QuickActionsMenuTest, ChoosingEachItem)
         controller.reset();
         rig.editors.opened.clear();
         rig.pinned.clear();
-        rig.quickLooks.clear();
         controller = std::make_unique<QuickAccessController>(rig.environment());
         const QUuid id = show();
         QMenu* menu = menuOf(id);

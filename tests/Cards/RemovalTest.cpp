@@ -77,10 +77,10 @@ TEST_F(RemovalTest, RemovingACardClearsWhatWasKeptForIt)
     pileOf()->pile().onHoveredCardChanged(id);
     controller->setCardEditing(id, true);
     controller->toggleFreeze(id);
-    const int disarmed = rig.disarms;
+    const int disarmed = rig.peek.disarms;
     controller->remove(id);
     EXPECT_FALSE(controller->hoveredCardID());
-    EXPECT_EQ(rig.disarms, disarmed + 1);
+    EXPECT_EQ(rig.peek.disarms, disarmed + 1);
     EXPECT_FALSE(controller->editingCards().contains(id));
     EXPECT_FALSE(controller->frozenCards().contains(id));
     EXPECT_EQ(rig.editors.closed, std::vector<QUuid>{id}); // closed without committing

@@ -14,7 +14,7 @@ namespace {
 struct FakePresenter : SpacePeekPresenter {
     SpacePeekSource* armed = nullptr;
     SpacePeekSource* presenting = nullptr;
-    std::vector<Content> shown, swapped;
+    std::vector<SpacePeekContent> shown, swapped;
     std::vector<DisplayId> displays;
     int dismissals = 0;
 
@@ -24,15 +24,16 @@ struct FakePresenter : SpacePeekPresenter {
         if (armed == &s)
             armed = nullptr;
     }
-    void show(const Content& c, DisplayId display, SpacePeekSource& s, bool spaceDriven) override
+    void show(const SpacePeekContent& c, const Platform::DisplayInfo& display, SpacePeekSource& s,
+              bool spaceDriven) override
     {
         EXPECT_TRUE(spaceDriven);
         dismiss();
         shown.push_back(c);
-        displays.push_back(display);
+        displays.push_back(display.id);
         presenting = &s;
     }
-    void swap(const Content& c) override
+    void swap(const SpacePeekContent& c) override
     {
         if (presenting)
             swapped.push_back(c);
@@ -44,6 +45,18 @@ struct FakePresenter : SpacePeekPresenter {
         SpacePeekSource* source = std::exchange(presenting, nullptr);
         ++dismissals;
         source->spacePeekDismissed();
+    }
+    void dismiss(SpacePeekSource& ifPresentedBy) override
+    {
+        if (presenting == &ifPresentedBy)
+            dismiss();
+    }
+    void forget(SpacePeekSource& s) override
+    {
+        if (armed == &s)
+            armed = nullptr;
+        if (presenting == &s)
+            presenting = nullptr;
     }
     bool isShowing() const override { return presenting != nullptr; }
     const SpacePeekSource* presentingSource() const override { return presenting; }
@@ -221,7 +234,9 @@ TEST_F(HistoryStripPeekTest, ClosingTheStripEndsItsOwnPeekButNotTheCardsPeek)
     EXPECT_EQ(peek->preloadedID(), std::nullopt);
 
     OtherSource cards;
-    presenter.show({}, 1, cards, true);
+    Platform::DisplayInfo display;
+    display.id = 1;
+    presenter.show({}, display, cards, true);
     peek->close();
     EXPECT_TRUE(presenter.isShowing());
     EXPECT_EQ(presenter.presentingSource(), &cards);

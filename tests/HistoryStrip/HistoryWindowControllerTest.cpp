@@ -21,14 +21,16 @@ struct StandingPeek : SpacePeekPresenter {
     int dismissals = 0;
     void arm(SpacePeekSource&) override {}
     void disarm(SpacePeekSource&) override {}
-    void show(const Content&, DisplayId, SpacePeekSource&, bool) override { showing = true; }
-    void swap(const Content&) override {}
+    void show(const SpacePeekContent&, const Platform::DisplayInfo&, SpacePeekSource&, bool) override { showing = true; }
+    void swap(const SpacePeekContent&) override {}
     void dismiss() override
     {
         if (showing)
             ++dismissals;
         showing = false;
     }
+    void dismiss(SpacePeekSource&) override { dismiss(); }
+    void forget(SpacePeekSource&) override {}
     bool isShowing() const override { return showing; }
     const SpacePeekSource* presentingSource() const override { return nullptr; }
     bool isPeekWindow(const QWindow*) const override { return false; }

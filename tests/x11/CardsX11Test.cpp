@@ -375,6 +375,79 @@ TEST_P(CardByHandX11Test, RightClickOpensTheMenuAtThePointerAndRotateRightTurnsT
     EXPECT_TRUE(near(rewritten.pixel(20, 75), ColourTiles::kColours[1], 2));
 }
 
+TEST_P(CardByHandX11Test, PinOnTheCardFloatsTheCaptureAboveOtherWindowsAndResizesWithItsAspect)
+{
+    // The pin opens at the top right of the work area: the 100 × 40 capture in a 120 × 90 image
+    // area under the 34-point bar, cropped to fill it.
+    const QRect pin(1280 - 24 - 120, 30 + 24, 120, 124);
+    TestWindow below(conn, pin.adjusted(-20, -20, 20, 20), qRgb(0x20, 0x60, 0xa0), true);
+    below.map();
+    below.sync();
+    ASSERT_NO_FATAL_FAILURE(showCard());
+    hoverCard(kCard.topLeft() + QPoint(200 - 12, 12)); // the pin button at the card's top right
+    xdotool({"click", "1"});
+    const auto pinShows = [&](const QRect& frame) {
+        const int y = frame.top() + 34 + (frame.height() - 34) / 2;
+        return near(rootPixel(conn, QPoint(frame.left() + 8, y)), ColourTiles::kColours[0])
+            && near(rootPixel(conn, QPoint(frame.right() - 8, y)), ColourTiles::kColours[1]);
+    };
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return pinShows(pin); }, 5000)) << program.output().toStdString();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !cardShowsTheArea(); }, 3000)) << "the card left for the pin";
+
+    // The bottom-left corner 60 out and 10 down: the width wins, the image keeps 4 : 3 and the
+    // right edge stays.
+    const QPoint corner = pin.bottomLeft() + QPoint(7, -7); // inside the rounded corner
+    hoverCard(corner);
+    xdotool({"mousedown", "1"});
+    for (int i = 1; i <= 6; ++i) {
+        const QPoint p = corner + QPoint(-10 * i, 10 * i / 6);
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        TestSupport::waitUntil([] { return false; }, 120);
+    }
+    TestSupport::waitUntil([] { return false; }, 300);
+    xdotool({"mouseup", "1"});
+    const QStringList windows = visibleWindows(program.pid(), QStringLiteral("^Pinned$"));
+    ASSERT_EQ(windows.size(), 1);
+    QByteArray geometry;
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            geometry = runTool(QStringLiteral("xdotool"), {"getwindowgeometry", windows.front()});
+            return geometry.contains("Geometry: 180x169");
+        },
+        3000))
+        << geometry.toStdString();
+    EXPECT_TRUE(geometry.contains("Position: 1076,54")) << geometry.toStdString();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return pinShows(QRect(1076, 54, 180, 169)); }, 3000));
+}
+
+TEST_P(CardByHandX11Test, HoldingSpaceOverTheCardPeeksAtItUntilItIsReleased)
+{
+    runTool(QStringLiteral("xset"), {"r", "on"}); // a held key repeats
+    ASSERT_NO_FATAL_FAILURE(showCard());
+    hoverCard(kCard.center());
+    // The scrim dims the desktop; the capture shows three times over at the work area's middle.
+    const QPoint scrim(100, 700);
+    const auto peekShows = [&] {
+        return near(rootPixel(conn, scrim), qRgb(45, 45, 49), 10) && near(rootPixel(conn, QPoint(560, 375)), ColourTiles::kColours[0])
+            && near(rootPixel(conn, QPoint(720, 375)), ColourTiles::kColours[1]);
+    };
+    ASSERT_FALSE(peekShows());
+    xdotool({"keydown", "space"});
+    EXPECT_TRUE(TestSupport::waitUntil(peekShows, 3000)) << program.output().toStdString();
+    // Held past the repeat delay: it stays, without a flicker.
+    int shown = 0;
+    for (int i = 0; i < 12; ++i) {
+        TestSupport::waitUntil([] { return false; }, 100);
+        shown += peekShows() ? 1 : 0;
+    }
+    xdotool({"keyup", "space"});
+    EXPECT_EQ(shown, 12);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, scrim), kBackground, 8); }, 3000))
+        << "the release closes the peek";
+    xdotool({"mousemove", "640", "700"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 3000)) << "the card stays";
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositing, CardByHandX11Test, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
     return std::string(info.param ? "withCompositor" : "withoutCompositor");
 });

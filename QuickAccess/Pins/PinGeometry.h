@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Platform/Rect.h"
+
+#include <QSize>
+#include <QSizeF>
+
+// The size and place a new pin opens with: the capture in points (its pixels over its own
+// pixel scale), the longer side at most 700, at least 120 × 90, under a 34-point title bar, at
+// the top right of the visible frame inset by 24.
+struct PinGeometry {
+    static constexpr double chromeHeight = 34;
+    static constexpr double longestSide = 700;
+    static constexpr double minWidth = 120;
+    static constexpr double minHeight = 90;
+    static constexpr double resizeFloor = 160;
+    static constexpr double inset = 24;
+
+    double imageWidth = 0;
+    double imageHeight = 0;
+    // Of the image area after the minimums; resizing keeps it.
+    double aspect = 1;
+    double minImageWidth = 0;
+
+    // A non-positive scale counts as 1.
+    static PinGeometry forImage(QSize pixels, double pixelScale);
+    QSizeF windowSize() const { return {imageWidth, imageHeight + chromeHeight}; }
+    // Global points (y up).
+    Platform::Rect placed(const Platform::Rect& visibleFrame) const;
+};
