@@ -33,6 +33,15 @@ void ClipboardService::copy(const QImage& image)
     QGuiApplication::clipboard()->setImage(onePointPerPixel);
 }
 
+void ClipboardService::copyText(const QString& text)
+{
+    assertMainThread();
+    ++generation;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
 void ClipboardService::copyInBackground(const QImage& image, const std::optional<QFuture<std::optional<QByteArray>>>& png)
 {
     assertMainThread();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QImage>
+#include <QString>
 
 #include <optional>
 
@@ -15,6 +16,9 @@ public:
     // Replaces the clipboard's contents with the image, one logical pixel per pixel. Also
     // overtakes any background copy still encoding, so it never lands on top of this one.
     static void copy(const QImage& image);
+    // Clears the clipboard and puts the text on it as one plain string; overtakes background
+    // copies the same way.
+    static void copyText(const QString& text);
 
     // Returns at once; the PNG bytes replace the clipboard's contents unless a newer copy was
     // made meanwhile, offered as PNG and, made from them when a reader asks, TIFF. The PNG is

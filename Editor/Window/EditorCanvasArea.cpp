@@ -4,6 +4,7 @@
 #include "Editor/AnnotationFlattener.h"
 #include "Editor/Canvas/AnnotationCanvasView.h"
 #include "Editor/EditorViewModel.h"
+#include "OCR/LiveText/LiveTextLayer.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +16,7 @@ EditorCanvasArea::EditorCanvasArea(EditorViewModel& model, QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_canvas->setGeometry(rect());
+    m_liveText = new LiveTextLayer(model, *this, *m_canvas); // over the canvas
     // The paper follows the camera and the annotations.
     const auto repaint = [this] { update(); };
     connect(&model, &EditorViewModel::annotationsChanged, this, repaint);

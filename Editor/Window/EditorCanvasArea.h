@@ -6,6 +6,7 @@
 
 class AnnotationCanvasView;
 class EditorViewModel;
+class LiveTextLayer;
 
 // The area between the editor's bars: the canvas colour, the paper the picture lies on (the
 // image grown to take in every annotation, with rounded corners and a soft shadow) and the
@@ -16,6 +17,8 @@ public:
     explicit EditorCanvasArea(EditorViewModel& model, QWidget* parent = nullptr);
 
     AnnotationCanvasView& canvas() const { return *m_canvas; }
+    // The selectable text and its hint card over the canvas.
+    LiveTextLayer& liveText() const { return *m_liveText; }
 
     // Where the paper lies in this widget (y down).
     QRectF paperRect() const;
@@ -29,4 +32,5 @@ protected:
 private:
     EditorViewModel& m_vm;
     AnnotationCanvasView* m_canvas;
+    LiveTextLayer* m_liveText;
 };

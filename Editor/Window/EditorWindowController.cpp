@@ -64,7 +64,9 @@ EditorWindowController::EditorWindowController(Opening opening, EditorWindowEnvi
     const QList<Annotation> initial =
         opening.initialAnnotations.isEmpty() ? QList<Annotation>()
                                              : scaled(opening.initialAnnotations, d.width / std::max(1, result.image.width()));
-    m_vm = std::make_unique<EditorViewModel>(result, d, initial);
+    EditorViewModel::TextServices text = EditorViewModel::TextServices::standard();
+    text.geometry = m_env.textGeometry;
+    m_vm = std::make_unique<EditorViewModel>(result, d, initial, std::move(text));
     m_vm->sourceFile = opening.sourceFile;
     m_vm->onImageCopied = [this] { reportCopied(); };
     m_vm->persistEdit = [this](const QImage& image, const QList<Annotation>& annotations, bool staysOpen) {

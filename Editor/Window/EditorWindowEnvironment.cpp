@@ -3,6 +3,7 @@
 #include "Capture/DisplayHelpers.h"
 #include "History/CaptureHistoryStore.h"
 #include "History/OpenCapturesRegistry.h"
+#include "OCR/LiveText/LiveTextGeometry.h"
 #include "Utilities/DockIcon.h"
 
 #include <QGuiApplication>
@@ -24,5 +25,6 @@ EditorWindowEnvironment EditorWindowEnvironment::system()
     env.claimTaskbar = [] { DockIcon::acquire(); };
     env.releaseTaskbar = [] { DockIcon::release(); };
     env.output = EditorOutputServices::system();
+    env.textGeometry = std::make_shared<LiveTextGeometry>();
     return env;
 }

@@ -14,6 +14,7 @@
 #include <optional>
 
 class CaptureHistoryInterface;
+class LiveTextGeometryInterface;
 
 namespace Platform {
 class WindowRoles;
@@ -50,6 +51,8 @@ struct EditorWindowEnvironment {
     std::function<void()> releaseTaskbar;
 
     EditorOutputServices output;
+    // How recognised text is laid out, so highlighter strokes snap to it; none: they stay freehand.
+    std::shared_ptr<const LiveTextGeometryInterface> textGeometry;
 
     static EditorWindowEnvironment system();
 };

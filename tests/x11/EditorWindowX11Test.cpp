@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -101,6 +105,40 @@ void drag(QPoint from, QPoint to)
     QThread::msleep(200);
     xdotool({"mouseup", "1"});
     QThread::msleep(300);
+}
+
+// The centre of the selectable-text button in an editor window's action bar, found from the
+// drawn controls: the leading group ends in the live-text, crop and rotate buttons, 40 points
+// between centres, and a wide empty stretch follows it.
+QPoint selectableTextButton(const QImage& shot, const QRect& window)
+{
+    const int middle = window.bottom() - 28;
+    const QRgb bar = shot.pixel(window.left() + 8, middle);
+    const auto inked = [&](int x) {
+        for (int y = middle - 10; y <= middle + 10; ++y) {
+            if (!near(shot.pixel(x, y), bar, 40))
+                return true;
+        }
+        return false;
+    };
+    int runStart = -1;
+    int lastStart = -1;
+    int lastEnd = -1;
+    for (int x = window.left() + 4; x < window.right() - 4; ++x) {
+        if (inked(x)) {
+            if (runStart < 0)
+                runStart = x;
+            continue;
+        }
+        if (runStart >= 0) {
+            lastStart = runStart;
+            lastEnd = x - 1;
+            runStart = -1;
+        }
+        if (lastEnd >= 0 && x - lastEnd > 120) // the stretch after the rotate button
+            return {(lastStart + lastEnd) / 2 - 80, middle};
+    }
+    return {};
 }
 
 class EditorWindowX11Test : public testing::Test {
@@ -286,6 +324,73 @@ TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTh
     const QImage copied = clipboardImage();
     EXPECT_EQ(copied.size(), QSize(200, 150));
     EXPECT_GT(reddishPixels(copied, copied.rect()), 20);
+}
+
+TEST_F(EditorWindowX11Test, SelectableTextDraggedAcrossOneWordCopiesThatWord)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    // Dark text on a pale yellow the test finds again on the screen.
+    const QRgb paper = qRgb(0xFF, 0xF4, 0xC8);
+    QFont font(families.front());
+    font.setPixelSize(44);
+    const QString words = QStringLiteral("Ocean lighthouse Harbor");
+    const QFontMetricsF metrics(font);
+    QImage image(int(metrics.horizontalAdvance(words)) + 200, 180, QImage::Format_RGB32);
+    image.fill(paper);
+    const QPointF origin(80, 90 + metrics.ascent() / 2);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(QColor(0x1d, 0x1d, 0x1f));
+        painter.drawText(origin, words);
+    }
+    const QString picture = folder.filePath(QStringLiteral("words.png"));
+    ASSERT_TRUE(image.save(picture));
+    // From the middle of the last word's wide first letter to well past the end of the line,
+    // which the caret follows to the line's last character.
+    const QString before = QStringLiteral("Ocean lighthouse ");
+    const double first = origin.x() + metrics.horizontalAdvance(before) + metrics.horizontalAdvance(QStringLiteral("H")) / 2;
+    const double last = origin.x() + metrics.horizontalAdvance(words) + 60;
+    const double middleY = origin.y() - metrics.ascent() * 0.35;
+
+    // The hint card was seen before, so nothing covers the text.
+    morvex.start({{PreferenceKeys::liveTextHintSeen, true}}, {picture},
+                 [](const QString& name) { return name == QLatin1String("words.png"); });
+    const QString editor = editorWindow(QStringLiteral("^words\\.png$"));
+    ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
+    QThread::msleep(500);
+    const QRect window = windowGeometry(editor);
+    QRect shown;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return (shown = boxOf(screen(), paper, window)).width() >= image.width() / 2; }, 5000));
+
+    // The selectable-text button: in the action bar's leading group the third of its 28-point
+    // icon buttons from the end (then crop and rotate), 12 points apart; a wide gap follows.
+    const QPoint button = selectableTextButton(screen(), window);
+    ASSERT_FALSE(button.isNull()) << "no action bar found";
+    xdotool({"mousemove", QString::number(button.x()), QString::number(button.y())});
+    QThread::msleep(200);
+    xdotool({"click", "1"});
+    // Recognition ends by putting the whole text on the clipboard.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).contains("lighthouse"); }, 30000))
+        << "no text was recognised: " << morvex.output().toStdString();
+    QThread::msleep(500);
+
+    const double scale = double(shown.width()) / image.width();
+    const auto onScreen = [&](double x) { return QPoint(shown.left() + int(std::lround(x * scale)), shown.top() + int(std::lround(middleY * scale))); };
+    drag(onScreen(first), onScreen(last));
+    xdotool({"key", "ctrl+c"});
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")) == QByteArray("Harbor"); }, 5000))
+        << "the clipboard holds: " << X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).toStdString();
+    EXPECT_FALSE(X11Tools::visibleWindows(morvex.pid(), QStringLiteral("^words\\.png$")).isEmpty())
+        << "Ctrl+C over the text keeps the editor open";
 }
 
 } // namespace

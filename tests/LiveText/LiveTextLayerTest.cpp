@@ -1,0 +1,231 @@
+#include "EditorViewModelTestSupport.h"
+
+#include "Editor/Canvas/AnnotationCanvasView.h"
+#include "Editor/EditorViewModel.h"
+#include "Editor/Window/EditorCanvasArea.h"
+#include "OCR/LiveText/HintCardScrim.h"
+#include "OCR/LiveText/LiveTextHintCard.h"
+#include "OCR/LiveText/LiveTextLayer.h"
+#include "OCR/LiveText/LiveTextOverlayView.h"
+#include "Platform/DefaultsStore.h"
+#include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
+
+#include "common/TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using EditorViewModelTestSupport::capture;
+
+OCR::OCRResult recognised()
+{
+    OCR::OCRLine l;
+    l.text = QStringLiteral("Quarterly report");
+    l.boundingBox = Platform::Rect(0.2, 0.45, 0.6, 0.1);
+    OCR::OCRResult r;
+    r.lines = {l};
+    r.fullText = l.text;
+    return r;
+}
+
+bool hintSeen() { return Preferences::shared().defaults().boolValue(PreferenceKeys::liveTextHintSeen); }
+
+// One editor's canvas area over a 400 × 200 capture, with text recognised when asked.
+struct Editor {
+    Editor()
+        : vm(capture({400, 200}), Platform::Size(400, 200), {}, EditorViewModel::TextServices{}), area(vm)
+    {
+        area.resize(900, 600);
+        area.show();
+    }
+    LiveTextLayer& layer() { return area.liveText(); }
+    void showText()
+    {
+        vm.setOcrResult(recognised());
+        vm.setShowLiveText(true);
+        QApplication::processEvents();
+    }
+    EditorViewModel vm;
+    EditorCanvasArea area;
+};
+
+class LiveTextLayerTest : public testing::Test {
+protected:
+    void SetUp() override { EditorViewModelTestSupport::registerDefaults(); }
+};
+
+TEST_F(LiveTextLayerTest, TheOverlayLiesOverTheImageOnlyWhileTextIsShownAndKnown)
+{
+    Editor editor;
+    editor.vm.setShowLiveText(true);
+    EXPECT_FALSE(editor.layer().overlay()) << "no result yet: nothing";
+    EXPECT_FALSE(editor.layer().hintCard());
+    editor.showText();
+    LiveTextOverlayView* overlay = editor.layer().overlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->parentWidget(), &editor.area);
+
+    // Exactly where the canvas shows the image.
+    const Platform::Rect w = editor.vm.workspace();
+    const double k = editor.area.width() / w.width();
+    EXPECT_NEAR(overlay->x(), -w.minX() * k, 1);
+    EXPECT_NEAR(overlay->y(), (w.maxY() - 200) * k, 1);
+    EXPECT_NEAR(overlay->width(), 400 * k, 1);
+    ASSERT_EQ(overlay->lines().size(), 1u);
+    EXPECT_NEAR(overlay->lines()[0].box.minX(), 0.2 * 400 * k, 1e-6);
+
+    // A zoom lays it out again at the new size.
+    const int before = overlay->width();
+    editor.vm.setZoomLevel(editor.vm.zoomLevel() * 2);
+    QApplication::processEvents();
+    EXPECT_NEAR(editor.layer().overlay()->width(), before * 2, 2);
+
+    editor.vm.setShowLiveText(false);
+    EXPECT_FALSE(editor.layer().overlay());
+}
+
+TEST_F(LiveTextLayerTest, TheHintCardShowsUntilDismissedAndItsFlagHoldsForEveryEditor)
+{
+    Editor first;
+    Editor second;
+    first.showText();
+    second.showText();
+    ASSERT_TRUE(first.layer().hintCard());
+    ASSERT_TRUE(second.layer().hintCard());
+    HintCardScrim& scrim = *first.layer().hintCard();
+    EXPECT_EQ(scrim.geometry(), first.area.rect()) << "it dims the whole canvas area";
+    EXPECT_EQ(scrim.card()->width(), LiveTextHintCard::cardWidth);
+    EXPECT_EQ(scrim.card()->geometry().center(), first.area.rect().center());
+
+    // Clicks on the card's padding and texts do nothing.
+    QTest::mouseClick(scrim.card(), Qt::LeftButton, {}, QPoint(LiveTextHintCard::padding / 2, scrim.card()->height() / 2));
+    QTest::mouseClick(scrim.card(), Qt::LeftButton, {}, QPoint(scrim.card()->width() / 2, 80));
+    QApplication::processEvents();
+    ASSERT_TRUE(first.layer().hintCard());
+    EXPECT_FALSE(hintSeen());
+
+    // Hiding the text removes the card but not for good.
+    first.vm.setShowLiveText(false);
+    EXPECT_FALSE(first.layer().hintCard());
+    first.vm.setShowLiveText(true);
+    ASSERT_TRUE(first.layer().hintCard());
+
+    // A click on the dimmed area outside the card dismisses it, in both windows.
+    QTest::mouseClick(first.layer().hintCard(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(hintSeen());
+    EXPECT_FALSE(first.layer().hintCard());
+    EXPECT_FALSE(second.layer().hintCard());
+    EXPECT_TRUE(first.layer().overlay()) << "the text stays";
+    first.vm.setShowLiveText(false);
+    first.vm.setShowLiveText(true);
+    EXPECT_FALSE(first.layer().hintCard()) << "never again";
+}
+
+TEST_F(LiveTextLayerTest, GotItAndReturnDismissTheCard)
+{
+    for (const bool byReturn : {false, true}) {
+        Preferences::shared().defaults().set(PreferenceKeys::liveTextHintSeen, false);
+        Editor editor;
+        editor.showText();
+        ASSERT_TRUE(editor.layer().hintCard());
+        auto* card = qobject_cast<LiveTextHintCard*>(editor.layer().hintCard()->card());
+        ASSERT_TRUE(card);
+        if (byReturn) {
+            editor.area.activateWindow();
+            editor.area.setFocus();
+            QTest::keyClick(&editor.area, Qt::Key_Return);
+        } else {
+            card->dismissButton().click();
+        }
+        EXPECT_TRUE(hintSeen()) << (byReturn ? "Return" : "Got It");
+        EXPECT_FALSE(editor.layer().hintCard());
+    }
+    EXPECT_EQ(LiveTextHintCard::selectAllKeys(), "Ctrl+A");
+    EXPECT_EQ(LiveTextHintCard::copyKeys(), "Ctrl+C");
+}
+
+TEST_F(LiveTextLayerTest, DragAndCtrlCOverTheEditorCopyTheCharactersUnderThePointer)
+{
+    Preferences::shared().defaults().set(PreferenceKeys::liveTextHintSeen, true);
+    Editor editor;
+    editor.showText();
+    LiveTextOverlayView* overlay = editor.layer().overlay();
+    ASSERT_TRUE(overlay);
+    // The chords work wherever the focus is in the window, the canvas's included.
+    editor.area.activateWindow();
+    editor.area.canvas().setFocus();
+    QTest::keyClick(&editor.area.canvas(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_NE(QGuiApplication::clipboard()->text(), "Quarterly report") << "nothing selected yet";
+    QTest::keyClick(&editor.area.canvas(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&editor.area.canvas(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Quarterly report");
+    // "report" is characters 10 to 15 of 16 equal cells.
+    const Platform::Rect box = overlay->lines()[0].box;
+    const double cell = box.width() / 16;
+    const double y = overlay->height() - box.midY();
+    const QPoint from = overlay->mapTo(&editor.area, QPointF(box.minX() + 10.5 * cell, y).toPoint());
+    const QPoint to = overlay->mapTo(&editor.area, QPointF(box.minX() + 15.5 * cell, y).toPoint());
+    // Through the area, as the window would deliver it: to the overlay, above the canvas.
+    QWidget* hit = editor.area.childAt(from);
+    ASSERT_EQ(hit, overlay);
+    QTest::mousePress(overlay, Qt::LeftButton, {}, overlay->mapFrom(&editor.area, from));
+    QMouseEvent move(QEvent::MouseMove, overlay->mapFrom(&editor.area, to), overlay->mapToGlobal(overlay->mapFrom(&editor.area, to)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(overlay, &move);
+    QTest::mouseRelease(overlay, Qt::LeftButton, {}, overlay->mapFrom(&editor.area, to));
+    QTest::keyClick(overlay, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "report");
+    EXPECT_TRUE(editor.vm.showLiveText());
+}
+
+} // namespace
+
+namespace {
+
+TEST(HintCardScrimTest, TheShadeCoversItsParentAndOnlyClicksOutsideTheCardDismiss)
+{
+    QWidget parent;
+    parent.setAutoFillBackground(true);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    parent.setPalette(palette);
+    parent.resize(1400, 900);
+    auto* card = new QWidget(&parent);
+    card->setFixedSize(20, 20);
+    auto* scrim = new HintCardScrim(card, &parent);
+    int dismissed = 0;
+    scrim->onDismiss = [&] { ++dismissed; };
+    parent.show();
+    QApplication::processEvents();
+    EXPECT_EQ(scrim->geometry(), parent.rect());
+    EXPECT_EQ(card->geometry().center(), parent.rect().center()) << "centred, at its own size";
+
+    // White under the shade: 42 % black near the middle, 55 % beyond 540 points.
+    const QImage shot = parent.grab().toImage();
+    const QPoint centre = parent.rect().center();
+    EXPECT_NEAR(qRed(shot.pixel(centre + QPoint(0, 50))), 255 * (1 - 0.42), 3);
+    EXPECT_NEAR(qRed(shot.pixel(centre + QPoint(600, 0))), 255 * (1 - 0.55), 3);
+    EXPECT_NEAR(qRed(shot.pixel(5, 5)), 255 * (1 - 0.55), 3);
+
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(dismissed, 0);
+    QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(dismissed, 1);
+    // The card's corner outside its rounded shape belongs to the shade.
+    parent.resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(scrim->geometry(), parent.rect()) << "and follows its size";
+    EXPECT_FALSE(card->mask().contains(QPoint(0, 0)));
+}
+
+} // namespace
