@@ -138,6 +138,10 @@ void AppCommands::fill(QMenu& menu, const QList<CommandEntry>& entries, bool wit
         if (entry.shortcut)
             action->setShortcut(*entry.shortcut);
         action->setEnabled(entry.enabled);
+        if (entry.checked) {
+            action->setCheckable(true);
+            action->setChecked(*entry.checked);
+        }
         QObject::connect(action, &QAction::triggered, action, [run = entry.action] {
             if (run)
                 run();

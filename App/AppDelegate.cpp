@@ -139,7 +139,8 @@ bool AppDelegate::isOrdinaryWindow(const QWidget& window)
 
 bool AppDelegate::hasTitleBar(const QWidget& window)
 {
-    return !window.windowFlags().testFlag(Qt::FramelessWindowHint);
+    // An editor window draws its own title bar.
+    return window.inherits("EditorWindow") || !window.windowFlags().testFlag(Qt::FramelessWindowHint);
 }
 
 QList<QWidget*> AppDelegate::ordinaryTitledWindows() const

@@ -37,13 +37,15 @@ AppHomeWindow::AppHomeWindow(QWidget* page) : m_titleStrip(new QWidget), m_page(
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_titleStrip->setFixedHeight(titleStripHeight);
+    column->addWidget(m_page, 1);
+    m_titleStrip->setParent(content);
+    m_titleStrip->setGeometry(0, 0, contentWidth, titleStripHeight);
     auto* strip = new QHBoxLayout(m_titleStrip);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(0);
     strip->addStretch();
-    column->addWidget(m_titleStrip);
-    column->addWidget(m_page, 1);
+    m_titleStrip->setAttribute(Qt::WA_TransparentForMouseEvents); // clicks reach the page under it
+    m_titleStrip->raise();
     setCentralWidget(content);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -2,8 +2,9 @@
 
 #include <QMainWindow>
 
-// The home window itself: the main menu, a title strip for the brand, and the page below it,
-// on the canvas colour of the appearance. Not resizable. AppHomeWindowController owns it.
+// The home window itself: the main menu and the page, on the canvas colour of the appearance,
+// with a clear title strip for the brand laid over the page's top edge (the page draws under
+// it, as under a transparent title bar). Not resizable. AppHomeWindowController owns it.
 class AppHomeWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -12,9 +13,11 @@ public:
 
     // The strip along the top that holds the title-bar accessories.
     QWidget& titleStrip() const { return *m_titleStrip; }
+    // The page fills the content, title strip included.
     QWidget& page() const { return *m_page; }
 
     static constexpr int contentWidth = 1080;
+    // What the page has below the title strip.
     static constexpr int pageHeight = 640;
     static constexpr int titleStripHeight = 28;
 

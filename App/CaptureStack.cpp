@@ -10,7 +10,6 @@
 #include "App/Services/HotkeyActionPerformer.h"
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
-#include "App/StandIns/EditorWindowManagerStandIn.h"
 #include "App/StandIns/FirstRunWindowsStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
 #include "Capture/CaptureChrome.h"
@@ -19,15 +18,18 @@
 #include "Capture/DisplayHelpers.h"
 #include "Capture/Imaging/ImageExtensions.h"
 #include "Capture/Selection/SelectionOverlayController.h"
+#include "Editor/Window/EditorWindowManager.h"
 #include "History/CaptureActivity.h"
 #include "History/CaptureHistoryStore.h"
 #include "History/LiveCardSource.h"
+#include "History/OpenEditorSource.h"
 #include "History/OpenCapturesRegistry.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/SoftwareUpdater.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
 #include "QuickAccess/Toasts/ToastController.h"
+#include "Settings/Pages/SettingsView.h"
 #include "Utilities/ClipboardService.h"
 #include "Utilities/DockIcon.h"
 #include "Utilities/SaveService.h"
@@ -54,6 +56,16 @@ private:
     const QuickAccessInterface& m_quickAccess;
 };
 
+// ... and the editor windows that have a key.
+class EditorWindows : public OpenEditorSource {
+public:
+    explicit EditorWindows(const EditorWindowManager& editors) : m_editors(editors) {}
+    QSet<QUuid> openEditorKeys() const override { return m_editors.openEditorKeys(); }
+
+private:
+    const EditorWindowManager& m_editors;
+};
+
 std::optional<DisplayId> displayUnderPointer()
 {
     if (const auto display = DisplayHelpers::screenUnderMouse())
@@ -72,7 +84,7 @@ struct CaptureStack::Parts {
     }
 
     UpdateAlerts updateAlerts;
-    EditorWindowManagerStandIn editors; // before the cards, which open it
+    EditorWindowManager editors{EditorWindowEnvironment::system()}; // before the cards, which open it
     QuickAccessController quickAccess;
     SpacePeekStandIn peek;
     FirstRunWindowsStandIn firstRun;
@@ -121,7 +133,13 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
             &CaptureCoordinator::releasePixelsOfClosedCaptures);
     connect(&CaptureHistoryStore::shared(), &CaptureHistoryStore::writeFinished, this, [this] { m_parts->freedMemory.schedule(); });
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
-    OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess), nullptr);
+    OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess),
+                                              std::make_shared<EditorWindows>(m_parts->editors));
+    m_parts->editors.environment().noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base,
+                                                     const AnnotationList& annotations, const std::optional<QString>& file) {
+        if (m_coordinator)
+            m_coordinator->noteEdit(id, image, base, annotations, file);
+    };
 
     // The stores lie below the toasts and say their failures through signals, heard here.
     m_notices = new PersistenceNotices(toasts, displayUnderPointer, this);
@@ -138,7 +156,19 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     commands.canCapture = [] { return CaptureEngine::shared().hasPermission(); };
     commands.showHome = [] { AppHomeWindowController::shared().show(); };
     commands.quit = std::move(application.quit);
+    commands.openWindows = [this] {
+        QList<CommandEntry> items;
+        for (const EditorWindowManager::OpenWindow& window : m_parts->editors.openWindows()) {
+            CommandEntry item;
+            item.title = window.title;
+            item.checked = window.isActive;
+            item.action = window.bringForward;
+            items.append(item);
+        }
+        return items;
+    };
     AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
+    AppHomeWindowController::shared().setPageFactory([] { return new SettingsView(SettingsEnvironment::system()); });
 
     FileEditorOpener::Neighbours& opener = FileEditorOpener::neighbours();
     opener.editors = &m_parts->editors;
@@ -176,6 +206,7 @@ CaptureStack::~CaptureStack()
 {
     HotkeyActionPerformer::setTargets(HotkeyActionPerformer::defaultTargets());
     CommandTargets::shared() = {};
+    AppHomeWindowController::shared().setPageFactory({});
     FileEditorOpener::neighbours() = {};
     if (auto updater = Platform::services().find<Platform::SoftwareUpdater>())
         updater->setUserDriver(nullptr);

@@ -12,6 +12,7 @@ struct CommandEntry {
     QString symbol; // the system symbol name of its image, if any
     std::optional<QKeySequence> shortcut;
     bool enabled = true;
+    std::optional<bool> checked; // none: not a checkable item
     std::function<void()> action;
 
     bool isSeparator() const { return title.isEmpty(); }

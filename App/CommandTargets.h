@@ -1,6 +1,9 @@
 #pragma once
 
+#include "App/CommandEntry.h"
 #include "Models/HotkeyAction.h"
+
+#include <QList>
 
 #include <functional>
 
@@ -16,6 +19,9 @@ struct CommandTargets {
     // A user-requested update check; empty until the update wrapper has started.
     std::function<void()> checkForUpdates;
     std::function<void()> quit;
+    // The open editor windows, one item each that brings its window forward (checked: the
+    // active one); empty while none is open.
+    std::function<QList<CommandEntry>()> openWindows;
 
     static CommandTargets& shared();
 };

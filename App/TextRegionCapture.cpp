@@ -3,6 +3,7 @@
 #include "App/CaptureRunHost.h"
 #include "Capture/DisplayHelpers.h"
 #include "DesignSystem/Theme.h"
+#include "Editor/EditorViewModel.h"
 #include "Editor/EditorWindowManagerInterface.h"
 #include "OCR/OCRComposer.h"
 #include "Platform/FutureWatch.h"
@@ -105,9 +106,20 @@ void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double
             if (!clipboard.isEmpty() && m_engines.copyText)
                 m_engines.copyText(clipboard);
 
-            auto openEditor = [target, record] {
-                if (target && target->editorManager())
-                    target->editorManager()->open(record, {}, std::nullopt, std::nullopt);
+            // The editor shows what was found as selectable text at once; with nothing found
+            // it recognises the picture itself.
+            auto openEditor = [target, record, merged = OCR::OCRComposer::merged(ocr, found)] {
+                if (!target || !target->editorManager())
+                    return;
+                EditorViewModel* vm = target->editorManager()->open(record, {}, std::nullopt, std::nullopt, {});
+                if (!vm)
+                    return;
+                if (hasText(merged.fullText)) {
+                    vm->setOcrResult(merged);
+                    vm->setShowLiveText(true);
+                } else {
+                    vm->runOCR(true);
+                }
             };
             if (ToastInterface* toasts = target->toasts())
                 toasts->updateInPlace(resultContent(ocr, found, openEditor), true);

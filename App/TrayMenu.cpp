@@ -24,6 +24,8 @@ TrayMenu::TrayMenu(GlobalHotkeyManager& hotkeys, QObject* parent)
             m_menu->popup(QCursor::pos());
     });
     connect(&hotkeys, &GlobalHotkeyManager::revisionChanged, this, &TrayMenu::rebuild);
+    // The list of open editor windows is current whenever the menu opens.
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayMenu::rebuild);
     rebuild();
 }
 

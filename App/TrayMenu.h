@@ -9,7 +9,8 @@ class QMenu;
 class QSystemTrayIcon;
 
 // The tray icon and the menu that drops down from it. The menu is rebuilt whenever the
-// hot-key manager finishes a registration pass, so its chords follow the stored ones. Where
+// hot-key manager finishes a registration pass, so its chords follow the stored ones, and
+// whenever it opens, so it lists the editor windows open then. Where
 // the desktop has no tray, Morvex says so once and stays reachable by its hot keys and by
 // being started again.
 class TrayMenu : public QObject {

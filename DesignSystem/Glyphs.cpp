@@ -429,6 +429,83 @@ GlyphShape touchid()
     return g;
 }
 
+GlyphShape cameraViewfinder()
+{
+    GlyphShape g;
+    const double e = 9.5, arm = 4;
+    for (const int sx : {-1, 1}) {
+        for (const int sy : {-1, 1})
+            g.line.addPath(polyline({{sx * e, sy * (e - arm)}, {sx * e, sy * e}, {sx * (e - arm), sy * e}}));
+    }
+    // A small camera in the frame: body and lens.
+    g.line.addRoundedRect(QRectF(-5.5, -3, 11, 7.5), 1.8, 1.8);
+    g.line.addPath(polyline({{-2, -3}, {-1, -4.6}, {1, -4.6}, {2, -3}}));
+    g.line.addEllipse(QPointF(0, 0.8), 2, 2);
+    return g;
+}
+
+GlyphShape paintpalette()
+{
+    // A palette board with a thumb hole at the lower right and four paint dots.
+    QPainterPath board;
+    board.moveTo(0, -9.5);
+    board.cubicTo(5.8, -9.5, 10, -5.6, 10, -0.8);
+    board.cubicTo(10, 2.6, 7.6, 3.8, 5.6, 3.2);
+    board.cubicTo(3.8, 2.7, 2.6, 4.2, 3.2, 6);
+    board.cubicTo(3.9, 8.2, 2.4, 9.6, 0, 9.6);
+    board.cubicTo(-5.8, 9.6, -10, 5.4, -10, 0);
+    board.cubicTo(-10, -5.4, -5.6, -9.5, 0, -9.5);
+    board.closeSubpath();
+    GlyphShape g;
+    g.fill = board;
+    for (const QPointF dot : {QPointF(-5.2, -2.5), QPointF(-2.3, -6), QPointF(2.6, -5.8), QPointF(-4.6, 3.2)})
+        g.fill.addEllipse(dot, 1.7, 1.7);
+    return g;
+}
+
+GlyphShape keyboard()
+{
+    GlyphShape g;
+    g.line.addRoundedRect(QRectF(-10, -6.5, 20, 13), 2.2, 2.2);
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 5; ++col)
+            g.fill.addRoundedRect(QRectF(-7.4 + col * 3.2, -3.9 + row * 3.2, 1.9, 1.9), 0.5, 0.5);
+    }
+    g.fill.addRoundedRect(QRectF(-4.6, 2.6, 9.2, 1.9), 0.6, 0.6);
+    return g;
+}
+
+GlyphShape arrowDownApp()
+{
+    GlyphShape g;
+    g.line.addRoundedRect(QRectF(-9, -9, 18, 18), 4.5, 4.5);
+    g.line.addPath(polyline({{0, -4.8}, {0, 4.5}}));
+    g.line.addPath(polyline({{-3.8, 0.9}, {0, 4.7}, {3.8, 0.9}}));
+    return g;
+}
+
+GlyphShape checkmarkCircleFill()
+{
+    GlyphShape g;
+    g.fill = circle(QPointF(0, 0), 10);
+    // The tick is cut out of the disc.
+    QPainterPathStroker stroker;
+    stroker.setWidth(2.2);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    g.fill = g.fill.subtracted(stroker.createStroke(polyline({{-4.6, 0.3}, {-1.4, 3.7}, {4.8, -3.6}})));
+    return g;
+}
+
+GlyphShape infoCircleFill()
+{
+    GlyphShape g;
+    g.fill = circle(QPointF(0, 0), 10);
+    g.fill = g.fill.subtracted(roundedRect(QRectF(-1.2, -1.8, 2.4, 7.6), 1.2));
+    g.fill = g.fill.subtracted(circle(QPointF(0, -5), 1.5));
+    return g;
+}
+
 GlyphShape highlighter()
 {
     // A marker slanting up to the right, its chisel tip at the lower left where it writes.
@@ -492,6 +569,12 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("lock.fill"), &lockFill},
         {QStringLiteral("hand.raised.fill"), &handRaisedFill},
         {QStringLiteral("touchid"), &touchid},
+        {QStringLiteral("camera.viewfinder"), &cameraViewfinder},
+        {QStringLiteral("paintpalette"), &paintpalette},
+        {QStringLiteral("keyboard"), &keyboard},
+        {QStringLiteral("arrow.down.app"), &arrowDownApp},
+        {QStringLiteral("checkmark.circle.fill"), &checkmarkCircleFill},
+        {QStringLiteral("info.circle.fill"), &infoCircleFill},
         {QStringLiteral("highlighter"), &highlighter},
         {QStringLiteral("eraser.line.dashed"), &eraserLineDashed},
     };

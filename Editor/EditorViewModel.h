@@ -118,9 +118,14 @@ public:
     // Hooks the editor window installs.
     std::function<void()> requestSaveAs;
     std::function<void()> requestDone;
-    std::function<void(bool alsoCopy)> requestExternalCommit;
+    // Whether the commit ran (it stops where a file could not be written).
+    std::function<bool(bool alsoCopy)> requestExternalCommit;
     std::function<void(const QImage& image, const QList<Annotation>& annotations, bool copied)> persistEdit;
     std::function<void()> onImageCopied;
+    // Escape's copy-and-close. An editor window commits the edit to its opener, copies and closes
+    // through its own flow, so the copied image is also what the card and the history keep;
+    // without one the canvas copies and closes by itself.
+    std::function<void()> commitCopyAndClose;
 
     // The canvas showing this editor: a QObject implementing EditorCanvasInterface, held weakly.
     void setCanvasView(QObject* canvas);

@@ -596,18 +596,27 @@ void CaptureHistoryStore::clearAll()
     emit entriesChanged();
 }
 
+void CaptureHistoryStore::deleteCaptures(const QSet<QUuid>& ids)
+{
+    removeWhere([&](const HistoryEntry& e) { return ids.contains(e.id); });
+}
+
 void CaptureHistoryStore::clearUnsaved()
 {
     ++m_generation;
-    const auto unsaved = std::stable_partition(m_entries.begin(), m_entries.end(),
-                                               [](const HistoryEntry& e) { return e.savedPath.has_value(); });
-    if (unsaved == m_entries.end())
+    removeWhere([](const HistoryEntry& e) { return !e.savedPath.has_value(); });
+}
+
+void CaptureHistoryStore::removeWhere(const std::function<bool(const HistoryEntry&)>& doomed)
+{
+    const auto first = std::stable_partition(m_entries.begin(), m_entries.end(), [&](const HistoryEntry& e) { return !doomed(e); });
+    if (first == m_entries.end())
         return;
-    for (auto it = unsaved; it != m_entries.end(); ++it) {
+    for (auto it = first; it != m_entries.end(); ++it) {
         deleteFiles(it->id);
         m_thumbnailCache.remove(F::stem(it->id));
     }
-    m_entries.erase(unsaved, m_entries.end());
+    m_entries.erase(first, m_entries.end());
     persist();
     emit entriesChanged();
 }

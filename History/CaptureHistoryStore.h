@@ -11,10 +11,12 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -95,6 +97,9 @@ public:
     void deleteCapture(const QUuid& id);
     void clearAll();
     void clearUnsaved();
+    // Deletes exactly these captures (those still in the history), with their files, in one
+    // change of the index; captures recorded meanwhile are kept.
+    void deleteCaptures(const QSet<QUuid>& ids);
 
 signals:
     void entriesChanged();
@@ -119,6 +124,8 @@ private:
     void waitThenWrite(const Recording& recording);
     void insertRecorded(const HistoryEntry& entry, qint64 cap, quint64 generation, bool written, const QString& error);
     void prune(qint64 cap);
+    // Deletes the entries it holds true for, with their files, in one change of the index.
+    void removeWhere(const std::function<bool(const HistoryEntry&)>& doomed);
     void deleteFiles(const QUuid& id) const;
     void applyUpdate(HistoryEntry updated, const std::optional<QString>& savedPathAtCall, bool written,
                      const QString& error);

@@ -312,6 +312,12 @@ void DefaultsStore::flush()
         m_writer->flush();
 }
 
+bool DefaultsStore::isWriteFailing() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_writeFailing;
+}
+
 void DefaultsStore::registerDefaults(const QVariantMap& values)
 {
     std::lock_guard lock(m_mutex);
@@ -425,15 +431,15 @@ std::optional<QVariantMap> DefaultsStore::dictionary(const QString& key) const
     return std::nullopt;
 }
 
-void DefaultsStore::set(const QString& key, const QVariant& value)
+bool DefaultsStore::set(const QString& key, const QVariant& value)
 {
     if (!value.isValid()) {
         remove(key);
-        return;
+        return true;
     }
     if (!toJson(value)) {
         logFailure(QStringLiteral("Morvex: refused to store a value that cannot be kept for ") + key);
-        return;
+        return false;
     }
     {
         std::lock_guard lock(m_mutex);
@@ -441,6 +447,7 @@ void DefaultsStore::set(const QString& key, const QVariant& value)
         scheduleWriteLocked();
     }
     emit changed(key);
+    return true;
 }
 
 void DefaultsStore::remove(const QString& key)

@@ -65,8 +65,8 @@ public:
     std::optional<QVariantMap> dictionary(const QString& key) const;
 
     // Stores a value; an invalid QVariant removes the key. Values JSON cannot hold exactly
-    // (non-finite numbers, unknown types) are refused and logged.
-    void set(const QString& key, const QVariant& value);
+    // (non-finite numbers, unknown types) are refused and logged: false then.
+    bool set(const QString& key, const QVariant& value);
     void remove(const QString& key);
 
     QString filePath() const { return m_path; }
@@ -75,6 +75,9 @@ public:
     QString setAsideFile() const { return m_setAside; }
     // Waits until every change so far is on disk, or its write has failed.
     void flush();
+    // Whether the last write of the file failed (after flush(): the write of every change so
+    // far); the values then hold for this run only.
+    bool isWriteFailing() const;
 
 signals:
     void changed(const QString& key);

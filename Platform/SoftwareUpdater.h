@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include <optional>
 
 namespace Platform {
 
@@ -43,6 +46,8 @@ public:
     virtual void checkForUpdateInformation() = 0;
     // The user's check, answered by the user interface.
     virtual void checkForUpdates() = 0;
+    // When the feed was last read, by any kind of check; nothing before the first one.
+    virtual std::optional<QDateTime> lastUpdateCheckDate() const = 0;
 
 signals:
     void didFindValidUpdate(const QString& displayVersion);

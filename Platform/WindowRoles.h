@@ -23,6 +23,10 @@ public:
     // none: the whole window takes input again.
     virtual void setInputRegion(QWindow& window, const std::optional<QRegion>& region) = 0;
 
+    // Keeps an ordinary window above the other ordinary windows, or lets it back among them;
+    // its taskbar entry and focus stay as they are.
+    virtual void setKeptAbove(QWindow& window, bool above) = 0;
+
     // A compositing manager runs, so windows may be translucent.
     virtual bool compositorPresent() const = 0;
 };

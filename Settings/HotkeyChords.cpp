@@ -77,7 +77,11 @@ void revertHotkeyToPrevious(HotkeyAction action)
 
 std::vector<KeyCombo> hotkeyNativeChordsInUse()
 {
-    const std::vector<SystemScreenshotChord> system = systemScreenshotChords();
+    return hotkeyNativeChordsInUse(systemScreenshotChords());
+}
+
+std::vector<KeyCombo> hotkeyNativeChordsInUse(const std::vector<SystemScreenshotChord>& system)
+{
     std::vector<KeyCombo> kept;
     for (const HotkeyAction action : allCases<HotkeyAction>()) {
         const auto combo = hotkeyCombo(action);

@@ -39,5 +39,7 @@ std::vector<SystemScreenshotChord> systemScreenshotChords();
 // The stored chords that the desktop's screenshot shortcuts are bound to as they stand, once
 // each, sorted by display label; none when the desktop offers no such shortcuts.
 std::vector<KeyCombo> hotkeyNativeChordsInUse();
+// The same against bindings already read (reading them asks the desktop each time).
+std::vector<KeyCombo> hotkeyNativeChordsInUse(const std::vector<SystemScreenshotChord>& system);
 // The symbolic ids of the desktop's screenshot shortcuts bound to a stored chord.
 std::set<std::int32_t> hotkeyClaimedNativeHotKeyIds();

@@ -289,7 +289,8 @@ std::optional<QString> SaveService::writeTempFile(const QByteArray& data, const 
 }
 
 void SaveService::saveWithPanel(const QImage& image, const QString& suggestedName, ImageFormat format, double quality,
-                                QWidget* attachedTo, std::function<void(const QString&)> onSaved)
+                                QWidget* attachedTo, std::function<void(const QString&)> onSaved,
+                                std::function<void(const QString& why)> onFailed)
 {
     if (!ImageExtensions::isUsable(image))
         return;
@@ -300,7 +301,7 @@ void SaveService::saveWithPanel(const QImage& image, const QString& suggestedNam
     dialog->setDefaultSuffix(rawValue(format));
     dialog->setDirectory(Preferences::shared().resolvedSaveDirectory());
     dialog->selectFile(fileName(suggestedName, format));
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, image, format, quality, onSaved](int answer) {
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, image, format, quality, onSaved, onFailed](int answer) {
         dialog->deleteLater();
         const QStringList chosen = dialog->selectedFiles();
         if (answer != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
@@ -308,8 +309,11 @@ void SaveService::saveWithPanel(const QImage& image, const QString& suggestedNam
         const QString confirmed = chosen.first();
         const QString path = withExtensionOf(confirmed, format);
         const auto bytes = ImageExtensions::encoded(image, format, quality);
-        if (!bytes)
+        if (!bytes) {
+            if (onFailed)
+                onFailed(QStringLiteral("The image could not be encoded as ") + rawValue(format).toUpper() + QLatin1Char('.'));
             return;
+        }
         // The dialog asked before replacing only the name it showed; a name we extended
         // gets a fresh number rather than replacing a file nobody confirmed.
         const QFileInfo target(path);
@@ -317,6 +321,8 @@ void SaveService::saveWithPanel(const QImage& image, const QString& suggestedNam
                                               : AtomicFileWriter::createUnique(target.absolutePath(), target.fileName(), *bytes);
         if (!result.path) {
             Platform::logFailure(QStringLiteral("Morvex save-as failed: ") + result.error);
+            if (onFailed)
+                onFailed(result.error);
             return;
         }
         reveal(*result.path);
@@ -337,18 +343,20 @@ void SaveService::saveWithPanel(const QImage& image, const QString& suggestedNam
 void SaveService::saveEditorImageInBackground(const QImage& image, const std::optional<QString>& sourceFile,
                                               const std::optional<QString>& existingSavedFile,
                                               std::optional<double> pixelScale,
-                                              std::function<void(std::optional<QString>)> completion)
+                                              std::function<void(std::optional<QString> file, QString failure)> completion)
 {
     editorSaveQueue().start([image, sourceFile, existingSavedFile, pixelScale, completion] {
         std::optional<QString> saved;
+        QString failure;
         if (sourceFile && overwriteFile(image, *sourceFile))
             saved = sourceFile;
         else if (existingSavedFile && overwrite(image, *existingSavedFile, pixelScale))
             saved = existingSavedFile;
         else
-            saved = saveToDefaultLocation(image, QDateTime::currentDateTime(), pixelScale);
+            saved = saveToDefaultLocation(image, QDateTime::currentDateTime(), pixelScale, std::nullopt, &failure);
         if (completion && QCoreApplication::instance())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [completion, saved] { completion(saved); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [completion, saved, failure] { completion(saved, failure); }, Qt::QueuedConnection);
     });
 }
 

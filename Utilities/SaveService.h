@@ -46,16 +46,19 @@ public:
 
     // Save-as through a file dialog (main thread): on a window as a window-modal sheet,
     // without one free-standing and on top. After a successful write the file is revealed
-    // and `onSaved` gets its path; cancel and failures call nothing.
+    // and `onSaved` gets its path; a chosen file that could not be written calls `onFailed`
+    // with why; cancel calls nothing.
     static void saveWithPanel(const QImage& image, const QString& suggestedName, ImageFormat format, double quality,
-                              QWidget* attachedTo, std::function<void(const QString&)> onSaved);
+                              QWidget* attachedTo, std::function<void(const QString&)> onSaved,
+                              std::function<void(const QString& why)> onFailed = {});
 
     // The editor's save, on the serial editor queue: over the opened file, else over the file
-    // saved before, else a new file. The completion runs on the main thread.
+    // saved before, else a new file. The completion runs on the main thread with the file
+    // written, or with none and why the new file could not be written.
     static void saveEditorImageInBackground(const QImage& image, const std::optional<QString>& sourceFile,
                                             const std::optional<QString>& existingSavedFile,
                                             std::optional<double> pixelScale,
-                                            std::function<void(std::optional<QString>)> completion);
+                                            std::function<void(std::optional<QString> file, QString failure)> completion);
 
     // One thread, so the editor's saves run in order.
     static QThreadPool& editorSaveQueue();

@@ -38,6 +38,13 @@ SystemShortcutManager& SystemShortcutManager::shared()
     return *instance;
 }
 
+std::optional<bool> SystemShortcutManager::isEnabled(std::int32_t id) const
+{
+    if (!m_keys || !m_keys->available())
+        return std::nullopt;
+    return m_keys->isEnabled(id);
+}
+
 SystemShortcutManager::Status SystemShortcutManager::syncOwnership()
 {
     const bool mayTake = (m_hasScreenAccess && m_hasScreenAccess()) || defaults().boolValue(PreferenceKeys::hasCompletedOnboarding);

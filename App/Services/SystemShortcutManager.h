@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
 
     // The chords the desktop's shortcuts are bound to now, each with its symbolic id.
     static std::vector<SystemScreenshotChord> manageableChords() { return systemScreenshotChords(); }
+
+    // Whether the desktop's shortcut of the id is on; nothing when the desktop's shortcuts
+    // cannot be read.
+    std::optional<bool> isEnabled(std::int32_t id) const;
 
     // Takes the shortcuts the stored chords claim and gives back the others; gives back
     // everything before the first run is through without screen access.

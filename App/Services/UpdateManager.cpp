@@ -56,6 +56,11 @@ void UpdateManager::checkForUpdates()
         m_updater.checkForUpdates();
 }
 
+std::optional<QDateTime> UpdateManager::lastUpdateCheckDate() const
+{
+    return m_started ? m_updater.lastUpdateCheckDate() : std::nullopt;
+}
+
 void UpdateManager::setAutomaticallyChecksForUpdates(bool on)
 {
     m_automaticallyChecks = on;

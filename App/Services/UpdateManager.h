@@ -33,6 +33,8 @@ public:
     Status status() const { return m_status; }
     bool isInstallingUpdate() const { return m_isInstallingUpdate; }
     bool isStarted() const { return m_started; }
+    // The updater's last check; nothing before start() or before its first check.
+    std::optional<QDateTime> lastUpdateCheckDate() const;
 
     bool automaticallyChecksForUpdates() const { return m_automaticallyChecks; }
     void setAutomaticallyChecksForUpdates(bool on);

@@ -58,6 +58,15 @@ bool looksLikeHeif(const QByteArray& data)
     return result == heif_filetype_yes_supported;
 }
 
+bool encoderAvailable()
+{
+    static const bool available = [] {
+        ensureInitialised();
+        return heif_have_encoder_for_format(heif_compression_HEVC) != 0;
+    }();
+    return available;
+}
+
 std::optional<QByteArray> encode(const QImage& image, int quality)
 {
     if (!ImageExtensions::isUsable(image))

@@ -11,6 +11,9 @@ namespace HeifCodec {
 // Whether the bytes start like a HEIF file.
 bool looksLikeHeif(const QByteArray& data);
 
+// Whether an HEVC encoder loads, so that encode() can work; asked once.
+bool encoderAvailable();
+
 // Quality in per cent, 0 to 100.
 std::optional<QByteArray> encode(const QImage& image, int quality);
 

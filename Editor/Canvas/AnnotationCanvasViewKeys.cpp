@@ -320,6 +320,10 @@ void AnnotationCanvasView::handleEscape()
         return;
     }
     if (Preferences::shared().defaults().boolValue(PreferenceKeys::escCopiesAndCloses)) {
+        if (m_vm.commitCopyAndClose) {
+            m_vm.commitCopyAndClose();
+            return;
+        }
         ClipboardService::copy(m_vm.flattened().value_or(m_vm.baseImage()));
         if (m_vm.onImageCopied)
             m_vm.onImageCopied();

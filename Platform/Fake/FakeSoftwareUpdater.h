@@ -16,12 +16,14 @@ public:
     bool canCheckForUpdates() const override { return canCheck; }
     void checkForUpdateInformation() override { ++probes; }
     void checkForUpdates() override { ++interactiveChecks; }
+    std::optional<QDateTime> lastUpdateCheckDate() const override { return lastCheck; }
 
     using SoftwareUpdater::delegate;
 
     bool checksAutomatically = true;
     bool downloadsAutomatically = false;
     bool canCheck = true;
+    std::optional<QDateTime> lastCheck;
     int starts = 0;
     int probes = 0;
     int interactiveChecks = 0;

@@ -14,12 +14,14 @@ int FakeSystemScreenshotKeys::setEnabled(std::int32_t id, bool enabled)
 
 bool FakeSystemScreenshotKeys::isEnabled(std::int32_t id)
 {
+    ++m_queries;
     const auto it = m_enabled.find(id);
     return it != m_enabled.end() && it->second;
 }
 
 std::vector<std::int64_t> FakeSystemScreenshotKeys::chords(std::int32_t id)
 {
+    ++m_queries;
     const auto it = m_bindings.find(id);
     return it == m_bindings.end() ? std::vector<std::int64_t>{} : it->second;
 }

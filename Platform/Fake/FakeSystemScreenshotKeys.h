@@ -32,6 +32,8 @@ public:
 
     // Every setEnabled call, in order.
     const std::vector<std::pair<std::int32_t, bool>>& changes() const { return m_changes; }
+    // How often the state or the bindings were asked for (each is a program run on GNOME).
+    int queries() const { return m_queries; }
 
 private:
     bool m_available = true;
@@ -44,6 +46,7 @@ private:
     std::set<std::int32_t> m_failing;
     std::set<std::int32_t> m_ignored;
     std::vector<std::pair<std::int32_t, bool>> m_changes;
+    int m_queries = 0;
 };
 
 } // namespace Platform::Fake

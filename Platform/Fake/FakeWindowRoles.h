@@ -11,6 +11,7 @@ class FakeWindowRoles : public WindowRoles {
 public:
     void makeFloatingNotice(QWindow& window) override;
     void setInputRegion(QWindow& window, const std::optional<QRegion>& region) override;
+    void setKeptAbove(QWindow& window, bool above) override { m_above.insert(&window, above); }
     bool compositorPresent() const override { return m_compositor; }
 
     void setCompositorPresent(bool present) { m_compositor = present; }
@@ -18,10 +19,16 @@ public:
     // The last region set; none when never set or reset to the whole window.
     std::optional<QRegion> inputRegion(const QWindow* window) const;
 
+    // Whether the window was last asked to stay above; false when never asked.
+    bool isKeptAbove(const QWindow* window) const { return m_above.value(window, false); }
+    // Whether it was ever asked either way.
+    bool wasAskedAbove(const QWindow* window) const { return m_above.contains(window); }
+
 private:
     bool m_compositor = true;
     QHash<const QWindow*, bool> m_notices;
     QHash<const QWindow*, std::optional<QRegion>> m_regions;
+    QHash<const QWindow*, bool> m_above;
 };
 
 } // namespace Platform::Fake

@@ -81,6 +81,12 @@ void AppcastUpdater::checkForUpdates()
     }
 }
 
+std::optional<QDateTime> AppcastUpdater::lastUpdateCheckDate() const
+{
+    const QDateTime date = QDateTime::fromString(m_defaults.string(lastCheckDateKey).value_or(QString()), Qt::ISODateWithMs);
+    return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+}
+
 void AppcastUpdater::updateSchedule()
 {
     if (m_started && automaticallyChecksForUpdates())
@@ -109,6 +115,7 @@ void AppcastUpdater::finished(Kind kind)
     if (!reply)
         return;
     reply->deleteLater();
+    m_defaults.set(lastCheckDateKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
 
     QString error;
     std::optional<Item> item;

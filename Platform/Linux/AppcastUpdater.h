@@ -33,10 +33,12 @@ public:
     bool canCheckForUpdates() const override;
     void checkForUpdateInformation() override;
     void checkForUpdates() override;
+    std::optional<QDateTime> lastUpdateCheckDate() const override;
 
     static inline const QString feedURLKey = QStringLiteral("updateFeedURL");
     static inline const QString automaticChecksKey = QStringLiteral("updateAutomaticallyChecks");
     static inline const QString automaticDownloadsKey = QStringLiteral("updateAutomaticallyDownloads");
+    static inline const QString lastCheckDateKey = QStringLiteral("updateLastCheckDate");
     static constexpr int scheduledIntervalMs = 24 * 60 * 60 * 1000;
     static constexpr qint64 maxFeedBytes = 4 * 1024 * 1024;
 

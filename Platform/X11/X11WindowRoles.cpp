@@ -28,6 +28,7 @@ bool qtIsOnX11()
 }
 
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+constexpr std::uint32_t netWmStateRemove = 0;
 constexpr std::uint32_t netWmStateAdd = 1;
 
 } // namespace
@@ -141,6 +142,38 @@ void X11WindowRoles::setInputRegion(QWindow& window, const std::optional<QRegion
         }
         xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0,
                              0, static_cast<std::uint32_t>(rects.size()), rects.data());
+    }
+    sync();
+}
+
+void X11WindowRoles::setKeptAbove(QWindow& window, bool above)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_connection || !qtIsOnX11())
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t netWmState = atom("_NET_WM_STATE");
+    const xcb_atom_t aboveState = atom("_NET_WM_STATE_ABOVE");
+    if (window.isVisible()) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        sendClientMessage(m_connection, screen->root, id, netWmState, {above ? netWmStateAdd : netWmStateRemove, aboveState, 0,
+                                                                      1 /* from an application */, 0});
+    } else {
+        // An unmapped window carries its states itself.
+        const auto cookie = xcb_get_property(m_connection, 0, id, netWmState, XCB_ATOM_ATOM, 0, 64);
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+        std::vector<xcb_atom_t> states;
+        if (reply && reply->format == 32) {
+            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+            for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i) {
+                if (values[i] != aboveState)
+                    states.push_back(values[i]);
+            }
+        }
+        if (above)
+            states.push_back(aboveState);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(states.size()), states.data());
     }
     sync();
 }

@@ -19,6 +19,7 @@ public:
 
     void makeFloatingNotice(QWindow& window) override;
     void setInputRegion(QWindow& window, const std::optional<QRegion>& region) override;
+    void setKeptAbove(QWindow& window, bool above) override;
     bool compositorPresent() const override;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "QuickAccess/Cards/CaptureCard.h"
 
+#include <QLineF>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -68,5 +70,27 @@ void PileColumnView::paintEvent(QPaintEvent*)
             painter.drawImage(target, image);
         }
         painter.restore();
+    }
+}
+
+void PileColumnView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressAt = event->button() == Qt::LeftButton ? std::optional(event->position()) : std::nullopt;
+    event->accept();
+}
+
+void PileColumnView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const auto pressAt = m_pressAt;
+    m_pressAt.reset();
+    if (!pressAt || event->button() != Qt::LeftButton || QLineF(*pressAt, event->position()).length() >= 4)
+        return;
+    const QPointF at = m_transform.inverted().map(event->position());
+    for (const Slot& slot : m_slots) {
+        if (slot.card && slot.rect.contains(at) && slot.rect.contains(m_transform.inverted().map(*pressAt))) {
+            if (slot.card->actions.onEdit)
+                slot.card->actions.onEdit();
+            return;
+        }
     }
 }

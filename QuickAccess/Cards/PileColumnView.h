@@ -2,6 +2,7 @@
 
 #include "QuickAccess/Cards/EntranceSplit.h"
 
+#include <QPointF>
 #include <QRectF>
 #include <QTransform>
 #include <QWidget>
@@ -42,11 +43,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A click on a card (a press that moves less than 4 points) opens it in the editor.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::vector<Slot> m_slots;
     std::optional<EntranceSplit> m_split;
     bool m_inert = false;
+    std::optional<QPointF> m_pressAt;
     QTransform m_transform;
     double m_opacity = 1;
 };

@@ -143,7 +143,16 @@ private:
                 bool copied);
     std::vector<QUuid> animatedInsert(const std::shared_ptr<CaptureCard>& card, const HostPtr& host, const Display& display);
     void finishEntrance(const HostPtr& host);
+    // The editor round trip (QuickAccessControllerEditing.cpp).
     void beginEditing(const QUuid& cardID, const CaptureResult& base, const AnnotationList& annotations);
+    void finishEditing(const QUuid& cardID, const CaptureResult& base, const QImage& edited, const AnnotationList& annotations);
+    void refreshEditingCard(const QUuid& cardID, const CaptureResult& base, const QImage& edited,
+                            const AnnotationList& annotations, const std::optional<QString>& savedFile);
+    void editorClosed(const QUuid& cardID);
+    // A new card of the same id in the old one's place, around another image.
+    std::shared_ptr<CaptureCard> rebuildCard(PileHost& host, const QUuid& cardID, const CaptureResult& result,
+                                             const CaptureResult& base, const AnnotationList& annotations,
+                                             const std::optional<QString>& savedFile, bool copied);
     void cleanupEvictedCard(const QUuid& cardID, PileHost& host);
     // A card that goes is no longer hovered or peeked at.
     void letGoOfPointer(const QUuid& cardID);

@@ -1,7 +1,7 @@
 #include "QuickAccess/Cards/QuickAccessController.h"
 
 #include "Capture/Imaging/ImageExtensions.h"
-#include "Editor/EditorWindowManagerInterface.h"
+#include "Platform/FutureWatch.h"
 #include "QuickAccess/Cards/PileColumnView.h"
 #include "QuickAccess/Cards/PileHost.h"
 #include "QuickAccess/Toasts/ToastScheduler.h"
@@ -97,30 +97,6 @@ void QuickAccessController::presentAndEdit(const CaptureResult& result, const st
     });
 }
 
-void QuickAccessController::beginEditing(const QUuid& cardID, const CaptureResult& base, const AnnotationList& annotations)
-{
-    if (!m_env.editors)
-        return;
-    if (!hostHolding(cardID)) {
-        m_env.editors->open(base, annotations, cardID, std::nullopt); // tied to no card
-        return;
-    }
-    setCardEditing(cardID, true);
-    QPointer<QuickAccessController> self(this);
-    EditorCallbacks callbacks;
-    callbacks.onCopied = [self, cardID] {
-        if (self)
-            self->markCopied(cardID);
-    };
-    callbacks.onClosed = [self, cardID] {
-        if (self)
-            self->setCardEditing(cardID, false);
-    };
-    // No editor came up: the card must not wait for one.
-    if (!m_env.editors->open(base, annotations, cardID, std::nullopt, std::move(callbacks)))
-        setCardEditing(cardID, false);
-}
-
 void QuickAccessController::insert(const std::weak_ptr<PileHost>& intended, const std::shared_ptr<CaptureCard>& card,
                                    const Display& target, bool copied)
 {
@@ -160,11 +136,8 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
     const AnnotationList& annotations, const std::optional<QString>& savedURL, bool didCopyToClipboard,
     const std::optional<QFuture<std::optional<QByteArray>>>& sharedPNG, const std::optional<QFuture<QImage>>& pendingFull)
 {
-    // The edit, copy, save and drag closures of the card actions take these.
-    (void)baseResult;
-    (void)annotations;
+    // The copy, save and drag closures of the card actions take these.
     (void)sharedPNG;
-    (void)pendingFull;
 
     const std::optional<QImage> preview = ImageExtensions::downsampled(result.image, previewCovers, InterpolationQuality::high);
     const bool needsBackdrop = ImageExtensions::hasVisibleTransparency(preview ? *preview : result.image);
@@ -174,6 +147,24 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
     actions.onClose = [self, id] {
         if (self)
             self->remove(id);
+    };
+    // Editing starts from the edit base and its annotations, not from the flattened image; a
+    // card whose full image is still being made waits for it.
+    actions.onEdit = [self, id, base = baseResult.value_or(result), annotations, pendingFull] {
+        if (!self)
+            return;
+        if (!pendingFull) {
+            self->beginEditing(id, base, annotations);
+            return;
+        }
+        Platform::whenFinished<QImage>(*pendingFull, self, [self, id, base, annotations](const std::optional<QImage>& full) {
+            if (!self)
+                return;
+            CaptureResult b = base;
+            if (full && !full->isNull())
+                b.image = *full;
+            self->beginEditing(id, b, annotations);
+        });
     };
     actions.canFreeze = [self] { return self && !self->duration().isUntilDismissed(); };
     actions.onToggleFreeze = [self, id] {

@@ -1,4 +1,5 @@
 #include "App/AppDelegate.h"
+#include "Editor/Window/EditorWindow.h"
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
@@ -327,6 +328,18 @@ TEST_F(WindowsFixture, QuitDecisionTable)
         EXPECT_EQ(minimised.isVisible(), now);
         EXPECT_TRUE(panel.isVisible()) << "panels are never closed";
     }
+}
+
+TEST_F(WindowsFixture, AnEditorWindowCountsAsTitledThoughItDrawsItsOwnTitleBar)
+{
+    auto delegate = makeDelegate(true);
+    EditorWindow editor(new QWidget);
+    recorder.windows << &editor;
+    editor.showMinimized();
+    EXPECT_FALSE(delegate->applicationShouldHandleReopen());
+    EXPECT_FALSE(editor.isMinimized()) << "reopening brings it back";
+    delegate->requestTermination(AppDelegate::QuitRequest::externalQuit);
+    EXPECT_FALSE(editor.isVisible()) << "a quit from another process closes it";
 }
 
 TEST_F(AppDelegateTest, WillTerminateGivesTheSystemChordsBack)

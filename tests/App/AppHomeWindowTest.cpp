@@ -98,7 +98,9 @@ TEST_F(AppHomeWindowTest, IsNotResizableAndItsContentIs1080Wide)
     controller.show();
     AppHomeWindow& window = *controller.window();
     EXPECT_EQ(window.centralWidget()->width(), 1080);
-    EXPECT_EQ(window.page().size(), QSize(1080, 640));
+    // The page reaches under the title strip, 640 below it.
+    EXPECT_EQ(window.page().size(), QSize(1080, 28 + 640));
+    EXPECT_EQ(window.titleStrip().geometry(), QRect(0, 0, 1080, 28));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     closeWindow();

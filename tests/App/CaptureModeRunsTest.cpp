@@ -410,10 +410,17 @@ TEST_F(CaptureModeRunsTest, TextRegionButtonsOpenTheLinkAndTheEditor)
     ASSERT_EQ(result.actions.size(), 2u);
     result.actions[0].handler();
     EXPECT_EQ(Platform::services().get<Platform::Fake::FakeWorkspace>().openedUrls(), QList<QUrl>{QUrl("https://example.org/x")});
+    editors.givesModels = true;
     result.actions[1].handler();
     ASSERT_EQ(editors.opened.size(), 1u);
     EXPECT_EQ(editors.opened[0].mode, CaptureMode::ocrRegion);
     EXPECT_EQ(editors.opened[0].image.size(), QSize(60, 30));
+    // What was found shows as selectable text at once, the codes among it.
+    ASSERT_EQ(editors.models.size(), 1u);
+    const EditorViewModel& vm = *editors.models[0];
+    ASSERT_TRUE(vm.ocrResult());
+    EXPECT_TRUE(vm.ocrResult()->fullText.contains(QStringLiteral("https://example.org/x")));
+    EXPECT_TRUE(vm.showLiveText());
 }
 
 TEST_F(CaptureModeRunsTest, NextTextCaptureCancelsTheRunningOne)

@@ -2,6 +2,7 @@
 
 #include "App/CaptureCoordinator.h"
 #include "App/CaptureRuns.h"
+#include "Editor/EditorViewModel.h"
 #include "Editor/EditorWindowManagerInterface.h"
 #include "History/CaptureHistoryInterface.h"
 #include "Onboarding/FirstRunWindowsInterface.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 
 // Fakes of everything the coordinator talks to; each records what it was asked.
 
@@ -94,6 +96,9 @@ struct FakeEditors : EditorWindowManagerInterface {
     std::vector<CaptureResult> opened;
     std::vector<EditorCallbacks> callbacks; // of the opens that passed them
     QStringList calls;                      // "close" and "commit" with their keys' presence
+    // The editors of the opens that ask for one back, when the test wants them.
+    bool givesModels = false;
+    std::vector<std::unique_ptr<EditorViewModel>> models;
     void open(const CaptureResult& r, const AnnotationList&, const std::optional<QUuid>&, const std::optional<QString>&) override
     {
         opened.push_back(r);
@@ -103,7 +108,11 @@ struct FakeEditors : EditorWindowManagerInterface {
     {
         opened.push_back(r);
         callbacks.push_back(std::move(c));
-        return nullptr;
+        if (!givesModels)
+            return nullptr;
+        models.push_back(std::make_unique<EditorViewModel>(r, Platform::Size(r.image.width(), r.image.height()),
+                                                           QList<Annotation>(), EditorViewModel::TextServices{}));
+        return models.back().get();
     }
     void close(const QUuid&) override { calls << "close"; }
     bool commitAndClose(const QUuid&, bool) override

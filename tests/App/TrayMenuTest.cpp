@@ -121,6 +121,32 @@ TEST_F(TrayMenuTest, RecentCapturesTwiceOpensThenClosesTheHistoryStrip)
     EXPECT_EQ(strip, (QStringList{"present", "dismiss animated"}));
 }
 
+TEST_F(TrayMenuTest, TheOpenEditorWindowsComeFirstEachTimeTheMenuOpens)
+{
+    QList<CommandEntry> windows;
+    CommandTargets::shared().openWindows = [&] { return windows; };
+    GlobalHotkeyManager hotkeys;
+    TrayMenu tray(hotkeys);
+    EXPECT_EQ(titles(tray.menu().actions()), trayTitles) << "no editor open: no section";
+
+    CommandEntry cat;
+    cat.title = QStringLiteral("cat.png");
+    cat.checked = false;
+    cat.action = [this] { calls << QStringLiteral("cat forward"); };
+    CommandEntry shot = cat;
+    shot.title = QStringLiteral("Screenshot 2026-03-02 at 10.00.00");
+    shot.checked = true;
+    shot.action = [this] { calls << QStringLiteral("shot forward"); };
+    windows = {cat, shot};
+    emit tray.menu().aboutToShow();
+    EXPECT_EQ(titles(tray.menu().actions()),
+              QStringList({"cat.png", "Screenshot 2026-03-02 at 10.00.00", "-"}) + trayTitles);
+    EXPECT_FALSE(actionTitled(tray.menu(), "cat.png")->isChecked());
+    EXPECT_TRUE(actionTitled(tray.menu(), "Screenshot 2026-03-02 at 10.00.00")->isChecked());
+    actionTitled(tray.menu(), "cat.png")->trigger();
+    EXPECT_EQ(calls, QStringList{"cat forward"});
+}
+
 TEST_F(TrayMenuTest, MainMenuBarHasTheApplicationCaptureAndHelpMenus)
 {
     GlobalHotkeyManager hotkeys;

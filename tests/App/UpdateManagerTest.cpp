@@ -115,6 +115,23 @@ TEST_F(UpdateManagerFeedTest, TheSilentProbeAtStartSetsTheStatusFromTheFeed)
     EXPECT_TRUE(alerts.shown.isEmpty()) << "a silent probe shows nothing";
 }
 
+TEST_F(UpdateManagerFeedTest, TheLastCheckDateIsWhenTheFeedWasLastReadAndOutlivesTheUpdater)
+{
+    server.status = "500 Internal Server Error";
+    EXPECT_FALSE(manager.lastUpdateCheckDate()) << "not started";
+    const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    manager.start();
+    EXPECT_FALSE(manager.lastUpdateCheckDate()) << "no check has ended yet";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.status().kind != Status::Kind::checking; }, 10000));
+    const std::optional<QDateTime> checked = manager.lastUpdateCheckDate();
+    ASSERT_TRUE(checked);
+    EXPECT_GE(*checked, before);
+    EXPECT_LE(*checked, QDateTime::currentDateTimeUtc());
+    // A failed check is still a check; the next run knows it too.
+    AppcastUpdater nextRun(defaults, QStringLiteral("41"));
+    EXPECT_EQ(nextRun.lastUpdateCheckDate(), checked);
+}
+
 TEST_F(UpdateManagerFeedTest, WithAutomaticChecksOffStartSendsNoProbeAndStartsOnlyOnce)
 {
     defaults.set(AppcastUpdater::automaticChecksKey, false);

@@ -26,20 +26,22 @@ struct FakeCardEditors : EditorWindowManagerInterface {
         CaptureResult result;
         std::optional<QUuid> key;
         std::optional<EditorCallbacks> callbacks;
+        AnnotationList annotations;
     };
     std::vector<Opened> opened;
     std::vector<QUuid> closed;
     bool opens = true;
     std::vector<std::unique_ptr<EditorViewModel>> models;
 
-    void open(const CaptureResult& r, const AnnotationList&, const std::optional<QUuid>& key, const std::optional<QString>&) override
+    void open(const CaptureResult& r, const AnnotationList& annotations, const std::optional<QUuid>& key,
+              const std::optional<QString>&) override
     {
-        opened.push_back({r, key, std::nullopt});
+        opened.push_back({r, key, std::nullopt, annotations});
     }
-    EditorViewModel* open(const CaptureResult& r, const AnnotationList&, const std::optional<QUuid>& key,
+    EditorViewModel* open(const CaptureResult& r, const AnnotationList& annotations, const std::optional<QUuid>& key,
                           const std::optional<QString>&, EditorCallbacks callbacks) override
     {
-        opened.push_back({r, key, std::move(callbacks)});
+        opened.push_back({r, key, std::move(callbacks), annotations});
         if (!opens)
             return nullptr;
         models.push_back(std::make_unique<EditorViewModel>(r, Platform::Size(r.image.width(), r.image.height()), QList<Annotation>(),

@@ -65,6 +65,12 @@ TEST(GlyphsTest, EverySettingsPictureSymbolDrawsWithinItsSize)
                                   "hand.raised.fill", "touchid"});
 }
 
+TEST(GlyphsTest, EverySettingsWindowSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"camera.viewfinder", "paintpalette", "keyboard", "arrow.down.app",
+                                  "checkmark.circle.fill", "info.circle.fill"});
+}
+
 TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
 {
     expectEachDrawsWithinItsSize({"highlighter", "eraser.line.dashed"});

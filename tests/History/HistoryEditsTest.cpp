@@ -268,6 +268,24 @@ TEST_F(HistoryEdits, ClearingEverythingKeepsFilesItDoesNotList)
     EXPECT_TRUE(exists("stray.png"));
 }
 
+TEST_F(HistoryEdits, DeletingAGivenSetRemovesExactlyThoseWithTheirFiles)
+{
+    const QUuid a = seed(QStringLiteral("/a.png"), QDateTime::currentDateTimeUtc().addSecs(-30));
+    const QUuid b = seed({}, QDateTime::currentDateTimeUtc().addSecs(-20));
+    const QUuid c = seed({}, QDateTime::currentDateTimeUtc().addSecs(-10));
+    int changes = 0;
+    QObject::connect(store.get(), &CaptureHistoryStore::entriesChanged, [&] { ++changes; });
+    store->deleteCaptures({a, c, QUuid::createUuid()});
+    EXPECT_EQ(changes, 1) << "one change of the index for the whole set";
+    EXPECT_EQ(indexIDs(), QStringList{idText(b)});
+    for (const QUuid& id : {a, c})
+        EXPECT_FALSE(exists(F::baseImageName(id)));
+    EXPECT_TRUE(exists(F::baseImageName(b)));
+
+    store->deleteCaptures({QUuid::createUuid()});
+    EXPECT_EQ(changes, 1) << "nothing of it listed: nothing changes";
+}
+
 TEST_F(HistoryEdits, ThumbnailsFallBackToTheBaseImageAndFollowEdits)
 {
     const QUuid id = seed();

@@ -285,6 +285,27 @@ TEST_F(DefaultsStoreFile, ValuesJsonCannotHoldAreRefused)
     }
 }
 
+TEST_F(DefaultsStoreFile, SetSaysWhetherTheValueWasTakenAndTheStoreWhetherItsFileIsWritten)
+{
+    DefaultsStore store(path());
+    EXPECT_TRUE(store.set(QStringLiteral("k"), 1));
+    EXPECT_FALSE(store.set(QStringLiteral("k"), std::nan(""))) << "refused";
+    EXPECT_EQ(store.object(QStringLiteral("k")), QVariant(1));
+    store.flush();
+    EXPECT_FALSE(store.isWriteFailing());
+
+    // The folder the file should go into is a file: nothing can be written there.
+    const QString blocked = m_dir.filePath(QStringLiteral("blocked"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    DefaultsStore unwritable(blocked + QStringLiteral("/defaults.json"));
+    EXPECT_TRUE(unwritable.set(QStringLiteral("k"), 2));
+    unwritable.flush();
+    EXPECT_TRUE(unwritable.isWriteFailing());
+    EXPECT_EQ(unwritable.object(QStringLiteral("k")), QVariant(2)) << "kept for this run";
+}
+
 TEST_F(DefaultsStoreFile, CorruptFileIsMovedAsideAndStoreStartsWithDefaults)
 {
     const struct {

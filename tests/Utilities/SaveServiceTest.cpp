@@ -169,7 +169,7 @@ TEST_F(SaveServiceTest, RetinaDownscale)
             // Off the main thread the screen is asked for through the main loop.
             std::optional<std::optional<QString>> background;
             SaveService::saveEditorImageInBackground(opaque(1600, 1000), std::nullopt, std::nullopt, std::nullopt,
-                                                     [&](std::optional<QString> p) { background = p; });
+                                                     [&](std::optional<QString> p, const QString&) { background = p; });
             ASSERT_TRUE(TestSupport::waitUntil([&] { return background.has_value(); }));
             ASSERT_TRUE(*background);
             EXPECT_EQ(ImageDecoder::decodeFile(**background)->size(), c.expected);
@@ -485,6 +485,27 @@ TEST_F(SaveServiceTest, SaveDialogWritesRevealsAndReports)
     }
 }
 
+TEST_F(SaveServiceTest, SaveDialogWhoseFileCannotBeWrittenSaysWhy)
+{
+    QWidget window;
+    window.show();
+    // The chosen file lies below a plain file, so no write can succeed.
+    writeFile(inFolder(QStringLiteral("plain")), "a file, not a folder");
+    QStringList reported;
+    QStringList failures;
+    SaveService::saveWithPanel(
+        opaque(8, 8), stem, ImageFormat::png, 0.9, &window, [&](const QString& path) { reported << path; },
+        [&](const QString& why) { failures << why; });
+    QFileDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    dialog->selectFile(inFolder(QStringLiteral("plain/shot.png")));
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_FALSE(failures.front().isEmpty());
+    EXPECT_TRUE(workspace()->revealedFiles().isEmpty());
+}
+
 TEST_F(SaveServiceTest, EditorSaveFallsThroughToANewFile)
 {
     QTemporaryDir elsewhere;
@@ -493,7 +514,7 @@ TEST_F(SaveServiceTest, EditorSaveFallsThroughToANewFile)
     writeFile(savedOutside, "old");
     std::optional<std::optional<QString>> result;
     Qt::HANDLE completionThread = nullptr;
-    SaveService::saveEditorImageInBackground(opaque(12, 12), source, savedOutside, 1.0, [&](std::optional<QString> path) {
+    SaveService::saveEditorImageInBackground(opaque(12, 12), source, savedOutside, 1.0, [&](std::optional<QString> path, const QString&) {
         completionThread = QThread::currentThreadId();
         result = path;
     });
@@ -504,6 +525,19 @@ TEST_F(SaveServiceTest, EditorSaveFallsThroughToANewFile)
     EXPECT_EQ(readFile(savedOutside), "old");
 }
 
+TEST_F(SaveServiceTest, EditorSaveThatWritesNothingSaysWhy)
+{
+    const QString aFile = inFolder(QStringLiteral("shots"));
+    writeFile(aFile, "a file, not a folder");
+    defaults().set(K::saveLocationBookmark, Preferences::saveFolderBookmark(aFile));
+    std::optional<std::pair<std::optional<QString>, QString>> result;
+    SaveService::saveEditorImageInBackground(opaque(12, 12), std::nullopt, std::nullopt, 1.0,
+                                             [&](std::optional<QString> path, const QString& why) { result = {path, why}; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->first);
+    EXPECT_EQ(result->second, QStringLiteral("The save folder ") + aFile + QStringLiteral(" is not a folder."));
+}
+
 TEST_F(SaveServiceTest, EditorSavesRunInOrder)
 {
     const QString source = inFolder(QStringLiteral("opened.png"));
@@ -511,7 +545,7 @@ TEST_F(SaveServiceTest, EditorSavesRunInOrder)
     std::vector<std::optional<QString>> results;
     for (int i = 1; i <= 5; ++i) {
         SaveService::saveEditorImageInBackground(opaque(10 * i, 10), source, std::nullopt, 1.0,
-                                                 [&](std::optional<QString> path) { results.push_back(path); });
+                                                 [&](std::optional<QString> path, const QString&) { results.push_back(path); });
     }
     ASSERT_TRUE(TestSupport::waitUntil([&] { return results.size() == 5; }));
     for (const auto& result : results)

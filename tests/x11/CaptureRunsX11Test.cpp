@@ -3,6 +3,7 @@
 
 #include "ColourTiles.h"
 #include "DesktopProgram.h"
+#include "MorvexProgram.h"
 #include "TestWindow.h"
 
 #include "Settings/PreferenceKeys.h"
@@ -11,7 +12,6 @@
 #include "common/TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
 
 namespace {
@@ -37,33 +36,10 @@ namespace {
 const QRgb kGreen = qRgb(0x20, 0xC0, 0x40);
 const QRgb kRed = qRgb(0xFF, 0, 0);
 
-QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 5000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
-}
-
-void xdotool(const QStringList& arguments)
-{
-    runTool(QStringLiteral("xdotool"), arguments);
-}
-
-QImage clipboardImage()
-{
-    const QByteArray tiff = runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/tiff", "-o"});
-    return QImage::fromData(tiff, "TIFF");
-}
-
-QByteArray clipboardTargets()
-{
-    return runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "TARGETS", "-o"});
-}
+using X11Tools::clipboardImage;
+using X11Tools::clipboardTargets;
+using X11Tools::runTool;
+using X11Tools::xdotool;
 
 // Every pixel of `shot` is the tile colour of its place on the root, `origin` being its top left.
 ::testing::AssertionResult showsTilesFrom(const QImage& shot, QPoint origin)
@@ -84,8 +60,6 @@ QString clipboardText()
 {
     return QString::fromUtf8(runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}));
 }
-
-using TestSupport::catchesSigterm;
 
 bool near(QRgb a, QRgb b, int tolerance)
 {
@@ -157,56 +131,8 @@ protected:
             window(ColourTiles::tile(i), ColourTiles::kColours[i], true);
     }
 
-    // Starts morvex past its first run, with `defaults` stored, and waits until its keys are
-    // grabbed (it watches SIGTERM only after that).
-    void startMorvex(QJsonObject defaults = {})
-    {
-        ASSERT_TRUE(config.isValid());
-        defaults.insert(QStringLiteral("hasCompletedOnboarding"), true);
-        TestSupport::writeFile(config.filePath(QStringLiteral("morvex/defaults.json")), QJsonDocument(defaults).toJson());
-        morvex.setProcessEnvironment(TestSupport::morvexEnvironment(config.path()));
-        morvex.setProcessChannelMode(QProcess::MergedChannels);
-        morvex.start(TestSupport::morvexExecutable(), {});
-        ASSERT_TRUE(morvex.waitForStarted(10000));
-        ASSERT_TRUE(TestSupport::waitUntil(
-            [&] {
-                morvex.readAll();
-                return morvex.state() != QProcess::Running || catchesSigterm(morvex.processId());
-            },
-            60000));
-        ASSERT_EQ(morvex.state(), QProcess::Running) << morvex.readAll().toStdString();
-        // An ordinary start opens the home window; it would be in every shot. It may come up
-        // a while after the keys, so whatever shows is hidden until nothing has shown for a second.
-        bool hidSome = false;
-        QElapsedTimer quiet;
-        quiet.start();
-        TestSupport::waitUntil(
-            [&] {
-                const QStringList shown = QString::fromLatin1(runTool(QStringLiteral("xdotool"),
-                                                                      {"search", "--onlyvisible", "--pid",
-                                                                       QString::number(morvex.processId()), "--name", "."}))
-                                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                for (const QString& id : shown)
-                    xdotool({"windowunmap", "--sync", id});
-                if (!shown.isEmpty()) {
-                    hidSome = true;
-                    quiet.restart();
-                }
-                return hidSome && quiet.elapsed() > 1000;
-            },
-            10000);
-        TestSupport::waitUntil([] { return false; }, 500); // what it covered paints again
-    }
-
-    void stopMorvex()
-    {
-        if (morvex.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(morvex.processId()), SIGTERM);
-        if (!morvex.waitForFinished(30000))
-            morvex.kill();
-        morvex.waitForFinished(5000);
-    }
+    void startMorvex(QJsonObject defaults = {}) { morvex.start(std::move(defaults)); }
+    void stopMorvex() { morvex.stop(); }
 
     // The area chord and a drag from `from` to `to`, the pointer first out of the way.
     static void dragArea(QPoint from, QPoint to)
@@ -235,8 +161,7 @@ protected:
 
     xcb_connection_t* conn = nullptr;
     std::vector<std::unique_ptr<TestWindow>> windows;
-    QTemporaryDir config;
-    QProcess morvex;
+    MorvexProgram morvex;
 };
 
 } // namespace
@@ -251,7 +176,7 @@ TEST_F(CaptureRunsX11Test, FullScreenChordPutsTheWholeDisplayOnTheClipboard)
     xdotool({"key", "ctrl+shift+3"});
     QImage shot;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(shot = clipboardImage()).isNull(); }, 20000))
-        << "nothing on the clipboard: " << morvex.readAll().toStdString();
+        << "nothing on the clipboard: " << morvex.output().toStdString();
     EXPECT_EQ(shot.size(), QSize(screen->width_in_pixels, screen->height_in_pixels));
     EXPECT_EQ(shot.pixel(where.center()) & 0xffffff, kGreen & 0xffffff);
     // The PNG pasted is the same picture, and an opaque one: RGB (colour type 2, the byte after
@@ -279,7 +204,7 @@ TEST_F(CaptureRunsX11Test, WindowChordAndAClickGiveThatWindowWholeOnItsBackdrop)
     xdotool({"click", "1"});
     QImage shot;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(shot = clipboardImage()).isNull(); }, 20000))
-        << "nothing on the clipboard: " << morvex.readAll().toStdString();
+        << "nothing on the clipboard: " << morvex.output().toStdString();
 
     // 48 pixels of backdrop on every side, the window whole in the middle, covered part included.
     ASSERT_EQ(shot.size(), QSize(300 + 96, 120 + 96));
@@ -308,7 +233,7 @@ TEST_F(CaptureRunsX11Test, TextChordOverRenderedTextPutsThatTextOnTheClipboard)
 
     QString copied;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(copied = clipboardText()).isEmpty(); }, 30000))
-        << "no text on the clipboard: " << morvex.readAll().toStdString();
+        << "no text on the clipboard: " << morvex.output().toStdString();
     EXPECT_EQ(copied.trimmed(), QStringLiteral("Capture 2026"));
 }
 
@@ -321,7 +246,7 @@ TEST_F(CaptureRunsX11Test, AreaChordAndADragPutExactlyThosePixelsOnTheClipboard)
     dragArea(QPoint(230, 170), QPoint(330, 250));
     QImage shot;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(shot = clipboardImage()).isNull(); }, 20000))
-        << "nothing on the clipboard (targets " << clipboardTargets().toStdString() << "): " << morvex.readAll().toStdString();
+        << "nothing on the clipboard (targets " << clipboardTargets().toStdString() << "): " << morvex.output().toStdString();
     ASSERT_EQ(shot.size(), QSize(100, 80));
     EXPECT_TRUE(showsTilesFrom(shot, QPoint(230, 170)));
 }
@@ -347,7 +272,7 @@ TEST_F(CaptureRunsX11Test, AreaWithSaveToFolderAlsoWritesThosePixelsAsPNG)
                 && !(file = QImage(folder.filePath(saved.front()), "PNG")).isNull();
         },
         20000))
-        << "saved: " << saved.join(QLatin1Char(' ')).toStdString() << "; " << morvex.readAll().toStdString();
+        << "saved: " << saved.join(QLatin1Char(' ')).toStdString() << "; " << morvex.output().toStdString();
     ASSERT_EQ(file.size(), QSize(60, 40));
     EXPECT_TRUE(showsTilesFrom(file, QPoint(250, 190)));
     QImage copied;
@@ -379,7 +304,7 @@ TEST_F(CaptureRunsX11Test, EscapeDuringTheAreaLeavesTheClipboardAloneAndTheNextA
     dragArea(QPoint(290, 200), QPoint(330, 220));
     QImage shot;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return (shot = clipboardImage()) != before && !shot.isNull(); }, 20000))
-        << "the session after Escape copied nothing: " << morvex.readAll().toStdString();
+        << "the session after Escape copied nothing: " << morvex.output().toStdString();
     ASSERT_EQ(shot.size(), QSize(40, 20));
     EXPECT_TRUE(showsTilesFrom(shot, QPoint(290, 200)));
 }

@@ -1,6 +1,8 @@
 // The built program on the X server: a second start hands its files to the first one and
 // ends, and SIGTERM ends the first one in order, giving the desktop's screenshot shortcuts back.
 
+#include "MorvexProgram.h"
+
 #include "common/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -118,8 +120,11 @@ TEST(SecondStart, HandsFilesToTheRunningInstanceAndSigtermGivesTheShortcutsBack)
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
         EXPECT_EQ(first.state(), QProcess::Running);
     }
-    // The editor is reached through its stand-in, which says so when asked to open a file.
-    EXPECT_TRUE(waitFor(first, errors, [&] { return errors.contains("the annotation editor"); }, 30000)) << errors.toStdString();
+    // The running instance opens the file in an editor window of its own.
+    EXPECT_TRUE(waitFor(
+        first, errors, [&] { return !X11Tools::visibleWindows(first.processId(), QStringLiteral("^shot\\.png$")).isEmpty(); },
+        30000))
+        << errors.toStdString();
 
     ASSERT_EQ(::kill(pid_t(first.processId()), SIGTERM), 0);
     ASSERT_TRUE(first.waitForFinished(30000)) << "still running after SIGTERM";

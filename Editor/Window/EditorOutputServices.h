@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Models/ImageFormat.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// What the editor's save, copy and commit flows write to: files, the clipboard, and the
+// notice that says a save failed. system() gives the save service, the clipboard and the
+// toast panel; tests put their own in.
+struct EditorOutputServices {
+    // A file written, or why none was.
+    struct SaveOutcome {
+        std::optional<QString> file;
+        QString failure;
+    };
+
+    // Over the opened file, else over the file saved before, else a new file; off the main
+    // thread, one save at a time, the completion back on the main thread.
+    std::function<void(const QImage& image, const std::optional<QString>& sourceFile,
+                       const std::optional<QString>& savedFile, std::optional<double> pixelScale,
+                       std::function<void(SaveOutcome)> completion)>
+        saveInBackground;
+    // The same steps one by one, on the main thread.
+    std::function<bool(const QImage& image, const QString& path)> overwriteFile;
+    std::function<bool(const QImage& image, const QString& path, std::optional<double> pixelScale)> overwrite;
+    std::function<SaveOutcome(const QImage& image, const QDateTime& date, std::optional<double> pixelScale)>
+        saveToDefaultLocation;
+    // The save dialog, modal on `window`; `onSaved` after a successful write, `onFailed` with
+    // why when the chosen file could not be written, neither after a cancel.
+    std::function<void(const QImage& image, const QString& suggestedName, ImageFormat format, double quality,
+                       QWidget* window, std::function<void(const QString& path)> onSaved,
+                       std::function<void(const QString& why)> onFailed)>
+        saveWithPanel;
+    std::function<ImageFormat(const QImage& image)> resolvedFormat;
+    std::function<void(const QImage& image)> copyImage;
+    // "Capture not saved" with why, on the display of `window`.
+    std::function<void(const QString& why, QWidget* window)> showSaveFailure;
+    std::function<QDateTime()> now;
+
+    static EditorOutputServices system();
+};

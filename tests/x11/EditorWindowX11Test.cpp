@@ -1,0 +1,289 @@
+// The editor window end to end: the built morvex program under a window manager, driven with
+// xdotool as a user drives it, the result read back from the screen and the clipboard. On an
+// X server of the test's own, since the window manager leaves its marks on the server it ran on.
+
+#include "DesktopProgram.h"
+#include "MorvexProgram.h"
+#include "TestWindow.h"
+
+#include "Settings/PreferenceKeys.h"
+
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using X11Tools::clipboardImage;
+using X11Tools::runTool;
+using X11Tools::xdotool;
+
+const QRgb kTeal = qRgb(0x20, 0x90, 0xE0);
+const QRgb kGreen = qRgb(0x20, 0xC0, 0x40);
+
+bool near(QRgb a, QRgb b, int tolerance = 6)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The arrows' red, however it was blended into the picture.
+bool reddish(QRgb c) { return qRed(c) > 180 && qGreen(c) < 130 && qBlue(c) < 130; }
+
+// The whole screen as it shows now.
+QImage screen()
+{
+    return QImage::fromData(runTool(QStringLiteral("import"), {"-window", "root", "png:-"}, 10000), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The bounding box of the pixels of one colour within `within` (all of the shot when empty).
+QRect boxOf(const QImage& shot, QRgb colour, QRect within = {})
+{
+    if (within.isEmpty())
+        within = shot.rect();
+    within &= shot.rect();
+    QRect box;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (near(line[x], colour, 2))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+int reddishPixels(const QImage& image, QRect within)
+{
+    within &= image.rect();
+    int n = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x)
+            n += reddish(image.pixel(x, y)) ? 1 : 0;
+    }
+    return n;
+}
+
+QRect windowGeometry(const QString& id)
+{
+    const QString shell = QString::fromLatin1(runTool(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}));
+    auto value = [&](const char* key) {
+        const QRegularExpression re(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key)));
+        return re.match(shell).captured(1).toInt();
+    };
+    return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+}
+
+// A press, a drag in steps and a release, as a hand does it.
+void drag(QPoint from, QPoint to)
+{
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())});
+    QThread::msleep(200);
+    xdotool({"mousedown", "1"});
+    for (int i = 1; i <= 4; ++i) {
+        QThread::msleep(80);
+        const QPoint p = from + (to - from) * i / 4;
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+    }
+    QThread::msleep(200);
+    xdotool({"mouseup", "1"});
+    QThread::msleep(300);
+}
+
+class EditorWindowX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xclip", "import"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed (scripts/packages.txt lists it)";
+        }
+        ASSERT_TRUE(QFileInfo(TestSupport::morvexExecutable()).isExecutable());
+        // Xvfb picks a free display and writes its number on the descriptor given.
+        server = std::make_unique<DesktopProgram>(
+            QStringLiteral("Xvfb"), QStringList{"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
+        const QByteArray number = server->firstLine();
+        ASSERT_FALSE(number.isEmpty()) << "the private X server did not come up";
+        // Everything the test starts (the window manager, morvex, the tools) goes there.
+        if (qEnvironmentVariableIsSet("DISPLAY"))
+            savedDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":" + number);
+        windowManager = std::make_unique<DesktopProgram>(QStringLiteral("openbox"), QStringList{"--sm-disable"});
+        ASSERT_TRUE(windowManager->started());
+        QThread::msleep(800);
+        conn = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(conn));
+    }
+
+    void TearDown() override
+    {
+        morvex.stop();
+        windows.clear();
+        if (conn)
+            xcb_disconnect(conn);
+        windowManager.reset();
+        server.reset();
+        if (savedDisplay)
+            qputenv("DISPLAY", *savedDisplay);
+        else
+            qunsetenv("DISPLAY");
+    }
+
+    // The visible editor window whose name matches, once there is one.
+    QString editorWindow(const QString& name)
+    {
+        QString found;
+        TestSupport::waitUntil(
+            [&] {
+                const QStringList ids = X11Tools::visibleWindows(morvex.pid(), name);
+                found = ids.value(0);
+                return !found.isEmpty();
+            },
+            20000);
+        return found;
+    }
+
+    // Escape, again and again, until the editor has closed; how many it took.
+    int escapeUntilClosed(const QString& name)
+    {
+        for (int presses = 1; presses <= 6; ++presses) {
+            xdotool({"key", "Escape"});
+            if (TestSupport::waitUntil([&] { return X11Tools::visibleWindows(morvex.pid(), name).isEmpty(); }, 800))
+                return presses;
+        }
+        return 0;
+    }
+
+    std::unique_ptr<DesktopProgram> server;
+    std::unique_ptr<DesktopProgram> windowManager;
+    std::optional<QByteArray> savedDisplay;
+    xcb_connection_t* conn = nullptr;
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    MorvexProgram morvex;
+};
+
+TEST_F(EditorWindowX11Test, AnOpenedPictureShowsInAnEditorWhereADragDrawsAnArrowThatEscapeCopies)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("picture.png"));
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(kTeal);
+    ASSERT_TRUE(image.save(picture));
+
+    morvex.start({}, {picture}, [](const QString& name) { return name == QLatin1String("picture.png"); });
+    const QString editor = editorWindow(QStringLiteral("^picture\\.png$"));
+    ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
+    QThread::msleep(500);
+
+    // The window manager moves the window by its top bar, from where the press became a drag
+    // (a few points on).
+    const QRect placed = windowGeometry(editor);
+    const QPoint grip = placed.topLeft() + QPoint(500, 26);
+    xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y())});
+    xdotool({"mousedown", "1"});
+    QThread::msleep(150);
+    xdotool({"mousemove", QString::number(grip.x() + 3), QString::number(grip.y() + 2)});
+    QThread::msleep(300);
+    xdotool({"mousemove", QString::number(grip.x() + 63), QString::number(grip.y() + 42)});
+    QThread::msleep(300);
+    xdotool({"mouseup", "1"});
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            const QPoint moved = windowGeometry(editor).topLeft() - placed.topLeft();
+            return std::abs(moved.x() - 60) <= 3 && std::abs(moved.y() - 40) <= 3;
+        },
+        3000))
+        << "placed at " << placed.x() << "," << placed.y() << ", now at " << windowGeometry(editor).x() << ","
+        << windowGeometry(editor).y();
+
+    // The picture shows whole, grown to the editor's size at its own proportions.
+    QRect shown;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return (shown = boxOf(screen(), kTeal)).width() >= 400; }, 5000));
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 4.0 / 3.0, 0.02);
+    EXPECT_TRUE(windowGeometry(editor).contains(shown));
+
+    const QPoint from = shown.topLeft() + QPoint(shown.width() / 5, shown.height() * 3 / 10);
+    const QPoint to = shown.topLeft() + QPoint(shown.width() * 7 / 10, shown.height() * 3 / 4);
+    drag(from, to);
+    const QPoint middle = (from + to) / 2;
+    EXPECT_GT(reddishPixels(screen(), QRect(middle - QPoint(4, 4), QSize(9, 9))), 0) << "the arrow shows";
+
+    const QImage before = clipboardImage();
+    EXPECT_GT(escapeUntilClosed(QStringLiteral("^picture\\.png$")), 0) << "the editor did not close";
+    QImage copied;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(copied = clipboardImage()).isNull() && copied != before; }, 10000))
+        << morvex.output().toStdString();
+    ASSERT_EQ(copied.size(), QSize(400, 300)) << "the picture's own size";
+    const QPointF scale(400.0 / shown.width(), 300.0 / shown.height());
+    const QPoint inPicture((middle.x() - shown.left()) * scale.x(), (middle.y() - shown.top()) * scale.y());
+    EXPECT_GT(reddishPixels(copied, QRect(inPicture - QPoint(3, 3), QSize(7, 7))), 0) << "the arrow is in the copy";
+    EXPECT_TRUE(near(copied.pixel(390, 10), kTeal)) << "and the picture around it";
+    EXPECT_TRUE(near(copied.pixel(10, 290), kTeal));
+}
+
+TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTheEdit)
+{
+    windows.push_back(std::make_unique<TestWindow>(conn, QRect(200, 150, 300, 200), kGreen, true));
+    windows.back()->map();
+    windows.back()->fill(QRect(0, 0, 300, 200), kGreen);
+    windows.back()->sync();
+    morvex.start({{PreferenceKeys::previewDurationSeconds, 60}});
+
+    // An area of the green window.
+    xdotool({"mousemove", "700", "600"});
+    xdotool({"key", "ctrl+shift+4"});
+    QThread::msleep(1200);
+    drag(QPoint(230, 170), QPoint(430, 320));
+
+    // Its card, in the bottom-right corner; the window captured goes.
+    const QRect corner(700, 450, 580, 350);
+    TestSupport::waitUntil([] { return false; }, 500);
+    windows.clear();
+    QRect card;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return (card = boxOf(screen(), kGreen, corner)).width() > 100; }, 10000))
+        << "no card: " << morvex.output().toStdString();
+    QThread::msleep(1500); // its entrance settles
+    card = boxOf(screen(), kGreen, corner);
+    EXPECT_EQ(reddishPixels(screen(), card), 0);
+
+    xdotool({"mousemove", QString::number(card.center().x()), QString::number(card.center().y())});
+    QThread::msleep(300);
+    xdotool({"click", "1"});
+    const QString editor = editorWindow(QStringLiteral("^Screenshot "));
+    ASSERT_FALSE(editor.isEmpty()) << "the card opened no editor: " << morvex.output().toStdString();
+    QThread::msleep(500);
+
+    const QRect inEditor = boxOf(screen(), kGreen, windowGeometry(editor));
+    if (qEnvironmentVariableIsSet("MORVEX_SHOT_DIR"))
+        screen().save(QDir(qEnvironmentVariable("MORVEX_SHOT_DIR")).filePath(QStringLiteral("card-editor.png")));
+    ASSERT_GT(inEditor.width(), 200) << "the capture shows in the editor, grown: " << inEditor.width() << " in "
+                                     << windowGeometry(editor).width();
+    drag(inEditor.topLeft() + QPoint(inEditor.width() / 6, inEditor.height() / 4),
+         inEditor.topLeft() + QPoint(inEditor.width() * 5 / 6, inEditor.height() * 3 / 4));
+    // Copy, closing: the edit goes back to the card.
+    xdotool({"key", "ctrl+c"});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return X11Tools::visibleWindows(morvex.pid(), "^Screenshot ").isEmpty(); }, 5000))
+        << "the editor stayed open";
+
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return reddishPixels(screen(), card.adjusted(-2, -2, 2, 2)) > 3; }, 5000))
+        << "the card does not show the arrow";
+    const QImage copied = clipboardImage();
+    EXPECT_EQ(copied.size(), QSize(200, 150));
+    EXPECT_GT(reddishPixels(copied, copied.rect()), 20);
+}
+
+} // namespace

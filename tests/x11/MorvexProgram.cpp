@@ -1,0 +1,99 @@
+#include "MorvexProgram.h"
+
+#include "common/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace X11Tools {
+
+QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
+}
+
+void xdotool(const QStringList& arguments) { runTool(QStringLiteral("xdotool"), arguments); }
+
+QImage clipboardImage()
+{
+    const QByteArray tiff = runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/tiff", "-o"});
+    return QImage::fromData(tiff, "TIFF");
+}
+
+QByteArray clipboardTargets()
+{
+    return runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "TARGETS", "-o"});
+}
+
+QStringList visibleWindows(qint64 pid, const QString& name)
+{
+    return QString::fromLatin1(runTool(QStringLiteral("xdotool"),
+                                       {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", name}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace X11Tools
+
+void MorvexProgram::start(QJsonObject defaults, const QStringList& arguments,
+                          const std::function<bool(const QString& name)>& keep)
+{
+    ASSERT_TRUE(m_config.isValid());
+    defaults.insert(QStringLiteral("hasCompletedOnboarding"), true);
+    TestSupport::writeFile(m_config.filePath(QStringLiteral("morvex/defaults.json")), QJsonDocument(defaults).toJson());
+    m_process.setProcessEnvironment(TestSupport::morvexEnvironment(m_config.path()));
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(TestSupport::morvexExecutable(), arguments);
+    ASSERT_TRUE(m_process.waitForStarted(10000));
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            m_process.readAll();
+            return m_process.state() != QProcess::Running || TestSupport::catchesSigterm(m_process.processId());
+        },
+        60000));
+    ASSERT_EQ(m_process.state(), QProcess::Running) << m_process.readAll().toStdString();
+    // An ordinary start opens the home window; it would be in every shot. It may come up
+    // a while after the keys, so whatever shows is hidden until nothing has shown for a second.
+    bool hidSome = false;
+    QElapsedTimer quiet;
+    quiet.start();
+    TestSupport::waitUntil(
+        [&] {
+            bool hid = false;
+            for (const QString& id : X11Tools::visibleWindows(m_process.processId())) {
+                const QString name = QString::fromUtf8(X11Tools::runTool(QStringLiteral("xdotool"), {"getwindowname", id})).trimmed();
+                if (keep && keep(name))
+                    continue;
+                X11Tools::xdotool({"windowunmap", "--sync", id});
+                hid = true;
+            }
+            if (hid) {
+                hidSome = true;
+                quiet.restart();
+            }
+            return hidSome && quiet.elapsed() > 1000;
+        },
+        10000);
+    TestSupport::waitUntil([] { return false; }, 500); // what it covered paints again
+}
+
+void MorvexProgram::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    if (!m_process.waitForFinished(30000))
+        m_process.kill();
+    m_process.waitForFinished(5000);
+}

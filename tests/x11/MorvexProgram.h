@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// Tools a user's session has, run to the end: their output, empty when they fail.
+namespace X11Tools {
+QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 5000);
+void xdotool(const QStringList& arguments);
+// The image on the clipboard (read as TIFF), null when there is none.
+QImage clipboardImage();
+QByteArray clipboardTargets();
+// The ids of the process's visible windows whose name matches `name` (a regular expression).
+QStringList visibleWindows(qint64 pid, const QString& name = QStringLiteral("."));
+} // namespace X11Tools
+
+// The built morvex program, started as a user starts it, with its settings in a folder of its
+// own; stopped (as the session would, with SIGTERM) when it goes.
+class MorvexProgram {
+public:
+    MorvexProgram() = default;
+    ~MorvexProgram() { stop(); }
+    MorvexProgram(const MorvexProgram&) = delete;
+    MorvexProgram& operator=(const MorvexProgram&) = delete;
+
+    // Starts it past its first run with `defaults` stored and `arguments` given, and waits
+    // until its keys are grabbed (it watches SIGTERM only after that). What it shows at start
+    // is hidden, but for the windows `keep` accepts by name, until nothing has shown for a
+    // second. Fails the test when it does not come up.
+    void start(QJsonObject defaults = {}, const QStringList& arguments = {},
+               const std::function<bool(const QString& name)>& keep = {});
+    void stop();
+
+    qint64 pid() const { return m_process.processId(); }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // What it has written since last asked.
+    QByteArray output() { return m_process.readAll(); }
+
+private:
+    QTemporaryDir m_config;
+    QProcess m_process;
+};
