@@ -5,6 +5,7 @@
 #include "OCR/OCRError.h"
 #include "OCR/ReadLine.h"
 #include "OCR/ScreenTextImage.h"
+#include "Platform/FreedHeap.h"
 
 #include <QFile>
 #include <QStringList>
@@ -217,6 +218,16 @@ TesseractTextRecognizer::~TesseractTextRecognizer()
 {
     if (m_api)
         m_api->End();
+}
+
+void TesseractTextRecognizer::release()
+{
+    if (!m_api)
+        return;
+    m_api->End();
+    m_api.reset();
+    // The models were many small blocks: freed, they would stay with the allocator.
+    Platform::releaseFreedHeap();
 }
 
 void TesseractTextRecognizer::ensureInitialised()
