@@ -2,6 +2,7 @@
 
 #include "App/AppHomeWindow.h"
 #include "App/TitlebarBrand.h"
+#include "Capture/DisplayHelpers.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -111,11 +112,7 @@ void AppHomeWindowController::addBrandAccessory(AppHomeWindow& window)
 
 void AppHomeWindowController::bringForward()
 {
-    if (m_window->isMinimized())
-        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    DisplayHelpers::bringToFront(*m_window);
 }
 
 void AppHomeWindowController::windowClosing()

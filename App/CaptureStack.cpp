@@ -6,12 +6,13 @@
 #include "App/CommandTargets.h"
 #include "App/FileEditorOpener.h"
 #include "App/FreedMemoryRelease.h"
+#include "App/MenuBarContent.h"
 #include "App/PersistenceNotices.h"
 #include "App/Services/HotkeyActionPerformer.h"
 #include "App/Services/UpdateAlerts.h"
 #include "App/Services/UpdateManager.h"
-#include "App/StandIns/FirstRunWindowsStandIn.h"
 #include "App/StandIns/SpacePeekStandIn.h"
+#include "App/StandIns/StandInLog.h"
 #include "Capture/CaptureChrome.h"
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
@@ -24,9 +25,11 @@
 #include "History/LiveCardSource.h"
 #include "History/OpenEditorSource.h"
 #include "History/OpenCapturesRegistry.h"
+#include "Onboarding/FirstRunWindows.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/SoftwareUpdater.h"
+#include "QuickAccess/Cards/QtSaveFolderPrompt.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/Pages/SettingsView.h"
@@ -66,6 +69,17 @@ private:
     const EditorWindowManager& m_editors;
 };
 
+// The tray menu's items for the first run's drawing of it.
+QList<TrayPicture::MenuItem> trayPictureItems()
+{
+    QList<TrayPicture::MenuItem> items;
+    for (const CommandEntry& entry : MenuBarContent::entries(Platform::services().get<Platform::DefaultsStore>())) {
+        items.append({entry.title, entry.symbol,
+                      entry.shortcut ? entry.shortcut->toString(QKeySequence::NativeText) : QString(), entry.enabled});
+    }
+    return items;
+}
+
 std::optional<DisplayId> displayUnderPointer()
 {
     if (const auto display = DisplayHelpers::screenUnderMouse())
@@ -76,18 +90,20 @@ std::optional<DisplayId> displayUnderPointer()
 } // namespace
 
 struct CaptureStack::Parts {
-    explicit Parts(CardEnvironment cards) : quickAccess(opening(std::move(cards), editors)) {}
-    static CardEnvironment opening(CardEnvironment cards, EditorWindowManagerInterface& editors)
+    explicit Parts(CardEnvironment cards) : quickAccess(opening(std::move(cards), editors, folderPrompt)) {}
+    static CardEnvironment opening(CardEnvironment cards, EditorWindowManagerInterface& editors, SaveFolderPrompt& prompt)
     {
         cards.editors = &editors;
+        cards.folderPrompt = &prompt;
         return cards;
     }
 
     UpdateAlerts updateAlerts;
     EditorWindowManager editors{EditorWindowEnvironment::system()}; // before the cards, which open it
+    QtSaveFolderPrompt folderPrompt;
     QuickAccessController quickAccess;
     SpacePeekStandIn peek;
-    FirstRunWindowsStandIn firstRun;
+    FirstRunWindows firstRun;
     SelectionOverlayController overlay;
     CaptureModeRuns runs{CaptureModeRuns::Environment::standard()};
     FreedMemoryRelease freedMemory;
@@ -155,7 +171,7 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     commands.perform = &HotkeyActionPerformer::perform;
     commands.canCapture = [] { return CaptureEngine::shared().hasPermission(); };
     commands.showHome = [] { AppHomeWindowController::shared().show(); };
-    commands.quit = std::move(application.quit);
+    commands.quit = application.quit;
     commands.openWindows = [this] {
         QList<CommandEntry> items;
         for (const EditorWindowManager::OpenWindow& window : m_parts->editors.openWindows()) {
@@ -167,6 +183,14 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
         }
         return items;
     };
+
+    OnboardingEnvironment& firstRun = m_parts->firstRun.environment();
+    firstRun.captures = m_coordinator.get();
+    firstRun.quickAccess = &m_parts->quickAccess;
+    firstRun.showSettings = [] { AppHomeWindowController::shared().show(); };
+    firstRun.trayMenu = trayPictureItems;
+    firstRun.setRelaunching = std::move(application.setRelaunching);
+    firstRun.terminate = std::move(application.quit);
     AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
     AppHomeWindowController::shared().setPageFactory([] { return new SettingsView(SettingsEnvironment::system()); });
 
@@ -187,6 +211,8 @@ CardEnvironment CaptureStack::cardEnvironment()
 {
     CardEnvironment env = CardEnvironment::system();
     env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
+    // Pinned windows are not built yet.
+    env.pin = [](const QImage&, double, std::optional<DisplayId>) { logStandInOnce(QStringLiteral("pinning a capture")); };
     // The Space-bar peek is a stand-in still: nothing to arm.
     return env;
 }

@@ -22,6 +22,8 @@ public:
     struct Application {
         // Asks the application to end the run (the menu's Quit).
         std::function<void()> quit;
+        // Marks the coming quit as a relaunch's, or takes that back after one failed to start.
+        std::function<void(bool)> setRelaunching;
     };
 
     explicit CaptureStack(Application application, QObject* parent = nullptr);

@@ -43,6 +43,7 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
     s.createCaptureCoordinator = [this] {
         m_captureStack = std::make_unique<CaptureStack>(CaptureStack::Application{
             .quit = [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::internal); },
+            .setRelaunching = [this](bool relaunching) { m_delegate->setRelaunching(relaunching); },
         });
     };
     s.createHistoryStore = [&defaults] {

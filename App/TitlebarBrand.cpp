@@ -1,6 +1,6 @@
 #include "App/TitlebarBrand.h"
 
-#include "App/AppIcon.h"
+#include "DesignSystem/AppIcon.h"
 #include "DesignSystem/Theme.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "App/TrayMenu.h"
 
 #include "App/AppCommands.h"
-#include "App/AppIcon.h"
 #include "App/MenuBarContent.h"
 #include "App/Services/GlobalHotkeyManager.h"
+#include "DesignSystem/AppIcon.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
 #include "Platform/Services.h"

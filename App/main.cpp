@@ -1,5 +1,6 @@
-#include "App/AppIcon.h"
 #include "App/MorvexApp.h"
+#include "DesignSystem/AppIcon.h"
+#include "Onboarding/Relauncher.h"
 #include "Platform/ApplicationEvents.h"
 #include "Platform/Linux/LinuxServices.h"
 #include "Platform/Linux/LocalApplicationEvents.h"
@@ -19,6 +20,10 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Started again by "Quit & Reopen": the old instance must be gone first, or this one would
+    // hand itself over to it.
+    if (const auto previous = Relauncher::predecessor(arguments))
+        Relauncher::waitForExit(*previous, 5000);
     using Platform::Linux::LocalApplicationEvents;
     switch (LocalApplicationEvents::handOver(Platform::LaunchRequest::fromArguments(arguments, QDir::currentPath()))) {
     case LocalApplicationEvents::HandOver::taken:

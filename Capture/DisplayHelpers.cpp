@@ -86,3 +86,12 @@ void DisplayHelpers::centerOnActiveScreen(QWidget& window)
     const QRectF root = s->screenSpace().toRoot(Platform::Rect(origin, size));
     window.move(int(std::floor(root.x())), int(std::floor(root.y())));
 }
+
+void DisplayHelpers::bringToFront(QWidget& window)
+{
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}

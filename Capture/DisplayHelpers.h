@@ -6,7 +6,8 @@
 
 class QWidget;
 
-// Finding displays by id and by pointer, and centring a window on the display in use.
+// Finding displays by id and by pointer, centring a window on the display in use and bringing
+// one forward.
 class DisplayHelpers {
 public:
     // The first display whose frame holds the pointer (top edge in, bottom edge out), else the
@@ -25,4 +26,7 @@ public:
     // Moves a top-level window to the centre of the visible frame of the display under the
     // pointer (else the primary display, else the desktop's own centring).
     static void centerOnActiveScreen(QWidget& window);
+
+    // Shows a top-level window, out of its minimised state, in front and active.
+    static void bringToFront(QWidget& window);
 };

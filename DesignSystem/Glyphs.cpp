@@ -429,6 +429,111 @@ GlyphShape touchid()
     return g;
 }
 
+// A four-pointed sparkle round `centre`, its arms `radius` long.
+QPainterPath sparkle(QPointF centre, double radius)
+{
+    const double waist = radius * 0.28;
+    QPainterPath path;
+    path.moveTo(centre + QPointF(0, -radius));
+    path.lineTo(centre + QPointF(waist, -waist));
+    path.lineTo(centre + QPointF(radius, 0));
+    path.lineTo(centre + QPointF(waist, waist));
+    path.lineTo(centre + QPointF(0, radius));
+    path.lineTo(centre + QPointF(-waist, waist));
+    path.lineTo(centre + QPointF(-radius, 0));
+    path.lineTo(centre + QPointF(-waist, -waist));
+    path.closeSubpath();
+    return path;
+}
+
+GlyphShape wandAndStars()
+{
+    GlyphShape g;
+    g.line.addPath(polyline({{-8.5, 8.5}, {2.5, -2.5}}));
+    g.fill = united({sparkle({5.5, -5.5}, 4.5), sparkle({-3.5, -6.5}, 2.6), sparkle({6.5, 3.5}, 2.6)});
+    return g;
+}
+
+GlyphShape viewfinderRectangular()
+{
+    GlyphShape g;
+    const double w = 9.5, h = 7.5, arm = 4.5;
+    for (const int sx : {-1, 1}) {
+        for (const int sy : {-1, 1})
+            g.line.addPath(polyline({{sx * w, sy * (h - arm)}, {sx * w, sy * h}, {sx * (w - arm), sy * h}}));
+    }
+    return g;
+}
+
+GlyphShape arrowUp()
+{
+    GlyphShape g;
+    g.line.addPath(polyline({{0, 9}, {0, -9}}));
+    g.line.addPath(arrowHead({0, -9}, 0, -1, 7));
+    return g;
+}
+
+GlyphShape wifi()
+{
+    GlyphShape g;
+    const QPointF base(0, 7.5);
+    for (const double radius : {5.0, 9.5, 14.0}) {
+        const QRectF ring(base.x() - radius, base.y() - radius, 2 * radius, 2 * radius);
+        QPainterPath arc;
+        arc.arcMoveTo(ring, 48);
+        arc.arcTo(ring, 48, 84);
+        g.line.addPath(arc);
+    }
+    g.fill = circle(base, 1.8);
+    return g;
+}
+
+GlyphShape switch2()
+{
+    GlyphShape g;
+    g.line.addPath(polyline({{-9, -5}, {1.5, -5}}));
+    g.line.addEllipse(QPointF(5.5, -5), 3.5, 3.5);
+    g.line.addPath(polyline({{-1.5, 5}, {9, 5}}));
+    g.line.addEllipse(QPointF(-5.5, 5), 3.5, 3.5);
+    return g;
+}
+
+// A filled disc with `mark` cut out of it, the mark stroked `width` wide.
+QPainterPath discWithout(const QPainterPath& mark, double width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return circle({0, 0}, 10).subtracted(stroker.createStroke(mark));
+}
+
+GlyphShape checkmarkCircleFill()
+{
+    GlyphShape g;
+    g.fill = discWithout(polyline({{-4.8, 0.4}, {-1.4, 4}, {5, -3.8}}), 2.4);
+    return g;
+}
+
+GlyphShape exclamationmarkCircleFill()
+{
+    QPainterPath mark = polyline({{0, -5.5}, {0, 1.5}});
+    mark.addPath(polyline({{0, 5.2}, {0, 5.25}}));
+    GlyphShape g;
+    g.fill = discWithout(mark, 2.4);
+    return g;
+}
+
+GlyphShape rectangleDashedBadgeRecord()
+{
+    GlyphShape g = rectangleDashed();
+    g.line = QTransform().translate(-1.5, -2).scale(0.85, 0.85).map(g.line);
+    const QPointF badge(6, 5.5);
+    g.line.addEllipse(badge, 4.2, 4.2);
+    g.fill = circle(badge, 2.2);
+    return g;
+}
+
 GlyphShape cameraViewfinder()
 {
     GlyphShape g;
@@ -484,25 +589,59 @@ GlyphShape arrowDownApp()
     return g;
 }
 
-GlyphShape checkmarkCircleFill()
-{
-    GlyphShape g;
-    g.fill = circle(QPointF(0, 0), 10);
-    // The tick is cut out of the disc.
-    QPainterPathStroker stroker;
-    stroker.setWidth(2.2);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    g.fill = g.fill.subtracted(stroker.createStroke(polyline({{-4.6, 0.3}, {-1.4, 3.7}, {4.8, -3.6}})));
-    return g;
-}
-
 GlyphShape infoCircleFill()
 {
     GlyphShape g;
     g.fill = circle(QPointF(0, 0), 10);
     g.fill = g.fill.subtracted(roundedRect(QRectF(-1.2, -1.8, 2.4, 7.6), 1.2));
     g.fill = g.fill.subtracted(circle(QPointF(0, -5), 1.5));
+    return g;
+}
+
+GlyphShape chevronUp() { return {polyline({{-8, 2.5}, {0, -4.5}, {8, 2.5}}), {}}; }
+
+GlyphShape chevronDown() { return {polyline({{-8, -2.5}, {0, 4.5}, {8, -2.5}}), {}}; }
+
+GlyphShape pencil()
+{
+    // Lying from the tip at the lower left to the end at the upper right.
+    QPainterPath body;
+    body.moveTo(-9.5, 0);
+    body.lineTo(-5, -2.8);
+    body.lineTo(8.5, -2.8);
+    body.lineTo(8.5, 2.8);
+    body.lineTo(-5, 2.8);
+    body.closeSubpath();
+    GlyphShape g;
+    const QTransform turn = QTransform().rotate(-45);
+    g.line.addPath(turn.map(body));
+    g.line.addPath(turn.map(polyline({{4.5, -2.8}, {4.5, 2.8}})));
+    return g;
+}
+
+GlyphShape pinFill()
+{
+    QPainterPath body;
+    body.moveTo(-2.6, -6.5);
+    body.lineTo(2.6, -6.5);
+    body.lineTo(3.6, 1);
+    body.lineTo(-3.6, 1);
+    body.closeSubpath();
+    GlyphShape g;
+    g.fill = united({roundedRect(QRectF(-4.5, -10, 9, 4), 1.5), body, roundedRect(QRectF(-6.5, 0.5, 13, 3), 1.5)});
+    g.line.addPath(polyline({{0, 3.5}, {0, 10}}));
+    return g;
+}
+
+GlyphShape snowflake()
+{
+    GlyphShape g;
+    for (const double angle : {90.0, 30.0, -30.0}) {
+        const QTransform turn = QTransform().rotate(angle);
+        g.line.addPath(turn.map(polyline({{-9.5, 0}, {9.5, 0}})));
+        for (const double end : {-1.0, 1.0})
+            g.line.addPath(turn.map(polyline({{end * 9.5 - end * 3.5, -3}, {end * 6.5, 0}, {end * 9.5 - end * 3.5, 3}})));
+    }
     return g;
 }
 
@@ -560,6 +699,11 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("magnifyingglass"), &magnifyingglass},
         {QStringLiteral("chevron.left"), &chevronLeft},
         {QStringLiteral("chevron.right"), &chevronRight},
+        {QStringLiteral("chevron.up"), &chevronUp},
+        {QStringLiteral("chevron.down"), &chevronDown},
+        {QStringLiteral("pencil"), &pencil},
+        {QStringLiteral("pin.fill"), &pinFill},
+        {QStringLiteral("snowflake"), &snowflake},
         {QStringLiteral("plus"), &plus},
         {QStringLiteral("minus"), &minus},
         {QStringLiteral("bell.badge.fill"), &bellBadgeFill},
@@ -569,11 +713,18 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("lock.fill"), &lockFill},
         {QStringLiteral("hand.raised.fill"), &handRaisedFill},
         {QStringLiteral("touchid"), &touchid},
+        {QStringLiteral("wand.and.stars"), &wandAndStars},
+        {QStringLiteral("viewfinder.rectangular"), &viewfinderRectangular},
+        {QStringLiteral("arrow.up"), &arrowUp},
+        {QStringLiteral("wifi"), &wifi},
+        {QStringLiteral("switch.2"), &switch2},
+        {QStringLiteral("checkmark.circle.fill"), &checkmarkCircleFill},
+        {QStringLiteral("exclamationmark.circle.fill"), &exclamationmarkCircleFill},
+        {QStringLiteral("rectangle.dashed.badge.record"), &rectangleDashedBadgeRecord},
         {QStringLiteral("camera.viewfinder"), &cameraViewfinder},
         {QStringLiteral("paintpalette"), &paintpalette},
         {QStringLiteral("keyboard"), &keyboard},
         {QStringLiteral("arrow.down.app"), &arrowDownApp},
-        {QStringLiteral("checkmark.circle.fill"), &checkmarkCircleFill},
         {QStringLiteral("info.circle.fill"), &infoCircleFill},
         {QStringLiteral("highlighter"), &highlighter},
         {QStringLiteral("eraser.line.dashed"), &eraserLineDashed},

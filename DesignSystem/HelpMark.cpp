@@ -1,5 +1,6 @@
 #include "DesignSystem/HelpMark.h"
 
+#include "DesignSystem/Appearance.h"
 #include "DesignSystem/Glyphs.h"
 #include "DesignSystem/ReduceMotion.h"
 #include "DesignSystem/Theme.h"
@@ -33,9 +34,11 @@ public:
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setObjectName(QStringLiteral("helpPopover"));
+        // In the mark's own appearance: a window may draw dark on a light desktop.
+        m_dark = Appearance::isDark(mark->palette());
         QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Theme::Colors::surfaceRaised().current());
-        palette.setColor(QPalette::WindowText, Theme::Colors::textPrimary().current());
+        palette.setColor(QPalette::Window, Theme::Colors::surfaceRaised().resolved(m_dark));
+        palette.setColor(QPalette::WindowText, Theme::Colors::textPrimary().resolved(m_dark));
         setPalette(palette);
         setAutoFillBackground(true);
         setFrameShape(QFrame::NoFrame);
@@ -66,12 +69,13 @@ protected:
     {
         QFrame::paintEvent(event);
         QPainter painter(this);
-        painter.setPen(Theme::Colors::separator().current());
+        painter.setPen(Theme::Colors::separator().resolved(m_dark));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 
 private:
     HelpMark* m_mark;
+    bool m_dark = false;
 };
 
 } // namespace
@@ -109,7 +113,9 @@ QSize HelpMark::sizeHint() const
 
 QColor HelpMark::symbolColor() const
 {
-    return mix(Theme::Colors::textSecondary().current(), Theme::Colors::textPrimary().current(), m_emphasis);
+    // The mark's own palette decides: a window may draw dark on a light desktop.
+    const bool dark = Appearance::isDark(palette());
+    return mix(Theme::Colors::textSecondary().resolved(dark), Theme::Colors::textPrimary().resolved(dark), m_emphasis);
 }
 
 void HelpMark::paintEvent(QPaintEvent*)

@@ -24,11 +24,16 @@ std::vector<SystemScreenshotChord> systemScreenshotChords()
 std::optional<KeyCombo> hotkeyCombo(HotkeyAction action, const Platform::DefaultsStore& store)
 {
     // A stored value that is no number at all means no chord; a number beyond the range of
-    // the stored form reads as the registered chord.
+    // the stored form reads as the registered chord. Modifier bits wider than their 32-bit
+    // field (only a hand-edited file holds such a value) are no chord either, rather than some
+    // other chord made of what is left.
     const QString key = hotkeyDefaultsKey(action);
     if (const auto stored = store.storedObject(key); stored && !Platform::DefaultsStore::readsAsNumber(*stored))
         return std::nullopt;
-    return KeyCombo::fromStored(store.integer(key));
+    const qint64 value = store.integer(key);
+    if (value > 0 && (value >> 16) > qint64(0xFFFFFFFF))
+        return std::nullopt;
+    return KeyCombo::fromStored(value);
 }
 
 std::optional<KeyCombo> hotkeyCombo(HotkeyAction action)

@@ -14,8 +14,8 @@ namespace Platform {
 class DefaultsStore;
 }
 
-// The stored chord of an action: nothing for a stored 0, a negative or a non-number. The
-// store defaults to the one installed in the platform registry.
+// The stored chord of an action: nothing for a stored 0, a negative, a non-number or modifier
+// bits wider than 32. The store defaults to the one installed in the platform registry.
 std::optional<KeyCombo> hotkeyCombo(HotkeyAction action);
 std::optional<KeyCombo> hotkeyCombo(HotkeyAction action, const Platform::DefaultsStore& store);
 // Writes the chord (0 for none; the key is never removed). Registers nothing by itself: the

@@ -47,6 +47,7 @@ inline const QString defaultEditorPreviousHandlers = QStringLiteral("defaultEdit
 inline const QString settingsSelectedTab = QStringLiteral("settingsSelectedTab");
 inline const QString savedSwatches = QStringLiteral("savedSwatches");
 inline const QString onboardingStep = QStringLiteral("onboardingStep");
+inline const QString launchAtLoginChosen = QStringLiteral("launchAtLoginChosen");
 inline const QString selectionHintShownCount = QStringLiteral("selectionHintShownCount");
 inline const QString spacePeekHintsShown = QStringLiteral("spacePeekHintsShown");
 inline const QString productWebsiteURL = QStringLiteral("productWebsiteURL");

@@ -8,5 +8,10 @@ public:
     LaunchAtLogin() = delete;
 
     static bool isEnabled();
+    // A choice: remembered, so that enableUnlessChosen() leaves it alone from then on.
     static void set(bool enabled);
+    // Turns the entry on for a user who has never chosen either way (the first run does);
+    // whatever was chosen before, an "off" included, stays.
+    static void enableUnlessChosen();
+    static bool hasBeenChosen();
 };

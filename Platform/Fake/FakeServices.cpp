@@ -10,11 +10,13 @@
 #include "Platform/Fake/FakeWindowActivation.h"
 #include "Platform/Fake/FakeWindowRoles.h"
 #include "Platform/Fake/FakeGlobalKeys.h"
+#include "Platform/Fake/FakeGlobalPointer.h"
 #include "Platform/Fake/FakeSoundOutput.h"
 #include "Platform/Fake/FakeSystemScreenshotKeys.h"
 #include "Platform/Fake/FakeWindowServer.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/GlobalKeys.h"
+#include "Platform/GlobalPointer.h"
 #include "Platform/Services.h"
 #include "Platform/SessionEvents.h"
 #include "Platform/SystemScreenshotKeys.h"
@@ -36,6 +38,9 @@ void installFakeServices()
     auto globalKeys = std::make_shared<FakeGlobalKeys>();
     registry.install<GlobalKeys>(globalKeys);
     registry.install<FakeGlobalKeys>(globalKeys); // for tests that press keys
+    auto pointer = std::make_shared<FakeGlobalPointer>();
+    registry.install<GlobalPointer>(pointer);
+    registry.install<FakeGlobalPointer>(pointer); // for tests that move the pointer
     auto screenshotKeys = std::make_shared<FakeSystemScreenshotKeys>();
     registry.install<SystemScreenshotKeys>(screenshotKeys);
     registry.install<FakeSystemScreenshotKeys>(screenshotKeys);

@@ -3,6 +3,7 @@
 #include "Platform/ActiveDesktop.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/GlobalKeys.h"
+#include "Platform/GlobalPointer.h"
 #include "Platform/Linux/AppcastUpdater.h"
 #include "Platform/Linux/CanberraSoundOutput.h"
 #include "Platform/Linux/GnomeScreenshotKeys.h"
@@ -17,6 +18,7 @@
 #include "Platform/X11/X11WindowServer.h"
 #include "Platform/X11/XcbActiveDesktop.h"
 #include "Platform/X11/XcbGlobalKeys.h"
+#include "Platform/X11/XcbGlobalPointer.h"
 #include "Platform/X11/X11WindowActivation.h"
 #include "Platform/X11/X11WindowRoles.h"
 
@@ -33,6 +35,7 @@ void installLinuxServices()
     registry.install<WindowServer>(std::make_shared<X11::X11WindowServer>());
     registry.install<SoundOutput>(std::make_shared<CanberraSoundOutput>());
     registry.install<GlobalKeys>(std::make_shared<X11::XcbGlobalKeys>());
+    registry.install<GlobalPointer>(std::make_shared<X11::XcbGlobalPointer>());
     registry.install<SystemScreenshotKeys>(std::shared_ptr<GnomeScreenshotKeys>(GnomeScreenshotKeys::forCurrentDesktop()));
     registry.install<SessionEvents>(std::make_shared<LoginSessionEvents>());
     registry.install<Workspace>(std::make_shared<LinuxWorkspace>());

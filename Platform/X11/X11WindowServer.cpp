@@ -319,8 +319,9 @@ QList<WindowInfo> X11WindowServer::windows()
     if (!m_conn)
         return {};
     // Bottom to top.
-    std::vector<quint32> stack =
-        cardinals(propertyBytes(m_conn, m_root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW));
+    std::vector<quint32> stack;
+    if (windowManagerPresent(m_conn, m_root))
+        stack = cardinals(propertyBytes(m_conn, m_root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW));
     const bool managed = !stack.empty();
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr));
     std::vector<quint32> children;

@@ -2,8 +2,6 @@
 
 #include "Platform/X11/XcbSupport.h"
 
-#include <QSocketNotifier>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -20,48 +18,31 @@ std::unique_ptr<T, void (*)(void*)> reply(T* raw)
 } // namespace
 
 XcbActiveDesktop::XcbActiveDesktop(const QByteArray& display, QObject* parent)
-    : QObject(parent)
+    : QObject(parent), m_x(display, this, [this] { processEvents(); })
 {
-    const auto opened = connectToScreen(display);
-    if (!opened)
-        return;
-    m_owned.reset(opened->connection);
-    m_connection = m_owned.get();
-    m_root = opened->root;
-    m_currentDesktopAtom = internAtom(m_connection, "_NET_CURRENT_DESKTOP");
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &XcbActiveDesktop::processEvents);
+    if (m_x.connection())
+        m_currentDesktopAtom = internAtom(m_x.connection(), "_NET_CURRENT_DESKTOP");
+    m_observers.onListening = [this](bool on) { listen(on); };
 }
 
-// The notifier must let go of the socket before the connection closes it.
-XcbActiveDesktop::~XcbActiveDesktop()
-{
-    if (m_notifier)
-        m_notifier->setEnabled(false);
-}
+XcbActiveDesktop::~XcbActiveDesktop() = default;
 
 int XcbActiveDesktop::addObserver(std::function<void()> handler)
 {
-    const int id = m_nextId++;
-    const bool first = m_observers.empty();
-    m_observers[id] = std::move(handler);
-    if (first)
-        listen(true);
-    return id;
+    return m_observers.add(std::move(handler));
 }
 
 void XcbActiveDesktop::removeObserver(int id)
 {
-    if (m_observers.erase(id) && m_observers.empty())
-        listen(false);
+    m_observers.remove(id);
 }
 
 void XcbActiveDesktop::listen(bool on)
 {
-    if (!m_connection)
+    if (!m_x.connection())
         return;
     const std::uint32_t mask = on ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
-    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_window_attributes(m_x.connection(), m_x.root(), XCB_CW_EVENT_MASK, &mask);
     // The starting point, read after listening began so that no switch falls in between.
     m_desktop = on ? currentDesktop() : std::nullopt;
     scheduleProcessing();
@@ -78,7 +59,7 @@ std::optional<std::uint32_t> XcbActiveDesktop::currentDesktop()
     if (!m_currentDesktopAtom)
         return std::nullopt;
     const auto value = reply(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, m_root, m_currentDesktopAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        m_x.connection(), xcb_get_property(m_x.connection(), 0, m_x.root(), m_currentDesktopAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
     if (!value || value->format != 32 || xcb_get_property_value_length(value.get()) < 4)
         return std::nullopt;
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(value.get()));
@@ -86,20 +67,17 @@ std::optional<std::uint32_t> XcbActiveDesktop::currentDesktop()
 
 void XcbActiveDesktop::processEvents()
 {
-    if (!m_connection)
+    if (!m_x.connection())
         return;
     bool changed = false;
-    while (const auto event = reply(xcb_poll_for_event(m_connection))) {
+    while (const auto event = reply(xcb_poll_for_event(m_x.connection()))) {
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             continue;
         const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(*event);
-        changed = changed || (notify.window == m_root && notify.atom == m_currentDesktopAtom);
+        changed = changed || (notify.window == m_x.root() && notify.atom == m_currentDesktopAtom);
     }
-    if (xcb_connection_has_error(m_connection)) {
-        m_notifier->setEnabled(false);
-        m_connection = nullptr;
+    if (!m_x.stillConnected())
         return;
-    }
     if (!changed || m_observers.empty())
         return;
     const std::optional<std::uint32_t> desktop = currentDesktop();
@@ -107,12 +85,7 @@ void XcbActiveDesktop::processEvents()
     if (desktop == m_desktop)
         return;
     m_desktop = desktop;
-    // A copy: an observer may remove itself or others.
-    const auto observers = m_observers;
-    for (const auto& [id, handler] : observers) {
-        if (handler && m_observers.contains(id))
-            handler();
-    }
+    m_observers.notify();
 }
 
 } // namespace Platform::X11

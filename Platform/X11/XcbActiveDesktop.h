@@ -1,17 +1,15 @@
 #pragma once
 
 #include "Platform/ActiveDesktop.h"
+#include "Platform/ObserverList.h"
+#include "Platform/X11/XcbEventConnection.h"
 
 #include <QByteArray>
 #include <QObject>
 
-#include <map>
-#include <memory>
 #include <optional>
 
 #include <xcb/xcb.h>
-
-class QSocketNotifier;
 
 namespace Platform::X11 {
 
@@ -25,29 +23,21 @@ public:
     explicit XcbActiveDesktop(const QByteArray& display = {}, QObject* parent = nullptr);
     ~XcbActiveDesktop() override;
 
-    bool isConnected() const { return m_connection != nullptr; }
+    bool isConnected() const { return m_x.connection() != nullptr; }
 
     int addObserver(std::function<void()> handler) override;
     void removeObserver(int id) override;
 
 private:
-    struct Disconnect {
-        void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-    };
-
     void listen(bool on);
     std::optional<std::uint32_t> currentDesktop();
     void processEvents();
     void scheduleProcessing();
 
-    std::unique_ptr<xcb_connection_t, Disconnect> m_owned;
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = 0;
+    XcbEventConnection m_x;
     xcb_atom_t m_currentDesktopAtom = 0;
-    QSocketNotifier* m_notifier = nullptr;
     std::optional<std::uint32_t> m_desktop;
-    std::map<int, std::function<void()>> m_observers;
-    int m_nextId = 1;
+    ObserverList m_observers;
 };
 
 } // namespace Platform::X11

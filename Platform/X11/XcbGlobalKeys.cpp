@@ -5,7 +5,6 @@
 #include "Platform/KeyCodes.h"
 #include "Platform/Log.h"
 
-#include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -35,59 +34,47 @@ Reply<T> reply(T* raw)
 
 } // namespace
 
-void XcbGlobalKeys::Disconnect::operator()(xcb_connection_t* connection) const
-{
-    xcb_disconnect(connection);
-}
-
 void XcbGlobalKeys::FreeSymbols::operator()(_XCBKeySymbols* symbols) const
 {
     xcb_key_symbols_free(symbols);
 }
 
 XcbGlobalKeys::XcbGlobalKeys(const QByteArray& display, QObject* parent)
-    : QObject(parent)
+    : QObject(parent), m_x(display, this, [this] { processEvents(); })
 {
-    const auto opened = connectToScreen(display);
-    if (!opened)
+    if (!m_x.connection())
         return;
-    m_owned.reset(opened->connection);
-    m_connection = m_owned.get();
-    m_root = opened->root;
-    m_symbols.reset(xcb_key_symbols_alloc(m_connection));
+    m_symbols.reset(xcb_key_symbols_alloc(m_x.connection()));
     enableDetectableAutoRepeat();
     readModifierMapping();
-
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &XcbGlobalKeys::processEvents);
 }
 
 XcbGlobalKeys::~XcbGlobalKeys()
 {
-    if (!m_connection)
+    if (!m_x.connection())
         return;
     for (const Registration& registration : m_registrations)
         ungrab(registration);
-    xcb_flush(m_connection);
+    xcb_flush(m_x.connection());
 }
 
 void XcbGlobalKeys::enableDetectableAutoRepeat()
 {
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_xkb_id);
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_x.connection(), &xcb_xkb_id);
     if (!extension || !extension->present)
         return;
-    const auto use = reply(xcb_xkb_use_extension_reply(m_connection, xcb_xkb_use_extension(m_connection, 1, 0), nullptr));
+    const auto use = reply(xcb_xkb_use_extension_reply(m_x.connection(), xcb_xkb_use_extension(m_x.connection(), 1, 0), nullptr));
     if (!use || !use->supported)
         return;
     const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
     const auto flags = reply(xcb_xkb_per_client_flags_reply(
-        m_connection, xcb_xkb_per_client_flags(m_connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+        m_x.connection(), xcb_xkb_per_client_flags(m_x.connection(), XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
     m_detectableAutoRepeat = flags && (flags->supported & flag) && (flags->value & flag);
 
     // A client that speaks XKB hears of keymap changes only through XKB's own events.
     const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
     const std::uint16_t parts = XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP;
-    xcb_xkb_select_events(m_connection, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts, nullptr);
+    xcb_xkb_select_events(m_x.connection(), XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts, nullptr);
     m_xkbEvent = extension->first_event;
 }
 
@@ -97,7 +84,7 @@ void XcbGlobalKeys::readModifierMapping()
     m_alt = XCB_MOD_MASK_1;
     m_super = XCB_MOD_MASK_4;
     m_numLock = XCB_MOD_MASK_2;
-    const auto mapping = reply(xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
+    const auto mapping = reply(xcb_get_modifier_mapping_reply(m_x.connection(), xcb_get_modifier_mapping(m_x.connection()), nullptr));
     if (!mapping)
         return;
     const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(mapping.get());
@@ -152,7 +139,7 @@ void XcbGlobalKeys::setHandlers(Owner owner, Handlers handlers)
 
 GlobalKeys::Status XcbGlobalKeys::registerKey(std::uint32_t keyCode, std::uint32_t modifiers, Owner owner, std::uint32_t id)
 {
-    if (!m_connection)
+    if (!m_x.connection())
         return Status::unavailable;
     const bool taken = std::ranges::any_of(m_registrations, [&](const Registration& r) {
         return (r.owner == owner && r.id == id) || (r.keyCode == keyCode && r.modifiers == modifiers);
@@ -173,7 +160,7 @@ void XcbGlobalKeys::unregisterKey(Owner owner, std::uint32_t id)
     if (it == m_registrations.end())
         return;
     ungrab(*it);
-    xcb_flush(m_connection);
+    xcb_flush(m_x.connection());
     m_registrations.erase(it);
     std::erase_if(m_down, [&](const auto& down) { return down.second == std::pair(owner, id); });
 }
@@ -197,19 +184,19 @@ GlobalKeys::Status XcbGlobalKeys::grab(Registration& registration)
     std::vector<xcb_void_cookie_t> cookies;
     for (const std::uint8_t keycode : registration.keycodes) {
         for (const std::uint16_t variant : lockVariants()) {
-            cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root, std::uint16_t(registration.mask | variant), keycode,
+            cookies.push_back(xcb_grab_key_checked(m_x.connection(), 1, m_x.root(), std::uint16_t(registration.mask | variant), keycode,
                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         }
     }
     Status status = Status::ok;
     for (const xcb_void_cookie_t cookie : cookies) {
-        if (const auto error = reply(xcb_request_check(m_connection, cookie)); error && status == Status::ok)
+        if (const auto error = reply(xcb_request_check(m_x.connection(), cookie)); error && status == Status::ok)
             status = error->error_code == kBadAccess ? Status::heldElsewhere : Status::unknownKey;
     }
     if (status != Status::ok) {
         // Only our own grabs are released; the other client keeps its own.
         ungrab(registration);
-        xcb_flush(m_connection);
+        xcb_flush(m_x.connection());
         registration.keycodes.clear();
     }
     return status;
@@ -219,17 +206,17 @@ void XcbGlobalKeys::ungrab(const Registration& registration)
 {
     for (const std::uint8_t keycode : registration.keycodes) {
         for (const std::uint16_t variant : lockVariants())
-            xcb_ungrab_key(m_connection, keycode, m_root, std::uint16_t(registration.mask | variant));
+            xcb_ungrab_key(m_x.connection(), keycode, m_x.root(), std::uint16_t(registration.mask | variant));
     }
 }
 
 void XcbGlobalKeys::regrabAll()
 {
     m_regrabPending = false;
-    m_symbols.reset(xcb_key_symbols_alloc(m_connection));
+    m_symbols.reset(xcb_key_symbols_alloc(m_x.connection()));
     for (Registration& registration : m_registrations)
         ungrab(registration);
-    xcb_flush(m_connection);
+    xcb_flush(m_x.connection());
     readModifierMapping();
     m_down.clear();
     for (Registration& registration : m_registrations) {
@@ -254,27 +241,25 @@ XcbGlobalKeys::Event XcbGlobalKeys::nextEvent()
 {
     if (m_pending)
         return std::move(m_pending);
-    return Event(xcb_poll_for_event(m_connection), &std::free);
+    return Event(xcb_poll_for_event(m_x.connection()), &std::free);
 }
 
 void XcbGlobalKeys::processEvents()
 {
     m_processingScheduled = false;
-    if (!m_connection)
+    if (!m_x.connection())
         return;
     while (Event event = nextEvent())
         handleEvent(*event);
     // One re-grab for a burst of keymap changes.
-    if (m_regrabPending && !xcb_connection_has_error(m_connection)) {
+    if (m_regrabPending && !xcb_connection_has_error(m_x.connection())) {
         regrabAll();
         scheduleProcessing();
     }
-    if (xcb_connection_has_error(m_connection)) {
+    if (!m_x.stillConnected()) {
         Platform::logFailure(QStringLiteral("Morvex: the X connection for global keys was lost"));
-        m_notifier->setEnabled(false);
         m_registrations.clear();
         m_down.clear();
-        m_connection = nullptr;
     }
 }
 
@@ -308,7 +293,7 @@ void XcbGlobalKeys::handleEvent(xcb_generic_event_t& event)
             return;
         if (!m_detectableAutoRepeat) {
             // Without detectable auto-repeat a repeat is a release and a press at one time.
-            m_pending = Event(xcb_poll_for_queued_event(m_connection), &std::free);
+            m_pending = Event(xcb_poll_for_queued_event(m_x.connection()), &std::free);
             if (m_pending && (m_pending->response_type & 0x7f) == XCB_KEY_PRESS) {
                 const auto& next = reinterpret_cast<const xcb_key_press_event_t&>(*m_pending);
                 if (next.detail == release.detail && next.time == release.time) {

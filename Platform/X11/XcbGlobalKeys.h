@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/GlobalKeys.h"
+#include "Platform/X11/XcbEventConnection.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -30,7 +31,7 @@ public:
     explicit XcbGlobalKeys(const QByteArray& display = {}, QObject* parent = nullptr);
     ~XcbGlobalKeys() override;
 
-    bool isConnected() const { return m_connection != nullptr; }
+    bool isConnected() const { return m_x.connection() != nullptr; }
 
     void setHandlers(Owner owner, Handlers handlers) override;
     Status registerKey(std::uint32_t keyCode, std::uint32_t modifiers, Owner owner, std::uint32_t id) override;
@@ -44,9 +45,6 @@ private:
         std::uint32_t id;
         std::uint16_t mask = 0;
         std::vector<std::uint8_t> keycodes; // grabbed
-    };
-    struct Disconnect {
-        void operator()(xcb_connection_t* connection) const;
     };
     struct FreeSymbols {
         void operator()(_XCBKeySymbols* symbols) const;
@@ -67,11 +65,8 @@ private:
     void handleEvent(xcb_generic_event_t& event);
     void deliver(Owner owner, std::uint32_t id, bool pressed);
 
-    std::unique_ptr<xcb_connection_t, Disconnect> m_owned;
-    xcb_connection_t* m_connection = nullptr;
-    std::uint32_t m_root = 0;
+    XcbEventConnection m_x;
     std::unique_ptr<_XCBKeySymbols, FreeSymbols> m_symbols;
-    QSocketNotifier* m_notifier = nullptr;
     bool m_detectableAutoRepeat = false;
     bool m_processingScheduled = false;
     bool m_regrabPending = false;

@@ -43,6 +43,29 @@ bool compositorPresent(xcb_connection_t* connection, int screen)
     return reply && reply->owner != XCB_WINDOW_NONE;
 }
 
+namespace {
+
+std::optional<xcb_window_t> windowProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+} // namespace
+
+bool windowManagerPresent(xcb_connection_t* connection, xcb_window_t root)
+{
+    const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    if (check == XCB_ATOM_NONE)
+        return false;
+    const std::optional<xcb_window_t> child = windowProperty(connection, root, check);
+    // A window that is gone answers with an error, so no reply.
+    return child && *child != XCB_WINDOW_NONE && windowProperty(connection, *child, check) == child;
+}
+
 void sendClientMessage(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
                        const std::array<std::uint32_t, 5>& data)
 {

@@ -37,6 +37,11 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
 // Whether a compositing manager holds the screen's _NET_WM_CM_S<screen> selection.
 bool compositorPresent(xcb_connection_t* connection, int screen);
 
+// Whether an EWMH window manager runs: the root's _NET_SUPPORTING_WM_CHECK names a live window
+// whose own _NET_SUPPORTING_WM_CHECK names itself. A manager that went away (or crashed) leaves
+// its root properties behind; its stacking list is to be believed only while this holds.
+bool windowManagerPresent(xcb_connection_t* connection, xcb_window_t root);
+
 // Sends the window manager a message about `window` (format 32) through `root`, the way EWMH
 // asks clients to: _NET_WM_STATE, _NET_WM_DESKTOP, _NET_ACTIVE_WINDOW. Not flushed.
 void sendClientMessage(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,

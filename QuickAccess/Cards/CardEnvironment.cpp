@@ -7,7 +7,15 @@
 #include "Platform/Services.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "QuickAccess/Toasts/ToastTimerScheduler.h"
+#include "OCR/TextRecognizer.h"
+#include "Platform/Workspace.h"
+#include "Utilities/ClipboardService.h"
 #include "Utilities/SaveService.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -31,10 +39,6 @@ CardEnvironment CardEnvironment::system()
         const auto s = server();
         return s ? s->screenSpace() : Platform::ScreenSpace::current();
     };
-    env.pointer = []() -> std::optional<Platform::Point> {
-        const auto s = server();
-        return s ? s->pointerLocation() : std::nullopt;
-    };
     env.reduceMotion = [] { return ReduceMotion::enabled(); };
     env.registerOwnWindow = [](QWidget& window) { CaptureChrome::registerWindow(&window); };
     env.refreshOpenCaptures = [] { OpenCapturesRegistry::shared().refresh(); };
@@ -50,5 +54,30 @@ CardEnvironment CardEnvironment::system()
         return outcome;
     };
     env.setHistorySavedPath = [](const QString& path, const QUuid& id) { CaptureHistoryStore::shared().setSavedPath(path, id); };
+    env.reveal = [](const QString& path) {
+        if (const auto workspace = Platform::services().find<Platform::Workspace>())
+            workspace->revealInFileManager(path);
+    };
+    env.copyImage = [](const QImage& image) { ClipboardService::copy(image); };
+    env.copyText = [](const QString& text) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard)
+            return false;
+        clipboard->setText(text);
+        // Read back: where the clipboard could not be taken over, the text is not there.
+        return clipboard->text() == text;
+    };
+    env.presentToast = [](const ToastContent& content, std::optional<DisplayId> display, bool sound) {
+        ToastController::shared().present(content, display, sound);
+    };
+    env.resolvedFormat = [](const QImage& image) { return SaveService::resolvedFormat(image); };
+    env.writeTempImage = [](const QImage& image, const QDateTime& date) { return SaveService::writeTempImage(image, date); };
+    env.writeTempFile = [](const QByteArray& data, const QString& ext, const QDateTime& date) {
+        return SaveService::writeTempFile(data, ext, date);
+    };
+    env.inBackground = [](std::function<std::optional<QString>()> work) {
+        return QtConcurrent::run(QThreadPool::globalInstance(), std::move(work));
+    };
+    env.recognize = [](const QImage& image) { return OCR::TextRecognizer::shared().recognize(image); };
     return env;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Models/CaptureResult.h"
+#include "Models/ImageFormat.h"
+#include "OCR/OCRResult.h"
 #include "Platform/Point.h"
 #include "Platform/ScreenSpace.h"
 #include "Platform/WindowServer.h"
 #include "QuickAccess/Cards/CaptureCard.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 
 #include <functional>
@@ -15,10 +18,13 @@
 
 class EditorWindowManagerInterface;
 class QWidget;
+class SaveFolderPrompt;
 class ToastScheduler;
+struct ToastContent;
 
 namespace Platform {
 class DefaultsStore;
+class GlobalPointer;
 class WindowRoles;
 } // namespace Platform
 
@@ -30,8 +36,8 @@ struct CardEnvironment {
     std::function<QDateTime()> now;
     std::function<QList<Platform::DisplayInfo>()> displays;
     std::function<Platform::ScreenSpace()> screenSpace;
-    // Global points.
-    std::function<std::optional<Platform::Point>()> pointer;
+    // The pointer anywhere on the desktop; null: the one in the platform registry.
+    std::shared_ptr<Platform::GlobalPointer> pointer;
     std::function<bool()> reduceMotion;
     // Null: the ones in the platform registry.
     std::shared_ptr<Platform::WindowRoles> windowRoles;
@@ -45,11 +51,31 @@ struct CardEnvironment {
     // Called on the main thread.
     std::function<CaptureCard::SaveOutcome(const QImage&, const QDateTime&, double pixelScale)> saveToDefaultLocation;
     std::function<void(const QString& path, const QUuid& historyID)> setHistorySavedPath;
+    // Shows the file selected in the file manager.
+    std::function<void(const QString& path)> reveal;
+    // Asks for the save folder the first time a card is saved; none: nothing is saved until a
+    // folder was chosen elsewhere.
+    SaveFolderPrompt* folderPrompt = nullptr;
+
+    // The clipboard: a picture, and text (false when it could not be written).
+    std::function<void(const QImage&)> copyImage;
+    std::function<bool(const QString&)> copyText;
+    std::function<void(const ToastContent&, std::optional<DisplayId>, bool sound)> presentToast;
+
+    // The drag file: the format a new file takes, and copies in private temporary folders.
+    std::function<ImageFormat(const QImage&)> resolvedFormat;
+    std::function<std::optional<QString>(const QImage&, const QDateTime&)> writeTempImage;
+    std::function<std::optional<QString>(const QByteArray&, const QString& extension, const QDateTime&)> writeTempFile;
+    // Runs the work away from the main thread.
+    std::function<QFuture<std::optional<QString>>(std::function<std::optional<QString>()>)> inBackground;
+    std::function<QFuture<OCR::OCRResult>(const QImage&)> recognize;
 
     // Set by the composition root.
     std::function<bool()> isCapturing;
     // The editor windows a card opens in; none opens without them.
     EditorWindowManagerInterface* editors = nullptr;
+    // Pins a card's picture on screen, on that display.
+    std::function<void(const QImage&, double pixelScale, std::optional<DisplayId>)> pin;
     std::function<void()> armPeek;
     std::function<void()> disarmPeek;
     std::function<void()> dismissPeek;

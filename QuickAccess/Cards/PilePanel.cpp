@@ -2,8 +2,14 @@
 
 #include "DesignSystem/SpringMotion.h"
 #include "Platform/WindowRoles.h"
-#include "QuickAccess/Cards/PileColumnView.h"
+#include "QuickAccess/Cards/CardViewContext.h"
+#include "QuickAccess/Cards/CloseAllBarView.h"
+#include "QuickAccess/Cards/EdgeScrollView.h"
+#include "QuickAccess/Cards/PreviewCardView.h"
+#include "QuickAccess/Cards/QuickAccessPile.h"
+#include "QuickAccess/Cards/QuickAccessColumnView.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainterPath>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -23,20 +29,19 @@ QRect rounded(const QRectF& r)
     return QRect(topLeft, QPoint(qRound(r.right()), qRound(r.bottom())) - QPoint(1, 1));
 }
 
-// A scale by k about `anchor`, then a shift of dx.
-QTransform grownAndShifted(double k, QPointF anchor, double dx)
-{
-    return QTransform(k, 0, 0, k, anchor.x() * (1 - k) + dx, anchor.y() * (1 - k));
-}
-
 } // namespace
 
-PilePanel::PilePanel(Platform::WindowRoles& roles, bool compositor)
+PilePanel::PilePanel(Platform::WindowRoles& roles, bool compositor, QuickAccessPile& pile, const CardViewContext& context)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
                            | Qt::NoDropShadowWindowHint),
       m_roles(roles),
       m_compositor(compositor),
-      m_column(new PileColumnView(this)),
+      m_pile(pile),
+      m_context(std::make_unique<CardViewContext>(context)),
+      m_content(new EdgeScrollView(true, context.position, this)),
+      m_contentMotion(new QVariantAnimation(this)),
+      m_column(nullptr),
+      m_bar(nullptr),
       m_alphaAnimation(new QVariantAnimation(this)),
       m_entrance(new QVariantAnimation(this))
 {
@@ -52,8 +57,11 @@ PilePanel::PilePanel(Platform::WindowRoles& roles, bool compositor)
         setPalette(dark);
         setAutoFillBackground(true);
     }
+    m_context->compositor = compositor;
+    m_column = new QuickAccessColumnView(pile, *m_context, m_content);
+    m_bar = new CloseAllBarView(pile, *m_context, m_content);
     resize(200, 142);
-    m_column->setGeometry(rect());
+    layoutContent();
     connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setAlpha(v.toDouble()); });
 
     winId(); // the native window, so its roles are set before it first maps
@@ -64,15 +72,28 @@ PilePanel::PilePanel(Platform::WindowRoles& roles, bool compositor)
 
 PilePanel::~PilePanel() = default;
 
-void PilePanel::setFrame(const Platform::Rect& frame, const Platform::ScreenSpace& space)
+void PilePanel::setFrame(const Platform::Rect& frame, const Platform::ScreenSpace& space, double barHeight)
 {
     m_frame = frame;
     m_hasFrame = true;
     m_space = space;
+    m_barHeight = barHeight;
     setGeometry(rounded(space.toRoot(frame)));
+    layoutContent();
+}
+
+void PilePanel::layoutContent()
+{
+    m_content->setGeometry(rect().translated(0, int(std::lround(m_contentOffset))));
     m_column->setGeometry(rect());
-    if (m_arriving)
+    m_column->relayout();
+    if (m_arriving) {
         m_arriving->setGeometry(rect());
+        m_arriving->relayout();
+    }
+    const int bar = int(std::lround(m_barHeight));
+    m_bar->setGeometry(0, height() - bar, width(), bar);
+    m_bar->raise();
 }
 
 QRectF PilePanel::toLocal(const Platform::Rect& global) const
@@ -134,27 +155,30 @@ void PilePanel::setIgnoresMouseEvents(bool ignore)
     applyInput();
 }
 
-QRegion PilePanel::localRegion(const std::vector<Platform::Rect>& rects, bool roundedCorners) const
+QRegion PilePanel::localRegion(const std::vector<Platform::Rect>& rects, double radius) const
 {
     QRegion region;
     for (const Platform::Rect& r : rects) {
         const QRectF local = toLocal(r);
-        if (!roundedCorners) {
+        if (radius <= 0) {
             region += rounded(local);
             continue;
         }
         QPainterPath path;
-        const double radius = PileColumnView::cornerRadius;
-        path.addRoundedRect(local, radius, radius);
+        const double corner = std::min(radius, std::min(local.width(), local.height()) / 2);
+        path.addRoundedRect(local, corner, corner);
         region += QRegion(path.toFillPolygon().toPolygon());
     }
     return region;
 }
 
-void PilePanel::setShape(const std::vector<Platform::Rect>& cards, const std::vector<Platform::Rect>& solid)
+void PilePanel::setShape(const std::vector<Platform::Rect>& cards, const std::optional<Platform::Rect>& pill,
+                         const std::vector<Platform::Rect>& solid)
 {
-    m_drawnShape = localRegion(cards, true);
-    m_inputShape = localRegion(solid, false);
+    m_drawnShape = localRegion(cards, PreviewCardView::cornerRadius);
+    if (pill)
+        m_drawnShape += localRegion({*pill}, pill->height() / 2);
+    m_inputShape = localRegion(solid, 0);
     applyMask();
     applyInput();
 }
@@ -173,20 +197,22 @@ void PilePanel::applyMask()
     setMask(m_drawnShape.isEmpty() ? QRegion(-1, -1, 1, 1) : m_drawnShape);
 }
 
-PileColumnView& PilePanel::beginArriving()
+QuickAccessColumnView& PilePanel::beginArriving()
 {
     endArriving();
-    m_arriving = new PileColumnView(this);
+    m_arriving = new QuickAccessColumnView(m_pile, *m_context, m_content);
     m_arriving->setGeometry(rect());
+    m_arriving->relayout();
     m_arriving->show();
     m_arriving->raise();
+    m_bar->raise();
     return *m_arriving;
 }
 
 void PilePanel::endArriving()
 {
     m_entrance->stop();
-    m_column->setMotion(QTransform(), 1);
+    m_column->setMotion(QPointF(), 1, 1);
     if (!m_arriving)
         return;
     m_arriving->hide();
@@ -194,22 +220,23 @@ void PilePanel::endArriving()
     m_arriving = nullptr;
 }
 
-void PilePanel::playEntrance(double push, double slide, QPointF anchor, double seconds)
+void PilePanel::playEntrance(double push, double slide, double seconds)
 {
     m_entrance->stop();
     m_entrance->disconnect(this);
     m_entrance->setDuration(int(std::lround(seconds * 1000)));
     m_entrance->setStartValue(0.0);
     m_entrance->setEndValue(seconds);
-    connect(m_entrance, &QVariantAnimation::valueChanged, this, [this, push, slide, anchor](const QVariant& v) {
-        const double t = v.toDouble();
+    const auto step = [this, push, slide](double t) {
         const double d = entranceSpring.displacement(t);
-        m_column->setMotion(QTransform::fromTranslate(0, push * d), 1);
+        m_column->setMotion(QPointF(0, push * d), 1, 1);
         if (m_arriving) {
             const double opacity = 1 - std::pow(1 - std::min(1.0, t / fadeIn), 2);
-            m_arriving->setMotion(grownAndShifted(1 - 0.08 * d, anchor, slide * d), opacity);
+            m_arriving->setMotion(QPointF(slide * d, 0), 1 - 0.08 * d, opacity);
         }
-    });
+    };
+    connect(m_entrance, &QVariantAnimation::valueChanged, this, [step](const QVariant& v) { step(v.toDouble()); });
+    step(0); // the first frame before the panel shows
     m_entrance->start();
 }
 
@@ -217,4 +244,50 @@ double PilePanel::entranceDuration()
 {
     static const double seconds = entranceSpring.settleDuration();
     return seconds;
+}
+
+void PilePanel::moveContent(double fromDy, double toDy, double fromOpacity, double toOpacity, double seconds,
+                            const QEasingCurve& curve)
+{
+    m_contentMotion->stop();
+    m_contentMotion->disconnect(this);
+    if (!m_compositor)
+        fromOpacity = toOpacity = 1; // nothing can be translucent
+    const auto step = [this, fromDy, toDy, fromOpacity, toOpacity, curve](double progress) {
+        const double k = curve.valueForProgress(progress);
+        applyContentMotion(fromDy + (toDy - fromDy) * k, fromOpacity + (toOpacity - fromOpacity) * k);
+    };
+    if (seconds <= 0) {
+        step(1);
+        return;
+    }
+    m_contentMotion->setDuration(int(std::lround(seconds * 1000)));
+    m_contentMotion->setStartValue(0.0);
+    m_contentMotion->setEndValue(1.0);
+    connect(m_contentMotion, &QVariantAnimation::valueChanged, this, [step](const QVariant& v) { step(v.toDouble()); });
+    step(0);
+    m_contentMotion->start();
+}
+
+void PilePanel::resetContent()
+{
+    m_contentMotion->stop();
+    applyContentMotion(0, 1);
+}
+
+void PilePanel::applyContentMotion(double offset, double opacity)
+{
+    m_contentOffset = offset;
+    m_contentOpacity = opacity;
+    m_content->move(0, int(std::lround(offset)));
+    if (opacity < 1) {
+        if (!m_contentFade) {
+            m_contentFade = new QGraphicsOpacityEffect(m_content);
+            m_content->setGraphicsEffect(m_contentFade); // the content owns it
+        }
+        m_contentFade->setOpacity(opacity);
+    } else if (m_contentFade) {
+        m_content->setGraphicsEffect(nullptr); // deletes it
+        m_contentFade = nullptr;
+    }
 }

@@ -4,8 +4,12 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/WindowRoles.h"
-#include "QuickAccess/Cards/PileColumnView.h"
+#include "QuickAccess/Cards/CardViewContext.h"
+#include "QuickAccess/Cards/QuickAccessColumnView.h"
+#include "QuickAccess/Cards/CloseAllBarView.h"
+#include "QuickAccess/Cards/EdgeScrollView.h"
 #include "QuickAccess/Cards/PileHost.h"
+#include "QuickAccess/Cards/QRPill.h"
 #include "QuickAccess/Toasts/ToastScheduler.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
@@ -35,6 +39,7 @@ QuickAccessController::QuickAccessController(CardEnvironment environment, QObjec
       m_lastAutoCloseAction(autoCloseAction())
 {
     connect(m_defaults, &Platform::DefaultsStore::changed, this, [this] {
+        refreshMouseMonitors();
         repositionForPreferenceChange();
         refreshTimersForPreferenceChange();
     });
@@ -64,6 +69,8 @@ QuickAccessController::~QuickAccessController()
 {
     for (const auto& [id, host] : m_hosts)
         cancelAllTimers(*host);
+    m_hosts.clear();
+    refreshMouseMonitors(); // no pile is left: the pointer goes unwatched
 }
 
 // --- settings ---
@@ -116,7 +123,7 @@ std::optional<QuickAccessController::Display> QuickAccessController::primaryDisp
 
 std::optional<QuickAccessController::Display> QuickAccessController::displayUnderPointer() const
 {
-    if (const auto p = m_env.pointer ? m_env.pointer() : std::nullopt) {
+    if (const auto p = pointerLocation()) {
         for (const Display& d : displays()) {
             if (DisplayHelpers::mouseInRect(*p, d.frame))
                 return d;
@@ -172,6 +179,7 @@ QuickAccessController::HostPtr QuickAccessController::hostFor(const Display& d)
     host->pile().softCap = maxVisibleCards(d);
     wire(host);
     m_hosts[id] = host;
+    refreshMouseMonitors();
     QPointer<QuickAccessController> self(this);
     m_env.scheduler->after(prewarmAfterUse, [self] {
         if (self)
@@ -183,13 +191,20 @@ QuickAccessController::HostPtr QuickAccessController::hostFor(const Display& d)
 QuickAccessController::HostPtr QuickAccessController::buildColumnHost()
 {
     Platform::WindowRoles& roles = windowRoles();
-    auto panel = std::make_unique<PilePanel>(roles, roles.compositorPresent());
+    auto pile = std::make_unique<QuickAccessPile>(m_env.scheduler);
+    auto panel = std::make_unique<PilePanel>(roles, roles.compositorPresent(), *pile, viewContext());
     if (m_env.registerOwnWindow)
         m_env.registerOwnWindow(*panel);
-    auto host = std::make_shared<PileHost>(std::move(panel), std::make_unique<QuickAccessPile>(m_env.scheduler));
+    auto host = std::make_shared<PileHost>(std::move(panel), std::move(pile));
+    std::erase_if(m_builtHosts, [](const std::weak_ptr<PileHost>& h) { return h.expired(); });
+    m_builtHosts.push_back(host);
     // The host owns the pile, so the host outlives every call of this connection.
     PileHost* raw = host.get();
     QPointer<QuickAccessController> self(this);
+    host->panel().content().onTrigger = [self] {
+        if (self)
+            self->hideColumns();
+    };
     connect(&host->pile(), &QuickAccessPile::changed, &host->pile(), [self, raw] {
         if (self)
             self->refreshPanel(*raw);
@@ -250,12 +265,37 @@ void QuickAccessController::stashSpare(const HostPtr& host)
 
 void QuickAccessController::retireAllNow()
 {
-    for (const auto& [id, host] : m_hosts)
-        host->retireNow();
-    if (m_spareHost)
-        m_spareHost->retireNow();
+    // Delayed work may hold a host past the application; its panel must go while widgets can.
+    for (const std::weak_ptr<PileHost>& weak : m_builtHosts) {
+        if (const HostPtr host = weak.lock())
+            host->retireNow();
+    }
+    m_builtHosts.clear();
     m_hosts.clear();
     m_spareHost.reset();
+    m_restorePills.clear();
+}
+
+CardViewContext QuickAccessController::viewContext()
+{
+    QPointer<QuickAccessController> self(this);
+    CardViewContext context;
+    context.now = m_env.now;
+    context.reduceMotion = m_env.reduceMotion;
+    context.position = [self] { return self ? self->corner() : PreviewPosition::bottomRight; };
+    context.performQR = [self](const CaptureCard& card, const QStringList& payloads) {
+        if (!self)
+            return;
+        QRPill::Services services;
+        services.copyText = self->m_env.copyText;
+        services.presentToast = self->m_env.presentToast;
+        services.displayUnderPointer = [self]() -> std::optional<DisplayId> {
+            const auto d = self ? self->displayUnderPointer() : std::nullopt;
+            return d ? std::optional(d->id) : std::nullopt;
+        };
+        QRPill::perform(card, payloads, services);
+    };
+    return context;
 }
 
 // --- geometry ---
@@ -277,7 +317,9 @@ void QuickAccessController::sizeAndPlace(PileHost& host, int count, const Displa
     const auto frame = QuickAccessLayout::panelFrame(count, corner(), d.visibleFrame, QuickAccessLayout::scale(d));
     if (!frame)
         return;
-    host.panel().setFrame(*frame, m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace(QRectF()));
+    const double s = QuickAccessLayout::scale(d);
+    host.panel().setFrame(*frame, m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace(QRectF()),
+                          QuickAccessLayout::closeAllBarFrame(frame->width(), s).height());
     refreshPanel(host);
 }
 
@@ -288,18 +330,14 @@ std::vector<Rect> QuickAccessController::cardRects(const PileHost& host) const
     return QuickAccessLayout::cardRects(int(host.pile().cards().size()), corner(), host.panel().frame(), host.pile().scale());
 }
 
-namespace {
-
-// The cards in the order of their cardSlots, highest first: the newest is nearest the corner.
-std::vector<QuickAccessPile::CardPtr> inSlotOrder(const QuickAccessPile& pile, PreviewPosition position)
+std::vector<std::shared_ptr<CaptureCard>> QuickAccessController::inSlotOrder(const QuickAccessPile& pile, PreviewPosition position)
 {
+    // Highest first: the newest is nearest the corner.
     std::vector<QuickAccessPile::CardPtr> cards = pile.cards();
     if (isTop(position))
         std::reverse(cards.begin(), cards.end());
     return cards;
 }
-
-} // namespace
 
 std::vector<Rect> QuickAccessController::solidRegion(const PileHost& host) const
 {
@@ -320,108 +358,11 @@ void QuickAccessController::refreshPanel(PileHost& host)
     PilePanel& panel = host.panel();
     if (!panel.hasFrame())
         return;
-    const std::vector<Rect> cardSlots = cardRects(host);
-    const auto cards = inSlotOrder(host.pile(), corner());
-    std::vector<PileColumnView::Slot> drawn;
-    for (std::size_t i = 0; i < cardSlots.size() && i < cards.size(); ++i)
-        drawn.push_back({panel.toLocal(cardSlots[i]), cards[i]});
-    panel.column().setSlots(drawn);
-    if (PileColumnView* arriving = panel.arriving())
-        arriving->setSlots(drawn);
-    panel.setShape(cardSlots, solidRegion(host));
-}
-
-void QuickAccessController::refreshPointerRouting()
-{
-    for (const auto& [id, host] : m_hosts)
-        refreshPanel(*host);
-}
-
-// --- hover ---
-
-void QuickAccessController::wire(const HostPtr& host)
-{
-    QPointer<QuickAccessController> self(this);
-    const std::weak_ptr<PileHost> weak = host;
-    QuickAccessPile& pile = host->pile();
-    pile.onHoverChanged = [self, weak](bool hovering) {
-        if (const HostPtr h = weak.lock(); self && h)
-            self->setHover(hovering, h);
-    };
-    pile.onHoveredCardChanged = [self](const std::optional<QUuid>& id) {
-        if (!self)
-            return;
-        self->m_hoveredCardID = id;
-        const auto& peek = id ? self->m_env.armPeek : self->m_env.disarmPeek;
-        if (peek)
-            peek();
-    };
-    pile.onCloseAll = [self] {
-        if (self)
-            self->dismissAll();
-    };
-    // The close-all bar comes with the card views; until then there is no pill to report.
-    pile.onCloseAllPillFrame = [](const QRectF&) {};
-}
-
-void QuickAccessController::setHover(bool hovering, const HostPtr& host)
-{
-    if (m_restoringColumns)
-        return;
-    host->hovering = hovering;
-    if (hovering)
-        stopCountdowns(*host);
-    else
-        armCountdowns(*host);
-    refreshPanel(*host);
-}
-
-std::optional<std::pair<QuickAccessController::HostPtr, QUuid>> QuickAccessController::cardHit(Platform::Point point) const
-{
-    if (m_columnsHidden)
-        return std::nullopt;
-    const PreviewPosition position = corner();
-    for (const auto& [id, host] : m_hosts) {
-        if (!host->panel().hasFrame() || !host->panel().frame().contains(point))
-            continue;
-        const std::vector<Rect> cardSlots = cardRects(*host);
-        const auto cards = inSlotOrder(host->pile(), position);
-        for (std::size_t i = 0; i < cardSlots.size() && i < cards.size(); ++i) {
-            if (cardSlots[i].contains(point))
-                return std::pair(host, cards[i]->id);
-        }
-    }
-    return std::nullopt;
-}
-
-void QuickAccessController::seedHoverIfPointerOnNewCard(const QUuid& cardID, const HostPtr& host)
-{
-    const auto p = m_env.pointer ? m_env.pointer() : std::nullopt;
-    const auto hit = p ? cardHit(*p) : std::nullopt;
-    if (!hit || hit->first != host || hit->second != cardID)
-        return;
-    host->pile().setHoveredCardID(cardID);
-    m_hoveredCardID = cardID;
-    if (m_env.armPeek)
-        m_env.armPeek();
-    setHover(true, host);
-}
-
-void QuickAccessController::syncHoveredCard(const HostPtr& host)
-{
-    const auto p = m_env.pointer ? m_env.pointer() : std::nullopt;
-    setHover(p && host->panel().frame().contains(*p), host);
-    const auto hit = p ? cardHit(*p) : std::nullopt;
-    const std::optional<QUuid> card = hit && hit->first == host ? std::optional(hit->second) : std::nullopt;
-    if (host->pile().hoveredCardID() == card)
-        return;
-    host->pile().setHoveredCardID(card);
-    if (!card && (!m_hoveredCardID || !host->pile().contains(*m_hoveredCardID)))
-        return; // another pile owns the hover
-    m_hoveredCardID = card;
-    const auto& peek = card ? m_env.armPeek : m_env.disarmPeek;
-    if (peek)
-        peek();
+    // The column lays its cards out by the same function from the same frame and scale.
+    std::optional<Rect> pill;
+    if (host.pile().cards().size() >= 2 && !(host.closeAllPillRect == Rect::zero()))
+        pill = host.closeAllPillRect.offsetBy(panel.frame().minX(), panel.frame().minY());
+    panel.setShape(cardRects(host), pill, solidRegion(host));
 }
 
 // --- displays coming and going ---
@@ -453,6 +394,8 @@ void QuickAccessController::rehomingPass()
         const auto own = follow ? display(host->displayID) : std::nullopt;
         rehome(host, own ? *own : *primary);
     }
+    if (m_columnsHidden)
+        repositionRestorePills();
 }
 
 void QuickAccessController::rehome(const HostPtr& host, const Display& d)

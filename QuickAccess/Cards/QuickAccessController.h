@@ -6,6 +6,7 @@
 #include "QuickAccess/Cards/CardEnvironment.h"
 #include "QuickAccess/Cards/EntranceSplit.h"
 #include "QuickAccess/Cards/QuickAccessLayout.h"
+#include "QuickAccess/Cards/RestorePillPanel.h"
 #include "QuickAccess/QuickAccessInterface.h"
 
 #include <QFuture>
@@ -22,7 +23,15 @@
 #include <utility>
 
 class PileHost;
+class PilePanel;
+class QuickAccessPile;
 class QMenu;
+class RestorePillPanel;
+struct CardViewContext;
+
+namespace Platform {
+class GlobalPointer;
+}
 
 // Turns every finished capture into a preview card in a pile at the chosen corner of its
 // display: one pile host (a floating panel) per display, with the countdowns that close the
@@ -71,6 +80,9 @@ public:
     void holdCountdowns(CountdownHold hold, bool on) override;
 
     void toggleFreeze(const QUuid& cardID);
+    // Tucks every pile away behind a restore pill at its screen edge, and brings them back.
+    void hideColumns();
+    void showColumns();
     // The editor round trip: a card open in the editor keeps still until it comes back.
     void setCardEditing(const QUuid& cardID, bool editing);
     void refreshTimersForPreferenceChange();
@@ -86,6 +98,9 @@ public:
     const QSet<QUuid>& editingCards() const { return m_editingCards; }
     const std::optional<QUuid>& hoveredCardID() const { return m_hoveredCardID; }
     bool isHiddenForCapture() const { return m_hiddenForCapture; }
+    bool columnsHidden() const { return m_columnsHidden; }
+    bool isRestoringColumns() const { return m_restoringColumns; }
+    RestorePillPanel* restorePill(DisplayId display) const;
     // The screen rectangles of a host's card cardSlots, highest first, and the part of it that
     // takes the pointer.
     std::vector<Platform::Rect> cardRects(const PileHost& host) const;
@@ -114,6 +129,8 @@ private:
     HostPtr hostFor(const Display& display);
     HostPtr hostHolding(const QUuid& cardID) const;
     HostPtr buildColumnHost();
+    // What the card views of a new host read.
+    CardViewContext viewContext();
     void prewarmSpareHost();
     void stashSpare(const HostPtr& host);
     void wire(const HostPtr& host);
@@ -123,10 +140,15 @@ private:
     void applyScale(PileHost& host, const Display& display);
     static int maxVisibleCards(const Display& display);
     void sizeAndPlace(PileHost& host, int count, const Display& display);
+    // The cards in the order of their slots, highest first.
+    static std::vector<std::shared_ptr<CaptureCard>> inSlotOrder(const QuickAccessPile& pile, PreviewPosition position);
     void refreshPanel(PileHost& host);
     void refreshPointerRouting();
 
-    // Hover.
+    // Hover and pointer routing.
+    Platform::GlobalPointer* globalPointer() const;
+    std::optional<Platform::Point> pointerLocation() const;
+    void refreshMouseMonitors();
     void setHover(bool hovering, const HostPtr& host);
     std::optional<std::pair<HostPtr, QUuid>> cardHit(Platform::Point point) const;
     void seedHoverIfPointerOnNewCard(const QUuid& cardID, const HostPtr& host);
@@ -172,6 +194,24 @@ private:
     void closeAfterSaving(const QUuid& cardID, const QString& file);
     void keepAfterFailedSave(const QUuid& cardID, const QString& why);
 
+    // Saving a card.
+    std::optional<DisplayId> cardDisplay(const QUuid& cardID) const;
+    void saveCard(const QUuid& id, const QImage& image, const QDateTime& date, double pixelScale, const QUuid& historyID);
+    void writeCardFile(const QUuid& id, const QImage& image, const QDateTime& date, double pixelScale,
+                       const QUuid& historyID);
+    void revealSaved(const QUuid& id, const QString& file);
+    void confirmSavedThenClose(const QUuid& id);
+    void promptForFirstSaveLocation(std::function<void(bool)> completion);
+
+    // Stepping aside and tucking away.
+    double towardEdge(double distance) const;
+    void stepAside(PilePanel& panel, bool hidden, double dy);
+    void showRestorePill(DisplayId display, const Display& on);
+    void dismissRestorePills(bool animated);
+    void removeRestorePill(DisplayId display);
+    void removeAllRestorePills();
+    void repositionRestorePills();
+
     // Removing.
     void animateOut(const HostPtr& host);
     void dismissQuickActionsMenu(const QUuid& cardID);
@@ -203,5 +243,12 @@ private:
     bool m_restoringColumns = false;
     bool m_hiddenForCapture = false;
     HostPtr m_spareHost;
+    using PillPtr = std::unique_ptr<RestorePillPanel, RestorePillPanel::Retirer>;
+    std::map<DisplayId, PillPtr> m_restorePills;
+    // Counts tucks and restores: a delayed step of an earlier one does nothing.
+    int m_tuckGeneration = 0;
+    int m_pointerObserver = 0;
+    // Every host built, also those only delayed work still holds: all are retired at quit.
+    std::vector<std::weak_ptr<PileHost>> m_builtHosts;
     std::set<CountdownHold> m_countdownHolds;
 };

@@ -1,8 +1,7 @@
 #include "QuickAccess/Cards/QuickAccessController.h"
 
 #include "Capture/Imaging/ImageExtensions.h"
-#include "Platform/FutureWatch.h"
-#include "QuickAccess/Cards/PileColumnView.h"
+#include "QuickAccess/Cards/QuickAccessColumnView.h"
 #include "QuickAccess/Cards/PileHost.h"
 #include "QuickAccess/Toasts/ToastScheduler.h"
 
@@ -10,8 +9,6 @@ using Platform::Rect;
 
 namespace {
 
-// The card face is drawn from a copy at twice the resolution of its largest size.
-const QSizeF previewCovers(250, 177.5);
 constexpr double entranceSlack = 0.05;
 
 } // namespace
@@ -43,6 +40,7 @@ std::optional<QuickAccessController::Display> QuickAccessController::targetDispl
 QUuid QuickAccessController::present(const Presentation& p)
 {
     const QUuid id = p.result.id;
+    showColumns(); // a new capture brings tucked piles back
     // A card on screen, or on its way there, is brought forward instead of shown twice.
     if (const HostPtr shown = hostHolding(id); shown || m_arrivingCards.contains(id)) {
         if (shown)
@@ -131,64 +129,6 @@ void QuickAccessController::insert(const std::weak_ptr<PileHost>& intended, cons
         m_env.refreshOpenCaptures();
 }
 
-std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
-    const QUuid& id, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
-    const AnnotationList& annotations, const std::optional<QString>& savedURL, bool didCopyToClipboard,
-    const std::optional<QFuture<std::optional<QByteArray>>>& sharedPNG, const std::optional<QFuture<QImage>>& pendingFull)
-{
-    // The copy, save and drag closures of the card actions take these.
-    (void)sharedPNG;
-
-    const std::optional<QImage> preview = ImageExtensions::downsampled(result.image, previewCovers, InterpolationQuality::high);
-    const bool needsBackdrop = ImageExtensions::hasVisibleTransparency(preview ? *preview : result.image);
-
-    QPointer<QuickAccessController> self(this);
-    CaptureCard::Actions actions;
-    actions.onClose = [self, id] {
-        if (self)
-            self->remove(id);
-    };
-    // Editing starts from the edit base and its annotations, not from the flattened image; a
-    // card whose full image is still being made waits for it.
-    actions.onEdit = [self, id, base = baseResult.value_or(result), annotations, pendingFull] {
-        if (!self)
-            return;
-        if (!pendingFull) {
-            self->beginEditing(id, base, annotations);
-            return;
-        }
-        Platform::whenFinished<QImage>(*pendingFull, self, [self, id, base, annotations](const std::optional<QImage>& full) {
-            if (!self)
-                return;
-            CaptureResult b = base;
-            if (full && !full->isNull())
-                b.image = *full;
-            self->beginEditing(id, b, annotations);
-        });
-    };
-    actions.canFreeze = [self] { return self && !self->duration().isUntilDismissed(); };
-    actions.onToggleFreeze = [self, id] {
-        if (self)
-            self->toggleFreeze(id);
-    };
-    actions.silentSave = [save = m_env.saveToDefaultLocation, record = m_env.setHistorySavedPath, image = result.image,
-                          date = result.date, scale = result.pixelScale, historyID = result.id] {
-        CaptureCard::SaveOutcome outcome;
-        if (!save)
-            return outcome;
-        outcome = save(image, date, scale);
-        if (outcome.file && record)
-            record(*outcome.file, historyID);
-        return outcome;
-    };
-
-    auto card = std::make_shared<CaptureCard>(id, result.image, result.pixelScale, result.date, needsBackdrop,
-                                              didCopyToClipboard, std::move(actions));
-    card->savedURL = savedURL;
-    card->previewImage = preview;
-    return card;
-}
-
 std::vector<QUuid> QuickAccessController::animatedInsert(const std::shared_ptr<CaptureCard>& card, const HostPtr& host,
                                                          const Display& d)
 {
@@ -210,17 +150,13 @@ std::vector<QUuid> QuickAccessController::animatedInsert(const std::shared_ptr<C
     panel.beginArriving().setSplit(EntranceSplit::only(card->id));
     refreshPanel(*host);
 
-    const std::vector<Rect> cardSlots =
-        QuickAccessLayout::cardRects(int(pile.cards().size()), position, panel.frame(), s);
-    const QPointF anchor = cardSlots.empty() ? panel.toLocal(panel.frame()).center()
-                                         : panel.toLocal(isTop(position) ? cardSlots.front() : cardSlots.back()).center();
     const double step = (QuickAccessLayout::cardH + QuickAccessLayout::cardGap) * s;
     const double slide = (QuickAccessLayout::cardW + QuickAccessLayout::panelInset) * s;
     const double seconds = PilePanel::entranceDuration();
     // Without a compositor the panel is cut to the cards' final shape: moving cards would
     // show cut off, so they simply appear.
     if (panel.hasCompositor())
-        panel.playEntrance(isTop(position) ? -step : step, isLeft(position) ? -slide : slide, anchor, seconds);
+        panel.playEntrance(isTop(position) ? -step : step, isLeft(position) ? -slide : slide, seconds);
     panel.column().setInert(true);
 
     QPointer<QuickAccessController> self(this);

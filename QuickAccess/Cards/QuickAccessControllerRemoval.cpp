@@ -34,6 +34,8 @@ void QuickAccessController::remove(const QUuid& cardID, std::function<void()> th
     if (count == 1) {
         // The pile ends: its host leaves at once, so a capture arriving meanwhile gets another.
         m_hosts.erase(displayID);
+        refreshMouseMonitors();
+        removeRestorePill(displayID);
         QuickAccessPile& pile = host->pile();
         pile.onHoverChanged = nullptr;
         pile.onHoveredCardChanged = nullptr;
@@ -77,9 +79,11 @@ void QuickAccessController::remove(const QUuid& cardID, std::function<void()> th
 void QuickAccessController::dismissAll()
 {
     m_columnsHidden = false;
+    removeAllRestorePills();
     if (m_menuCardID)
         dismissQuickActionsMenu(*m_menuCardID);
     const std::map<DisplayId, HostPtr> taken = std::exchange(m_hosts, {});
+    refreshMouseMonitors();
     for (const auto& [id, host] : taken) {
         for (const auto& card : host->pile().cards()) {
             m_editingCards.remove(card->id);

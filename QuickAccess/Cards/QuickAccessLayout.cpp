@@ -44,20 +44,29 @@ double QuickAccessLayout::scale(const std::optional<Platform::DisplayInfo>& disp
     return display ? scale(display->frame.width(), display->physicalSizeMM) : 1.0;
 }
 
-std::vector<Rect> QuickAccessLayout::cardRects(int count, PreviewPosition position, const Rect& panelFrame, double s)
+std::vector<QRectF> QuickAccessLayout::columnSlots(int count, PreviewPosition position, QSizeF panelSize, double s)
 {
-    std::vector<Rect> cardSlots;
+    std::vector<QRectF> cardSlots;
     if (count <= 0)
         return cardSlots;
-    const Rect panel = panelFrame.standardized();
-    const double areaMinX = panel.minX() + panelInset * s;
-    const double areaMinY = panel.minY() + panelInset * s;
-    const double areaMaxY = panel.maxY() - panelInset * s;
+    const double height = std::abs(panelSize.height());
     for (int i = 0; i < count; ++i) {
-        const double y = isTop(position) ? areaMaxY - i * step(s) - cardH * s
-                                         : areaMinY + closeAllBarHeight + cardGap * s + (count - 1 - i) * step(s);
-        cardSlots.emplace_back(areaMinX, y, cardW * s, cardH * s);
+        // Top corners keep the highest slots inside the panel, bottom corners the lowest: the
+        // lowest card sits a gap above the close-all bar, which sits on the inset.
+        const double y = isTop(position)
+            ? panelInset * s + i * step(s)
+            : height - panelInset * s - closeAllBarHeight - cardGap * s - cardH * s - (count - 1 - i) * step(s);
+        cardSlots.emplace_back(panelInset * s, y, cardW * s, cardH * s);
     }
+    return cardSlots;
+}
+
+std::vector<Rect> QuickAccessLayout::cardRects(int count, PreviewPosition position, const Rect& panelFrame, double s)
+{
+    const Rect panel = panelFrame.standardized();
+    std::vector<Rect> cardSlots;
+    for (const QRectF& local : columnSlots(count, position, QSizeF(panel.width(), panel.height()), s))
+        cardSlots.emplace_back(panel.minX() + local.x(), panel.maxY() - local.bottom(), local.width(), local.height());
     return cardSlots;
 }
 

@@ -4,6 +4,8 @@
 #include "Platform/Rect.h"
 #include "Platform/WindowServer.h"
 
+#include <QRectF>
+
 #include <optional>
 #include <vector>
 
@@ -37,7 +39,11 @@ public:
     // No display: 1.
     static double scale(const std::optional<Platform::DisplayInfo>& display);
 
-    // The cardSlots of `count` cards in a panel, highest first.
+    // The slots of `count` cards in a panel of that size, highest first, in the panel's own
+    // coordinates (top left, y down): what the column view draws and, converted to the screen,
+    // what the controller takes the pointer on.
+    static std::vector<QRectF> columnSlots(int count, PreviewPosition position, QSizeF panelSize, double scale);
+    // The same slots on the screen, for a panel with that frame.
     static std::vector<Platform::Rect> cardRects(int count, PreviewPosition position, const Platform::Rect& panelFrame,
                                                  double scale);
 

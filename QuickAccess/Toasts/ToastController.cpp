@@ -1,6 +1,7 @@
 #include "QuickAccess/Toasts/ToastController.h"
 
 #include "Platform/DefaultsStore.h"
+#include "Platform/GlobalPointer.h"
 #include "Platform/Services.h"
 #include "Platform/WindowRoles.h"
 #include "Platform/Workspace.h"
@@ -28,7 +29,7 @@ ToastController::ToastController(ToastEnvironment environment, QObject* parent)
         connect(app, &QCoreApplication::aboutToQuit, this, &ToastController::retireAllNow);
 }
 
-ToastController::~ToastController() = default;
+ToastController::~ToastController() { removePointerMonitor(); }
 
 ToastController& ToastController::shared()
 {
@@ -203,8 +204,9 @@ void ToastController::refreshPointerState()
         m_panel->setIgnoresMouseEvents(true);
         return;
     }
-    const Platform::Point p = m_space.toGlobal(m_env.pointer ? m_env.pointer() : QPointF());
-    bool inside = m_cardScreenRect.contains(p);
+    const std::optional<QPointF> at = pointer() ? pointer()->location() : std::nullopt;
+    const Platform::Point p = m_space.toGlobal(at.value_or(QPointF(-1e9, -1e9)));
+    bool inside = at && m_cardScreenRect.contains(p);
     if (!inside && m_model->pointerInside() && !(m_cardScreenRect == Platform::Rect::zero())) {
         constexpr double side = ToastPlacement::closeZone;
         const Platform::Rect zone(m_cardScreenRect.minX() - side / 2, m_cardScreenRect.maxY() - side / 2, side, side);
@@ -224,29 +226,30 @@ void ToastController::refreshPointerState()
     }
 }
 
+Platform::GlobalPointer* ToastController::pointer() const
+{
+    return m_env.pointer ? m_env.pointer.get() : Platform::services().find<Platform::GlobalPointer>().get();
+}
+
 void ToastController::installPointerMonitor()
 {
     removePointerMonitor();
-    // Polled: X11 reports no pointer motion over other clients' windows without grabbing it.
+    // The desktop's own pointer: X11 reports no motion over other clients' windows to us.
+    Platform::GlobalPointer* p = pointer();
+    if (!p)
+        return;
     QPointer<ToastController> self(this);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [self, weakPoll = std::weak_ptr<std::function<void()>>(poll)] {
-        if (!self || !self->m_pointerPoll)
-            return;
-        self->refreshPointerState();
-        if (const auto next = weakPoll.lock(); next && self->m_pointerPoll)
-            self->m_pointerPoll = self->m_env.scheduler->after(ToastEnvironment::pointerPollSeconds, *next);
-    };
-    m_pointerPollLoop = poll;
-    m_pointerPoll = m_env.scheduler->after(ToastEnvironment::pointerPollSeconds, *poll);
+    m_pointerObserver = p->addObserver([self] {
+        if (self)
+            self->refreshPointerState();
+    });
 }
 
 void ToastController::removePointerMonitor()
 {
-    if (m_pointerPoll)
-        m_pointerPoll->cancel();
-    m_pointerPoll.reset();
-    m_pointerPollLoop.reset();
+    if (m_pointerObserver && pointer())
+        pointer()->removeObserver(m_pointerObserver);
+    m_pointerObserver = 0;
 }
 
 void ToastController::dismiss(bool animated)

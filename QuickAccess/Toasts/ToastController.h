@@ -105,6 +105,7 @@ private:
                        std::function<void(const QRectF&)> onFrames, std::function<void()> onClose) const;
     void cardFrameReported(ToastID toast, const QRectF& frame);
     void refreshPointerState();
+    Platform::GlobalPointer* pointer() const;
     void installPointerMonitor();
     void removePointerMonitor();
     void playSoundIfEnabled() const;
@@ -116,8 +117,7 @@ private:
     PanelPtr m_exitingPanel;
     PanelPtr m_prewarmPanel;
     std::shared_ptr<ToastScheduler::Work> m_dismissWork;
-    std::shared_ptr<ToastScheduler::Work> m_pointerPoll;
-    std::shared_ptr<std::function<void()>> m_pointerPollLoop;
+    int m_pointerObserver = 0;
     double m_travel = 0;
     std::shared_ptr<Model> m_model;
     bool m_autoDismiss = true;

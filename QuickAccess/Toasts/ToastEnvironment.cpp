@@ -6,14 +6,12 @@
 #include "Platform/Services.h"
 #include "Platform/Workspace.h"
 
-#include <QCursor>
 
 ToastEnvironment ToastEnvironment::system()
 {
     ToastEnvironment env;
     env.scheduler = std::make_shared<ToastTimerScheduler>();
     env.screens = [] { return ToastScreen::current(); };
-    env.pointer = [] { return QPointF(QCursor::pos()); };
     env.reduceMotion = [] { return ReduceMotion::enabled(); };
     env.revealFile = [](const QString& path) {
         if (const auto workspace = Platform::services().find<Platform::Workspace>())

@@ -13,16 +13,18 @@
 class QWidget;
 
 namespace Platform {
+class GlobalPointer;
 class WindowRoles;
-}
+} // namespace Platform
 
 // What the toast controller takes from its surroundings. system() gives the real ones; the
 // hooks owned by other parts of the application start empty and are set where it is built.
 struct ToastEnvironment {
     std::shared_ptr<ToastScheduler> scheduler;
     std::function<std::vector<ToastScreen>()> screens;
-    // The pointer in root coordinates; polled while a toast shows.
-    std::function<QPointF()> pointer;
+    // The pointer anywhere on the desktop, followed while a toast shows; null uses the one in
+    // the platform registry.
+    std::shared_ptr<Platform::GlobalPointer> pointer;
     std::function<bool()> reduceMotion;
     // The window-roles service; null uses the one installed in the platform registry.
     std::shared_ptr<Platform::WindowRoles> windowRoles;
@@ -35,6 +37,4 @@ struct ToastEnvironment {
     std::function<void(const QString& path)> revealFile;
 
     static ToastEnvironment system();
-
-    static constexpr double pointerPollSeconds = 1.0 / 30;
 };

@@ -110,5 +110,5 @@ void AutoCloseCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     // Outlined, so the card still shows on a surface of its own colour.
-    OutlinedSurface::draw(painter, rect(), 10, Appearance::isDark());
+    OutlinedSurface::draw(painter, rect(), 10, Appearance::isDark(palette()));
 }

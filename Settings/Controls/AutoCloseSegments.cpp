@@ -60,7 +60,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const bool dark = Appearance::isDark();
+        const bool dark = Appearance::isDark(palette());
         QColor ink = Theme::Colors::textSecondary().resolved(dark);
         if (m_owner->selected() == m_index)
             ink = Qt::white;
@@ -190,7 +190,7 @@ void AutoCloseSegments::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Appearance::isDark();
+    const bool dark = Appearance::isDark(palette());
     QColor track = Theme::Colors::surface().resolved(dark);
     track.setAlphaF(0.6F);
     painter.setPen(QPen(Theme::Colors::separator().resolved(dark), 1));

@@ -15,7 +15,8 @@ class DefaultsStore;
 // How long a preview stays before it closes by itself: five segments over
 // "previewDurationSeconds" (5, 10, 15, 30 seconds, or Forever as -1). The chosen segment is
 // the first whose seconds equal the stored value, else the first; its accent pill glides to a
-// new choice. A click stores the segment's seconds unless they are stored already.
+// new choice. A click stores the segment's seconds unless they are stored already. Light or
+// dark after its own palette.
 class AutoCloseSegments : public QWidget {
     Q_OBJECT
 public:

@@ -68,7 +68,7 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = Appearance::isDark();
+        const bool dark = Appearance::isDark(palette());
         const bool hovered = m_picker->hoveredCorner() == m_corner;
         const QRectF affordance = QRectF(affordanceRect(m_corner)).translated(-zoneRect(m_corner).topLeft());
         if (hovered) {
@@ -315,7 +315,7 @@ void PreviewPlacementPicker::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Appearance::isDark();
+    const bool dark = Appearance::isDark(palette());
     const QRectF screen = screenRect();
     QPainterPath face;
     face.addRoundedRect(screen, screenRadius, screenRadius);

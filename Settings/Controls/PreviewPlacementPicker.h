@@ -17,7 +17,8 @@ class DefaultsStore;
 // bar, four corner zones and a mock stack of two cards in the chosen corner, with a caption
 // naming the hovered corner, else the chosen one. A click on a zone stores its corner under
 // "previewPosition" at once; a stored text that names no corner shows as the bottom right and
-// stays until a click. When the picker first shows, rings pulse on the other corners.
+// stays until a click. When the picker first shows, rings pulse on the other corners. It draws
+// light or dark after its own palette, so a dark window around it draws it dark.
 class PreviewPlacementPicker : public QWidget {
     Q_OBJECT
 public:

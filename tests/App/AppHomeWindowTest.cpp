@@ -1,8 +1,8 @@
 #include "App/AppHomeWindowController.h"
 
 #include "App/AppHomeWindow.h"
-#include "App/AppIcon.h"
 #include "App/TitlebarBrand.h"
+#include "DesignSystem/AppIcon.h"
 #include "DesignSystem/Theme.h"
 #include "common/TestSupport.h"
 

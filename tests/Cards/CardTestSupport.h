@@ -3,11 +3,14 @@
 #include "Editor/EditorViewModel.h"
 #include "Editor/EditorWindowManagerInterface.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/Fake/FakeGlobalPointer.h"
 #include "Platform/Fake/FakeWindowRoles.h"
 #include "Platform/Services.h"
 #include "QuickAccess/Cards/CardEnvironment.h"
 #include "QuickAccess/Cards/PileHost.h"
 #include "QuickAccess/Cards/QuickAccessController.h"
+#include "QuickAccess/Cards/SaveFolderPrompt.h"
+#include "QuickAccess/ToastContent.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
 #include "common/ManualScheduler.h"
@@ -16,8 +19,11 @@
 #include <QEvent>
 #include <QImage>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 // Editor windows that record what the cards ask; an editor comes up unless told otherwise.
@@ -49,7 +55,36 @@ struct FakeCardEditors : EditorWindowManagerInterface {
         return models.back().get();
     }
     void close(const QUuid& key) override { closed.push_back(key); }
-    bool commitAndClose(const QUuid&, bool) override { return false; }
+    // Editors open under these keys commit when asked; the commit calls `onCommit`.
+    std::set<QUuid> committable;
+    std::vector<std::pair<QUuid, bool>> commits;
+    std::function<void(const QUuid&, bool copy)> onCommit;
+    bool commitAndClose(const QUuid& key, bool copy) override
+    {
+        if (!committable.contains(key))
+            return false;
+        commits.emplace_back(key, copy);
+        committable.erase(key);
+        if (onCommit)
+            onCommit(key, copy);
+        return true;
+    }
+};
+
+// The first save's folder prompt, answered by the test.
+struct FakeFolderPrompt : SaveFolderPrompt {
+    std::vector<std::function<void(const std::optional<QString>&)>> waiting;
+    QString startFolder;
+    void ask(const QString& start, std::function<void(const std::optional<QString>&)> done) override
+    {
+        startFolder = start;
+        waiting.push_back(std::move(done));
+    }
+    void answer(const std::optional<QString>& folder)
+    {
+        for (auto& done : std::exchange(waiting, {}))
+            done(folder);
+    }
 };
 
 // The surroundings of a preview-card test: one 1440 × 900 display (a 24-point bar at the
@@ -59,7 +94,8 @@ struct CardRig {
     std::shared_ptr<ManualScheduler> clock = std::make_shared<ManualScheduler>();
     QDateTime epoch = QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
     QList<Platform::DisplayInfo> displays{display(1, Platform::Rect(0, 0, 1440, 900), true)};
-    std::optional<Platform::Point> pointer = Platform::Point(700, 450);
+    // Far from any pile: global (700, 450) on the rig's screen.
+    std::shared_ptr<Platform::Fake::FakeGlobalPointer> pointer = std::make_shared<Platform::Fake::FakeGlobalPointer>();
     bool reduceMotion = false;
     bool capturing = false;
     std::shared_ptr<Platform::Fake::FakeWindowRoles> roles = std::make_shared<Platform::Fake::FakeWindowRoles>();
@@ -73,11 +109,39 @@ struct CardRig {
     // What the save folder does with a save; by default it writes "/saves/<n>.png".
     std::function<CaptureCard::SaveOutcome()> saveOutcome;
     int saves = 0;
+    QImage lastSaved;
     FakeCardEditors editors;
     int disarms = 0;
+    int arms = 0;
     int dismissedPeeks = 0;
 
-    CardRig() { Preferences::registerDefaults(defaults()); }
+    std::vector<QString> revealed;
+    std::vector<QImage> copiedImages;
+    std::vector<QString> copiedTexts;
+    bool clipboardWorks = true;
+    std::vector<ToastContent> toasts;
+    struct Pinned {
+        QImage image;
+        double pixelScale;
+        std::optional<DisplayId> display;
+    };
+    std::vector<Pinned> pinned;
+    int tempWrites = 0;
+    FakeFolderPrompt folderPrompt;
+
+    CardRig()
+    {
+        Preferences::registerDefaults(defaults());
+        pointAt(Platform::Point(700, 450));
+    }
+
+    // The rig's screen space: one 1440 × 900 display at the root's origin.
+    static Platform::ScreenSpace space() { return Platform::ScreenSpace(QRectF(0, 0, 1440, 900)); }
+    // Moves the pointer to a global point (y up) and tells whoever watches it.
+    void pointAt(std::optional<Platform::Point> global)
+    {
+        pointer->moveTo(global ? std::optional(space().toRoot(*global)) : std::nullopt);
+    }
     ~CardRig() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     static Platform::DisplayInfo display(DisplayId id, const Platform::Rect& frame, bool primary)
@@ -100,21 +164,42 @@ struct CardRig {
         env.scheduler = clock;
         env.now = [this] { return now(); };
         env.displays = [this] { return displays; };
-        env.screenSpace = [] { return Platform::ScreenSpace(QRectF(0, 0, 1440, 900)); };
-        env.pointer = [this] { return pointer; };
+        env.screenSpace = [] { return space(); };
+        env.pointer = pointer;
         env.reduceMotion = [this] { return reduceMotion; };
         env.windowRoles = roles;
         env.showSavedToast = [this](const QString& file, std::optional<DisplayId> d) { savedToasts.push_back({file, d}); };
         env.showSaveFailedToast = [this](const QString& why, std::optional<DisplayId> d) { failedToasts.push_back({why, d}); };
-        env.saveToDefaultLocation = [this](const QImage&, const QDateTime&, double) {
+        env.saveToDefaultLocation = [this](const QImage& image, const QDateTime&, double) {
             ++saves;
+            lastSaved = image;
             if (saveOutcome)
                 return saveOutcome();
             return CaptureCard::SaveOutcome{QStringLiteral("/saves/%1.png").arg(saves), {}};
         };
+        env.reveal = [this](const QString& path) { revealed.push_back(path); };
+        env.folderPrompt = &folderPrompt;
+        env.copyImage = [this](const QImage& image) { copiedImages.push_back(image); };
+        env.copyText = [this](const QString& text) {
+            if (clipboardWorks)
+                copiedTexts.push_back(text);
+            return clipboardWorks;
+        };
+        env.presentToast = [this](const ToastContent& content, std::optional<DisplayId>, bool) { toasts.push_back(content); };
+        env.resolvedFormat = [](const QImage&) { return ImageFormat::png; };
+        env.writeTempImage = [this](const QImage&, const QDateTime&) {
+            return std::optional(QStringLiteral("/tmp/drag/%1.png").arg(++tempWrites));
+        };
+        env.writeTempFile = [this](const QByteArray&, const QString& ext, const QDateTime&) {
+            return std::optional(QStringLiteral("/tmp/drag/%1.%2").arg(++tempWrites).arg(ext));
+        };
+        // Work "in the background" runs at once; its result arrives on the next turn.
+        env.inBackground = [](std::function<std::optional<QString>()> work) { return QtFuture::makeReadyFuture(work()); };
+        env.pin = [this](const QImage& image, double scale, std::optional<DisplayId> d) { pinned.push_back({image, scale, d}); };
         env.isCapturing = [this] { return capturing; };
         env.editors = &editors;
         env.disarmPeek = [this] { ++disarms; };
+        env.armPeek = [this] { ++arms; };
         env.dismissPeek = [this] { ++dismissedPeeks; };
         return env;
     }
@@ -170,4 +255,18 @@ struct CardControllerTest : testing::Test {
         return c ? c->deadline : std::nullopt;
     }
     QDateTime in(double seconds) const { return rig.now().addMSecs(qint64(seconds * 1000)); }
+    // The middle of the card's slot on the screen.
+    Platform::Point middleOf(const QUuid& id) const
+    {
+        PileHost* host = controller->hostForCard(id);
+        const auto rects = controller->cardRects(*host);
+        auto cards = host->pile().cards();
+        if (isTop(QuickAccessLayout::corner(CardRig::defaults())))
+            std::reverse(cards.begin(), cards.end());
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            if (cards[i]->id == id)
+                return Platform::Point(rects[i].midX(), rects[i].midY());
+        }
+        return Platform::Point(-1, -1);
+    }
 };

@@ -1,6 +1,6 @@
 #include "CardTestSupport.h"
 
-#include "QuickAccess/Cards/PileColumnView.h"
+#include "QuickAccess/Cards/QuickAccessColumnView.h"
 
 namespace {
 
@@ -20,6 +20,9 @@ TEST_F(PileHostsTest, TheFirstCaptureTakesTheSpareAndAnotherIsPreparedLater)
     EXPECT_EQ(pileOf(), spare);
     EXPECT_EQ(controller->spareHost(), nullptr);
     EXPECT_DOUBLE_EQ(spare->panel().alpha(), 1);
+    EXPECT_TRUE(spare->panel().ignoresMouseEvents()) << "the pointer is far from the card";
+    const Platform::Rect slot = controller->cardRects(*spare).front();
+    rig.pointAt(Platform::Point(slot.midX(), slot.midY()));
     EXPECT_FALSE(spare->panel().ignoresMouseEvents());
     rig.clock->advance(2 + 0.9);
     ASSERT_NE(controller->spareHost(), nullptr);
@@ -144,7 +147,8 @@ TEST_F(PileHostsTest, ThePanelTakesThePointerOnlyOnItsCards)
         const QRect card(24, 24, 200, 142); // the slot, in the panel, y down: inset above, bar below
         const auto input = rig.roles->inputRegion(panel.windowHandle());
         ASSERT_TRUE(input);
-        EXPECT_EQ(*input, QRegion(card));
+        EXPECT_TRUE(input->isEmpty()) << "the pointer is far away: everything passes through";
+        EXPECT_EQ(panel.inputShape(), QRegion(card)) << "what takes the pointer once it comes";
         EXPECT_EQ(panel.mask().isEmpty(), compositor);
         if (!compositor) {
             EXPECT_TRUE(panel.mask().contains(card.center()));
@@ -162,11 +166,11 @@ TEST_F(PileHostsTest, ThePanelTakesThePointerOnlyOnItsCards)
     }
 }
 
-TEST_F(PileHostsTest, TheStandInFaceShowsTheCardsImageFillingItsSlot)
+TEST_F(PileHostsTest, TheFaceShowsTheCardsImageFillingItsSlot)
 {
     rig.reduceMotion = true;
     show(rig.capture(Qt::green, QSize(1000, 300))); // far wider than the slot: cut, not letterboxed
-    PileColumnView& column = pileOf()->panel().column();
+    QuickAccessColumnView& column = pileOf()->panel().column();
     ASSERT_EQ(column.drawnCards().size(), 1u);
     const QImage drawn = column.grab().toImage();
     const QRect card(24, 24, 200, 142);

@@ -1,6 +1,6 @@
 #include "CardTestSupport.h"
 
-#include "QuickAccess/Cards/PileColumnView.h"
+#include "QuickAccess/Cards/QuickAccessColumnView.h"
 
 namespace {
 

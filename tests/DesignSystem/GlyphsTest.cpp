@@ -45,6 +45,19 @@ void expectEachDrawsWithinItsSize(std::initializer_list<const char*> names)
     }
 }
 
+// The glyph's alpha at a point of its 21-unit grid, drawn at 84 points on a 100 × 100 image.
+int alphaOnGrid(const char* name, QPointF onGrid)
+{
+    constexpr double size = 84, grid = 21;
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        Glyphs::draw(painter, QString::fromLatin1(name), QPointF(50, 50), size, QFont::DemiBold, Qt::black);
+    }
+    return qAlpha(image.pixel((QPointF(50, 50) + onGrid * (size / grid)).toPoint()));
+}
+
 TEST(GlyphsTest, EveryToastSymbolDrawsWithinItsSize)
 {
     expectEachDrawsWithinItsSize({"xmark", "checkmark", "text.viewfinder", "clock.arrow.circlepath",
@@ -71,9 +84,38 @@ TEST(GlyphsTest, EverySettingsWindowSymbolDrawsWithinItsSize)
                                   "checkmark.circle.fill", "info.circle.fill"});
 }
 
+TEST(GlyphsTest, EveryCardSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"pencil", "pin.fill", "snowflake", "chevron.up", "chevron.down"});
+}
+
 TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
 {
     expectEachDrawsWithinItsSize({"highlighter", "eraser.line.dashed"});
+}
+
+TEST(GlyphsTest, EveryFirstRunSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"wand.and.stars", "viewfinder.rectangular", "arrow.up", "wifi", "switch.2",
+                                  "checkmark.circle.fill", "exclamationmark.circle.fill", "rectangle.dashed.badge.record"});
+}
+
+// The status marks are discs with their mark cut out: clear where the mark runs, solid beside it.
+TEST(GlyphsTest, CircledMarksAreCutOutOfTheirDisc)
+{
+    struct Case {
+        const char* name;
+        QPointF mark;  // on the glyph's grid, on the mark's stroke
+        QPointF solid; // inside the disc, off the mark
+    };
+    const Case cases[] = {
+        {"checkmark.circle.fill", {-1.4, 4}, {0, -6}},
+        {"exclamationmark.circle.fill", {0, -2}, {-5, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(alphaOnGrid(c.name, c.mark), 0) << c.name;
+        EXPECT_EQ(alphaOnGrid(c.name, c.solid), 255) << c.name;
+    }
 }
 
 // Filled glyphs built of overlapping parts stay solid where the parts meet (an odd-even fill of
@@ -88,18 +130,10 @@ TEST(GlyphsTest, FilledGlyphsHaveNoHolesWhereTheirPartsMeet)
         {"hand.raised.fill", {-4.1, -1}},  // first finger into the palm
         {"hand.raised.fill", {-5.2, 3.8}}, // thumb into the palm
         {"lock.fill", {-4.5, -1.2}},       // shackle into the body
+        {"pin.fill", {0, 0.75}},           // the pin's body into its base
     };
-    constexpr double size = 84, grid = 21;
-    for (const Case& c : cases) {
-        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            Glyphs::draw(painter, QString::fromLatin1(c.name), QPointF(50, 50), size, QFont::DemiBold, Qt::black);
-        }
-        const QPointF probe = QPointF(50, 50) + c.inside * (size / grid);
-        EXPECT_EQ(qAlpha(image.pixel(probe.toPoint())), 255) << c.name << " at " << c.inside.x() << ", " << c.inside.y();
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(alphaOnGrid(c.name, c.inside), 255) << c.name << " at " << c.inside.x() << ", " << c.inside.y();
 }
 
 TEST(GlyphsTest, HeavierWeightInksMore)

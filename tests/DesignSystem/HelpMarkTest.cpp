@@ -146,4 +146,24 @@ TEST_F(HelpMarkTest, DrawsTheSymbolInItsCurrentColour)
     EXPECT_TRUE(inked);
 }
 
+// A mark in a window that draws dark follows that window, whatever the desktop's appearance:
+// its hover colour would otherwise vanish into the dark background.
+TEST_F(HelpMarkTest, FollowsTheAppearanceOfItsOwnWindow)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark window" : "light window");
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, dark ? QColor(0x0B, 0x0B, 0x12) : QColor(Qt::white));
+        window.setPalette(palette);
+        hover(mark, false);
+        EXPECT_EQ(mark.symbolColor().rgb(), Theme::Colors::textSecondary().resolved(dark).rgb());
+        hover(mark, true);
+        EXPECT_EQ(mark.symbolColor().rgb(), Theme::Colors::textPrimary().resolved(dark).rgb());
+        QTest::mouseClick(&mark, Qt::LeftButton);
+        ASSERT_TRUE(mark.popover());
+        EXPECT_EQ(mark.popover()->palette().color(QPalette::Window).rgb(), Theme::Colors::surfaceRaised().resolved(dark).rgb());
+        mark.popover()->close();
+    }
+}
+
 } // namespace

@@ -64,8 +64,8 @@ protected:
     void settle() { rig.clock->advance(ToastMotion::settleDuration() + 0.01); }
     void pointAt(QPointF p)
     {
-        rig.pointer = p;
-        rig.clock->advance(ToastEnvironment::pointerPollSeconds + 0.001);
+        rig.pointer->moveTo(p);
+        rig.clock->advance(0.001);
     }
     bool showing() const { return toasts.panel() != nullptr; }
 };
@@ -130,7 +130,7 @@ TEST_F(ToastControllerTest, SpinnerNeitherSoundsNorTimesOutAndResolvesOnTheSameC
 
 TEST_F(ToastControllerTest, PointerHoldsTheToastAndLeavingGivesTwoSeconds)
 {
-    rig.pointer = onCard;
+    rig.pointer->moveTo(onCard);
     toasts.present(plain(), std::nullopt, true);
     rig.clock->advance(0.3);
     EXPECT_FALSE(toasts.model()->pointerInside()) << "no tracking during the slide-in";
@@ -189,7 +189,7 @@ TEST_F(ToastControllerTest, NewToastReplacesTheShownOneAtOnce)
 
 TEST_F(ToastControllerTest, ReplacingToastTracksThePointerOnlyOnceItsOwnSlideSettled)
 {
-    rig.pointer = onCard;
+    rig.pointer->moveTo(onCard);
     toasts.present(plain(QStringLiteral("First")), std::nullopt, true);
     rig.clock->advance(ToastMotion::settleDuration() - 0.1);
     toasts.present(plain(QStringLiteral("Second")), std::nullopt, true);
@@ -219,12 +219,12 @@ TEST_F(ToastControllerTest, CaptureHidesTheToastAndItComesBackWithItsFullLinger)
     EXPECT_EQ(toasts.panel()->alpha(), 0);
     EXPECT_TRUE(toasts.panel()->ignoresMouseEvents());
     EXPECT_FALSE(toasts.isCountingDown());
-    rig.pointer = onCard;
+    rig.pointer->moveTo(onCard);
     rig.clock->advance(30);
     ASSERT_TRUE(showing());
     EXPECT_FALSE(toasts.model()->pointerInside()) << "a hidden toast lets every click through";
 
-    rig.pointer = farAway;
+    rig.pointer->moveTo(farAway);
     toasts.setHiddenForCapture(false);
     EXPECT_EQ(toasts.panel()->alpha(), 1);
     rig.clock->advance(3.4);
@@ -236,11 +236,11 @@ TEST_F(ToastControllerTest, CaptureHidesTheToastAndItComesBackWithItsFullLinger)
 TEST_F(ToastControllerTest, HoveredToastGetsTwoSecondsAfterTheCapture)
 {
     rig.reduceMotion = true;
-    rig.pointer = onCard;
+    rig.pointer->moveTo(onCard);
     toasts.present(withActions(), std::nullopt, true);
     settle();
     ASSERT_TRUE(toasts.model()->pointerInside());
-    rig.pointer = farAway;
+    rig.pointer->moveTo(farAway);
     toasts.setHiddenForCapture(true);
     toasts.setHiddenForCapture(false);
     rig.clock->advance(2.05);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/DefaultsStore.h"
+#include "Platform/Fake/FakeGlobalPointer.h"
 #include "Platform/Fake/FakeWindowRoles.h"
 #include "Platform/Services.h"
 #include "QuickAccess/Toasts/ToastEnvironment.h"
@@ -18,13 +19,17 @@
 struct ToastTestRig {
     std::shared_ptr<ManualScheduler> clock = std::make_shared<ManualScheduler>();
     std::vector<ToastScreen> screens{{1, QRectF(0, 0, 1440, 900), QRectF(0, 24, 1440, 806)}};
-    QPointF pointer{100, 500};
+    std::shared_ptr<Platform::Fake::FakeGlobalPointer> pointer = std::make_shared<Platform::Fake::FakeGlobalPointer>();
     bool reduceMotion = false;
     int sounds = 0;
     std::vector<QString> revealed;
     std::shared_ptr<Platform::Fake::FakeWindowRoles> roles = std::make_shared<Platform::Fake::FakeWindowRoles>();
 
-    ToastTestRig() { Preferences::registerDefaults(Platform::services().get<Platform::DefaultsStore>()); }
+    ToastTestRig()
+    {
+        Preferences::registerDefaults(Platform::services().get<Platform::DefaultsStore>());
+        pointer->moveTo(QPointF(100, 500));
+    }
     ~ToastTestRig() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     ToastEnvironment environment()
@@ -32,7 +37,7 @@ struct ToastTestRig {
         ToastEnvironment env;
         env.scheduler = clock;
         env.screens = [this] { return screens; };
-        env.pointer = [this] { return pointer; };
+        env.pointer = pointer;
         env.reduceMotion = [this] { return reduceMotion; };
         env.windowRoles = roles;
         env.playToastSound = [this] { ++sounds; };

@@ -69,7 +69,9 @@ TEST_F(HotkeyActionTest, TheEightDefaults)
 
 TEST_F(HotkeyActionTest, StoredValuesThatAreNoChord)
 {
-    const QVariant values[] = {qint64(0), qint64(-5), QStringLiteral("ctrl+4"), QVariantList{qint64(50331669)}};
+    // The last one has modifier bits beyond their 32-bit field, as only a hand-edited file can.
+    const QVariant values[] = {qint64(0), qint64(-5), QStringLiteral("ctrl+4"), QVariantList{qint64(50331669)},
+                               qint64((std::int64_t(1) << 50) | 50331669)};
     for (const QVariant& value : values) {
         store().set(hotkeyDefaultsKey(HotkeyAction::area), value);
         EXPECT_FALSE(hotkeyCombo(HotkeyAction::area)) << value.toString().toStdString();

@@ -54,6 +54,30 @@ TEST(LaunchAtLogin, ChangesOnlyWhatDiffersAndAnnouncesEveryChangeAlsoAFailedOne)
     EXPECT_EQ(posts.count, 2);
 }
 
+// The first run turns the entry on only for a user who never chose; a user's own "off" stays,
+// also when the first run comes again.
+TEST(LaunchAtLogin, FirstRunEnablesOnlyWhenNothingWasChosen)
+{
+    auto& service = Platform::services().get<Platform::Fake::FakeLoginItemService>();
+    LaunchAtLogin::enableUnlessChosen();
+    EXPECT_TRUE(LaunchAtLogin::isEnabled()) << "never chosen: on";
+
+    LaunchAtLogin::set(false); // the user turns it off in the settings
+    LaunchAtLogin::enableUnlessChosen();
+    EXPECT_FALSE(LaunchAtLogin::isEnabled()) << "the user's off stays off";
+    EXPECT_EQ(service.changes, 2);
+}
+
+TEST(LaunchAtLogin, AnOffChosenBeforeTheFirstRunStaysOff)
+{
+    auto& service = Platform::services().get<Platform::Fake::FakeLoginItemService>();
+    LaunchAtLogin::set(false); // already off: nothing changes, but the choice counts
+    LaunchAtLogin::enableUnlessChosen();
+    EXPECT_FALSE(LaunchAtLogin::isEnabled());
+    EXPECT_EQ(service.changes, 0);
+    EXPECT_TRUE(LaunchAtLogin::hasBeenChosen());
+}
+
 class DefaultImageEditorTest : public testing::Test {
 protected:
     Platform::Fake::FakeDefaultOpener& desktop() { return Platform::services().get<Platform::Fake::FakeDefaultOpener>(); }

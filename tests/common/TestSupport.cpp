@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QThread>
 #include <QWidget>
 
@@ -94,6 +95,16 @@ bool catchesSigterm(qint64 pid)
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
     }
     return false;
+}
+
+void stopProgram(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(30000))
+        process.kill();
+    process.waitForFinished(5000);
 }
 
 } // namespace TestSupport

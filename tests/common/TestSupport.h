@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QProcess;
 class QWidget;
 
 namespace TestSupport {
@@ -36,5 +37,7 @@ QString morvexExecutable();
 QProcessEnvironment morvexEnvironment(const QString& configHome);
 // Whether the process has installed its own SIGTERM handler (so SIGTERM no longer kills it).
 bool catchesSigterm(qint64 pid);
+// Ends a started program as the session does (SIGTERM), killing it when it does not end in 30 s.
+void stopProgram(QProcess& process);
 
 } // namespace TestSupport

@@ -38,6 +38,8 @@ const QRgb kRed = qRgb(0xFF, 0, 0);
 
 using X11Tools::clipboardImage;
 using X11Tools::clipboardTargets;
+using X11Tools::dragArea;
+using X11Tools::pointAt;
 using X11Tools::runTool;
 using X11Tools::xdotool;
 
@@ -133,31 +135,6 @@ protected:
 
     void startMorvex(QJsonObject defaults = {}) { morvex.start(std::move(defaults)); }
     void stopMorvex() { morvex.stop(); }
-
-    // The area chord and a drag from `from` to `to`, the pointer first out of the way.
-    static void dragArea(QPoint from, QPoint to)
-    {
-        xdotool({"mousemove", "700", "600"});
-        xdotool({"key", "ctrl+shift+4"});
-        pointAt(from.x(), from.y());
-        xdotool({"mousedown", "1"});
-        QThread::msleep(200);
-        xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
-        QThread::msleep(200);
-        xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
-        QThread::msleep(300);
-        xdotool({"mouseup", "1"});
-    }
-
-    // Gives the overlay time to come up and the pointer time to be seen over it.
-    static void pointAt(int x, int y)
-    {
-        QThread::msleep(1200);
-        xdotool({"mousemove", QString::number(x - 3), QString::number(y - 3)});
-        QThread::msleep(300);
-        xdotool({"mousemove", QString::number(x), QString::number(y)});
-        QThread::msleep(300);
-    }
 
     xcb_connection_t* conn = nullptr;
     std::vector<std::unique_ptr<TestWindow>> windows;

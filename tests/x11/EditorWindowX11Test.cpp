@@ -260,7 +260,8 @@ TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTh
     card = boxOf(screen(), kGreen, corner);
     EXPECT_EQ(reddishPixels(screen(), card), 0);
 
-    xdotool({"mousemove", QString::number(card.center().x()), QString::number(card.center().y())});
+    // Beside the pills: the middle of a card under the pointer is its Copy and Save.
+    xdotool({"mousemove", QString::number(card.left() + card.width() / 5), QString::number(card.center().y())});
     QThread::msleep(300);
     xdotool({"click", "1"});
     const QString editor = editorWindow(QStringLiteral("^Screenshot "));

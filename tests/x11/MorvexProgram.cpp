@@ -5,10 +5,12 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cstdlib>
 
 namespace X11Tools {
 
@@ -42,6 +44,65 @@ QStringList visibleWindows(qint64 pid, const QString& name)
     return QString::fromLatin1(runTool(QStringLiteral("xdotool"),
                                        {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", name}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void pointAt(int x, int y)
+{
+    QThread::msleep(1200);
+    xdotool({"mousemove", QString::number(x - 3), QString::number(y - 3)});
+    QThread::msleep(300);
+    xdotool({"mousemove", QString::number(x), QString::number(y)});
+    QThread::msleep(300);
+}
+
+void dragFrom(QPoint from, QPoint to)
+{
+    xdotool({"mousedown", "1"});
+    QThread::msleep(200);
+    xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
+    QThread::msleep(200);
+    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+    QThread::msleep(300);
+    xdotool({"mouseup", "1"});
+}
+
+void dragArea(QPoint from, QPoint to)
+{
+    xdotool({"mousemove", "700", "600"});
+    xdotool({"key", "ctrl+shift+4"});
+    pointAt(from.x(), from.y());
+    dragFrom(from, to);
+}
+
+QByteArray clipboardData(const QString& type)
+{
+    return runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", type, "-o"});
+}
+
+QRgb rootPixel(xcb_connection_t* c, QPoint at)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(at.x()), qint16(at.y()), 1, 1, ~0u), nullptr);
+    QRgb pixel = 0;
+    if (reply && xcb_get_image_data_length(reply) >= 4) {
+        const uint8_t* bytes = xcb_get_image_data(reply);
+        pixel = qRgb(bytes[2], bytes[1], bytes[0]);
+    }
+    std::free(reply);
+    return pixel;
+}
+
+bool toolsInstalled(const QStringList& tools, QString* missing)
+{
+    for (const QString& tool : tools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            if (missing)
+                *missing = tool;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace X11Tools
@@ -88,12 +149,4 @@ void MorvexProgram::start(QJsonObject defaults, const QStringList& arguments,
     TestSupport::waitUntil([] { return false; }, 500); // what it covered paints again
 }
 
-void MorvexProgram::stop()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(m_process.processId()), SIGTERM);
-    if (!m_process.waitForFinished(30000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
-}
+void MorvexProgram::stop() { TestSupport::stopProgram(m_process); }

@@ -3,12 +3,16 @@
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <xcb/xcb.h>
 
 // Tools a user's session has, run to the end: their output, empty when they fail.
 namespace X11Tools {
@@ -19,6 +23,19 @@ QImage clipboardImage();
 QByteArray clipboardTargets();
 // The ids of the process's visible windows whose name matches `name` (a regular expression).
 QStringList visibleWindows(qint64 pid, const QString& name = QStringLiteral("."));
+// Gives the selection overlay time to come up and the pointer time to be seen over it.
+void pointAt(int x, int y);
+// Holds the first button down where the pointer is (at `from`) and moves it to `to` by way of
+// the middle, slowly enough for a window to follow, then lets go.
+void dragFrom(QPoint from, QPoint to);
+// The area chord and a drag from `from` to `to`, the pointer first out of the way.
+void dragArea(QPoint from, QPoint to);
+// The clipboard's data of one type; empty when it has none.
+QByteArray clipboardData(const QString& type);
+// One pixel of the root window as the screen shows it.
+QRgb rootPixel(xcb_connection_t* connection, QPoint at);
+// Whether every tool is installed; else the first missing one.
+bool toolsInstalled(const QStringList& tools, QString* missing);
 } // namespace X11Tools
 
 // The built morvex program, started as a user starts it, with its settings in a folder of its

@@ -3,6 +3,7 @@
 // they say.
 
 #include "DesktopProgram.h"
+#include "MorvexProgram.h"
 
 #include "App/AppHomeWindow.h"
 #include "Models/KeyCombo.h"
@@ -198,13 +199,7 @@ protected:
     {
         xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())});
         QThread::msleep(300);
-        xdotool({"mousedown", "1"});
-        QThread::msleep(200);
-        xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
-        QThread::msleep(200);
-        xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
-        QThread::msleep(300);
-        xdotool({"mouseup", "1"});
+        X11Tools::dragFrom(from, to);
     }
 
     QTemporaryDir config;

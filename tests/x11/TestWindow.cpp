@@ -46,6 +46,12 @@ void TestWindow::setCardinals(const char* property, const std::vector<quint32>& 
                         quint32(values.size()), values.data());
 }
 
+void TestWindow::setWindowIds(const char* property, const std::vector<quint32>& windows)
+{
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_window, atom(property), XCB_ATOM_WINDOW, 32,
+                        quint32(windows.size()), windows.data());
+}
+
 void TestWindow::map()
 {
     xcb_map_window(m_conn, m_window);
@@ -71,4 +77,28 @@ void TestWindow::setBackground(QRgb colour)
 void TestWindow::sync()
 {
     std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+}
+
+void TestWindow::watchPresses()
+{
+    const quint32 mask = XCB_EVENT_MASK_BUTTON_PRESS;
+    xcb_change_window_attributes(m_conn, m_window, XCB_CW_EVENT_MASK, &mask);
+    sync();
+}
+
+bool TestWindow::pressed()
+{
+    while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
+        if ((e->response_type & 0x7F) == XCB_BUTTON_PRESS
+            && reinterpret_cast<xcb_button_press_event_t*>(e)->event == m_window)
+            m_pressed = true;
+        std::free(e);
+    }
+    return m_pressed;
+}
+
+void TestWindow::forgetPresses()
+{
+    pressed();
+    m_pressed = false;
 }

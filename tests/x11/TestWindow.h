@@ -20,6 +20,7 @@ public:
     quint32 id() const { return m_window; }
     void setTitle(const QByteArray& utf8Title);
     void setCardinals(const char* property, const std::vector<quint32>& values);
+    void setWindowIds(const char* property, const std::vector<quint32>& windows);
     void map();
     // Fills a rectangle of the window (window coordinates) with an opaque colour.
     void fill(const QRect& area, QRgb colour);
@@ -27,6 +28,11 @@ public:
     void setBackground(QRgb colour);
     // Round trip: everything asked so far has been done by the server.
     void sync();
+    // From now on a button press on the window is noted; pressed() drains the connection's
+    // events (so only one window of a connection should be watched) and tells whether one came.
+    void watchPresses();
+    bool pressed();
+    void forgetPresses();
 
 private:
     quint32 atom(const char* name);
@@ -34,4 +40,5 @@ private:
     xcb_connection_t* m_conn;
     quint32 m_window = 0;
     quint32 m_gc = 0;
+    bool m_pressed = false;
 };

@@ -1,4 +1,5 @@
 #include "Platform/X11/X11WindowRoles.h"
+#include "Platform/X11/XcbGlobalPointer.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "QuickAccess/Toasts/ToastPanel.h"
 #include "QuickAccess/Toasts/ToastView.h"
@@ -126,6 +127,7 @@ protected:
         ToastEnvironment env = ToastEnvironment::system();
         env.reduceMotion = [] { return true; };
         env.windowRoles = std::make_shared<Platform::X11::X11WindowRoles>();
+        env.pointer = std::make_shared<Platform::X11::XcbGlobalPointer>();
         m_toasts = std::make_unique<ToastController>(std::move(env));
     }
 

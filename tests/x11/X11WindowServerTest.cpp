@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -268,6 +269,10 @@ TEST_F(X11WindowServerTest, ConcealedOwnWindowIsAbsentFromAFreshGrab)
 
 TEST_F(X11WindowServerTest, FollowsTheWindowManagersStackingListAndWorkArea)
 {
+    // A window manager's check window, named on the root and naming itself.
+    TestWindow& manager = window(QRect(0, 0, 1, 1), 0, false);
+    manager.setWindowIds("_NET_SUPPORTING_WM_CHECK", {manager.id()});
+    const RootProperty check(conn, root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {manager.id()});
     TestWindow& first = window(QRect(10, 10, 30, 20), 0, false);
     TestWindow& second = window(QRect(20, 15, 30, 20), 0, false);
     first.map();
@@ -290,6 +295,25 @@ TEST_F(X11WindowServerTest, FollowsTheWindowManagersStackingListAndWorkArea)
             EXPECT_EQ(d.visibleFrame, Platform::Rect(0, 0, native.width(), native.height() - 30));
         }
     }
+}
+
+// A window manager that went away leaves its root properties behind; a stacking list that no
+// longer names the windows on the screen must not be believed.
+TEST_F(X11WindowServerTest, IgnoresTheRootPropertiesOfAWindowManagerThatIsGone)
+{
+    quint32 goneCheck = 0;
+    {
+        TestWindow& manager = window(QRect(0, 0, 1, 1), 0, false);
+        goneCheck = manager.id();
+        windows.pop_back(); // destroyed
+    }
+    const RootProperty check(conn, root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {goneCheck});
+    const RootProperty stacking(conn, root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, {goneCheck});
+    TestWindow& shown = window(QRect(10, 10, 30, 20), 0, false);
+    shown.map();
+
+    const QList<Platform::WindowInfo> list = server->windows();
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const Platform::WindowInfo& w) { return w.id == shown.id(); }));
 }
 
 TEST_F(X11WindowServerTest, UnderACompositorConcealsByOpacityAndRestoresIt)

@@ -1,4 +1,4 @@
-#include "App/AppIcon.h"
+#include "DesignSystem/AppIcon.h"
 
 #include "DesignSystem/Theme.h"
 
@@ -10,10 +10,7 @@
 
 #include <functional>
 
-namespace {
-
-// Viewfinder corners and a centre dot inside `box`.
-void drawMark(QPainter& painter, const QRectF& box, const QColor& color)
+void AppIcon::drawMark(QPainter& painter, const QRectF& box, const QColor& color)
 {
     const double side = box.width();
     const double stroke = std::max(1.0, side * 0.1);
@@ -35,6 +32,8 @@ void drawMark(QPainter& painter, const QRectF& box, const QColor& color)
     const double dot = side * 0.22;
     painter.drawEllipse(QRectF(box.center().x() - dot / 2, box.center().y() - dot / 2, dot, dot));
 }
+
+namespace {
 
 using Drawing = std::function<void(QPainter&, double)>;
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+// A drawing of where Morvex lives: an arrow up to the panel, a strip of panel icons with
+// Morvex's own first, glowing, and Morvex's tray menu dropping from it with the items as Morvex
+// builds them (symbol, title, chord). Hidden from accessibility: the page says it in words.
+class TrayPicture : public QWidget {
+    Q_OBJECT
+public:
+    struct MenuItem {
+        QString title; // empty for a separator
+        QString symbol;
+        QString shortcut; // as the desktop writes it; may be empty
+        bool enabled = true;
+        bool isSeparator() const { return title.isEmpty(); }
+    };
+
+    explicit TrayPicture(QList<MenuItem> items, QWidget* parent = nullptr);
+
+    const QList<MenuItem>& items() const { return m_items; }
+
+    // Where the parts lie in the widget.
+    struct Layout {
+        QRectF arrow;
+        QRectF strip;
+        QRectF icon; // Morvex's mark in the strip, with its circle
+        QRectF menu;
+        QSizeF size;
+    };
+    Layout layout() const;
+
+    QSize sizeHint() const override;
+
+    static inline const QString clockText = QStringLiteral("Tue 9:41");
+    static constexpr double rowHeight = 22;
+    static constexpr double separatorHeight = 9;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintStrip(QPainter& painter, const Layout& l) const;
+    void paintMenu(QPainter& painter, const Layout& l) const;
+    double menuWidth() const;
+    double menuHeight() const;
+
+    QList<MenuItem> m_items;
+};

@@ -1,0 +1,241 @@
+// The first-run window's content drawn offscreen: each step's page, its footer and its dots.
+
+#include "OnboardingFakes.h"
+
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/Theme.h"
+#include "Onboarding/AutoCloseStepPage.h"
+#include "Onboarding/GlowingGlyph.h"
+#include "Onboarding/OnboardingFooter.h"
+#include "Onboarding/OnboardingView.h"
+#include "Onboarding/PermissionRequestView.h"
+#include "Onboarding/PermissionStepPage.h"
+#include "Onboarding/PlacementStepPage.h"
+#include "Onboarding/StatusChip.h"
+#include "Settings/Controls/AutoCloseSegments.h"
+#include "Settings/Controls/PreviewPlacementPicker.h"
+#include "Settings/PreferenceKeys.h"
+#include "common/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class OnboardingViewTest : public OnboardingTest {
+protected:
+    // The view at `step`, shown and laid out.
+    std::unique_ptr<OnboardingView> viewAt(OnboardingStep step)
+    {
+        store().set(PreferenceKeys::onboardingStep, rawValue(step));
+        access = step != OnboardingStep::permission;
+        env.trayMenu = [] {
+            return QList<TrayPicture::MenuItem>{{QStringLiteral("Capture Area"), QStringLiteral("rectangle.dashed"),
+                                                 QStringLiteral("Ctrl+Shift+4"), true},
+                                                {},
+                                                {QStringLiteral("Quit Morvex"), QStringLiteral("xmark.square"), QStringLiteral("Ctrl+Q"), true}};
+        };
+        auto view = std::make_unique<OnboardingView>(env, OnboardingFlow::Hooks{});
+        view->show();
+        TestSupport::waitUntil([] { return false; }, 50);
+        return view;
+    }
+
+    // Kept for a look when MORVEX_RENDER_DIR names a folder.
+    static QImage render(QWidget& widget, const QString& name)
+    {
+        const QImage image = widget.grab().toImage();
+        const QString folder = qEnvironmentVariable("MORVEX_RENDER_DIR");
+        if (!folder.isEmpty())
+            image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        return image;
+    }
+};
+
+TEST_F(OnboardingViewTest, EachStepDrawsItsPageWithOnlyItsOwnDotInTheAccent)
+{
+    const QColor accent = Theme::Colors::accent().dark();
+    for (const OnboardingStep step : allOnboardingSteps) {
+        SCOPED_TRACE(rawValue(step));
+        auto view = viewAt(step);
+        ASSERT_EQ(view->flow().step(), step);
+        const QImage image = render(*view, QStringLiteral("first-run-step-%1").arg(rawValue(step)));
+        ASSERT_EQ(image.size(), QSize(1080, 640) * image.devicePixelRatio());
+        const QList<QColor> dots = view->footer().dotColors();
+        for (int i = 0; i < dots.size(); ++i)
+            EXPECT_EQ(dots[i] == accent, i == rawValue(step)) << "dot " << i;
+        // The accent dot is drawn in the middle of the footer.
+        const QPoint footer = view->footer().geometry().topLeft();
+        const int total = 5 * OnboardingFooter::dotSide + 4 * OnboardingFooter::dotSpacing;
+        const QPointF centre(footer.x() + (1080 - total) / 2.0 + rawValue(step) * (OnboardingFooter::dotSide + OnboardingFooter::dotSpacing) + 3.5,
+                             footer.y() + view->footer().height() / 2.0 + 1);
+        EXPECT_EQ(image.pixelColor((centre * image.devicePixelRatio()).toPoint()).rgb(), accent.rgb());
+    }
+}
+
+// Whether any pixel of `area` in the image is `color`.
+bool shows(const QImage& image, const QRect& area, const QColor& color)
+{
+    const double ratio = image.devicePixelRatio();
+    for (int y = int(area.top() * ratio); y < int(area.bottom() * ratio); ++y) {
+        for (int x = int(area.left() * ratio); x < int(area.right() * ratio); ++x) {
+            if (image.pixelColor(x, y).rgb() == color.rgb())
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(OnboardingViewTest, ThePermissionWindowsSymbolTakesTheColourOfItsStep)
+{
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "asking");
+        access = granted;
+        PermissionRequestView view(env);
+        view.show();
+        const QImage image = render(view, granted ? QStringLiteral("permission-granted") : QStringLiteral("permission-ask"));
+        const QRect symbol(view.statusSymbol().mapTo(&view, QPoint()), view.statusSymbol().size());
+        EXPECT_EQ(shows(image, symbol, Theme::Colors::success().dark()), granted);
+        EXPECT_EQ(shows(image, symbol, Theme::Colors::accent().dark()), !granted);
+    }
+}
+
+TEST_F(OnboardingViewTest, ThePermissionPageKeepsItsLayoutWhenAccessArrives)
+{
+    env.screenAccessSettings = QUrl(QStringLiteral("settings://privacy/screen"));
+    auto view = viewAt(OnboardingStep::permission);
+    auto* page = qobject_cast<PermissionStepPage*>(view->page());
+    ASSERT_TRUE(page);
+    render(*view, QStringLiteral("first-run-step-0-with-button"));
+    ASSERT_TRUE(page->actionButton());
+    EXPECT_EQ(view->defaultButton(), page->actionButton());
+    const QPoint hint = page->hint().pos();
+    const QPoint chip = page->statusChip().geometry().center();
+
+    access = true;
+    view->flow().permissionTick();
+    ASSERT_EQ(view->flow().step(), OnboardingStep::tryIt) << "the same tick moves on";
+    view->flow().back();
+    page = qobject_cast<PermissionStepPage*>(view->page());
+    ASSERT_TRUE(page);
+    TestSupport::waitUntil([] { return false; }, 50);
+    render(*view, QStringLiteral("first-run-step-0-granted"));
+    EXPECT_EQ(page->actionButton(), nullptr);
+    EXPECT_EQ(view->defaultButton(), nullptr) << "Return does nothing on this page now";
+    EXPECT_FALSE(page->isHintVisible());
+    EXPECT_EQ(page->hint().pos(), hint) << "the hint keeps its place";
+    EXPECT_EQ(page->statusChip().geometry().center(), chip);
+    EXPECT_EQ(page->statusChip().text(), QStringLiteral("Permission granted"));
+}
+
+TEST_F(OnboardingViewTest, AFailedRelaunchSaysWhyInFullUnderTheButton)
+{
+    access = true;
+    env.relaunchTarget = [] { return Relauncher::Target{QStringLiteral("/nonexistent/morvex"), {}}; };
+    PermissionRequestView view(env);
+    view.show();
+    view.relaunch();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !view.relaunchFailure().isEmpty(); }));
+    TestSupport::waitUntil([] { return false; }, 50);
+    render(view, QStringLiteral("permission-relaunch-failed"));
+    const auto* line = view.findChildren<QLabel*>().constLast();
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->text().startsWith(QStringLiteral("Morvex could not start again")));
+    EXPECT_GE(line->height(), line->heightForWidth(line->width())) << "no line of it cut off";
+    EXPECT_TRUE(view.rect().contains(QRect(line->mapTo(&view, QPoint()), line->size())));
+}
+
+// The preview steps show the settings' own controls over the stored keys, drawn dark in the
+// dark window even on a light desktop.
+TEST_F(OnboardingViewTest, ThePreviewStepsShowTheStoredCornerAndDurationDrawnDark)
+{
+    // A light desktop for this test only, whatever it ends with.
+    struct LightDesktop {
+        QPalette saved = QApplication::palette();
+        LightDesktop()
+        {
+            QPalette light = saved;
+            light.setColor(QPalette::Window, QColor(0xEE, 0xEE, 0xEE));
+            QApplication::setPalette(light);
+        }
+        ~LightDesktop() { QApplication::setPalette(saved); }
+    } desktop;
+    ASSERT_FALSE(Appearance::isDark());
+
+    const struct {
+        const char* name;
+        QVariant corner;   // stored "previewPosition"; none: untouched
+        QVariant duration; // stored "previewDurationSeconds"; none: untouched
+        PreviewPosition shownCorner;
+        int shownSegment;
+    } cases[] = {
+        {"untouched", {}, {}, PreviewPosition::bottomRight, 0},
+        {"chosen", QStringLiteral("topLeft"), 30.0, PreviewPosition::topLeft, 3},
+        {"forever", QStringLiteral("bottomLeft"), -1.0, PreviewPosition::bottomLeft, 4},
+        {"no such choice", QStringLiteral("middle"), 7.0, PreviewPosition::bottomRight, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().set(PreferenceKeys::previewPosition, c.corner);
+        store().set(PreferenceKeys::previewDurationSeconds, c.duration);
+
+        auto view = viewAt(OnboardingStep::placement);
+        auto* placement = qobject_cast<PlacementStepPage*>(view->page());
+        ASSERT_TRUE(placement);
+        EXPECT_EQ(placement->picker().chosenCorner(), c.shownCorner);
+        EXPECT_FALSE(placement->picker().showsPulse()) << "reduce motion reaches the control";
+        const QImage placed = render(*view, QStringLiteral("first-run-placement-%1").arg(QLatin1String(c.name)));
+        const QPoint face = placement->picker().mapTo(view.get(), placement->picker().screenRect().center());
+        EXPECT_LT(placed.pixelColor(face * placed.devicePixelRatio()).lightnessF(), 0.5) << "the miniature screen";
+
+        view = viewAt(OnboardingStep::autoClose);
+        auto* autoClose = qobject_cast<AutoCloseStepPage*>(view->page());
+        ASSERT_TRUE(autoClose);
+        EXPECT_EQ(autoClose->segments().selected(), c.shownSegment);
+        const QImage timed = render(*view, QStringLiteral("first-run-duration-%1").arg(QLatin1String(c.name)));
+        const int other = c.shownSegment == 2 ? 1 : 2;
+        const QPoint track = autoClose->segments().mapTo(view.get(), autoClose->segments().segmentRect(other).topLeft() + QPoint(4, 4));
+        EXPECT_LT(timed.pixelColor(track * timed.devicePixelRatio()).lightnessF(), 0.5) << "an unchosen segment";
+        // Showing the choice stores nothing.
+        EXPECT_EQ(store().storedObject(PreferenceKeys::previewDurationSeconds).value_or(QVariant()), c.duration);
+        EXPECT_EQ(store().storedObject(PreferenceKeys::previewPosition).value_or(QVariant()), c.corner);
+    }
+}
+
+// A pick on either step is the setting at once, and moving through the steps keeps it.
+TEST_F(OnboardingViewTest, APickOnAPreviewStepIsStoredAndKeptThroughTheFlow)
+{
+    auto view = viewAt(OnboardingStep::placement);
+    auto* placement = qobject_cast<PlacementStepPage*>(view->page());
+    ASSERT_TRUE(placement);
+    auto* zone = placement->findChild<QAbstractButton*>(QStringLiteral("zone.topRight"));
+    ASSERT_TRUE(zone);
+    QTest::mouseClick(zone, Qt::LeftButton);
+    EXPECT_EQ(store().string(PreferenceKeys::previewPosition), QStringLiteral("topRight"));
+
+    view->footer().primaryButton().click();
+    ASSERT_EQ(view->flow().step(), OnboardingStep::autoClose);
+    auto* autoClose = qobject_cast<AutoCloseStepPage*>(view->page());
+    ASSERT_TRUE(autoClose);
+    auto* segment = autoClose->findChild<QAbstractButton*>(QStringLiteral("segment.15s"));
+    ASSERT_TRUE(segment);
+    QTest::mouseClick(segment, Qt::LeftButton);
+    EXPECT_EQ(store().doubleValue(PreferenceKeys::previewDurationSeconds), 15.0);
+
+    view->footer().backButton().click();
+    placement = qobject_cast<PlacementStepPage*>(view->page());
+    ASSERT_TRUE(placement);
+    EXPECT_EQ(placement->picker().chosenCorner(), PreviewPosition::topRight);
+    view->footer().primaryButton().click();
+    view->footer().primaryButton().click();
+    ASSERT_EQ(view->flow().step(), OnboardingStep::menuBar);
+    view.reset();
+    EXPECT_EQ(store().string(PreferenceKeys::previewPosition), QStringLiteral("topRight"));
+    EXPECT_EQ(store().doubleValue(PreferenceKeys::previewDurationSeconds), 15.0);
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+// The preview cards end to end: the built morvex program on the X server, driven through
+// xdotool, its card read back from the screen.
+
+#include "ColourTiles.h"
+#include "DesktopProgram.h"
+#include "MorvexProgram.h"
+#include "TestWindow.h"
+
+#include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace X11Tools;
+
+namespace {
+
+// The work area the test sets: a 30-point bar at the top and a 40-point dock at the bottom.
+const QRect kWorkArea(0, 30, 1280, 730);
+// One card at the bottom right: its panel 12 points in from the work area's corner, the card 24
+// further in, above the 28-point bar and its gap.
+const QRect kCard(1280 - 12 - 248 + 24, 760 - 12 - 240 + 24, 200, 142);
+const QRgb kBackground = qRgb(0x50, 0x50, 0x58);
+
+bool near(QRgb a, QRgb b, int tolerance = 24)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+class CardsX11Test : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "Qt does not run on an X server here; scripts/test provides one";
+        QString missing;
+        if (!toolsInstalled({QStringLiteral("xdotool"), QStringLiteral("xclip")}, &missing))
+            GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/packages.txt lists it)";
+        conn = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(conn));
+        if (GetParam()) {
+            compositor = std::make_unique<DesktopProgram>(QStringLiteral("xcompmgr"));
+            if (!compositor->started())
+                GTEST_SKIP() << "xcompmgr is not installed (scripts/packages.txt lists it)";
+            QThread::msleep(500);
+        }
+        setWorkArea(kWorkArea);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+        background = std::make_unique<TestWindow>(conn, QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels),
+                                                  kBackground, true);
+        background->map();
+        background->watchPresses();
+        for (int i = 0; i < 4; ++i) {
+            tiles.push_back(std::make_unique<TestWindow>(conn, ColourTiles::tile(i), ColourTiles::kColours[i], true));
+            tiles.back()->map();
+        }
+    }
+
+    void TearDown() override
+    {
+        program.stop();
+        tiles.clear();
+        background.reset();
+        if (conn) {
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+            xcb_delete_property(conn, screen->root, atom("_NET_WORKAREA"));
+            std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+            xcb_disconnect(conn);
+        }
+        compositor.reset();
+    }
+
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, quint16(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    }
+
+    void setWorkArea(const QRect& r)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+        const quint32 values[] = {quint32(r.x()), quint32(r.y()), quint32(r.width()), quint32(r.height())};
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, screen->root, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 32, 4,
+                            values);
+        std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+    }
+
+    // Whether the card shows the area (230, 170)–(330, 210): red over green, cut to the card's
+    // proportions, the tiles' edge in its middle.
+    bool cardShowsTheArea()
+    {
+        const int y = kCard.center().y();
+        return near(rootPixel(conn, QPoint(kCard.left() + 50, y)), ColourTiles::kColours[0])
+            && near(rootPixel(conn, QPoint(kCard.right() - 50, y)), ColourTiles::kColours[1]);
+    }
+
+    // The panels the program builds ahead of time stay as it left them; its home window goes.
+    static bool keepPanels(const QString& name) { return name != QLatin1String("Morvex Settings"); }
+
+    xcb_connection_t* conn = nullptr;
+    std::unique_ptr<DesktopProgram> compositor;
+    std::unique_ptr<TestWindow> background;
+    std::vector<std::unique_ptr<TestWindow>> tiles;
+    MorvexProgram program;
+};
+
+TEST_P(CardsX11Test, AnAreaShowsItsCardAtTheWorkAreasCornerLetsClicksPastAndGoesAfterItsCountdown)
+{
+    ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::previewDurationSeconds, 4}}, {}, keepPanels));
+    X11Tools::dragArea(QPoint(230, 170), QPoint(330, 210));
+    QElapsedTimer shown;
+    shown.start();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output().toStdString();
+    RecordProperty("cardShownAfterMs", int(shown.elapsed()));
+
+    // In the panel beside the card, the click reaches the window below.
+    background->forgetPresses();
+    xdotool({"mousemove", QString::number(kCard.left() - 12), QString::number(kCard.center().y()), "click", "1"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return background->pressed(); }, 3000));
+    xdotool({"mousemove", "640", "700"});
+
+    // The countdown ends and the card goes; what was below shows again (looked for off the
+    // middle, where the "Copied" pop is as dark as the window below).
+    const QPoint face = kCard.topLeft() + QPoint(30, 30);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, face), kBackground, 8); }, 10000))
+        << program.output().toStdString();
+    EXPECT_GT(shown.elapsed(), 3000) << "not before its countdown";
+}
+
+// A window of another application that takes dropped files.
+class DropTarget : public QWidget {
+public:
+    DropTarget()
+    {
+        setAcceptDrops(true);
+        setWindowFlag(Qt::X11BypassWindowManagerHint);
+        setGeometry(100, 400, 300, 200);
+        setAutoFillBackground(true);
+    }
+    QList<QUrl> dropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (event->mimeData()->hasUrls())
+            event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent* event) override
+    {
+        dropped = event->mimeData()->urls();
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+};
+
+// The card of one area capture, worked by hand: no countdown, nothing copied or saved by itself.
+class CardByHandX11Test : public CardsX11Test {
+protected:
+    void showCard(QJsonObject defaults = {})
+    {
+        defaults.insert(PreferenceKeys::previewDurationSeconds, 60);
+        defaults.insert(PreferenceKeys::afterCaptureActions, 0);
+        ASSERT_NO_FATAL_FAILURE(program.start(defaults, {}, keepPanels));
+        X11Tools::dragArea(QPoint(230, 170), QPoint(330, 210));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output().toStdString();
+    }
+
+    // Over the card, and long enough for it to notice (its chrome shows).
+    void hoverCard(QPoint at)
+    {
+        xdotool({"mousemove", QString::number(at.x() - 2), QString::number(at.y() - 2)});
+        QThread::msleep(100);
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        TestSupport::waitUntil([] { return false; }, 700);
+    }
+
+    static QPoint copyPill() { return kCard.center() - QPoint(0, 15); }
+
+    // Whether a toast's dark card covers part of the top right of the work area.
+    bool toastShows()
+    {
+        int dark = 0;
+        for (int x = 700; x < 1270; x += 20) {
+            for (int y = kWorkArea.top() + 8; y < kWorkArea.top() + 90; y += 10)
+                dark += near(rootPixel(conn, QPoint(x, y)), qRgb(30, 30, 33), 14) ? 1 : 0;
+        }
+        return dark >= 20;
+    }
+    static QPoint savePill() { return kCard.center() + QPoint(0, 16); }
+
+    // The area (230, 170)–(330, 210): red on the left half, green on the right.
+    static ::testing::AssertionResult isTheArea(const QImage& image)
+    {
+        if (image.size() != QSize(100, 40))
+            return ::testing::AssertionFailure() << "size " << image.width() << "×" << image.height();
+        if (!near(image.pixel(25, 20), ColourTiles::kColours[0], 2) || !near(image.pixel(75, 20), ColourTiles::kColours[1], 2))
+            return ::testing::AssertionFailure() << "not the area's pixels";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(CardByHandX11Test, CopyOnTheCardPutsTheCaptureOnTheClipboardAsPNG)
+{
+    ASSERT_NO_FATAL_FAILURE(showCard());
+    hoverCard(copyPill());
+    xdotool({"click", "1"});
+    QImage copied;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return !(copied = QImage::fromData(clipboardData(QStringLiteral("image/png")), "PNG")).isNull(); }, 5000))
+        << "targets " << clipboardTargets().toStdString() << "; " << program.output().toStdString();
+    EXPECT_TRUE(isTheArea(copied));
+    // The copy is confirmed on the pill, then the card closes.
+    xdotool({"mousemove", "640", "700"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !cardShowsTheArea(); }, 5000));
+}
+
+TEST_P(CardByHandX11Test, SaveOnTheCardWritesAPNGAndSaysSaved)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(showCard({
+        {PreferenceKeys::saveLocationBookmark,
+         QJsonObject{{QStringLiteral("$data"), QString::fromLatin1(Preferences::saveFolderBookmark(folder.path()).toBase64())}}},
+        {PreferenceKeys::saveFormatAuto, false},
+        {PreferenceKeys::retinaDownscale, false},
+    }));
+    ASSERT_FALSE(toastShows());
+    hoverCard(savePill());
+    xdotool({"click", "1"});
+    QStringList saved;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return !(saved = QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); }, 5000))
+        << program.output().toStdString();
+    EXPECT_TRUE(isTheArea(QImage(folder.filePath(saved.front()))));
+    // The "Saved" toast: a dark card at the top right of the work area.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return toastShows(); }, 5000)) << program.output().toStdString();
+}
+
+TEST_P(CardByHandX11Test, DraggingTheCardOntoAnotherApplicationHandsItAReadablePNG)
+{
+    DropTarget target;
+    target.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return target.windowHandle() && target.windowHandle()->isExposed(); }));
+    ASSERT_NO_FATAL_FAILURE(showCard());
+    const QPoint start = kCard.topLeft() + QPoint(50, 40);
+    hoverCard(start);
+    xdotool({"mousedown", "1"});
+    QThread::msleep(150);
+    const QPoint end = target.geometry().center();
+    for (int i = 1; i <= 12; ++i) {
+        const QPoint p = start + (end - start) * i / 12;
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        TestSupport::waitUntil([] { return false; }, 60);
+    }
+    TestSupport::waitUntil([] { return false; }, 300);
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !target.dropped.isEmpty(); }, 5000)) << program.output().toStdString();
+    const QUrl url = target.dropped.front();
+    ASSERT_TRUE(url.isLocalFile()) << url.toString().toStdString();
+    EXPECT_TRUE(isTheArea(QImage(url.toLocalFile(), "PNG"))) << url.toLocalFile().toStdString();
+    EXPECT_EQ(QFileInfo(QFileInfo(url.toLocalFile()).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+              QFile::Permissions()) << "the drag file's folder is private";
+    // Dropped with the copy operation: the card closes.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !cardShowsTheArea(); }, 5000));
+}
+
+TEST_P(CardByHandX11Test, ScrollingTowardsTheEdgeTucksThePileBehindAPillThatBringsItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(showCard());
+    hoverCard(kCard.center());
+    xdotool({"click", "4"}); // a bottom corner: the wheel away from the user moves the content down
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !cardShowsTheArea(); }, 3000)) << program.output().toStdString();
+    // The pill at the bottom edge of the work area, centred on the column.
+    const QPoint pill(1280 - 12 - 124, 760 - 14);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !near(rootPixel(conn, pill), kBackground, 8); }, 3000))
+        << "no restore pill";
+    hoverCard(pill);
+    xdotool({"click", "1"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 3000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, pill), kBackground, 8); }, 3000))
+        << "the pill stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, CardByHandX11Test, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "withCompositor" : "withoutCompositor");
+});
+
+INSTANTIATE_TEST_SUITE_P(Compositing, CardsX11Test, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "withCompositor" : "withoutCompositor");
+});
+
+} // namespace
+

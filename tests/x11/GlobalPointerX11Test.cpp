@@ -1,0 +1,58 @@
+#include "MorvexProgram.h"
+
+#include "Platform/X11/XcbGlobalPointer.h"
+#include "common/TestSupport.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace X11Tools;
+
+namespace {
+
+class GlobalPointerX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X server reachable: Qt runs " << QGuiApplication::platformName().toStdString();
+        QString missing;
+        if (!toolsInstalled({QStringLiteral("xdotool")}, &missing))
+            GTEST_SKIP() << missing.toStdString() << " is not installed";
+        ASSERT_TRUE(pointer.isConnected());
+    }
+
+    Platform::X11::XcbGlobalPointer pointer;
+};
+
+TEST_F(GlobalPointerX11Test, TellsOfMovesOverAnyWindowAndWhereThePointerIs)
+{
+    xdotool({"mousemove", "100", "100"});
+    int moves = 0;
+    const int id = pointer.addObserver([&] { ++moves; });
+    // Over the desktop, then over a window of ours: both are told.
+    xdotool({"mousemove", "300", "200"});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return moves > 0; }, 3000))
+        << (pointer.usesRawMotion() ? "raw motion" : "polling");
+    EXPECT_EQ(pointer.location(), QPointF(300, 200));
+    QWidget window;
+    window.setGeometry(400, 300, 200, 200);
+    window.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return window.isVisible(); }));
+    TestSupport::waitUntil([] { return false; }, 200);
+    moves = 0;
+    xdotool({"mousemove", "500", "400"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return moves > 0; }, 3000));
+    EXPECT_EQ(pointer.location(), QPointF(500, 400));
+
+    // No word once nobody listens.
+    pointer.removeObserver(id);
+    moves = 0;
+    xdotool({"mousemove", "120", "120"});
+    TestSupport::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(moves, 0);
+}
+
+} // namespace
