@@ -1,7 +1,7 @@
 #include "App/AppCommands.h"
 
 #include "App/CommandTargets.h"
-#include "App/MenuGlyph.h"
+#include "DesignSystem/MenuGlyph.h"
 #include "Models/HotkeyAction.h"
 #include "Settings/HotkeyChords.h"
 #include "Utilities/AuthConfig.h"

@@ -151,6 +151,10 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess),
                                               std::make_shared<EditorWindows>(m_parts->editors));
+    // Pinned windows are not built yet.
+    m_parts->editors.environment().output.pin = [](const QImage&, double, std::optional<DisplayId>) {
+        logStandInOnce(QStringLiteral("pinning an edit"));
+    };
     m_parts->editors.environment().noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base,
                                                      const AnnotationList& annotations, const std::optional<QString>& file) {
         if (m_coordinator)
@@ -213,7 +217,13 @@ CardEnvironment CaptureStack::cardEnvironment()
     env.isCapturing = [this] { return m_coordinator && m_coordinator->isCapturing(); };
     // Pinned windows are not built yet.
     env.pin = [](const QImage&, double, std::optional<DisplayId>) { logStandInOnce(QStringLiteral("pinning a capture")); };
-    // The Space-bar peek is a stand-in still: nothing to arm.
+    env.noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base,
+                          const AnnotationList& annotations, const std::optional<QString>& savedFile) {
+        if (m_coordinator)
+            m_coordinator->noteEdit(id, image, base, annotations, savedFile);
+    };
+    // The Space-bar peek is a stand-in still: nothing to arm, and Quick Look shows nothing.
+    env.quickLook = [](const QUuid&) { logStandInOnce(QStringLiteral("Quick Look of a card")); };
     return env;
 }
 

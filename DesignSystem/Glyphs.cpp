@@ -673,6 +673,149 @@ GlyphShape eraserLineDashed()
     return g;
 }
 
+
+// The editor's bars and palette.
+
+GlyphShape cursorarrow()
+{
+    QPainterPath arrow;
+    arrow.moveTo(-5.5, -10);
+    arrow.lineTo(7, 2.5);
+    arrow.lineTo(1.2, 2.8);
+    arrow.lineTo(4.6, 9.2);
+    arrow.lineTo(2, 10.4);
+    arrow.lineTo(-1.4, 4);
+    arrow.lineTo(-5.5, 8);
+    arrow.closeSubpath();
+    GlyphShape g;
+    g.fill = arrow;
+    return g;
+}
+
+GlyphShape crop()
+{
+    GlyphShape g;
+    g.line.addPath(polyline({{-5.5, -10}, {-5.5, 5.5}, {10, 5.5}}));
+    g.line.addPath(polyline({{-10, -5.5}, {5.5, -5.5}, {5.5, 10}}));
+    return g;
+}
+
+GlyphShape scribbleVariable()
+{
+    QPainterPath wave;
+    wave.moveTo(-9.5, 4);
+    wave.cubicTo(-6, -10, -2, -9, -3, -1);
+    wave.cubicTo(-4, 7, 1, 8, 2.5, 0);
+    wave.cubicTo(4, -7, 8, -6, 6.5, 1);
+    wave.cubicTo(5.5, 6, 8, 7.5, 10, 5.5);
+    return {wave, {}};
+}
+
+GlyphShape oneCircleFill()
+{
+    QPainterPath one;
+    one.moveTo(-2.8, -3.4);
+    one.lineTo(0.9, -6);
+    one.lineTo(2.5, -6);
+    one.lineTo(2.5, 6);
+    one.lineTo(0.1, 6);
+    one.lineTo(0.1, -3);
+    one.lineTo(-2.8, -1);
+    one.closeSubpath();
+    GlyphShape g;
+    g.fill = circle(QPointF(0, 0), 10).subtracted(one);
+    return g;
+}
+
+GlyphShape textformat()
+{
+    GlyphShape g;
+    // A large capital A beside a small one.
+    g.line.addPath(polyline({{-10, 7}, {-4.5, -7}, {1, 7}}));
+    g.line.addPath(polyline({{-7.6, 2.2}, {-1.4, 2.2}}));
+    g.line.addPath(polyline({{3, 7}, {6.5, -1.5}, {10, 7}}));
+    g.line.addPath(polyline({{4.4, 3.8}, {8.6, 3.8}}));
+    return g;
+}
+
+GlyphShape dropFill()
+{
+    QPainterPath drop;
+    drop.moveTo(0, -10.5);
+    drop.cubicTo(2, -6.5, 7.5, -1.5, 7.5, 3);
+    drop.cubicTo(7.5, 7.5, 4, 10.5, 0, 10.5);
+    drop.cubicTo(-4, 10.5, -7.5, 7.5, -7.5, 3);
+    drop.cubicTo(-7.5, -1.5, -2, -6.5, 0, -10.5);
+    GlyphShape g;
+    g.fill = drop;
+    return g;
+}
+
+GlyphShape rotateRight()
+{
+    GlyphShape g;
+    // A square turning clockwise under an arc with its arrow.
+    g.line.addRoundedRect(QRectF(-9, -1, 11, 10), 1.5, 1.5);
+    QPainterPath arc;
+    arc.moveTo(-4, -4.5);
+    arc.cubicTo(-2.5, -8.5, 4.5, -9.5, 7.5, -4);
+    g.line.addPath(arc);
+    g.line.addPath(polyline({{8.5, -8.5}, {7.8, -3.6}, {3.2, -4.6}}));
+    return g;
+}
+
+// The same turn the other way.
+GlyphShape rotateLeft()
+{
+    const QTransform mirror = QTransform().scale(-1, 1);
+    const GlyphShape right = rotateRight();
+    return {mirror.map(right.line), mirror.map(right.fill)};
+}
+
+GlyphShape docOnDoc()
+{
+    GlyphShape g;
+    g.line.addRoundedRect(QRectF(-4, -5, 13, 15), 2.5, 2.5);
+    g.line.addPath(polyline({{-7.5, 5.5}, {-9, 5.5}, {-9, -10}, {3, -10}, {3, -8}}));
+    return g;
+}
+
+GlyphShape squareAndArrowUp()
+{
+    GlyphShape g;
+    g.line.addPath(polyline({{-4, -2.5}, {-8, -2.5}, {-8, 10}, {8, 10}, {8, -2.5}, {4, -2.5}}));
+    g.line.addPath(polyline({{0, 4}, {0, -10}}));
+    g.line.addPath(polyline({{-4, -6}, {0, -10}, {4, -6}}));
+    return g;
+}
+
+GlyphShape pinOutline()
+{
+    GlyphShape g;
+    QPainterPath body;
+    body.moveTo(-4, -10);
+    body.lineTo(4, -10);
+    body.lineTo(3, -6);
+    body.lineTo(4.2, 0.8);
+    body.lineTo(6.5, 3);
+    body.lineTo(-6.5, 3);
+    body.lineTo(-4.2, 0.8);
+    body.lineTo(-3, -6);
+    body.closeSubpath();
+    g.line.addPath(body);
+    g.line.addPath(polyline({{0, 3}, {0, 10}}));
+    return g;
+}
+
+GlyphShape infoCircle()
+{
+    GlyphShape g;
+    g.line = circle(QPointF(0, 0), 9.5);
+    g.fill = roundedRect(QRectF(-1.1, -1.8, 2.2, 7.6), 1.1);
+    g.fill = g.fill.united(circle(QPointF(0, -5), 1.4));
+    return g;
+}
+
 using Maker = GlyphShape (*)();
 
 const QHash<QString, Maker>& makers()
@@ -703,6 +846,7 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("chevron.down"), &chevronDown},
         {QStringLiteral("pencil"), &pencil},
         {QStringLiteral("pin.fill"), &pinFill},
+        {QStringLiteral("rotate.left"), &rotateLeft},
         {QStringLiteral("snowflake"), &snowflake},
         {QStringLiteral("plus"), &plus},
         {QStringLiteral("minus"), &minus},
@@ -728,6 +872,17 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("info.circle.fill"), &infoCircleFill},
         {QStringLiteral("highlighter"), &highlighter},
         {QStringLiteral("eraser.line.dashed"), &eraserLineDashed},
+        {QStringLiteral("cursorarrow"), &cursorarrow},
+        {QStringLiteral("crop"), &crop},
+        {QStringLiteral("scribble.variable"), &scribbleVariable},
+        {QStringLiteral("1.circle.fill"), &oneCircleFill},
+        {QStringLiteral("textformat"), &textformat},
+        {QStringLiteral("drop.fill"), &dropFill},
+        {QStringLiteral("rotate.right"), &rotateRight},
+        {QStringLiteral("doc.on.doc"), &docOnDoc},
+        {QStringLiteral("square.and.arrow.up"), &squareAndArrowUp},
+        {QStringLiteral("pin"), &pinOutline},
+        {QStringLiteral("info.circle"), &infoCircle},
     };
     return table;
 }

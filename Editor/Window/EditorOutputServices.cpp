@@ -1,5 +1,6 @@
 #include "Editor/Window/EditorOutputServices.h"
 
+#include "Editor/Window/EditorShareMenu.h"
 #include "Platform/ScreenSpace.h"
 #include "Platform/Services.h"
 #include "Platform/WindowServer.h"
@@ -9,10 +10,7 @@
 
 #include <QWidget>
 
-namespace {
-
-// The display that holds the middle of the window.
-std::optional<DisplayId> displayOf(const QWidget* window)
+std::optional<DisplayId> EditorOutputServices::displayOf(const QWidget* window)
 {
     const auto server = Platform::services().find<Platform::WindowServer>();
     if (!window || !server)
@@ -24,8 +22,6 @@ std::optional<DisplayId> displayOf(const QWidget* window)
     }
     return std::nullopt;
 }
-
-} // namespace
 
 EditorOutputServices EditorOutputServices::system()
 {
@@ -52,5 +48,7 @@ EditorOutputServices EditorOutputServices::system()
         ToastController::shared().present(ToastController::saveFailure(why), displayOf(window), true);
     };
     s.now = [] { return QDateTime::currentDateTime(); };
+    s.writeTempImage = &SaveService::writeTempImage;
+    s.sharePicker = std::make_shared<EditorShareMenu>();
     return s;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Editor/Window/EditorSharePicker.h"
+#include "Models/CaptureResult.h"
 #include "Models/ImageFormat.h"
 
 #include <QDateTime>
@@ -7,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -43,6 +46,16 @@ struct EditorOutputServices {
     // "Capture not saved" with why, on the display of `window`.
     std::function<void(const QString& why, QWidget* window)> showSaveFailure;
     std::function<QDateTime()> now;
+    // A copy handed to another application: a new file in a private temporary folder, or
+    // nothing. Called off the main thread.
+    std::function<std::optional<QString>(const QImage& image, const QDateTime& date)> writeTempImage;
+    // What the desktop offers for a shared file.
+    std::shared_ptr<EditorSharePicker> sharePicker;
+    // Leaves the image pinned above every window, on the display given (none: its own choice).
+    std::function<void(const QImage& image, double pixelScale, std::optional<DisplayId> display)> pin;
+
+    // The display that holds the middle of the window.
+    static std::optional<DisplayId> displayOf(const QWidget* window);
 
     static EditorOutputServices system();
 };

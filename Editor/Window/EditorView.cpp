@@ -2,11 +2,14 @@
 
 #include "DesignSystem/Theme.h"
 #include "Editor/EditorViewModel.h"
+#include "Editor/Window/EditorActionBar.h"
 #include "Editor/Window/EditorBar.h"
 #include "Editor/Window/EditorCanvasArea.h"
 #include "Editor/Window/EditorLayout.h"
 #include "Editor/Window/EditorOutputFlows.h"
 #include "Editor/Window/EditorShortcuts.h"
+#include "Editor/Window/EditorTitleBarActions.h"
+#include "Editor/Window/EditorToolPalette.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -34,12 +37,14 @@ protected:
     }
 };
 
-// An empty place a later control fills; it lets clicks through to its bar.
+// The place of a bar's controls. Its empty parts leave clicks to the bar.
 QWidget* slot(const QString& name, QWidget* parent)
 {
     auto* w = new QWidget(parent);
     w->setObjectName(name);
-    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QHBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     return w;
 }
 
@@ -48,7 +53,7 @@ QWidget* slot(const QString& name, QWidget* parent)
 EditorView::EditorView(EditorViewModel& model, EditorOutputServices services, QWidget* parent)
     : QWidget(parent),
       m_vm(model),
-      m_flows(new EditorOutputFlows(model, std::move(services), this)),
+      m_flows(new EditorOutputFlows(model, services, this)),
       m_topBar(new EditorBar(EditorBar::Role::top, this)),
       m_actionBar(new EditorBar(EditorBar::Role::action, this)),
       m_canvasArea(new EditorCanvasArea(model, this)),
@@ -56,6 +61,14 @@ EditorView::EditorView(EditorViewModel& model, EditorOutputServices services, QW
       m_titleActionsSlot(slot(QStringLiteral("titleBarActions"), m_topBar)),
       m_actionSlot(slot(QStringLiteral("actionBar"), m_actionBar))
 {
+    m_palette = new EditorToolPalette(model, m_paletteSlot);
+    m_paletteSlot->layout()->addWidget(m_palette);
+    m_titleActions = new EditorTitleBarActions(model, m_titleActionsSlot);
+    m_titleActionsSlot->layout()->addWidget(m_titleActions);
+    m_actionControls = new EditorActionBar(model, *m_flows, services, m_actionSlot);
+    m_actionSlot->layout()->addWidget(m_actionControls);
+    connect(this, &EditorView::copiedConfirmationChanged, m_actionControls, &EditorActionBar::setCopiedConfirmation);
+
     auto* top = new QHBoxLayout(m_topBar);
     top->setContentsMargins(int(EditorLayout::leadingInset), 0, int(EditorLayout::trailingInset), 0);
     top->setSpacing(8);

@@ -5,17 +5,20 @@
 #include <QWidget>
 
 class AnnotationCanvasView;
+class EditorActionBar;
 class EditorBar;
 class EditorCanvasArea;
 class EditorOutputFlows;
 class EditorShortcuts;
+class EditorTitleBarActions;
+class EditorToolPalette;
 class EditorViewModel;
 
 // The whole content of one editor window, top to bottom: the top bar (the tool palette and the
 // title-bar actions, the window buttons over its leading 78 points), the canvas area and the
 // action bar. It carries the window-wide chords and the save, copy and commit flows, and
 // installs the flows' hooks on the view model. The palette, the title-bar actions and the
-// action bar's controls go into the slots the bars keep for them.
+// action bar's controls sit in the slots the bars keep for them.
 class EditorView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +37,9 @@ public:
     QWidget& toolPaletteSlot() const { return *m_paletteSlot; }
     QWidget& titleBarActionsSlot() const { return *m_titleActionsSlot; }
     QWidget& actionBarSlot() const { return *m_actionSlot; }
+    EditorToolPalette& toolPalette() const { return *m_palette; }
+    EditorTitleBarActions& titleBarActions() const { return *m_titleActions; }
+    EditorActionBar& actionBarControls() const { return *m_actionControls; }
 
     // True for a moment after a copy that keeps the editor open; the action bar confirms it.
     bool copiedConfirmation() const { return m_copiedConfirmation; }
@@ -57,6 +63,9 @@ private:
     QWidget* m_titleActionsSlot;
     QWidget* m_actionSlot;
     EditorShortcuts* m_shortcuts;
+    EditorToolPalette* m_palette = nullptr;
+    EditorTitleBarActions* m_titleActions = nullptr;
+    EditorActionBar* m_actionControls = nullptr;
     bool m_copiedConfirmation = false;
     int m_flashGeneration = 0;
 };

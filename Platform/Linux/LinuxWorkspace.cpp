@@ -1,5 +1,6 @@
 #include "Platform/Linux/LinuxWorkspace.h"
 
+#include "Platform/Linux/GioApplications.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace Platform::Linux {
 
@@ -88,6 +90,30 @@ bool LinuxWorkspace::composeMail(const QUrl& mailto)
     if (!mailto.isValid() || mailto.scheme() != QLatin1String("mailto"))
         return false;
     return QProcess::startDetached(QStringLiteral("xdg-email"), {mailto.toString(QUrl::FullyEncoded)});
+}
+
+QList<Workspace::Application> LinuxWorkspace::applicationsFor(const QString& mimeType)
+{
+    return GioApplications::forType(mimeType);
+}
+
+bool LinuxWorkspace::openWith(const QString& applicationId, const QString& filePath)
+{
+    return GioApplications::launch(applicationId, filePath);
+}
+
+bool LinuxWorkspace::canComposeMailWithAttachment()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
+}
+
+bool LinuxWorkspace::composeMailWithAttachment(const QString& filePath)
+{
+    const QFileInfo file(filePath);
+    if (!file.isFile() || !canComposeMailWithAttachment())
+        return false;
+    // An argument list, never a shell; an absolute path cannot be read as an option.
+    return QProcess::startDetached(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), file.absoluteFilePath()});
 }
 
 } // namespace Platform::Linux

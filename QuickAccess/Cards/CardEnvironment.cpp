@@ -7,12 +7,16 @@
 #include "Platform/Services.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "QuickAccess/Toasts/ToastTimerScheduler.h"
+#include "Capture/Imaging/ImageExtensions.h"
+#include "OCR/QRCodeDetector.h"
 #include "OCR/TextRecognizer.h"
+#include "Platform/DefaultOpener.h"
 #include "Platform/Workspace.h"
 #include "Utilities/ClipboardService.h"
 #include "Utilities/SaveService.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,6 +26,17 @@ namespace {
 std::shared_ptr<Platform::WindowServer> server()
 {
     return Platform::services().find<Platform::WindowServer>();
+}
+
+// Rewrites of saved files go one at a time, so a later picture is never overtaken.
+QThreadPool& rewriteQueue()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance()); // lives as long as the application
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
 }
 
 } // namespace
@@ -79,5 +94,21 @@ CardEnvironment CardEnvironment::system()
         return QtConcurrent::run(QThreadPool::globalInstance(), std::move(work));
     };
     env.recognize = [](const QImage& image) { return OCR::TextRecognizer::shared().recognize(image); };
+    env.overwriteSaved = [](const QImage& image, const QString& path, double pixelScale) {
+        return QtConcurrent::run(&rewriteQueue(), [image, path, pixelScale] { return SaveService::overwrite(image, path, pixelScale); });
+    };
+    env.rotate = [](const QImage& image, bool clockwise) {
+        return QtConcurrent::run(QThreadPool::globalInstance(), [image, clockwise] { return ImageExtensions::rotated90(image, clockwise); });
+    };
+    env.detectQRCodes = [](const QImage& image, bool fullPass, bool tilePass) {
+        return OCR::QRCodeDetector::detect(image, fullPass, tilePass).then([](const std::vector<OCR::QRCodeDetector::QRCode>& codes) {
+            QStringList payloads;
+            for (const auto& code : codes)
+                payloads.append(code.payload);
+            return payloads;
+        });
+    };
+    if (const auto opener = Platform::services().find<Platform::DefaultOpener>())
+        env.ownApplicationId = opener->ownApplication();
     return env;
 }

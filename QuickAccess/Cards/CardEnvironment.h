@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/AnnotationList.h"
 #include "Models/CaptureResult.h"
 #include "Models/ImageFormat.h"
 #include "OCR/OCRResult.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@ namespace Platform {
 class DefaultsStore;
 class GlobalPointer;
 class WindowRoles;
+class Workspace;
 } // namespace Platform
 
 // What the preview controller takes from its surroundings. system() gives what the libraries
@@ -66,6 +69,17 @@ struct CardEnvironment {
     std::function<ImageFormat(const QImage&)> resolvedFormat;
     std::function<std::optional<QString>(const QImage&, const QDateTime&)> writeTempImage;
     std::function<std::optional<QString>(const QByteArray&, const QString& extension, const QDateTime&)> writeTempFile;
+    // Rewrites a saved file with another picture, one rewrite at a time, away from the main
+    // thread; false when it failed or the file left the save folder.
+    std::function<QFuture<bool>(const QImage&, const QString& path, double pixelScale)> overwriteSaved;
+    // A quarter turn away from the main thread; none when it could not be made.
+    std::function<QFuture<std::optional<QImage>>(const QImage&, bool clockwise)> rotate;
+    // The payloads of the image's QR codes, away from the main thread.
+    std::function<QFuture<QStringList>(const QImage&, bool fullPass, bool tilePass)> detectQRCodes;
+    // Opening a card's file elsewhere and mailing it; null: the one in the platform registry.
+    std::shared_ptr<Platform::Workspace> workspace;
+    // Morvex's own desktop entry, never offered under "Open With".
+    QString ownApplicationId;
     // Runs the work away from the main thread.
     std::function<QFuture<std::optional<QString>>(std::function<std::optional<QString>()>)> inBackground;
     std::function<QFuture<OCR::OCRResult>(const QImage&)> recognize;
@@ -76,6 +90,12 @@ struct CardEnvironment {
     EditorWindowManagerInterface* editors = nullptr;
     // Pins a card's picture on screen, on that display.
     std::function<void(const QImage&, double pixelScale, std::optional<DisplayId>)> pin;
+    // The record a closed capture is reopened from takes the card's new picture.
+    std::function<void(const QUuid& captureID, const QImage& image, const std::optional<QImage>& base,
+                       const AnnotationList& annotations, const std::optional<QString>& savedFile)>
+        noteEdit;
+    // Quick Look of a card: its peek, opened without Space.
+    std::function<void(const QUuid& cardID)> quickLook;
     std::function<void()> armPeek;
     std::function<void()> disarmPeek;
     std::function<void()> dismissPeek;

@@ -239,8 +239,9 @@ void QuickAccessController::prewarmSpareHost()
     host->panel().setAlpha(spareAlpha);
     host->panel().setIgnoresMouseEvents(true);
     host->panel().orderFront();
-    const auto dummy = [this, blank] {
-        return std::make_shared<CaptureCard>(QUuid::createUuid(), blank, 2.0, m_env.now(), true, false,
+    // Run later too, perhaps after the controller has gone: it holds nothing of it.
+    const auto dummy = [now = m_env.now, blank] {
+        return std::make_shared<CaptureCard>(QUuid::createUuid(), blank, 2.0, now(), true, false,
                                              CaptureCard::Actions{});
     };
     host->pile().add(dummy());

@@ -4,6 +4,7 @@
 #include "Models/PreviewDuration.h"
 #include "Models/PreviewPosition.h"
 #include "QuickAccess/Cards/CardEnvironment.h"
+#include "QuickAccess/Cards/CardQuickAction.h"
 #include "QuickAccess/Cards/EntranceSplit.h"
 #include "QuickAccess/Cards/QuickAccessLayout.h"
 #include "QuickAccess/Cards/RestorePillPanel.h"
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,13 +27,15 @@
 class PileHost;
 class PilePanel;
 class QuickAccessPile;
+class QAction;
 class QMenu;
 class RestorePillPanel;
 struct CardViewContext;
 
 namespace Platform {
 class GlobalPointer;
-}
+class Workspace;
+} // namespace Platform
 
 // Turns every finished capture into a preview card in a pile at the chosen corner of its
 // display: one pile host (a floating panel) per display, with the countdowns that close the
@@ -212,6 +216,45 @@ private:
     void removeAllRestorePills();
     void repositionRestorePills();
 
+    // The quick-actions menu (QuickAccessControllerMenu.cpp): built anew for every context
+    // click, with the values the card was made with.
+    QMenu* quickActionsMenu(const QUuid& cardID, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
+                            const AnnotationList& annotations);
+    QAction* quickActionsItem(CardQuickAction action, const QUuid& cardID, const std::shared_ptr<CaptureCard>& card,
+                              const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
+                              const AnnotationList& annotations, QMenu& menu);
+    void quickActionsMenuOpened(const QUuid& cardID);
+    void quickActionsMenuClosed(const QUuid& cardID);
+    void quickLookCard(const QUuid& cardID);
+
+    // Handing a card's file to the rest of the desktop (QuickAccessControllerHandOver.cpp).
+    Platform::Workspace* workspace() const;
+    void revealCardInFolder(const QUuid& cardID);
+    QAction* openWithMenuItem(const QUuid& cardID, const CaptureCard& card, const CaptureResult& result, QMenu& menu);
+    void openCard(const QUuid& cardID, const QString& applicationId);
+    void openCardInMail(const QUuid& cardID);
+    // The saved file while it is there, else the card's temporary copy.
+    std::optional<QString> cardFileURL(const CaptureCard& card) const;
+    // The same for the card with the id; none when it has gone.
+    std::optional<QString> cardFileURL(const QUuid& cardID) const;
+    QString cardContentType(const CaptureCard& card, const CaptureResult& result) const;
+
+    // Quarter turns (QuickAccessControllerRotation.cpp), one at a time per card.
+    void rotateCard(const QUuid& cardID, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
+                    const AnnotationList& annotations, bool clockwise);
+    void startTurn(const QUuid& cardID, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
+                   const AnnotationList& annotations, bool clockwise);
+    // The turned result the new card shows; none when the card had gone.
+    std::optional<CaptureResult> applyRotation(const QImage& turned, const QUuid& cardID, const CaptureResult& result,
+                                               const std::optional<CaptureResult>& baseResult,
+                                               const AnnotationList& annotations);
+
+    // QR codes in a card's image (QuickAccessControllerQR.cpp).
+    void detectQRCode(const QUuid& cardID, const QImage& image);
+    void qrPassWhenIdle(const QUuid& cardID, const QImage& image, int search, bool firstPass, double waited);
+    void runQRPass(const QUuid& cardID, const QImage& image, int search, bool firstPass);
+    bool isCurrentQRSearch(const QUuid& cardID, int search) const;
+
     // Removing.
     void animateOut(const HostPtr& host);
     void dismissQuickActionsMenu(const QUuid& cardID);
@@ -251,4 +294,9 @@ private:
     // Every host built, also those only delayed work still holds: all are retired at quit.
     std::vector<std::weak_ptr<PileHost>> m_builtHosts;
     std::set<CountdownHold> m_countdownHolds;
+    // Cards with a turn under way, and the directions of the turns chosen after it.
+    QHash<QUuid, std::deque<bool>> m_turns;
+    // The newest QR search of each card: an older one stores nothing.
+    QHash<QUuid, int> m_qrSearches;
+    int m_qrSearchCount = 0;
 };

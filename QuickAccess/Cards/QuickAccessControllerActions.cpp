@@ -153,8 +153,10 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
             record(*outcome.file, historyID);
         return outcome;
     };
-    // The quick-actions menu is not built yet: a context click on a card opens nothing.
-    actions.contextMenu = []() -> QMenu* { return nullptr; };
+    // The menu's items act on the capture as this card holds it.
+    actions.contextMenu = [self, id, result, baseResult, annotations]() -> QMenu* {
+        return self ? self->quickActionsMenu(id, result, baseResult, annotations) : nullptr;
+    };
 
     auto card = std::make_shared<CaptureCard>(id, image, scale, date, needsBackdrop, didCopyToClipboard, std::move(actions));
     card->savedURL = savedURL;

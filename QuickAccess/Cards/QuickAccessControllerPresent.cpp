@@ -63,6 +63,7 @@ QUuid QuickAccessController::present(const Presentation& p)
     const auto card = makeCard(id, p.result, p.baseResult, p.annotations, p.savedFile, p.didCopyToClipboard, p.sharedPNG,
                                p.pendingFull);
     armTimer(*card, *host);
+    detectQRCode(id, p.result.image);
     m_arrivingCards.insert(id);
     QPointer<QuickAccessController> self(this);
     const std::weak_ptr<PileHost> intended = host;
@@ -187,6 +188,7 @@ void QuickAccessController::cleanupEvictedCard(const QUuid& cardID, PileHost& ho
     m_frozenCards.remove(cardID);
     letGoOfPointer(cardID);
     dismissQuickActionsMenu(cardID);
+    m_qrSearches.remove(cardID);
 }
 
 void QuickAccessController::letGoOfPointer(const QUuid& cardID)

@@ -12,6 +12,7 @@ void QuickAccessController::remove(const QUuid& cardID, std::function<void()> th
     m_frozenCards.remove(cardID);
     letGoOfPointer(cardID);
     dismissQuickActionsMenu(cardID);
+    m_qrSearches.remove(cardID);
     if (m_env.editors)
         m_env.editors->close(cardID);
 
@@ -127,8 +128,10 @@ void QuickAccessController::dismissQuickActionsMenu(const QUuid& cardID)
 {
     if (m_menuCardID != cardID)
         return;
-    m_menuCardID.reset();
+    // Closed while the card is still in its pile, so the menu's close resumes the pile's other
+    // countdowns, whichever comes first, the chosen item or the menu's close.
     if (m_openCardMenu)
         m_openCardMenu->close();
+    m_menuCardID.reset();
     m_openCardMenu = nullptr;
 }

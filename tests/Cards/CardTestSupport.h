@@ -15,9 +15,14 @@
 #include "Settings/Preferences.h"
 #include "common/ManualScheduler.h"
 
+#include "Capture/Imaging/ImageExtensions.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QPromise>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -129,6 +134,46 @@ struct CardRig {
     int tempWrites = 0;
     FakeFolderPrompt folderPrompt;
 
+    // Quarter turns are made at once, unless held: then each waits in `turnsHeld` until the
+    // test finishes it with `finishTurn`.
+    bool holdTurns = false;
+    struct HeldTurn {
+        QImage image;
+        bool clockwise;
+        std::shared_ptr<QPromise<std::optional<QImage>>> promise;
+    };
+    std::vector<HeldTurn> turnsHeld;
+    void finishTurn(std::size_t i)
+    {
+        HeldTurn& t = turnsHeld.at(i);
+        t.promise->addResult(ImageExtensions::rotated90(t.image, t.clockwise));
+        t.promise->finish();
+    }
+    // Rewrites of saved files, in order; each succeeds unless `rewriteWorks` says otherwise.
+    struct Rewrite {
+        QImage image;
+        QString path;
+        double pixelScale;
+    };
+    std::vector<Rewrite> rewrites;
+    bool rewriteWorks = true;
+    struct Noted {
+        QUuid id;
+        QImage image;
+        std::optional<QImage> base;
+        std::optional<QString> savedFile;
+    };
+    std::vector<Noted> noted;
+    std::vector<QUuid> quickLooks;
+    // The QR detector: the payloads it finds for a pass; none unless told.
+    struct QRPass {
+        QImage image;
+        bool fullPass;
+        double at; // the clock's time
+    };
+    std::vector<QRPass> qrPasses;
+    std::function<QStringList(const QImage&, bool fullPass)> qrFinds;
+
     CardRig()
     {
         Preferences::registerDefaults(defaults());
@@ -201,6 +246,30 @@ struct CardRig {
         env.disarmPeek = [this] { ++disarms; };
         env.armPeek = [this] { ++arms; };
         env.dismissPeek = [this] { ++dismissedPeeks; };
+        env.rotate = [this](const QImage& image, bool clockwise) {
+            auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
+            promise->start();
+            if (!holdTurns) {
+                promise->addResult(ImageExtensions::rotated90(image, clockwise));
+                promise->finish();
+            } else {
+                turnsHeld.push_back({image, clockwise, promise});
+            }
+            return promise->future();
+        };
+        env.overwriteSaved = [this](const QImage& image, const QString& path, double scale) {
+            rewrites.push_back({image, path, scale});
+            return QtFuture::makeReadyFuture(rewriteWorks);
+        };
+        env.noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base, const AnnotationList&,
+                              const std::optional<QString>& savedFile) { noted.push_back({id, image, base, savedFile}); };
+        env.quickLook = [this](const QUuid& id) { quickLooks.push_back(id); };
+        env.detectQRCodes = [this](const QImage& image, bool fullPass, bool tilePass) {
+            EXPECT_NE(fullPass, tilePass) << "one pass at a time";
+            qrPasses.push_back({image, fullPass, clock->now()});
+            return QtFuture::makeReadyFuture(qrFinds ? qrFinds(image, fullPass) : QStringList());
+        };
+        env.ownApplicationId = QStringLiteral("morvex.desktop");
         return env;
     }
 

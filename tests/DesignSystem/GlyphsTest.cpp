@@ -89,6 +89,11 @@ TEST(GlyphsTest, EveryCardSymbolDrawsWithinItsSize)
     expectEachDrawsWithinItsSize({"pencil", "pin.fill", "snowflake", "chevron.up", "chevron.down"});
 }
 
+TEST(GlyphsTest, EveryCardMenuSymbolDrawsWithinItsSize)
+{
+    expectEachDrawsWithinItsSize({"pencil", "pin", "rotate.left", "rotate.right"});
+}
+
 TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
 {
     expectEachDrawsWithinItsSize({"highlighter", "eraser.line.dashed"});

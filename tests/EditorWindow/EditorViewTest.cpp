@@ -6,6 +6,8 @@
 #include "Editor/EditorViewModel.h"
 #include "Editor/Window/EditorBar.h"
 #include "Editor/Window/EditorCanvasArea.h"
+#include "Editor/Window/EditorTitleBarActions.h"
+#include "Editor/Window/EditorToolPalette.h"
 #include "Editor/Window/EditorView.h"
 #include "Editor/Window/EditorWindow.h"
 #include "Editor/Window/EditorWindowButtons.h"
@@ -49,6 +51,11 @@ protected:
     EditorView& view() const { return controller->view(); }
     // Where a widget lies in the window.
     QRect inWindow(const QWidget& w) const { return QRect(w.mapTo(&window(), QPoint(0, 0)), w.size()); }
+    // A point of the top bar between the palette and the title-bar actions, where no control is.
+    QPoint emptyTopBar(int y) const
+    {
+        return {(inWindow(view().toolPalette()).right() + inWindow(view().titleBarActions()).left()) / 2, y};
+    }
 
     EditorWindowRig rig;
     std::unique_ptr<EditorWindowManager> manager;
@@ -85,7 +92,7 @@ TEST_F(EditorViewTest, ADoubleClickInTheTopBarMaximisesUnlessItIsOnAControl)
     const EditorWindowButtons& buttons = window().buttons();
     const QPoint onClose = inWindow(buttons).topLeft() + buttons.buttonRect(EditorWindowButtons::Button::close).center().toPoint();
     const Case cases[] = {
-        {"30 points down on the empty bar", {500, 30}, true},
+        {"30 points down on the empty bar", emptyTopBar(30), true},
         {"on a window button", onClose, false},
         {"60 points down, on the canvas", {500, 60}, false},
     };
@@ -101,7 +108,7 @@ TEST_F(EditorViewTest, ADoubleClickInTheTopBarMaximisesUnlessItIsOnAControl)
     }
     // A single click on the bar never maximises.
     window().showNormal();
-    QTest::mouseClick(&view().topBar(), Qt::LeftButton, {}, QPoint(500, 30));
+    QTest::mouseClick(&view().topBar(), Qt::LeftButton, {}, view().topBar().mapFrom(&window(), emptyTopBar(30)));
     EXPECT_FALSE(window().isMaximized());
 }
 
@@ -184,7 +191,7 @@ TEST_F(EditorViewTest, TheImageLiesOnItsPaperAndTheColoursFollowThePalette)
         shot.save(QDir(shots).filePath(QStringLiteral("editor-light.png")));
     const qreal ratio = shot.devicePixelRatio();
     const auto at = [&](QPoint p) { return shot.pixelColor(int(p.x() * ratio), int(p.y() * ratio)); };
-    EXPECT_EQ(at({500, 10}), Theme::Colors::toolbar().light());
+    EXPECT_EQ(at(emptyTopBar(10)), Theme::Colors::toolbar().light());
     EXPECT_EQ(at({500, window().height() - 10}), Theme::Colors::toolbar().light());
     const QRect area = inWindow(view().canvasArea());
     EXPECT_EQ(at(area.center()), QColor(0x20, 0x90, 0xE0)) << "the picture in the middle";
@@ -203,7 +210,8 @@ TEST_F(EditorViewTest, TheImageLiesOnItsPaperAndTheColoursFollowThePalette)
     QApplication::setPalette(before);
     if (!shots.isEmpty())
         night.save(QDir(shots).filePath(QStringLiteral("editor-dark.png")));
-    EXPECT_EQ(night.pixelColor(int(500 * ratio), int(10 * ratio)), Theme::Colors::toolbar().dark());
+    const QPoint empty = emptyTopBar(10);
+    EXPECT_EQ(night.pixelColor(int(empty.x() * ratio), int(empty.y() * ratio)), Theme::Colors::toolbar().dark());
 }
 
 } // namespace

@@ -184,7 +184,8 @@ protected:
     void showCard(QJsonObject defaults = {})
     {
         defaults.insert(PreferenceKeys::previewDurationSeconds, 60);
-        defaults.insert(PreferenceKeys::afterCaptureActions, 0);
+        if (!defaults.contains(PreferenceKeys::afterCaptureActions))
+            defaults.insert(PreferenceKeys::afterCaptureActions, 0);
         ASSERT_NO_FATAL_FAILURE(program.start(defaults, {}, keepPanels));
         X11Tools::dragArea(QPoint(230, 170), QPoint(330, 210));
         ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output().toStdString();
@@ -200,6 +201,17 @@ protected:
     }
 
     static QPoint copyPill() { return kCard.center() - QPoint(0, 15); }
+
+    // Saves go into the folder as PNG files at full size.
+    static QJsonObject savingInto(const QTemporaryDir& folder)
+    {
+        return {
+            {PreferenceKeys::saveLocationBookmark,
+             QJsonObject{{QStringLiteral("$data"), QString::fromLatin1(Preferences::saveFolderBookmark(folder.path()).toBase64())}}},
+            {PreferenceKeys::saveFormatAuto, false},
+            {PreferenceKeys::retinaDownscale, false},
+        };
+    }
 
     // Whether a toast's dark card covers part of the top right of the work area.
     bool toastShows()
@@ -243,12 +255,7 @@ TEST_P(CardByHandX11Test, SaveOnTheCardWritesAPNGAndSaysSaved)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_NO_FATAL_FAILURE(showCard({
-        {PreferenceKeys::saveLocationBookmark,
-         QJsonObject{{QStringLiteral("$data"), QString::fromLatin1(Preferences::saveFolderBookmark(folder.path()).toBase64())}}},
-        {PreferenceKeys::saveFormatAuto, false},
-        {PreferenceKeys::retinaDownscale, false},
-    }));
+    ASSERT_NO_FATAL_FAILURE(showCard(savingInto(folder)));
     ASSERT_FALSE(toastShows());
     hoverCard(savePill());
     xdotool({"click", "1"});
@@ -304,6 +311,76 @@ TEST_P(CardByHandX11Test, ScrollingTowardsTheEdgeTucksThePileBehindAPillThatBrin
     EXPECT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 3000));
     EXPECT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, pill), kBackground, 8); }, 3000))
         << "the pill stayed";
+}
+
+// A light menu pixel (the desktop's menu colour), not the card's face or the background.
+bool isMenu(QRgb c) { return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) > 180; }
+
+TEST_P(CardByHandX11Test, RightClickOpensTheMenuAtThePointerAndRotateRightTurnsTheCardAndItsFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QJsonObject defaults = savingInto(folder);
+    defaults.insert(PreferenceKeys::afterCaptureActions, 4); // saved as it is taken
+    ASSERT_NO_FATAL_FAILURE(showCard(defaults));
+    QString file;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        const QStringList saved = QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+        file = saved.isEmpty() ? QString() : folder.filePath(saved.front());
+        return !file.isEmpty() && isTheArea(QImage(file));
+    }, 5000)) << QDir(folder.path()).entryList().join(QLatin1Char(' ')).toStdString() << "; " << program.output().toStdString();
+
+    const QPoint at = kCard.center() - QPoint(60, 0);
+    // The menu opens with a corner at the pointer, on whichever side fits on the screen.
+    const QPoint corners[] = {at + QPoint(20, 20), at + QPoint(20, -20), at + QPoint(-20, 20), at + QPoint(-20, -20)};
+    const auto menuAtPointer = [&] {
+        for (const QPoint& p : corners) {
+            if (isMenu(rootPixel(conn, p)))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_FALSE(menuAtPointer());
+    hoverCard(at);
+    xdotool({"click", "3"});
+    ASSERT_TRUE(TestSupport::waitUntil(menuAtPointer, 3000)) << program.output().toStdString();
+    EXPECT_FALSE(isMenu(rootPixel(conn, at + QPoint(-200, 20))) && isMenu(rootPixel(conn, at + QPoint(200, 20))))
+        << "the menu is beside the pointer, not somewhere else";
+
+    // Rotate Right is the fourth row; the rows are found from the menu's top edge, above the
+    // pointer when the menu opened upwards (looked for in the margin left of the symbols).
+    TestSupport::waitUntil([] { return false; }, 300);
+    const int x = at.x() + 6;
+    int menuTop = at.y() + 2;
+    if (isMenu(rootPixel(conn, QPoint(x, at.y() - 20)))) {
+        menuTop = at.y() - 2;
+        while (menuTop > 0 && isMenu(rootPixel(conn, QPoint(x, menuTop - 1))))
+            --menuTop;
+    }
+    xdotool({"mousemove", QString::number(x + 60), QString::number(menuTop + 10 + 3 * 22)});
+    TestSupport::waitUntil([] { return false; }, 300);
+    xdotool({"click", "1"});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !menuAtPointer(); }, 3000));
+    xdotool({"mousemove", "640", "700"});
+    // Turned right, the area's red half is at the top and its green half at the bottom: down
+    // one column of the card, red comes first, then green (before, the column was all red).
+    const auto turnedOnScreen = [&] {
+        int red = -1, green = -1;
+        for (int y = kCard.top() - 20; y < kCard.bottom() + 60; ++y) {
+            const QRgb c = rootPixel(conn, QPoint(kCard.left() + 30, y));
+            if (red < 0 && near(c, ColourTiles::kColours[0]))
+                red = y;
+            if (green < 0 && near(c, ColourTiles::kColours[1]))
+                green = y;
+        }
+        return red >= 0 && green > red;
+    };
+    EXPECT_TRUE(TestSupport::waitUntil(turnedOnScreen, 5000)) << program.output().toStdString();
+    QImage rewritten;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return (rewritten = QImage(file)).size() == QSize(40, 100); }, 5000))
+        << "the saved file is rewritten";
+    EXPECT_TRUE(near(rewritten.pixel(20, 25), ColourTiles::kColours[0], 2));
+    EXPECT_TRUE(near(rewritten.pixel(20, 75), ColourTiles::kColours[1], 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, CardByHandX11Test, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {

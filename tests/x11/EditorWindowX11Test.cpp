@@ -190,9 +190,10 @@ TEST_F(EditorWindowX11Test, AnOpenedPictureShowsInAnEditorWhereADragDrawsAnArrow
     QThread::msleep(500);
 
     // The window manager moves the window by its top bar, from where the press became a drag
-    // (a few points on).
+    // (a few points on). The grip is an empty part of the bar: past the palette (which ends
+    // near 760 points) and before the title-bar actions (about 190 points from the right).
     const QRect placed = windowGeometry(editor);
-    const QPoint grip = placed.topLeft() + QPoint(500, 26);
+    const QPoint grip = placed.topLeft() + QPoint(placed.width() - 218, 26);
     xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y())});
     xdotool({"mousedown", "1"});
     QThread::msleep(150);

@@ -1,4 +1,4 @@
-#include "App/MenuGlyph.h"
+#include "DesignSystem/MenuGlyph.h"
 
 #include "DesignSystem/Glyphs.h"
 
