@@ -96,6 +96,7 @@ CaptureModeRuns::Environment CaptureModeRuns::Environment::standard()
         return OCR::TextRecognizer::shared().recognize(image, std::move(token));
     };
     env.text.detectQRCodes = [](const QImage& image) { return OCR::QRCodeDetector::detect(image, true, true); };
+    env.text.prewarm = [] { OCR::VisionOCREngine::shared().prewarm(); };
     env.text.copyText = [](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
@@ -122,6 +123,7 @@ void CaptureModeRuns::run(CaptureMode mode, int generation, CaptureRunHost& host
         runAreaSelection(host, generation, false, std::move(done));
         return;
     case CaptureMode::ocrRegion:
+        m_text.prepare();
         runAreaSelection(host, generation, true, std::move(done));
         return;
     case CaptureMode::window:

@@ -1,10 +1,8 @@
 #include "App/FreedMemoryRelease.h"
 
-#include <QThreadPool>
+#include "Platform/FreedHeap.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include <QThreadPool>
 
 FreedMemoryRelease::FreedMemoryRelease(std::function<void()> release, int delayMs, QObject* parent)
     : QObject(parent), m_release(std::move(release))
@@ -19,9 +17,4 @@ FreedMemoryRelease::FreedMemoryRelease(std::function<void()> release, int delayM
 
 void FreedMemoryRelease::schedule() { m_timer.start(); }
 
-void FreedMemoryRelease::trimHeaps()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
+void FreedMemoryRelease::trimHeaps() { Platform::releaseFreedHeap(); }

@@ -68,7 +68,9 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
         SystemShortcutManager::shared().setScreenAccessCheck([] { return CaptureEngine::shared().hasPermission(); });
         SystemShortcutManager::shared().startMaintaining();
     };
-    s.prewarmTextRecognition = [] { OCR::VisionOCREngine::shared().prewarm(); };
+    // Only the engine: the recogniser is released when idle, so loaded now it would hold its
+    // models for nothing until released; a text capture loads it as it begins, while the user aims.
+    s.prewarmTextRecognition = [] { OCR::VisionOCREngine::shared(); };
     s.prewarmQRDetection = [] { OCR::QRCodeDetector::prewarm(); };
     s.prewarmCaptureEffects = [] { CaptureEffects::prewarm(); };
     s.prewarmToasts = [] { ToastController::shared().prewarm(); };

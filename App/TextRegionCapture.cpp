@@ -74,6 +74,12 @@ ToastContent TextRegionCapture::resultContent(const std::optional<OCR::OCRResult
     return content;
 }
 
+void TextRegionCapture::prepare()
+{
+    if (m_engines.prewarm)
+        m_engines.prewarm();
+}
+
 void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double pixelScale)
 {
     const CaptureResult record{QUuid::createUuid(), image, CaptureMode::ocrRegion, std::nullopt, QDateTime::currentDateTime(), pixelScale};

@@ -26,9 +26,13 @@ public:
         std::function<QFuture<OCR::OCRResult>(const QImage&, std::shared_ptr<OCR::VisionOCREngine::Token>)> recognize;
         std::function<QFuture<std::vector<OCR::QRCodeDetector::QRCode>>(const QImage&)> detectQRCodes;
         std::function<void(const QString&)> copyText;
+        std::function<void()> prewarm;  // loads the recogniser ahead of the first image
     };
 
     explicit TextRegionCapture(Engines engines, QObject* parent = nullptr);
+
+    // A text capture has begun: the recogniser, released while idle, loads while the user aims.
+    void prepare();
 
     void runOCR(CaptureRunHost& host, const QImage& image, double pixelScale);
 

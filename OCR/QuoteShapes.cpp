@@ -81,36 +81,83 @@ double textSlant(const ReadLine& line, const LineInk& ink)
     return best;
 }
 
+bool sharesInk(const std::vector<std::vector<QPoint>>& a, const std::vector<std::vector<QPoint>>& b)
+{
+    for (const std::vector<QPoint>& pa : a) {
+        for (const std::vector<QPoint>& pb : b) {
+            if (std::any_of(pa.begin(), pa.end(), [&](QPoint p) { return std::find(pb.begin(), pb.end(), p) != pb.end(); }))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-std::optional<double> QuoteShapes::lean(const LineInk& ink, const QRect& box, const ReadLine& line)
+std::vector<std::vector<QPoint>> QuoteShapes::markPieces(const LineInk& ink, const QRect& box, const ReadLine& line)
 {
     // The marks themselves: the ink near the box that stays clear of the lower part of the line,
     // where the letters beside a quote stand.
+    std::vector<std::vector<QPoint>> marks;
+    if (box.isEmpty())
+        return marks;
     const double em = line.em();
     const int reach = int(std::ceil(em / 4));
     const QRect window(QPoint(box.left() - reach, std::min(box.top(), line.box.top()) - reach),
                        QPoint(box.right() + reach, line.baseline));
     const int lowest = line.baseline - int(std::ceil(kMarkClearance * em));
-    std::vector<QPoint> mark;
-    for (const std::vector<QPoint>& piece : ink.pieces(window, kMarkInk)) {
+    for (std::vector<QPoint>& piece : ink.pieces(window, kMarkInk)) {
         const bool high = std::all_of(piece.begin(), piece.end(), [&](QPoint p) { return p.y() <= lowest; });
         const bool near = std::any_of(piece.begin(), piece.end(), [&](QPoint p) { return box.contains(p); });
         if (high && near)
-            mark.insert(mark.end(), piece.begin(), piece.end());
+            marks.push_back(std::move(piece));
     }
+    return marks;
+}
+
+std::optional<double> QuoteShapes::lean(const LineInk& ink, const QRect& box, const ReadLine& line)
+{
     // With the faint rim around the firm ink, where much of a small mark's shape is.
     std::vector<QPoint> rim;
-    for (QPoint p : mark) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx)
-                rim.emplace_back(p.x() + dx, p.y() + dy);
+    for (const std::vector<QPoint>& piece : markPieces(ink, box, line)) {
+        for (QPoint p : piece) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx)
+                    rim.emplace_back(p.x() + dx, p.y() + dy);
+            }
         }
     }
     const auto byRow = [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); };
     std::sort(rim.begin(), rim.end(), byRow);
     rim.erase(std::unique(rim.begin(), rim.end()), rim.end());
     return leanOf(ink, rim);
+}
+
+void QuoteShapes::dropDoubledMarks(ReadLine& line, const LineInk& ink)
+{
+    const auto single = [](const ReadLine::Symbol& s) { return s.text.size() == 1 && kSingles.contains(s.text[0]); };
+    for (ReadLine::Word& word : line.words) {
+        for (std::size_t i = 0; i + 1 < word.symbols.size(); ++i) {
+            ReadLine::Symbol& a = word.symbols[i];
+            ReadLine::Symbol& b = word.symbols[i + 1];
+            if (!single(a) || !single(b))
+                continue;
+            const std::vector<std::vector<QPoint>> markA = markPieces(ink, a.box, line);
+            const std::vector<std::vector<QPoint>> markB = markPieces(ink, b.box, line);
+            if (markA.empty() == markB.empty() && !sharesInk(markA, markB))
+                continue;  // two marks of their own ('' is an empty string), or none to tell by
+            // One mark read twice: the quote without a mark of its own goes, else the looser box.
+            const auto area = [](const QRect& r) { return r.width() * r.height(); };
+            const std::size_t gone = markA.empty() ? i : (markB.empty() ? i + 1 : (area(a.box) > area(b.box) ? i : i + 1));
+            ReadLine::Symbol& kept = word.symbols[gone == i ? i + 1 : i];
+            // Two ticks read as two singles are one double quote.
+            if (markPieces(ink, kept.box, line).size() == 2)
+                kept.text = kept.text == QStringLiteral("\u2018") ? QStringLiteral("\u201C")
+                    : kept.text == QStringLiteral("\u2019")       ? QStringLiteral("\u201D")
+                                                                   : QStringLiteral("\"");
+            word.symbols.erase(word.symbols.begin() + std::ptrdiff_t(gone));
+        }
+    }
 }
 
 void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
@@ -121,6 +168,7 @@ void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
         bool opening;  // first of a word that goes on
         double lean;
     };
+    dropDoubledMarks(line, ink);
     std::vector<Mark> marks;
     for (ReadLine::Word& word : line.words) {
         for (std::size_t i = 0; i < word.symbols.size(); ++i) {

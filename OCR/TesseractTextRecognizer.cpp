@@ -1,9 +1,11 @@
 #include "OCR/TesseractTextRecognizer.h"
 
 #include "OCR/LineCorrections.h"
+#include "OCR/ModelFile.h"
 #include "OCR/OCRError.h"
 #include "OCR/ReadLine.h"
 #include "OCR/ScreenTextImage.h"
+#include "Platform/FreedHeap.h"
 
 #include <QFile>
 #include <QStringList>
@@ -190,6 +192,24 @@ void appendPieces(const ReadLine& line, double angle, const Normaliser& n,
     }
 }
 
+// How the recogniser reads its files: models without their word lists, everything else as it is.
+bool readRecogniserFile(const char* filename, std::vector<char>* data)
+{
+    const std::string path(filename);
+    if (path.ends_with(".traineddata")) {
+        if (std::optional<std::vector<char>> model = ModelFile::readWithout(path, {ModelFile::kWordListPart})) {
+            *data = std::move(*model);
+            return true;
+        }
+    }
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    data->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
 } // namespace
 
 TesseractTextRecognizer::TesseractTextRecognizer() = default;
@@ -198,6 +218,16 @@ TesseractTextRecognizer::~TesseractTextRecognizer()
 {
     if (m_api)
         m_api->End();
+}
+
+void TesseractTextRecognizer::release()
+{
+    if (!m_api)
+        return;
+    m_api->End();
+    m_api.reset();
+    // The models were many small blocks: freed, they would stay with the allocator.
+    Platform::releaseFreedHeap();
 }
 
 void TesseractTextRecognizer::ensureInitialised()
@@ -218,7 +248,7 @@ void TesseractTextRecognizer::ensureInitialised()
     std::vector<std::string> installed;
     {
         tesseract::TessBaseAPI lister;
-        lister.Init(nullptr, nullptr, tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr, true);
+        lister.Init(nullptr, 0, nullptr, tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr, true, readRecogniserFile);
         lister.GetAvailableLanguagesAsVector(&installed);
         lister.End();
     }
@@ -229,13 +259,14 @@ void TesseractTextRecognizer::ensureInitialised()
             languages += "+" + language;
     }
 
-    // The model's own dictionaries (some 90 MB for Latin) change nothing the accuracy benchmark
-    // can see on screen text, where most words are no dictionary's: they stay unloaded.
-    std::vector<std::string> names{"user_words_file", "debug_file", "load_system_dawg", "load_freq_dawg"};
-    std::vector<std::string> values{wordsPath.toStdString(), "/dev/null", "0", "0"};
+    // The models' word lists stay unread (readRecogniserFile); the punctuation and number
+    // patterns and the user words remain.
+    std::vector<std::string> names{"user_words_file", "debug_file"};
+    std::vector<std::string> values{wordsPath.toStdString(), "/dev/null"};
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     const auto start = [&](const std::string& chosen) {
-        return api->Init(nullptr, chosen.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0;
+        return api->Init(nullptr, 0, chosen.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false,
+                         readRecogniserFile) == 0;
     };
     if (!start(languages) && (languages == "eng" || !start("eng")))
         throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not load English"));

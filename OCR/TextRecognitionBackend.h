@@ -35,6 +35,9 @@ public:
 
     // The lines of the image in the recogniser's order. Throws OCRError when recognition fails.
     virtual std::vector<Observation> recognize(const QImage& image) = 0;
+
+    // Frees what recognising loaded (models, caches); the next recognition loads it again.
+    virtual void release() {}
 };
 
 } // namespace OCR

@@ -55,17 +55,78 @@ bool VisionOCREngine::Token::isCancelled() const
     return m_cancelled;
 }
 
-VisionOCREngine::VisionOCREngine(std::unique_ptr<TextRecognitionBackend> backend)
-    : m_backend(std::move(backend))
+VisionOCREngine::VisionOCREngine(std::unique_ptr<TextRecognitionBackend> backend, std::chrono::milliseconds idleRelease)
+    : m_backend(std::move(backend)), m_idleRelease(idleRelease)
 {
     m_queue.setObjectName(QStringLiteral("com.morvex.vision-ocr"));
     m_queue.setMaxThreadCount(1);
     m_queue.setExpiryTimeout(-1);  // one thread owns the recogniser for the engine's life
+    m_idleWatch = std::jthread([this](std::stop_token stop) { watchIdle(stop); });
 }
 
 VisionOCREngine::~VisionOCREngine()
 {
+    stopWatchingIdle();
     m_queue.waitForDone();
+}
+
+void VisionOCREngine::stopWatchingIdle()
+{
+    m_idleWatch.request_stop();
+    if (m_idleWatch.joinable())
+        m_idleWatch.join();
+}
+
+// Every piece of work goes through here, so that the idle watch knows when the queue empties.
+void VisionOCREngine::queue(std::function<void()> work)
+{
+    {
+        std::lock_guard guard(m_idleLock);
+        ++m_queued;
+        m_releaseAt.reset();
+    }
+    m_queue.start([this, work = std::move(work)] {
+        work();
+        std::lock_guard guard(m_idleLock);
+        if (--m_queued == 0) {
+            m_releaseAt = std::chrono::steady_clock::now() + m_idleRelease;
+            m_idleChanged.notify_all();
+        }
+    });
+}
+
+void VisionOCREngine::watchIdle(std::stop_token stop)
+{
+    std::unique_lock lock(m_idleLock);
+    while (!stop.stop_requested()) {
+        const std::optional<std::chrono::steady_clock::time_point> due = m_releaseAt;
+        const auto changed = [&] { return m_releaseAt != due; };
+        if (!due) {
+            m_idleChanged.wait(lock, stop, changed);
+            continue;
+        }
+        if (m_idleChanged.wait_until(lock, stop, *due, changed))
+            continue;
+        if (stop.stop_requested())
+            break;
+        // Due with nothing queued since: the release runs on the recogniser's thread, and ends
+        // without setting another release.
+        m_releaseAt.reset();
+        ++m_queued;
+        m_queue.start([this] {
+            {
+                std::lock_guard guard(m_idleLock);
+                if (m_queued > 1) {  // work came after all; it would only load the recogniser again
+                    --m_queued;
+                    return;
+                }
+            }
+            if (m_backend && !m_stopping)
+                m_backend->release();
+            std::lock_guard guard(m_idleLock);
+            --m_queued;
+        });
+    }
 }
 
 VisionOCREngine& VisionOCREngine::shared()
@@ -83,6 +144,7 @@ VisionOCREngine& VisionOCREngine::shared()
 void VisionOCREngine::shutdown()
 {
     m_stopping = true;  // queued work fails as cancelled instead of starting the recogniser
+    stopWatchingIdle();
     m_queue.start([this] { m_backend.reset(); });
     m_queue.waitForDone();
 }
@@ -92,7 +154,7 @@ QFuture<OCRResult> VisionOCREngine::recognize(const QImage& image, std::shared_p
     auto promise = std::make_shared<QPromise<OCRResult>>();
     promise->start();
     QFuture<OCRResult> future = promise->future();
-    m_queue.start([this, promise, image, token = std::move(token)] {
+    queue([this, promise, image, token = std::move(token)] {
         if (m_stopping || (token && token->isCancelled())) {
             promise->setException(std::make_exception_ptr(OCRError::cancelled()));
         } else {
@@ -110,7 +172,7 @@ QFuture<OCRResult> VisionOCREngine::recognize(const QImage& image, std::shared_p
 void VisionOCREngine::prewarm()
 {
     // A copy of its own: the shared bitmap may be gone when a warm-up still runs at exit.
-    m_queue.start([this, image = warmupImage()] {
+    queue([this, image = warmupImage()] {
         if (image.isNull() || m_stopping || !m_backend)
             return;
         try {

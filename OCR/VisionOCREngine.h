@@ -8,15 +8,22 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace OCR {
 
 // Turns one image into an OCRResult on one serial worker thread, one image at a time in
 // submission order. A request cancelled before its turn fails with a cancellation OCRError.
+// The recogniser is released on that thread once no work has come for a while (its models are
+// tens of megabytes a tray program should not hold while idle); the next work loads it again.
 class VisionOCREngine {
 public:
     // Shared between a caller and its queued work; read once when the work starts.
@@ -35,7 +42,12 @@ public:
         double tilt = 0;  // degrees from the horizontal, 0 to 90; upside down counts as level
     };
 
-    explicit VisionOCREngine(std::unique_ptr<TextRecognitionBackend> backend);
+    // Loading the recogniser takes a fraction of a second; a text capture asks for the warm-up
+    // when it begins, so the load runs while the user aims.
+    static constexpr std::chrono::milliseconds kIdleRelease{2000};
+
+    explicit VisionOCREngine(std::unique_ptr<TextRecognitionBackend> backend,
+                             std::chrono::milliseconds idleRelease = kIdleRelease);
     ~VisionOCREngine();
     VisionOCREngine(const VisionOCREngine&) = delete;
     VisionOCREngine& operator=(const VisionOCREngine&) = delete;
@@ -46,7 +58,7 @@ public:
     // Fails with OCRError: cancelled (token set before the work started) or the recogniser's error.
     QFuture<OCRResult> recognize(const QImage& image, std::shared_ptr<Token> token = {});
 
-    // Queues one recognition of a small built-in image so the first real one starts warm.
+    // Queues one recognition of a small built-in image so the next real one starts warm.
     void prewarm();
 
     // Drops the queued work, waits for the running one and releases the recogniser on its own
@@ -65,9 +77,20 @@ public:
 
 private:
     OCRResult run(const QImage& image);
+    void queue(std::function<void()> work);
+    void watchIdle(std::stop_token stop);
+    void stopWatchingIdle();
 
     std::unique_ptr<TextRecognitionBackend> m_backend;
     std::atomic<bool> m_stopping = false;
+    const std::chrono::milliseconds m_idleRelease;
+
+    std::mutex m_idleLock;  // guards the two below
+    int m_queued = 0;       // work queued or running, the release included
+    std::optional<std::chrono::steady_clock::time_point> m_releaseAt;  // set when the last work ended
+    std::condition_variable_any m_idleChanged;
+    std::jthread m_idleWatch;
+
     QThreadPool m_queue;  // declared last: its threads finish before the backend goes
 };
 

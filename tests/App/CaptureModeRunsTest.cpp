@@ -62,6 +62,7 @@ protected:
         };
         env.text.detectQRCodes = [this](const QImage&) { return QtFuture::makeReadyFuture(codes); };
         env.text.copyText = [this](const QString& text) { clipboard << text; };
+        env.text.prewarm = [this] { ++textWarmUps; };
         env.tickMilliseconds = 5;
         runs = std::make_unique<CaptureModeRuns>(env);
 
@@ -117,6 +118,7 @@ protected:
     std::vector<Platform::WindowId> fallbackWindows;
     std::vector<std::shared_ptr<OCR::VisionOCREngine::Token>> tokens;
     QStringList clipboard;
+    int textWarmUps = 0;
 };
 
 } // namespace
@@ -396,6 +398,23 @@ TEST_F(CaptureModeRunsTest, TextRegionPutsTheTextOnTheClipboardAndSaysWhat)
         EXPECT_TRUE(quickAccess.presented.empty()); // no picture
         ASSERT_TRUE(idle());
     }
+}
+
+// The recogniser, released while idle, loads while the user aims; picture captures leave it be.
+TEST_F(CaptureModeRunsTest, OnlyATextCaptureWarmsTheRecogniserAndBeforeTheSelectionEnds)
+{
+    start(CaptureMode::area);
+    complete(SelectionResult::area(Rect(0, 0, 60, 30)));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(textWarmUps, 0);
+
+    start(CaptureMode::ocrRegion);
+    EXPECT_EQ(textWarmUps, 1);
+    EXPECT_TRUE(tokens.empty());
+    complete(SelectionResult::area(Rect(0, 0, 60, 30)));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return toasts.calls.size() == 2; }));
+    EXPECT_EQ(tokens.size(), 1u);
+    ASSERT_TRUE(idle());
 }
 
 TEST_F(CaptureModeRunsTest, TextRegionButtonsOpenTheLinkAndTheEditor)

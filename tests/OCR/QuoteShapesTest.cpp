@@ -86,3 +86,17 @@ TEST(QuoteShapes, LeanTellsTheKindsApartInEveryMonospacedFont)
         }
     }
 }
+
+TEST(QuoteShapes, OneMarkReadTwiceIsOneQuote)
+{
+    expectCorrections({
+        // The second quote of each reading has no ink of its own (no box).
+        {dejaVuSans, 14, false, "The ‘Save’ button isn’t where you’d expect.", "The ‘Save’ button isn’t where you’’d expect.",
+         "The ‘Save’ button isn’t where you’d expect."},
+        {dejaVuSans, 11, true, "“Don’t close it,” she said.", "“Don'’t close it,” she said.", "“Don’t close it,” she said."},
+        {dejaVuMono, 12, false, "echo 'kim'", "echo ''kim'", "echo 'kim'"},
+        // Two marks of their own: an empty string stays one.
+        {dejaVuMono, 12, false, "sed -i '' s/a/b/ f", "sed -i '' s/a/b/ f", "sed -i '' s/a/b/ f"},
+        {liberationSans, 14, false, "x = '' + y", "x = '' + y", "x = '' + y"},
+    }, quotes);
+}

@@ -116,6 +116,24 @@ TEST_F(TesseractRecognition, ProductNameIsAKnownWord)
     EXPECT_EQ(recognizeWith(engine, r.image).fullText, "Open Morvex settings");
 }
 
+// Released while idle, the recogniser loads again as it was, its user words included.
+TEST_F(TesseractRecognition, ReleasedRecogniserReadsAsBeforeWhenUsedAgain)
+{
+    const Rendered r = render(QStringLiteral("Open Morvex settings"), 12, QSize(260, 40), QPoint(10, 12), false);
+    TesseractTextRecognizer recogniser;
+    const auto text = [&] {
+        QStringList lines;
+        for (const auto& o : recogniser.recognize(r.image))
+            lines << (o.topCandidate ? o.topCandidate->string : QString());
+        return lines;
+    };
+    const QStringList before = text();
+    EXPECT_EQ(before, QStringList{"Open Morvex settings"});
+    recogniser.release();
+    recogniser.release();  // nothing loaded: nothing to do
+    EXPECT_EQ(text(), before);
+}
+
 TEST_F(TesseractRecognition, TwoColumnsReadInReadingOrder)
 {
     QImage image(520, 120, QImage::Format_RGB32);

@@ -2,6 +2,7 @@
 #include "OCR/VisionOCREngine.h"
 
 #include "QStringPrinter.h"
+#include "common/TestSupport.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -26,7 +27,7 @@ public:
     bool fail = false;
     bool holdFirstRun = false;
     QSemaphore started;
-    QSemaphore release;
+    QSemaphore letGo;
     std::atomic<int> runs = 0;
 
     std::vector<Observation> recognize(const QImage&) override
@@ -34,7 +35,7 @@ public:
         const int run = ++runs;
         started.release();
         if (holdFirstRun && run == 1)
-            release.acquire();
+            letGo.acquire();
         if (fail)
             throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("recogniser failed"));
         return observations;
@@ -270,7 +271,7 @@ TEST(VisionOCREngine, CancelledBeforeItsTurnFailsWithoutRecognising)
     auto queuedToken = std::make_shared<VisionOCREngine::Token>();
     QFuture<OCRResult> queued = f.engine->recognize(image, queuedToken);
     queuedToken->cancel();
-    f.fake->release.release();
+    f.fake->letGo.release();
 
     try {
         queued.waitForFinished();
@@ -294,7 +295,7 @@ TEST(VisionOCREngine, CancellingDuringTheRunStillDeliversTheResult)
     QFuture<OCRResult> future = f.engine->recognize(QImage(10, 10, QImage::Format_RGB32), token);
     ASSERT_TRUE(f.fake->started.tryAcquire(1, 5000));
     token->cancel();
-    f.fake->release.release();
+    f.fake->letGo.release();
     future.waitForFinished();
     EXPECT_EQ(future.result().fullText, "kept");
 }
@@ -310,6 +311,52 @@ TEST(VisionOCREngine, WarmupImageIsGreyWithOneBar)
     EXPECT_EQ(qGray(image.pixel(8, 24 - 8 - 1)), 255);
     EXPECT_EQ(qGray(image.pixel(40, 12)), 255);
     EXPECT_EQ(qGray(image.pixel(8, 24 - 15 - 1)), 255);
+}
+
+// Idle, the recogniser is released on its own thread; the next work loads it again and is
+// released in its turn. Work that runs longer than the spell is never released under it.
+TEST(VisionOCREngine, RecogniserIsReleasedOnItsThreadOnceIdleAndNotDuringWork)
+{
+    struct Releases : FakeRecognizer {
+        std::atomic<int> released = 0;
+        std::atomic<int> releasedWhileRunning = 0;
+        std::atomic<bool> running = false;
+        std::atomic<QThread*> releaseThread = nullptr;
+        std::vector<Observation> recognize(const QImage& image) override
+        {
+            running = true;
+            auto result = FakeRecognizer::recognize(image);
+            running = false;
+            return result;
+        }
+        void release() override
+        {
+            releaseThread = QThread::currentThread();
+            releasedWhileRunning += running ? 1 : 0;
+            ++released;
+        }
+    };
+    auto owned = std::make_unique<Releases>();
+    Releases& fake = *owned;
+    fake.holdFirstRun = true;
+    VisionOCREngine engine(std::move(owned), std::chrono::milliseconds(20));
+    const QImage image(10, 10, QImage::Format_RGB32);
+
+    QFuture<OCRResult> held = engine.recognize(image);
+    ASSERT_TRUE(fake.started.tryAcquire(1, 5000));
+    QThread::msleep(150);  // several spells with the work still running
+    EXPECT_EQ(fake.released.load(), 0);
+    fake.letGo.release();
+    held.waitForFinished();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fake.released == 1; }));
+    EXPECT_NE(fake.releaseThread.load(), QThread::currentThread());
+
+    engine.prewarm();  // a warm-up is work like any other
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fake.released == 2; }));
+    EXPECT_EQ(fake.runs.load(), 2);
+    EXPECT_EQ(recognizeNow(engine).fullText, "");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fake.released == 3; }));
+    EXPECT_EQ(fake.releasedWhileRunning.load(), 0);
 }
 
 // At quit the recogniser goes on its own thread once the running work is done; what was still
@@ -336,7 +383,7 @@ TEST(VisionOCREngine, ShutdownWaitsForTheRunningWorkAndReleasesTheRecogniserOnIt
     QFuture<OCRResult> queued = engine.recognize(image);
     const std::unique_ptr<QThread> releaser(QThread::create([&fake] {
         QThread::msleep(50);
-        fake.release.release();
+        fake.letGo.release();
     }));
     releaser->start();
     engine.shutdown();
