@@ -3,21 +3,17 @@
 #include "DesignSystem/ColorHex.h"
 #include "DesignSystem/Glyphs.h"
 #include "DesignSystem/Theme.h"
+#include "OCR/LiveText/HintCardScrim.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QRadialGradient>
 #include <QVBoxLayout>
 
-
 namespace {
-
-constexpr double cornerRadius = 14;
 
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
@@ -146,36 +142,25 @@ protected:
     }
 };
 
-// The card itself: it takes every click inside its outline, so none reaches the scrim.
-class HintCardSurface : public QWidget {
+// The card's content, at the card's width and as high as its wrapped texts need; the scrim
+// paints the card's surface behind it.
+class CardContent : public QWidget {
 public:
-    explicit HintCardSurface(QWidget* parent) : QWidget(parent) { setFixedWidth(MeasureHintCard::cardWidth); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    CardContent() { setFixedWidth(MeasureHintCard::cardWidth); }
+    QSize sizeHint() const override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-        p.fillPath(shape, Theme::Colors::surfaceRaised().current());
-        QLinearGradient edge(0, 0, 0, height());
-        edge.setColorAt(0, QColor(255, 255, 255, int(255 * 0.14)));
-        QColor bottom = Theme::Colors::separator().current();
-        bottom.setAlphaF(bottom.alphaF() * 0.5f);
-        edge.setColorAt(1, bottom);
-        QPainterPath border;
-        border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-        p.strokePath(border, QPen(QBrush(edge), 1));
+        const int h = layout() ? layout()->heightForWidth(MeasureHintCard::cardWidth) : 0;
+        return {MeasureHintCard::cardWidth, h > 0 ? h : QWidget::sizeHint().height()};
     }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
 };
 
 } // namespace
 
-MeasureHintCard::MeasureHintCard(std::function<void()> onDismiss, QWidget* parent)
-    : QWidget(parent), m_onDismiss(std::move(onDismiss)), m_card(new HintCardSurface(this))
+MeasureHintCard::MeasureHintCard(std::function<void()> dismissed, QWidget* parent)
+    // The scrim takes the card as its child at once.
+    : HintCardScrim(new CardContent, parent), m_card(HintCardScrim::card())
 {
+    onDismiss = std::move(dismissed);
     setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(24, 24, 24, 24);
@@ -215,54 +200,18 @@ MeasureHintCard::MeasureHintCard(std::function<void()> onDismiss, QWidget* paren
                              .arg(accent.name()));
     connect(gotIt, &QPushButton::clicked, this, [this] { dismiss(); });
     column->addWidget(gotIt);
-    if (parent) {
-        setGeometry(parent->rect());
-        parent->installEventFilter(this);
-    }
 }
 
 void MeasureHintCard::dismiss()
 {
-    if (m_onDismiss)
-        m_onDismiss(); // the owner removes the card
+    if (onDismiss)
+        onDismiss(); // the owner removes the card
 }
 
-void MeasureHintCard::place()
+void MeasureHintCard::showEvent(QShowEvent* event)
 {
-    const int h = m_card->layout()->heightForWidth(cardWidth) > 0 ? m_card->layout()->heightForWidth(cardWidth)
-                                                                   : m_card->sizeHint().height();
-    m_card->setFixedHeight(h);
-    m_card->move((width() - cardWidth) / 2, (height() - h) / 2);
-}
-
-bool MeasureHintCard::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
-    return false;
-}
-
-void MeasureHintCard::resizeEvent(QResizeEvent*) { place(); }
-
-void MeasureHintCard::showEvent(QShowEvent*)
-{
-    place();
+    HintCardScrim::showEvent(event);
     setFocus(Qt::OtherFocusReason);
-}
-
-void MeasureHintCard::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    QRadialGradient scrim(QRectF(rect()).center(), 540);
-    scrim.setColorAt(60.0 / 540, QColor(0, 0, 0, int(255 * 0.42)));
-    scrim.setColorAt(1, QColor(0, 0, 0, int(255 * 0.55)));
-    p.fillRect(rect(), scrim);
-}
-
-void MeasureHintCard::mousePressEvent(QMouseEvent*)
-{
-    // Presses on the card stop there; this one fell on the scrim.
-    dismiss();
 }
 
 void MeasureHintCard::keyPressEvent(QKeyEvent* event)
@@ -271,5 +220,5 @@ void MeasureHintCard::keyPressEvent(QKeyEvent* event)
         dismiss();
         return;
     }
-    QWidget::keyPressEvent(event);
+    HintCardScrim::keyPressEvent(event);
 }
