@@ -303,4 +303,14 @@ std::optional<QImage> composited(const QImage& image, const QColor& color)
     return result;
 }
 
+QRectF fillSource(QSizeF image, QSizeF target)
+{
+    if (image.isEmpty() || target.isEmpty())
+        return {};
+    // Scaled to cover: the side that would fall short decides the scale, the other is cut.
+    const double k = std::max(target.width() / image.width(), target.height() / image.height());
+    const QSizeF shown(target.width() / k, target.height() / k);
+    return {(image.width() - shown.width()) / 2, (image.height() - shown.height()) / 2, shown.width(), shown.height()};
+}
+
 } // namespace ImageExtensions

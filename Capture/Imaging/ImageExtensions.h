@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 
 #include <optional>
@@ -56,5 +57,9 @@ std::optional<QColor> edgeDominantColor(const QImage& image, int sampleSide);
 
 // The image drawn over an opaque fill of `color`; the result has no alpha.
 std::optional<QImage> composited(const QImage& image, const QColor& color);
+
+// The part of an image of `image` size that fills `target` with its aspect kept: the centre,
+// cut to the target's proportions (scaled to cover, never letterboxed). Empty for an empty size.
+QRectF fillSource(QSizeF image, QSizeF target);
 
 } // namespace ImageExtensions

@@ -1,5 +1,6 @@
 #include "History/Strip/HistoryCardView.h"
 
+#include "Capture/Imaging/ImageExtensions.h"
 #include "DesignSystem/Glyphs.h"
 #include "DesignSystem/Theme.h"
 #include "History/Strip/HistoryCardButtons.h"
@@ -144,8 +145,7 @@ void HistoryCardView::paintEvent(QPaintEvent*)
         painter.fillRect(block, Theme::Colors::surfaceRaised().current());
     } else {
         // Fills the block, its aspect kept; the overflow is cut off.
-        const QSizeF scaled = QSizeF(thumb.size()).scaled(block.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF(block.center() - QPointF(scaled.width(), scaled.height()) / 2, scaled), thumb);
+        painter.drawImage(block, thumb, ImageExtensions::fillSource(QSizeF(thumb.size()), block.size()));
     }
     if (m_hovering) {
         QLinearGradient shade(block.topLeft(), block.bottomLeft());

@@ -1,5 +1,6 @@
 #include "QuickAccess/Cards/CardPhotoFace.h"
 
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Editor/ImageProcessor.h"
 #include "QuickAccess/Cards/CaptureCard.h"
 #include "QuickAccess/Cards/CardMaterial.h"
@@ -10,16 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-QRectF CardPhotoFace::fillSource(QSizeF image, QSizeF target)
-{
-    if (image.isEmpty() || target.isEmpty())
-        return {};
-    // Scaled to cover: the side that would fall short decides the scale, the other is cut.
-    const double k = std::max(target.width() / image.width(), target.height() / image.height());
-    const QSizeF shown(target.width() / k, target.height() / k);
-    return {(image.width() - shown.width()) / 2, (image.height() - shown.height()) / 2, shown.width(), shown.height()};
-}
 
 void CardPhotoFace::prepare(const CaptureCard& card, QSizeF size, double dpr)
 {
@@ -38,7 +29,7 @@ void CardPhotoFace::prepare(const CaptureCard& card, QSizeF size, double dpr)
     if (!image.isNull()) {
         QPainter p(&m_sharp);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image, fillSource(QSizeF(image.size()), size));
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image, ImageExtensions::fillSource(QSizeF(image.size()), size));
     }
     m_sharp.setDevicePixelRatio(dpr);
 }

@@ -13,10 +13,6 @@ class QPainterPath;
 // once per size on a cached copy and cross-faded, so no frame blurs anything.
 class CardPhotoFace {
 public:
-    // The part of an image of `image` size that fills `target`: the centre, cut to the
-    // target's proportions.
-    static QRectF fillSource(QSizeF image, QSizeF target);
-
     // `dim` and `blur` run from 0 (sharp, full) to 1 (dimmed to 0.3; blurred and veiled).
     void paint(QPainter& painter, const QRectF& rect, const CaptureCard& card, double dim, double blur, bool compositor);
 

@@ -1,5 +1,6 @@
 #include "QuickAccess/Pins/PinnedWindowView.h"
 
+#include "Capture/Imaging/ImageExtensions.h"
 #include "DesignSystem/ColorHex.h"
 #include "DesignSystem/Glyphs.h"
 #include "DesignSystem/Theme.h"
@@ -13,14 +14,6 @@ namespace {
 
 QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
 QColor black(double opacity) { return QColor::fromRgbF(0, 0, 0, float(opacity)); }
-
-// The part of the image that fills `area` with its aspect kept (scaled to fill, centred).
-QRectF fillSource(QSizeF image, QSizeF area)
-{
-    const double s = std::max(area.width() / image.width(), area.height() / image.height());
-    const QSizeF shown(area.width() / s, area.height() / s);
-    return QRectF((image.width() - shown.width()) / 2, (image.height() - shown.height()) / 2, shown.width(), shown.height());
-}
 
 // The edit symbol, or the plain pencil where the glyph set has no square with it.
 QString editSymbol()
@@ -51,7 +44,7 @@ void PinnedWindowView::paintEvent(QPaintEvent*)
     const QRectF bar(0, 0, bounds.width(), chromeHeight);
     const QRectF imageArea(0, chromeHeight, bounds.width(), std::max(0.0, bounds.height() - chromeHeight));
     if (!m_image.isNull() && !imageArea.isEmpty())
-        painter.drawImage(imageArea, m_image, fillSource(m_image.size(), imageArea.size()));
+        painter.drawImage(imageArea, m_image, ImageExtensions::fillSource(m_image.size(), imageArea.size()));
     paintTitleBar(painter, bar);
     painter.restore();
     // A white inner border, and a dark one just outside it.

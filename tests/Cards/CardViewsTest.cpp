@@ -1,5 +1,6 @@
 #include "ColumnTestSupport.h"
 
+#include "Capture/Imaging/ImageExtensions.h"
 #include "QuickAccess/Cards/CardLayers.h"
 #include "QuickAccess/Cards/CardPhotoFace.h"
 #include "QuickAccess/Cards/CopiedPopOverlay.h"
@@ -117,13 +118,13 @@ TEST(CardPhotoFace, FillsTheCardCuttingTheImageNeverLetterboxing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QRectF source = CardPhotoFace::fillSource(c.image, QSizeF(200, 142));
+        const QRectF source = ImageExtensions::fillSource(c.image, QSizeF(200, 142));
         EXPECT_NEAR(source.x(), c.source.x(), 1e-9);
         EXPECT_NEAR(source.y(), c.source.y(), 1e-9);
         EXPECT_NEAR(source.width(), c.source.width(), 1e-9);
         EXPECT_NEAR(source.height(), c.source.height(), 1e-9);
     }
-    EXPECT_TRUE(CardPhotoFace::fillSource(QSizeF(), QSizeF(200, 142)).isEmpty());
+    EXPECT_TRUE(ImageExtensions::fillSource(QSizeF(), QSizeF(200, 142)).isEmpty());
 }
 
 TEST(CardPhotoFace, DrawsTheMiddleOfAWideCaptureOverTheWholeTile)
