@@ -1,7 +1,9 @@
 #include "OCR/LineCorrections.h"
 
+#include "OCR/DollarSigns.h"
 #include "OCR/MonospaceSpacing.h"
 #include "OCR/QuoteShapes.h"
+#include "OCR/SlashStrokes.h"
 #include "OCR/UnderscoreMarks.h"
 
 namespace OCR {
@@ -23,6 +25,8 @@ void LineCorrections::apply(ReadLine& line, const QImage& grey)
     if (!ink.hasContrast())
         return;
     const std::optional<MonospaceSpacing::Grid> grid = MonospaceSpacing::grid(line);
+    SlashStrokes::apply(line, ink);
+    DollarSigns::apply(line, ink);
     UnderscoreMarks::apply(line, ink, grid ? std::optional<double>(grid->pitch) : std::nullopt);
     MonospaceSpacing::apply(line, ink);
     QuoteShapes::apply(line, ink, grid.has_value());

@@ -1,6 +1,8 @@
 #include "OCR/TesseractTextRecognizer.h"
 
+#include "OCR/CrossReading.h"
 #include "OCR/LineCorrections.h"
+#include "OCR/LookAlikes.h"
 #include "OCR/ModelFile.h"
 #include "OCR/OCRError.h"
 #include "OCR/ReadLine.h"
@@ -28,6 +30,8 @@ constexpr double kLevelBelowDegrees = 1.0;  // baselines this close to level are
 constexpr int kBaseDpi = 96;
 constexpr double kPieceGap = 1.6;  // word gap, in line heights, that separates two pieces of text
 constexpr double kWidestSymbol = 2;
+// The second reading, at a smaller size than the first: its slips are mostly others (CrossReading).
+constexpr double kSecondLineHeight = 18;
 
 struct Symbol {
     qsizetype start = 0;
@@ -275,13 +279,8 @@ void TesseractTextRecognizer::ensureInitialised()
     m_api = std::move(api);
 }
 
-std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recognize(const QImage& image)
+std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(const ScreenTextImage& prepared)
 {
-    ensureInitialised();
-    if (image.isNull() || image.width() < 1 || image.height() < 1)
-        return {};
-
-    const ScreenTextImage prepared = ScreenTextImage::prepare(image);
     const QImage& grey = prepared.grey;
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     m_api->SetSourceResolution(int(std::lround(kBaseDpi * prepared.scale)));
@@ -289,23 +288,63 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
         m_api->Clear();
         throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not recognise the image"));
     }
-
-    const Normaliser normalise{double(grey.width() - 2 * prepared.padding), double(grey.height() - 2 * prepared.padding),
-                               double(prepared.padding)};
-    std::vector<Observation> observations;
+    std::vector<Line> lines;
     const std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
     if (it) {
         do {
             if (it->Empty(tesseract::RIL_TEXTLINE))
                 continue;
             const double angle = lineAngle(*it);
-            ReadLine line = readLine(*it);
-            if (angle == 0)
-                LineCorrections::apply(line, grey);
-            appendPieces(line, angle, normalise, observations);
+            lines.push_back({readLine(*it), angle});
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
     m_api->Clear();
+    return lines;
+}
+
+std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recognize(const QImage& image)
+{
+    ensureInitialised();
+    if (image.isNull() || image.width() < 1 || image.height() < 1)
+        return {};
+
+    const ScreenTextImage prepared = ScreenTextImage::prepare(image);
+    std::vector<Line> lines = read(prepared);
+
+    std::vector<ReadLine> level;
+    for (const Line& line : lines) {
+        if (line.angle == 0)
+            level.push_back(line.read);
+    }
+    // Text large enough to be read as it is would only be read the same again.
+    const ScreenTextImage other = ScreenTextImage::prepare(image, kSecondLineHeight);
+    if (!level.empty() && other.scale != prepared.scale) {
+        std::vector<ReadLine> others;
+        for (Line& line : read(other)) {
+            if (line.angle != 0)
+                continue;
+            for (ReadLine::Word& word : line.read.words) {
+                for (ReadLine::Symbol& symbol : word.symbols)
+                    symbol.box = other.mapTo(symbol.box, prepared);
+            }
+            others.push_back(std::move(line.read));
+        }
+        CrossReading::apply(level, others);
+    }
+
+    const QImage& grey = prepared.grey;
+    const Normaliser normalise{double(grey.width() - 2 * prepared.padding), double(grey.height() - 2 * prepared.padding),
+                               double(prepared.padding)};
+    for (ReadLine& line : level)
+        LineCorrections::apply(line, grey);
+    LookAlikes::apply(level, grey);
+    std::vector<Observation> observations;
+    std::size_t nextLevel = 0;
+    for (Line& line : lines) {
+        if (line.angle == 0)
+            line.read = std::move(level[nextLevel++]);
+        appendPieces(line.read, line.angle, normalise, observations);
+    }
     return observations;
 }
 
