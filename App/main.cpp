@@ -2,6 +2,7 @@
 #include "DesignSystem/AppIcon.h"
 #include "Onboarding/Relauncher.h"
 #include "Platform/ApplicationEvents.h"
+#include "Platform/FreedHeap.h"
 #include "Platform/Linux/LinuxServices.h"
 #include "Platform/Linux/LocalApplicationEvents.h"
 #include "Platform/Services.h"
@@ -14,6 +15,8 @@
 
 int main(int argc, char* argv[])
 {
+    Platform::mapLargeBlocksApart();
+
     // A later start hands its request to the running instance before anything else: that needs
     // no display, and Qt's own options (one may name a platform this start cannot load) must
     // not stop it.

@@ -2,7 +2,7 @@
 
 #include "OCR/Graphemes.h"
 #include "OCR/OCRError.h"
-#include "OCR/TesseractTextRecognizer.h"
+#include "OCR/LoadedTextRecognizer.h"
 #include "OCR/TextLayout.h"
 
 #include <QCoreApplication>
@@ -131,7 +131,7 @@ void VisionOCREngine::watchIdle(std::stop_token stop)
 
 VisionOCREngine& VisionOCREngine::shared()
 {
-    static VisionOCREngine engine(std::make_unique<TesseractTextRecognizer>());
+    static VisionOCREngine engine(std::make_unique<LoadedTextRecognizer>());
     static const bool watchingQuit = [] {
         if (QCoreApplication* app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { engine.shutdown(); });

@@ -22,10 +22,11 @@ function(morvex_check_deps name)
     set_property(GLOBAL APPEND PROPERTY MORVEX_LIBRARY_TARGETS ${name})
 endfunction()
 
-# morvex_library(<target> [SUBDIRS dir...] [DEPS target...])
-# Builds every .cpp of the calling folder (and the named sub-folders) into one static library.
+# morvex_library(<target> [SUBDIRS dir...] [EXCLUDE file...] [DEPS target...])
+# Builds every .cpp of the calling folder (and the named sub-folders) into one static library,
+# but for the files named in EXCLUDE (those of the folder's modules).
 function(morvex_library name)
-    cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SUBDIRS;EXCLUDE;DEPS" ${ARGN})
     morvex_check_deps(${name} ${ARG_DEPS})
     file(GLOB sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -33,6 +34,9 @@ function(morvex_library name)
         file(GLOB subsources CONFIGURE_DEPENDS
             ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
         list(APPEND sources ${subsources})
+    endforeach()
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
     endforeach()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -61,8 +65,52 @@ function(morvex_test folder)
     add_executable(${target} ${sources})
     target_compile_options(${target} PRIVATE ${MORVEX_WARNINGS})
     target_link_libraries(${target} PRIVATE morvex_test_main ${ARG_DEPS})
+    add_dependencies(${target} morvex_modules)
     add_test(NAME ${folder} COMMAND ${target})
     set_tests_properties(${folder} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MORVEX_TEST_MODE=1;MORVEX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;${ARG_ENV}"
         TIMEOUT 600)
+endfunction()
+
+# Static libraries linked into a module are built position independent, with all they link.
+function(morvex_position_independent target)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY")
+        return()
+    endif()
+    get_target_property(done ${target} POSITION_INDEPENDENT_CODE)
+    if(done)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+        if(link MATCHES "^morvex_" AND TARGET ${link})
+            morvex_position_independent(${link})
+        endif()
+    endforeach()
+endfunction()
+
+# morvex_module(<target> FILE <file name> SOURCES file... DEPS target...)
+# A part loaded when first used (LoadableModule), so that the libraries behind it cost nothing
+# at launch: a shared module named FILE in MORVEX_MODULE_DIR, beside the program. Everything
+# that may load modules depends on morvex_modules.
+function(morvex_module name)
+    cmake_parse_arguments(ARG "" "FILE" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} MODULE ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${MORVEX_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    # Only the module's own entry points are exported, not the libraries linked into it.
+    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+    set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${ARG_FILE}
+        LIBRARY_OUTPUT_DIRECTORY ${MORVEX_MODULE_DIR})
+    foreach(dep IN LISTS ARG_DEPS)
+        if(dep MATCHES "^morvex_" AND TARGET ${dep})
+            morvex_position_independent(${dep})
+        endif()
+    endforeach()
+    if(NOT TARGET morvex_modules)
+        add_custom_target(morvex_modules)
+    endif()
+    add_dependencies(morvex_modules ${name})
 endfunction()

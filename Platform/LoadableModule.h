@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLibrary>
+#include <QString>
+
+#include <mutex>
+
+namespace Platform {
+
+// A part of Morvex built as a module of its own and loaded when first needed, so that the
+// libraries behind it (tens of them for text recognition and HEIC) cost nothing at launch.
+// Looked for beside the executable, then where the build puts modules. Loaded once and never
+// unloaded. Thread-safe.
+class LoadableModule {
+public:
+    // `fileName` is the module's file name, without a folder.
+    explicit LoadableModule(QString fileName);
+
+    // The named entry point, or nullptr with error() saying why (the first failure is kept).
+    void* resolve(const char* symbol);
+    QString error() const;
+
+private:
+    bool load();
+
+    QString m_fileName;
+    QLibrary m_library;
+    bool m_tried = false;
+    bool m_loaded = false;
+    QString m_error;
+    mutable std::mutex m_lock;
+};
+
+} // namespace Platform
