@@ -1,6 +1,5 @@
 #include "OCR/LineCorrections.h"
 
-#include "OCR/DollarSigns.h"
 #include "OCR/MonospaceSpacing.h"
 #include "OCR/QuoteShapes.h"
 #include "OCR/SlashStrokes.h"
@@ -26,7 +25,6 @@ void LineCorrections::apply(ReadLine& line, const QImage& grey)
         return;
     const std::optional<MonospaceSpacing::Grid> grid = MonospaceSpacing::grid(line);
     SlashStrokes::apply(line, ink);
-    DollarSigns::apply(line, ink);
     UnderscoreMarks::apply(line, ink, grid ? std::optional<double>(grid->pitch) : std::nullopt);
     MonospaceSpacing::apply(line, ink);
     QuoteShapes::apply(line, ink, grid.has_value());
