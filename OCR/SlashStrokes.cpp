@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace OCR {
 
@@ -33,59 +34,67 @@ int overlap(const QRect& a, const QRect& b)
     return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) + 1;
 }
 
+// The stroke a piece of ink makes, if it is a slash's: as tall as the letters' ascent, one thin
+// run per row, the runs on one straight line that leans past the text's own slant.
+std::optional<SlashStrokes::Stroke> strokeOf(const std::vector<QPoint>& piece, double em, int ascent, double slant)
+{
+    QRect box;
+    for (QPoint p : piece)
+        box = box.united(QRect(p, QSize(1, 1)));
+    if (box.height() < kTallest * ascent)
+        return std::nullopt;
+    // Row by row: one run, its centre on a straight line.
+    std::vector<int> lefts(std::size_t(box.height()), box.right() + 1);
+    std::vector<int> rights(std::size_t(box.height()), box.left() - 1);
+    std::vector<int> counts(std::size_t(box.height()), 0);
+    for (QPoint p : piece) {
+        const std::size_t r = std::size_t(p.y() - box.top());
+        lefts[r] = std::min(lefts[r], p.x());
+        rights[r] = std::max(rights[r], p.x());
+        ++counts[r];
+    }
+    bool oneRun = true;
+    double sy = 0, sx = 0, syy = 0, sxy = 0;
+    const double n = box.height();
+    for (std::size_t r = 0; r < lefts.size() && oneRun; ++r) {
+        const int width = rights[r] - lefts[r] + 1;
+        oneRun = counts[r] == width && width <= kWidestRun * em;
+        const double y = double(r), x = (lefts[r] + rights[r]) / 2.0;
+        sy += y;
+        sx += x;
+        syy += y * y;
+        sxy += x * y;
+    }
+    if (!oneRun)
+        return std::nullopt;
+    const double slope = (n * sxy - sx * sy) / (n * syy - sy * sy);  // x per row, y down
+    const double offset = (sx - slope * sy) / n;
+    double stray = 0;
+    for (std::size_t r = 0; r < lefts.size(); ++r)
+        stray = std::max(stray, std::abs((lefts[r] + rights[r]) / 2.0 - (offset + slope * double(r))));
+    const double lean = -slope - slant;  // forward: the top lies right
+    if (stray > kCrooked * em + 0.5 || std::abs(lean) < kLeastLean || std::abs(lean) > kMostLean)
+        return std::nullopt;
+    return SlashStrokes::Stroke{box, lean > 0};
+}
+
 } // namespace
 
 std::vector<SlashStrokes::Stroke> SlashStrokes::strokes(const ReadLine& line, const LineInk& ink)
 {
     std::vector<Stroke> found;
-    const double em = line.em();
     const int ascent = line.baseline - line.box.top() + 1;
     if (ascent < 6)
         return found;
+    const double em = line.em();
     const double slant = ink.slant(line.box, line.baseline);
     const QRect window = line.box.adjusted(-int(em), -int(em / 4), int(em), int(em / 2));
     for (const double level : kStrokeInk) {
-    for (const std::vector<QPoint>& piece : ink.pieces(window, level)) {
-        QRect box;
-        for (QPoint p : piece)
-            box = box.united(QRect(p, QSize(1, 1)));
-        if (box.height() < kTallest * ascent)
-            continue;
-        // Row by row: one run, its centre on a straight line.
-        std::vector<int> lefts(std::size_t(box.height()), box.right() + 1);
-        std::vector<int> rights(std::size_t(box.height()), box.left() - 1);
-        std::vector<int> counts(std::size_t(box.height()), 0);
-        for (QPoint p : piece) {
-            const std::size_t r = std::size_t(p.y() - box.top());
-            lefts[r] = std::min(lefts[r], p.x());
-            rights[r] = std::max(rights[r], p.x());
-            ++counts[r];
+        for (const std::vector<QPoint>& piece : ink.pieces(window, level)) {
+            const std::optional<Stroke> stroke = strokeOf(piece, em, ascent, slant);
+            if (stroke && std::none_of(found.begin(), found.end(), [&](const Stroke& f) { return f.box.intersects(stroke->box); }))
+                found.push_back(*stroke);
         }
-        bool oneRun = true;
-        double sy = 0, sx = 0, syy = 0, sxy = 0;
-        const double n = box.height();
-        for (std::size_t r = 0; r < lefts.size() && oneRun; ++r) {
-            const int width = rights[r] - lefts[r] + 1;
-            oneRun = counts[r] == width && width <= kWidestRun * em;
-            const double y = double(r), x = (lefts[r] + rights[r]) / 2.0;
-            sy += y;
-            sx += x;
-            syy += y * y;
-            sxy += x * y;
-        }
-        if (!oneRun)
-            continue;
-        const double slope = (n * sxy - sx * sy) / (n * syy - sy * sy);  // x per row, y down
-        const double offset = (sx - slope * sy) / n;
-        double stray = 0;
-        for (std::size_t r = 0; r < lefts.size(); ++r)
-            stray = std::max(stray, std::abs((lefts[r] + rights[r]) / 2.0 - (offset + slope * double(r))));
-        const double lean = -slope - slant;  // forward: the top lies right
-        if (stray > kCrooked * em + 0.5 || std::abs(lean) < kLeastLean || std::abs(lean) > kMostLean)
-            continue;
-        if (std::none_of(found.begin(), found.end(), [&](const Stroke& f) { return f.box.intersects(box); }))
-            found.push_back({box, lean > 0});
-    }
     }
     std::sort(found.begin(), found.end(), [](const Stroke& a, const Stroke& b) { return a.box.left() < b.box.left(); });
     return found;

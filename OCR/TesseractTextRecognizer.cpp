@@ -316,9 +316,14 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
         if (line.angle == 0)
             level.push_back(line.read);
     }
-    // Text large enough to be read as it is would only be read the same again.
-    const ScreenTextImage other = ScreenTextImage::prepare(image, kSecondLineHeight);
-    if (!level.empty() && other.scale != prepared.scale) {
+    // Text large enough to be read as it is would only be read the same again, and a reading
+    // sure of every word cannot be bettered by the margin the second one needs.
+    const bool doubtful = std::any_of(level.begin(), level.end(), [](const ReadLine& line) {
+        return std::any_of(line.words.begin(), line.words.end(),
+                           [](const ReadLine::Word& w) { return w.confidence + CrossReading::kMargin < 1; });
+    });
+    const ScreenTextImage other = doubtful ? ScreenTextImage::prepare(image, kSecondLineHeight) : prepared;
+    if (doubtful && other.scale != prepared.scale) {
         std::vector<ReadLine> others;
         for (Line& line : read(other)) {
             if (line.angle != 0)
