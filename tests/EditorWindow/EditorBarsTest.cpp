@@ -394,11 +394,15 @@ protected:
 TEST_F(EditorShareTest, ADoubleClickOpensOneMenu)
 {
     auto picker = std::make_shared<FakePicker>();
-    auto share = button(picker);
+    // The copy is held until the clicks are in, however slow the machine.
+    QSemaphore go;
+    auto share = button(picker, [&go] { go.acquire(); });
     QTest::mouseClick(share.get(), Qt::LeftButton);
     QTest::mouseDClick(share.get(), Qt::LeftButton);
     EXPECT_TRUE(share->isPreparing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !share->isPreparing(); }, 5000));
+    go.release(2); // a second preparation, if one was wrongly started, is not left waiting
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !share->isPreparing() && !picker->files.isEmpty(); }, 10000));
+    QThreadPool::globalInstance()->waitForDone(5000);
     QTest::qWait(50);
     EXPECT_EQ(picker->files, QStringList{QStringLiteral("/tmp/private/shot.png")});
 }

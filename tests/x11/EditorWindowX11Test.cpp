@@ -194,12 +194,13 @@ protected:
         return found;
     }
 
-    // Escape, again and again, until the editor has closed; how many it took.
+    // Escape, again and again, until the editor has closed; how many it took. Each press is
+    // given time to land on a loaded machine.
     int escapeUntilClosed(const QString& name)
     {
         for (int presses = 1; presses <= 6; ++presses) {
             xdotool({"key", "Escape"});
-            if (TestSupport::waitUntil([&] { return X11Tools::visibleWindows(morvex.pid(), name).isEmpty(); }, 800))
+            if (TestSupport::waitUntil([&] { return X11Tools::visibleWindows(morvex.pid(), name).isEmpty(); }, 1500))
                 return presses;
         }
         return 0;
