@@ -1,6 +1,5 @@
 #include "OCR/TesseractTextRecognizer.h"
 
-#include "OCR/CrossReading.h"
 #include "OCR/LineCorrections.h"
 #include "OCR/LookAlikes.h"
 #include "OCR/ModelFile.h"
@@ -30,8 +29,6 @@ constexpr double kLevelBelowDegrees = 1.0;  // baselines this close to level are
 constexpr int kBaseDpi = 96;
 constexpr double kPieceGap = 1.6;  // word gap, in line heights, that separates two pieces of text
 constexpr double kWidestSymbol = 2;
-// The second reading, at a smaller size than the first: its slips are mostly others (CrossReading).
-constexpr double kSecondLineHeight = 18;
 
 struct Symbol {
     qsizetype start = 0;
@@ -315,26 +312,6 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
     for (const Line& line : lines) {
         if (line.angle == 0)
             level.push_back(line.read);
-    }
-    // Text large enough to be read as it is would only be read the same again, and a reading
-    // sure of every word cannot be bettered by the margin the second one needs.
-    const bool doubtful = std::any_of(level.begin(), level.end(), [](const ReadLine& line) {
-        return std::any_of(line.words.begin(), line.words.end(),
-                           [](const ReadLine::Word& w) { return w.confidence + CrossReading::kMargin < 1; });
-    });
-    const ScreenTextImage other = doubtful ? ScreenTextImage::prepare(image, kSecondLineHeight) : prepared;
-    if (doubtful && other.scale != prepared.scale) {
-        std::vector<ReadLine> others;
-        for (Line& line : read(other)) {
-            if (line.angle != 0)
-                continue;
-            for (ReadLine::Word& word : line.read.words) {
-                for (ReadLine::Symbol& symbol : word.symbols)
-                    symbol.box = other.mapTo(symbol.box, prepared);
-            }
-            others.push_back(std::move(line.read));
-        }
-        CrossReading::apply(level, others);
     }
 
     const QImage& grey = prepared.grey;
