@@ -31,6 +31,7 @@
 namespace {
 
 using X11Tools::clipboardImage;
+using X11Tools::clipboardTargets;
 using X11Tools::runTool;
 using X11Tools::xdotool;
 
@@ -266,7 +267,7 @@ TEST_F(EditorWindowX11Test, AnOpenedPictureShowsInAnEditorWhereADragDrawsAnArrow
     EXPECT_GT(escapeUntilClosed(QStringLiteral("^picture\\.png$")), 0) << "the editor did not close";
     QImage copied;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(copied = clipboardImage()).isNull() && copied != before; }, 10000))
-        << morvex.output().toStdString();
+        << "clipboard targets: " << clipboardTargets().toStdString() << "; " << morvex.output().toStdString();
     ASSERT_EQ(copied.size(), QSize(400, 300)) << "the picture's own size";
     const QPointF scale(400.0 / shown.width(), 300.0 / shown.height());
     const QPoint inPicture((middle.x() - shown.left()) * scale.x(), (middle.y() - shown.top()) * scale.y());
