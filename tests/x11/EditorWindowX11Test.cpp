@@ -329,8 +329,7 @@ TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTh
          inEditor.topLeft() + QPoint(inEditor.width() * 5 / 6, inEditor.height() * 3 / 4));
     // Copy, closing: the edit goes back to the card.
     xdotool({"key", "ctrl+c"});
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return X11Tools::visibleWindows(morvex.pid(), "^Screenshot ").isEmpty(); }, 5000))
-        << "the editor stayed open";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return windowClosed(editor); }, 5000)) << "the editor stayed open";
 
     EXPECT_TRUE(TestSupport::waitUntil([&] { return reddishPixels(screen(), card.adjusted(-2, -2, 2, 2)) > 3; }, 5000))
         << "the card does not show the arrow";
