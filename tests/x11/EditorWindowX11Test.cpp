@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -195,13 +196,23 @@ protected:
         return found;
     }
 
-    // Escape, again and again, until the editor has closed; how many it took. Each press is
-    // given time to land on a loaded machine.
-    int escapeUntilClosed(const QString& name)
+    // Whether the window is gone or unmapped, asked of the X server itself: a search by name
+    // can come back empty for a moment while other windows come and go.
+    bool windowClosed(const QString& id)
+    {
+        xcb_get_window_attributes_reply_t* reply =
+            xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, id.toUInt()), nullptr);
+        const bool closed = !reply || reply->map_state != XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return closed;
+    }
+
+    // Escape, again and again, until the editor window has closed; how many it took.
+    int escapeUntilClosed(const QString& id)
     {
         for (int presses = 1; presses <= 6; ++presses) {
             xdotool({"key", "Escape"});
-            if (TestSupport::waitUntil([&] { return X11Tools::visibleWindows(morvex.pid(), name).isEmpty(); }, 1500))
+            if (TestSupport::waitUntil([&] { return windowClosed(id); }, 1500))
                 return presses;
         }
         return 0;
@@ -264,7 +275,7 @@ TEST_F(EditorWindowX11Test, AnOpenedPictureShowsInAnEditorWhereADragDrawsAnArrow
     EXPECT_GT(reddishPixels(screen(), QRect(middle - QPoint(4, 4), QSize(9, 9))), 0) << "the arrow shows";
 
     const QImage before = clipboardImage();
-    EXPECT_GT(escapeUntilClosed(QStringLiteral("^picture\\.png$")), 0) << "the editor did not close";
+    EXPECT_GT(escapeUntilClosed(editor), 0) << "the editor did not close";
     QImage copied;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(copied = clipboardImage()).isNull() && copied != before; }, 10000))
         << "clipboard targets: " << clipboardTargets().toStdString() << "; " << morvex.output().toStdString();
@@ -318,8 +329,7 @@ TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTh
          inEditor.topLeft() + QPoint(inEditor.width() * 5 / 6, inEditor.height() * 3 / 4));
     // Copy, closing: the edit goes back to the card.
     xdotool({"key", "ctrl+c"});
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return X11Tools::visibleWindows(morvex.pid(), "^Screenshot ").isEmpty(); }, 5000))
-        << "the editor stayed open";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return windowClosed(editor); }, 5000)) << "the editor stayed open";
 
     EXPECT_TRUE(TestSupport::waitUntil([&] { return reddishPixels(screen(), card.adjusted(-2, -2, 2, 2)) > 3; }, 5000))
         << "the card does not show the arrow";
