@@ -2,6 +2,7 @@
 
 #include "OCR/MonospaceSpacing.h"
 #include "OCR/QuoteShapes.h"
+#include "OCR/SlashStrokes.h"
 #include "OCR/UnderscoreMarks.h"
 
 namespace OCR {
@@ -23,6 +24,7 @@ void LineCorrections::apply(ReadLine& line, const QImage& grey)
     if (!ink.hasContrast())
         return;
     const std::optional<MonospaceSpacing::Grid> grid = MonospaceSpacing::grid(line);
+    SlashStrokes::apply(line, ink);
     UnderscoreMarks::apply(line, ink, grid ? std::optional<double>(grid->pitch) : std::nullopt);
     MonospaceSpacing::apply(line, ink);
     QuoteShapes::apply(line, ink, grid.has_value());

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace OCR {
 
 namespace {
 
 constexpr int kMinContrast = 48;
+constexpr double kLeastSlant = -0.15;  // shears tried for the text's own slant
+constexpr double kMostSlant = 0.45;
+constexpr double kSlantStep = 0.025;
 
 } // namespace
 
@@ -123,6 +127,31 @@ int LineInk::baselineRow(const QRect& box) const
         if (fall > bestFall) {
             bestFall = fall;
             best = y;
+        }
+    }
+    return best;
+}
+
+double LineInk::slant(const QRect& box, int baseline) const
+{
+    double best = 0;
+    double bestScore = -1;
+    for (double shear = kLeastSlant; shear <= kMostSlant + 1e-9; shear += kSlantStep) {
+        std::vector<double> columns(std::size_t(box.width() + 2 * box.height() + 2), 0.0);
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const int shift = int(std::lround(shear * (baseline - y))) + box.height();
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const std::size_t column = std::size_t(std::clamp(x - box.left() - shift + box.height() * 2, 0,
+                                                                  int(columns.size()) - 1));
+                columns[column] += weight(x, y);
+            }
+        }
+        double score = 0;
+        for (double c : columns)
+            score += c * c;
+        if (score > bestScore + 1e-9) {
+            bestScore = score;
+            best = shear;
         }
     }
     return best;

@@ -29,6 +29,11 @@ public:
     // `threshold` weight.
     std::vector<std::vector<QPoint>> pieces(const QRect& window, double threshold) const;
 
+    // The slant of the text in `box` standing on `baseline`: the shear (sideways per row up)
+    // under which its strokes stand most upright, so that its columns of ink are most sharply
+    // bunched. About 0 for upright type, the angle of italics otherwise.
+    double slant(const QRect& box, int baseline) const;
+
     // The last row of the letters of a line box: where the ink of most of them stops.
     int baselineRow(const QRect& box) const;
 

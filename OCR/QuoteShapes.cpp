@@ -13,9 +13,6 @@ constexpr double kUpright = 0.08;  // leans less than this: straight
 constexpr double kLeaning = 0.1;  // leans more than this: typographic
 constexpr double kMarkInk = 0.5;        // firmer than ink elsewhere, so a mark stays apart from its neighbours
 constexpr double kMarkClearance = 0.3;  // of the em: quotes end this far above the baseline
-constexpr double kLeastSlant = -0.15;   // shears tried for the text's own slant
-constexpr double kMostSlant = 0.45;
-constexpr double kSlantStep = 0.025;
 
 constexpr QStringView kSingles = u"'\u2018\u2019\u201B\u2032\u00B4`";
 constexpr QStringView kDoubles = u"\"\u201C\u201D\u201F\u2033";
@@ -50,35 +47,6 @@ std::optional<double> leanOf(const LineInk& ink, const std::vector<QPoint>& pixe
     if (rise <= 0)
         return std::nullopt;
     return (upper.x / upper.mass - lower.x / lower.mass) / rise;
-}
-
-// The slant of the text itself: the shear under which its strokes stand most upright, so that
-// the columns of ink are the most sharply bunched. About 0 for upright type, the angle of
-// italics otherwise.
-double textSlant(const ReadLine& line, const LineInk& ink)
-{
-    const QRect box = line.box;
-    double best = 0;
-    double bestScore = -1;
-    for (double shear = kLeastSlant; shear <= kMostSlant + 1e-9; shear += kSlantStep) {
-        std::vector<double> columns(std::size_t(box.width() + 2 * box.height() + 2), 0.0);
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            const int shift = int(std::lround(shear * (line.baseline - y))) + box.height();
-            for (int x = box.left(); x <= box.right(); ++x) {
-                const std::size_t column = std::size_t(std::clamp(x - box.left() - shift + box.height() * 2, 0,
-                                                                  int(columns.size()) - 1));
-                columns[column] += ink.weight(x, y);
-            }
-        }
-        double score = 0;
-        for (double c : columns)
-            score += c * c;
-        if (score > bestScore + 1e-9) {
-            bestScore = score;
-            best = shear;
-        }
-    }
-    return best;
 }
 
 bool sharesInk(const std::vector<std::vector<QPoint>>& a, const std::vector<std::vector<QPoint>>& b)
@@ -186,7 +154,7 @@ void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
         return;
 
     // Against the text's own slant, so that italics do not pass for typographic quotes.
-    const double slant = textSlant(line, ink);
+    const double slant = ink.slant(line.box, line.baseline);
     // An upright mark is told from a typographic one only where those lean: in monospaced type,
     // or on a line where one does. Some typefaces draw both kinds alike.
     bool leansApart = monospaced;

@@ -31,6 +31,14 @@ struct ReadLine {
     // The words joined by single blanks.
     QString text() const;
 
+    // Whether every symbol's place in the image is known.
+    bool placed() const;
+
+    // Puts `marks`, found in the ink at `box`, among the words by their place: inside the word
+    // around them, else joined to a neighbour at most `touching` pixels away, else as a word
+    // of their own.
+    void insert(const std::vector<Symbol>& marks, const QRect& box, double touching);
+
     // The em of the line's font, from its ascent (the box's top to the baseline), which is about
     // three quarters of it.
     double em() const { return (baseline - box.top() + 1) / 0.75; }

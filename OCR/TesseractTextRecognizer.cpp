@@ -1,6 +1,7 @@
 #include "OCR/TesseractTextRecognizer.h"
 
 #include "OCR/LineCorrections.h"
+#include "OCR/LookAlikes.h"
 #include "OCR/ModelFile.h"
 #include "OCR/OCRError.h"
 #include "OCR/ReadLine.h"
@@ -275,13 +276,8 @@ void TesseractTextRecognizer::ensureInitialised()
     m_api = std::move(api);
 }
 
-std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recognize(const QImage& image)
+std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(const ScreenTextImage& prepared)
 {
-    ensureInitialised();
-    if (image.isNull() || image.width() < 1 || image.height() < 1)
-        return {};
-
-    const ScreenTextImage prepared = ScreenTextImage::prepare(image);
     const QImage& grey = prepared.grey;
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     m_api->SetSourceResolution(int(std::lround(kBaseDpi * prepared.scale)));
@@ -289,23 +285,48 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
         m_api->Clear();
         throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not recognise the image"));
     }
-
-    const Normaliser normalise{double(grey.width() - 2 * prepared.padding), double(grey.height() - 2 * prepared.padding),
-                               double(prepared.padding)};
-    std::vector<Observation> observations;
+    std::vector<Line> lines;
     const std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
     if (it) {
         do {
             if (it->Empty(tesseract::RIL_TEXTLINE))
                 continue;
             const double angle = lineAngle(*it);
-            ReadLine line = readLine(*it);
-            if (angle == 0)
-                LineCorrections::apply(line, grey);
-            appendPieces(line, angle, normalise, observations);
+            lines.push_back({readLine(*it), angle});
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
     m_api->Clear();
+    return lines;
+}
+
+std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recognize(const QImage& image)
+{
+    ensureInitialised();
+    if (image.isNull() || image.width() < 1 || image.height() < 1)
+        return {};
+
+    const ScreenTextImage prepared = ScreenTextImage::prepare(image);
+    std::vector<Line> lines = read(prepared);
+
+    std::vector<ReadLine> level;
+    for (const Line& line : lines) {
+        if (line.angle == 0)
+            level.push_back(line.read);
+    }
+
+    const QImage& grey = prepared.grey;
+    const Normaliser normalise{double(grey.width() - 2 * prepared.padding), double(grey.height() - 2 * prepared.padding),
+                               double(prepared.padding)};
+    for (ReadLine& line : level)
+        LineCorrections::apply(line, grey);
+    LookAlikes::apply(level, grey);
+    std::vector<Observation> observations;
+    std::size_t nextLevel = 0;
+    for (Line& line : lines) {
+        if (line.angle == 0)
+            line.read = std::move(level[nextLevel++]);
+        appendPieces(line.read, line.angle, normalise, observations);
+    }
     return observations;
 }
 

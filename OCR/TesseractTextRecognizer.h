@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OCR/ReadLine.h"
 #include "OCR/TextRecognitionBackend.h"
 
 #include <memory>
@@ -9,6 +10,8 @@ class TessBaseAPI;
 }
 
 namespace OCR {
+
+struct ScreenTextImage;
 
 // Tesseract (LSTM; the Latin-script model where installed, English otherwise, then the other
 // installed languages; "Morvex" as a user word) on an image prepared for screen text, its level
@@ -23,7 +26,13 @@ public:
     void release() override;
 
 private:
+    struct Line {
+        ReadLine read;
+        double angle = 0;  // radians, y up; 0 for level text
+    };
+
     void ensureInitialised();
+    std::vector<Line> read(const ScreenTextImage& prepared);
 
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
 };

@@ -27,11 +27,6 @@ bool isDashLike(const QString& text)
     return text.size() == 1 && QStringView(u"-\u2010\u2011\u2012\u2013\u2014\u2015\u2017\u00AF").contains(text[0]);
 }
 
-struct Position {
-    std::size_t word = 0;
-    std::size_t symbol = 0;
-};
-
 } // namespace
 
 std::vector<UnderscoreMarks::Bar> UnderscoreMarks::bars(const ReadLine& line, const LineInk& ink,
@@ -172,52 +167,7 @@ void UnderscoreMarks::apply(ReadLine& line, const LineInk& ink, std::optional<do
             marks.push_back({QStringLiteral("_"), QRect(QPoint(l, bar.box.top()), QPoint(r, bar.box.bottom()))});
         }
 
-        // The first symbol whose centre lies right of the bar's centre.
-        const int centre = bar.box.left() + bar.box.width() / 2;
-        std::optional<Position> after;
-        std::optional<Position> before;
-        for (std::size_t w = 0; w < line.words.size() && !after; ++w) {
-            for (std::size_t s = 0; s < line.words[w].symbols.size(); ++s) {
-                const QRect& b = line.words[w].symbols[s].box;
-                if (b.left() + b.width() / 2 > centre) {
-                    after = Position{w, s};
-                    break;
-                }
-                before = Position{w, s};
-            }
-        }
-
-        auto& words = line.words;
-        if (after && before && after->word == before->word) {
-            auto& symbols = words[after->word].symbols;
-            symbols.insert(symbols.begin() + std::ptrdiff_t(after->symbol), marks.begin(), marks.end());
-            continue;
-        }
-        const bool joinsBefore =
-            before && bar.box.left() - words[before->word].symbols[before->symbol].box.right() - 1 <= touching;
-        const bool joinsAfter =
-            after && words[after->word].symbols[after->symbol].box.left() - bar.box.right() - 1 <= touching;
-        if (joinsBefore) {
-            auto& symbols = words[before->word].symbols;
-            symbols.insert(symbols.end(), marks.begin(), marks.end());
-            if (joinsAfter) {
-                ReadLine::Word& next = words[after->word];
-                const double n = double(symbols.size()), m = double(next.symbols.size());
-                words[before->word].confidence =
-                    float((words[before->word].confidence * n + next.confidence * m) / (n + m));
-                symbols.insert(symbols.end(), next.symbols.begin(), next.symbols.end());
-                words.erase(words.begin() + std::ptrdiff_t(after->word));
-            }
-        } else if (joinsAfter) {
-            auto& symbols = words[after->word].symbols;
-            symbols.insert(symbols.begin(), marks.begin(), marks.end());
-        } else {
-            float confidence = 0;
-            for (const ReadLine::Word& w : words)
-                confidence += w.confidence / float(words.size());
-            ReadLine::Word word{marks, words.empty() ? 0.5f : confidence};
-            words.insert(words.begin() + std::ptrdiff_t(after ? after->word : words.size()), word);
-        }
+        line.insert(marks, bar.box, touching);
     }
 }
 

@@ -7,7 +7,8 @@
 // project's scripts install, at 10 to 24 px, light and dark. The figures come from one pass
 // over every image (run in parallel); Google Benchmark times a few of them.
 //
-// MORVEX_BENCH_SHOW_ERRORS=1 prints every line read wrong.
+// MORVEX_BENCH_SHOW_ERRORS=1 prints every line read wrong; MORVEX_BENCH_SAMPLES=<regex> keeps only
+// the samples whose names match, and skips the timings; MORVEX_JOBS caps the parallel workers.
 
 #include "OCR/TesseractTextRecognizer.h"
 #include "OCR/VisionOCREngine.h"
@@ -386,7 +387,8 @@ struct Outcome {
 // Every sample through both engines, one engine of ours per worker (each is serial by design).
 std::vector<Outcome> measure(const std::vector<Sample>& samples)
 {
-    const int workers = std::max(1, std::min(8, int(std::thread::hardware_concurrency())));
+    const int jobs = qEnvironmentVariableIntValue("MORVEX_JOBS");
+    const int workers = std::max(1, std::min(jobs > 0 ? jobs : 8, int(std::thread::hardware_concurrency())));
     std::vector<std::unique_ptr<OCR::VisionOCREngine>> engines;
     for (int w = 0; w < workers; ++w)
         engines.push_back(std::make_unique<OCR::VisionOCREngine>(std::make_unique<OCR::TesseractTextRecognizer>()));
@@ -531,10 +533,15 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     const std::vector<Font> fonts = corpusFonts();
-    const std::vector<Sample> samples = testSet(fonts);
+    std::vector<Sample> samples = testSet(fonts);
+    const QString only = qEnvironmentVariable("MORVEX_BENCH_SAMPLES");
+    if (!only.isEmpty()) {
+        const QRegularExpression pattern(only);
+        std::erase_if(samples, [&](const Sample& s) { return !pattern.match(QString::fromStdString(s.name)).hasMatch(); });
+    }
 
     for (const Sample& sample : samples) {
-        if (sample.pixelSize != 12 || (sample.corpus && sample.theme != "light"))
+        if (!only.isEmpty() || sample.pixelSize != 12 || (sample.corpus && sample.theme != "light"))
             continue;
         benchmark::RegisterBenchmark(("ours/" + sample.name).c_str(), timeOurs, &sample)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
