@@ -1,5 +1,6 @@
 #include "OCR/LineCorrections.h"
 
+#include "OCR/ColonMarks.h"
 #include "OCR/MonospaceSpacing.h"
 #include "OCR/QuoteShapes.h"
 #include "OCR/SlashStrokes.h"
@@ -24,8 +25,10 @@ void LineCorrections::apply(ReadLine& line, const QImage& grey)
     if (!ink.hasContrast())
         return;
     const std::optional<MonospaceSpacing::Grid> grid = MonospaceSpacing::grid(line);
+    const std::optional<double> pitch = grid ? std::optional<double>(grid->pitch) : std::nullopt;
     SlashStrokes::apply(line, ink);
-    UnderscoreMarks::apply(line, ink, grid ? std::optional<double>(grid->pitch) : std::nullopt);
+    ColonMarks::apply(line, ink, pitch);
+    UnderscoreMarks::apply(line, ink, pitch);
     MonospaceSpacing::apply(line, ink);
     QuoteShapes::apply(line, ink, grid.has_value());
 }
