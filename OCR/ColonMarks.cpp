@@ -112,16 +112,17 @@ void ColonMarks::apply(ReadLine& line, const LineInk& ink, std::optional<double>
     if (found.empty())
         return;
     const double em = line.em();
-    // Each colon read stands for one pair of dots near it, the nearest first.
-    std::vector<const ReadLine::Symbol*> used;
+    // Each colon read stands for one pair of dots near it, the nearest first, and takes their
+    // box: the recogniser's can hold its neighbours too.
+    std::vector<ReadLine::Symbol*> used;
     std::vector<Colon> missing;
     for (const Colon& colon : found) {
         const QRect box = colon.box();
         const int centre = box.left() + box.width() / 2;
-        const ReadLine::Symbol* nearest = nullptr;
+        ReadLine::Symbol* nearest = nullptr;
         int nearestDistance = 0;
-        for (const ReadLine::Word& word : line.words) {
-            for (const ReadLine::Symbol& s : word.symbols) {
+        for (ReadLine::Word& word : line.words) {
+            for (ReadLine::Symbol& s : word.symbols) {
                 if (!readAsColon(s.text) || std::find(used.begin(), used.end(), &s) != used.end())
                     continue;
                 const int reach = int(kReadNear * em);
@@ -134,9 +135,11 @@ void ColonMarks::apply(ReadLine& line, const LineInk& ink, std::optional<double>
                 }
             }
         }
-        if (nearest)
+        if (nearest) {
             used.push_back(nearest);
-        else
+            if (nearest->text.size() == 1)
+                nearest->box = box;
+        } else
             missing.push_back(colon);
     }
     const double touching = pitch ? kTouchingCell * *pitch : kTouching * em;

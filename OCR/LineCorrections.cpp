@@ -26,8 +26,9 @@ void LineCorrections::apply(ReadLine& line, const QImage& grey)
         return;
     const std::optional<MonospaceSpacing::Grid> grid = MonospaceSpacing::grid(line);
     const std::optional<double> pitch = grid ? std::optional<double>(grid->pitch) : std::nullopt;
-    SlashStrokes::apply(line, ink);
+    // Colons first: the boxes of the colons read can reach over the slashes of "https://".
     ColonMarks::apply(line, ink, pitch);
+    SlashStrokes::apply(line, ink);
     UnderscoreMarks::apply(line, ink, pitch);
     MonospaceSpacing::apply(line, ink);
     QuoteShapes::apply(line, ink, grid.has_value());
