@@ -1,6 +1,7 @@
 #include "OCR/LineCorrections.h"
 
 #include "OCR/ColonMarks.h"
+#include "OCR/DollarSigns.h"
 #include "OCR/MonospaceSpacing.h"
 #include "OCR/QuoteShapes.h"
 #include "OCR/SlashStrokes.h"
@@ -29,6 +30,7 @@ void LineCorrections::apply(ReadLine& line, const QImage& grey)
     // Colons first: the boxes of the colons read can reach over the slashes of "https://".
     ColonMarks::apply(line, ink, pitch);
     SlashStrokes::apply(line, ink);
+    DollarSigns::apply(line, ink);
     UnderscoreMarks::apply(line, ink, pitch);
     MonospaceSpacing::apply(line, ink);
     QuoteShapes::apply(line, ink, grid.has_value());
