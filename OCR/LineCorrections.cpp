@@ -5,6 +5,7 @@
 #include "OCR/MonospaceSpacing.h"
 #include "OCR/QuoteShapes.h"
 #include "OCR/SlashStrokes.h"
+#include "OCR/UStems.h"
 #include "OCR/UnderscoreMarks.h"
 
 namespace OCR {
@@ -31,6 +32,7 @@ void LineCorrections::apply(ReadLine& line, const QImage& grey)
     ColonMarks::apply(line, ink, pitch);
     SlashStrokes::apply(line, ink);
     DollarSigns::apply(line, ink);
+    UStems::apply(line, ink);
     UnderscoreMarks::apply(line, ink, pitch);
     MonospaceSpacing::apply(line, ink);
     QuoteShapes::apply(line, ink, grid.has_value());
