@@ -10,6 +10,39 @@ namespace {
 constexpr double kStemRows = 0.6;   // of the height from the capitals' top: where the stems run alone
 constexpr double kUpright = 0.08;   // of the em: how far a stem's centre strays over those rows
 constexpr double kBelowTop = 0.15;  // of the em: how far the glyph's top lies below the line's at most
+constexpr double kNarrowest = 0.4;  // of the em: no W's box is narrower
+
+QRect boxOf(const std::vector<QPoint>& piece)
+{
+    QRect box;
+    for (QPoint p : piece)
+        box = box.united(QRect(p, QSize(1, 1)));
+    return box;
+}
+
+bool mostlyIn(const QRect& piece, const QRect& box)
+{
+    return 2 * (std::min(piece.right(), box.right()) - std::max(piece.left(), box.left()) + 1) > piece.width();
+}
+
+// Whether a piece of ink lies mostly inside `symbol`'s box and inside no other symbol's.
+bool holdsOwnInk(const ReadLine& line, const LineInk& ink, const ReadLine::Symbol& symbol)
+{
+    const QRect window = symbol.box.adjusted(-int(line.em()), 0, int(line.em()), 0);
+    for (const std::vector<QPoint>& piece : ink.pieces(window, 0.3)) {
+        const QRect box = boxOf(piece);
+        if (!mostlyIn(box, symbol.box))
+            continue;
+        const bool other = std::any_of(line.words.begin(), line.words.end(), [&](const ReadLine::Word& w) {
+            return std::any_of(w.symbols.begin(), w.symbols.end(), [&](const ReadLine::Symbol& s) {
+                return &s != &symbol && !s.box.isEmpty() && mostlyIn(box, s.box);
+            });
+        });
+        if (!other)
+            return true;
+    }
+    return false;
+}
 
 // Whether the ink of [left, right] shows two upright stems through the upper rows of the line.
 bool twoStems(const ReadLine& line, const LineInk& ink, int left, int right)
@@ -50,6 +83,20 @@ void UStems::apply(ReadLine& line, const LineInk& ink)
                 s.text = QStringLiteral("U");
         }
     }
+    // Or it reads the slash and the U's stem once more as a W between them, in a box narrower than
+    // any W's that holds no ink of its own.
+    for (ReadLine::Word& word : line.words) {
+        std::vector<ReadLine::Symbol> kept;
+        for (const ReadLine::Symbol& s : word.symbols) {
+            const bool phantom = !kept.empty() && kept.back().text == QLatin1String("\\") && s.text == QLatin1String("W") &&
+                                 !s.box.isEmpty() && s.box.width() < kNarrowest * line.em() && !holdsOwnInk(line, ink, s);
+            if (!phantom)
+                kept.push_back(s);
+        }
+        word.symbols = std::move(kept);
+    }
+    line.words.erase(std::remove_if(line.words.begin(), line.words.end(), [](const ReadLine::Word& w) { return w.symbols.empty(); }),
+                     line.words.end());
 }
 
 } // namespace OCR

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace OCR;
 using namespace TestFonts;
 
@@ -37,5 +39,28 @@ TEST(UStems, WAndItsLookAlikesStayAsTheyAre)
                 {font, size, true, "Wax WWW VW Wu \\W W| HW IW", "Wax WWW VW Wu \\W W| HW IW", "Wax WWW VW Wu \\W W| HW IW"},
             }, stems);
         }
+    }
+}
+
+TEST(UStems, AWReadBetweenABackslashAndTheUIsDropped)
+{
+    // The recogniser reads "\Users" as "\WUsers", the W in a narrow box over the slash's edge and
+    // the U's stem.
+    for (const auto& [font, size, dark] : {std::tuple{liberationSans, 10, false}, std::tuple{liberationMono, 10, true},
+                                           std::tuple{notoMono, 11, false}}) {
+        const RenderedLine rendered(QStringLiteral("C:\\Users"), QString::fromLatin1(font), size, dark);
+        ASSERT_TRUE(rendered.isValid()) << "font missing: " << font;
+        const std::vector<ReadLine::Symbol> shown = rendered.read(QStringLiteral("C:\\Users")).words.front().symbols;
+        const QRect slash = shown[2].box, u = shown[3].box;
+        ReadLine line = rendered.read(QStringLiteral("C:\\WUsers"));
+        line.words.front().symbols[3].box = QRect(QPoint(slash.right() - 1, u.top()), QPoint(u.left() + 1, u.bottom()));
+        stems(line, rendered.grey());
+        EXPECT_EQ(line.text(), QStringLiteral("C:\\Users")) << font << " " << size << " px";
+
+        // A W of its own there stays.
+        const RenderedLine real(QStringLiteral("C:\\WUsers"), QString::fromLatin1(font), size, dark);
+        ReadLine right = real.read(QStringLiteral("C:\\WUsers"));
+        stems(right, real.grey());
+        EXPECT_EQ(right.text(), QStringLiteral("C:\\WUsers")) << font << " " << size << " px";
     }
 }
