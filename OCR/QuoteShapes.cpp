@@ -16,6 +16,8 @@ constexpr double kEven = 0.79;     // evenness above this: a straight quote's ev
 constexpr double kHeadDepth = 0.1;  // of the em: how far below its top a mark's evenness is taken
 constexpr double kNearDarkest = 0.9;
 constexpr int kEdgeWidth = 2;  // pixels of faint edge around a mark's firm ink
+constexpr double kStrokeWidth = 0.15;   // of the em: a quote's stroke is at most this wide
+constexpr double kStrokeHeight = 0.15;  // and at least this tall
 constexpr double kMarkInk = 0.5;        // firmer than ink elsewhere, so a mark stays apart from its neighbours
 constexpr double kMarkClearance = 0.3;  // of the em: quotes end this far above the baseline
 
@@ -54,8 +56,12 @@ std::optional<double> leanOf(const LineInk& ink, const std::vector<QPoint>& pixe
     return (upper.x / upper.mass - lower.x / lower.mass) / rise;
 }
 
-// The pixels of a mark's pieces with the faint rim around their firm ink, where much of a small
-// mark's shape is.
+bool byRow(QPoint a, QPoint b)
+{
+    return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+}
+
+// Pieces of ink grown by `width` pixels every way, in row order.
 std::vector<QPoint> withRim(const std::vector<std::vector<QPoint>>& pieces, int width = 1)
 {
     std::vector<QPoint> rim;
@@ -67,7 +73,6 @@ std::vector<QPoint> withRim(const std::vector<std::vector<QPoint>>& pieces, int 
             }
         }
     }
-    const auto byRow = [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); };
     std::sort(rim.begin(), rim.end(), byRow);
     rim.erase(std::unique(rim.begin(), rim.end()), rim.end());
     return rim;
@@ -112,6 +117,35 @@ bool sharesInk(const std::vector<std::vector<QPoint>>& a, const std::vector<std:
     return false;
 }
 
+QRect boundsOf(const std::vector<QPoint>& piece)
+{
+    QRect bounds;
+    for (QPoint p : piece)
+        bounds = bounds.united(QRect(p, QSize(1, 1)));
+    return bounds;
+}
+
+// A quote's stroke: narrow, upright and well taller than wide, unlike an asterisk's star.
+bool isStroke(const std::vector<QPoint>& piece, double em)
+{
+    const QRect bounds = boundsOf(piece);
+    return bounds.width() <= kStrokeWidth * em && bounds.height() >= kStrokeHeight * em
+        && 2 * bounds.height() >= 3 * bounds.width();
+}
+
+// The mark's pixels with a rim of `width` around its firm ink, where much of a small mark's shape
+// is, but not the rim of the letters beside it (the bar of a T would pass for the mark's lean).
+std::vector<QPoint> markInk(const LineInk& ink, const QRect& box, const ReadLine& line, int width)
+{
+    const Pieces pieces = splitPieces(ink, box, line);
+    std::vector<QPoint> pixels = withRim(pieces.marks, width);
+    const std::vector<QPoint> others = withRim(pieces.others);
+    pixels.erase(std::remove_if(pixels.begin(), pixels.end(),
+                                [&](QPoint p) { return std::binary_search(others.begin(), others.end(), p, byRow); }),
+                 pixels.end());
+    return pixels;
+}
+
 } // namespace
 
 std::vector<std::vector<QPoint>> QuoteShapes::markPieces(const LineInk& ink, const QRect& box, const ReadLine& line)
@@ -121,19 +155,13 @@ std::vector<std::vector<QPoint>> QuoteShapes::markPieces(const LineInk& ink, con
 
 std::optional<double> QuoteShapes::lean(const LineInk& ink, const QRect& box, const ReadLine& line)
 {
-    return leanOf(ink, withRim(markPieces(ink, box, line)));
+    return leanOf(ink, markInk(ink, box, line, 1));
 }
 
 std::optional<double> QuoteShapes::evenness(const LineInk& ink, const QRect& box, const ReadLine& line)
 {
-    // All of the mark's faint edge, but not the edges of the letters beside it.
-    const Pieces pieces = splitPieces(ink, box, line);
-    std::vector<QPoint> pixels = withRim(pieces.marks, kEdgeWidth);
-    const std::vector<QPoint> others = withRim(pieces.others);
-    const auto byRow = [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); };
-    pixels.erase(std::remove_if(pixels.begin(), pixels.end(),
-                                [&](QPoint p) { return std::binary_search(others.begin(), others.end(), p, byRow); }),
-                 pixels.end());
+    // All of the mark's faint edge.
+    const std::vector<QPoint> pixels = markInk(ink, box, line, kEdgeWidth);
     if (pixels.empty())
         return std::nullopt;
     // The ink per row: a sum along the row, so it does not change with where the mark falls
@@ -160,6 +188,56 @@ std::optional<double> QuoteShapes::evenness(const LineInk& ink, const QRect& box
     const double start = first == 0 ? 0.0
                                     : double(first) - (rows[first] - kNearDarkest * darkest) / (rows[first] - rows[first - 1]);
     return at(start + kHeadDepth * line.em()) / darkest;
+}
+
+void QuoteShapes::restoreMarks(ReadLine& line, const LineInk& ink)
+{
+    const double em = line.em();
+    const auto touchedElsewhere = [&](const std::vector<QPoint>& piece, const ReadLine::Symbol* symbol) {
+        for (const ReadLine::Word& word : line.words) {
+            for (const ReadLine::Symbol& other : word.symbols) {
+                if (&other != symbol && std::any_of(piece.begin(), piece.end(), [&](QPoint p) { return other.box.contains(p); }))
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (ReadLine::Word& word : line.words) {
+        for (std::size_t i = 0; i < word.symbols.size(); ++i) {
+            ReadLine::Symbol& s = word.symbols[i];
+            if (s.text != QStringLiteral("*") && s.text != QStringLiteral("\u2122"))
+                continue;
+            // Every piece of ink under the symbol, left to right; the first must be a quote's stroke.
+            const Pieces pieces = splitPieces(ink, s.box, line);
+            std::vector<std::vector<QPoint>> under = pieces.marks;
+            for (const std::vector<QPoint>& piece : pieces.others) {
+                if (std::any_of(piece.begin(), piece.end(), [&](QPoint p) { return s.box.contains(p); }))
+                    under.push_back(piece);
+            }
+            std::sort(under.begin(), under.end(), [](const std::vector<QPoint>& a, const std::vector<QPoint>& b) {
+                return boundsOf(a).left() < boundsOf(b).left();
+            });
+            if (under.empty() || !isStroke(under.front(), em)
+                || std::find(pieces.marks.begin(), pieces.marks.end(), under.front()) == pieces.marks.end())
+                continue;
+            // Read for a quote alone.
+            if (under.size() == 1) {
+                s.text = QStringLiteral("'");
+                continue;
+            }
+            // Read for a quote and the asterisk after it: the quote's stroke, left of the rest, its own.
+            const QRect stroke = boundsOf(under.front());
+            QRect rest;
+            for (std::size_t k = 1; k < under.size(); ++k)
+                rest = rest.united(boundsOf(under[k]));
+            if (s.text != QStringLiteral("*") || stroke.right() >= rest.left() || touchedElsewhere(under.front(), &s))
+                continue;
+            const ReadLine::Symbol quote{QStringLiteral("'"), stroke};
+            s.box.setLeft(rest.left());
+            word.symbols.insert(word.symbols.begin() + std::ptrdiff_t(i), quote);
+            ++i;
+        }
+    }
 }
 
 void QuoteShapes::dropDoubledMarks(ReadLine& line, const LineInk& ink)
@@ -198,6 +276,7 @@ void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
         double lean;
         std::optional<double> evenness;  // on proportional lines only
     };
+    restoreMarks(line, ink);
     dropDoubledMarks(line, ink);
     std::vector<Mark> marks;
     for (ReadLine::Word& word : line.words) {

@@ -31,6 +31,11 @@ public:
     // The pieces of ink that make the mark read in `box`, in a stable order.
     static std::vector<std::vector<QPoint>> markPieces(const LineInk& ink, const QRect& box, const ReadLine& line);
 
+    // The recogniser takes a quote beside an asterisk for part of it ("'*" read as "*" or "™"), or
+    // a quote alone for one of those: where such a symbol's ink holds a quote's narrow upright
+    // stroke apart, left of anything else, the stroke is read as a quote of its own.
+    static void restoreMarks(ReadLine& line, const LineInk& ink);
+
     // The recogniser reads one mark as two quotes ("you’’d", "Save'’"): where two single quotes
     // side by side have one mark between them, the one that is not its own goes. Two marks of
     // their own (an empty string, '') both stay.

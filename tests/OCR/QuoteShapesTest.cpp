@@ -55,6 +55,9 @@ TEST(QuoteShapes, QuotesReadRightStayAsTheyAre)
         {dejaVuMono, 12, true, "“Don’t close it,” she said.", "“Don’t close it,” she said.", "“Don’t close it,” she said."},
         {dejaVuSans, 12, false, "The ‘Save’ button isn’t here.", "The ‘Save’ button isn’t here.",
          "The ‘Save’ button isn’t here."},
+        // A T's bar reaching over towards the quote is no part of it.
+        {dejaVuSans, 10, false, "grep -rn 'TODO' src/", "grep -rn 'TODO' src/", "grep -rn 'TODO' src/"},
+        {liberationSans, 11, true, "grep -rn 'TODO' src/", "grep -rn 'TODO' src/", "grep -rn 'TODO' src/"},
         // A closing quote read right at the start of a word keeps its kind.
         {dejaVuSans, 14, false, "the ’90s, ‘really’", "the ’90s, ‘really’", "the ’90s, ‘really’"},
         // This typeface draws both kinds upright: the comma's head tells the typographic ones.
@@ -128,6 +131,36 @@ TEST(QuoteShapes, EvennessTellsStraightQuotesFromCommas)
             EXPECT_LT(evennessOf(1, 1), 0.77) << at << "’";
             EXPECT_LT(evennessOf(2, 2), 0.77) << at << "”";
             EXPECT_LT(evennessOf(3, 3), 0.77) << at << "’ before t";
+        }
+    }
+}
+
+TEST(QuoteShapes, AQuoteTakenForAnAsteriskOrTradeMarkIsAQuote)
+{
+    expectCorrections({
+        {liberationSans, 12, false, "find . -name '*.py' -delete", "find . -name ™*.py' -delete",
+         "find . -name '*.py' -delete"},
+        {dejaVuSans, 10, true, "find . -name '*.py' -delete", "find . -name **.py' -delete", "find . -name '*.py' -delete"},
+        // Asterisks and quotes read right stay so.
+        {liberationSans, 14, false, "ls **/*.txt 'a*' x * y", "ls **/*.txt 'a*' x * y", "ls **/*.txt 'a*' x * y"},
+        {dejaVuSans, 11, true, "find . -name '*.py' -delete", "find . -name '*.py' -delete", "find . -name '*.py' -delete"},
+    }, quotes);
+}
+
+TEST(QuoteShapes, AQuoteReadAsPartOfTheAsteriskBesideItIsItsOwn)
+{
+    for (const char* font : {liberationSans, dejaVuSans}) {
+        for (const int size : {12, 14, 18, 24}) {
+            const QString shown = QStringLiteral("find . -name '*.py' -delete");
+            const RenderedLine rendered(shown, QString::fromLatin1(font), size);
+            ASSERT_TRUE(rendered.isValid());
+            // One box over the quote and the asterisk, read as the asterisk alone.
+            const ReadLine right = rendered.read(shown);
+            ReadLine line = rendered.read(QStringLiteral("find . -name *.py' -delete"));
+            ReadLine::Symbol& star = line.words[3].symbols[0];
+            star.box = star.box.united(right.words[3].symbols[0].box);
+            quotes(line, rendered.grey());
+            EXPECT_EQ(line.text(), shown) << font << " " << size << " px";
         }
     }
 }
