@@ -23,6 +23,7 @@ constexpr double kAbove = 0.85;
 constexpr double kBelow = 0.1;
 constexpr double kSameSize = 0.15;  // ems within this fraction of each other are one text size
 constexpr int kNeighbours = 3;      // readings nearest in ink that must agree on another character
+constexpr int kVoters = 5;          // or all but one of as many readings
 constexpr int kPasses = 3;
 
 struct Reading {
@@ -39,6 +40,37 @@ double distance(const std::vector<float>& a, const std::vector<float>& b)
     return d;
 }
 
+// Whether the readings [0, voters) of `nearest` (sorted by distance) say that a symbol read as
+// `own` is `other`: at least `needed` of them read `other`, and the readings of its own character
+// beyond them lie far farther off. Readings of its own among the voters are not counted against
+// it: the same glyph misread twice looks like itself.
+bool outvoted(const std::vector<std::pair<double, QChar>>& nearest, std::size_t voters, int needed, QChar own,
+              QChar other)
+{
+    int votes = 0;
+    double farthest = 0;
+    for (std::size_t i = 0; i < voters; ++i) {
+        if (nearest[i].second == other) {
+            ++votes;
+            farthest = nearest[i].first;
+        }
+    }
+    if (votes < needed)
+        return false;
+    // Against enough readings of its own character to know how that one looks: a rare capital
+    // is not taken for the common letter it resembles.
+    double ownDistance = -1;  // to the nearest reading of its own character
+    int ownCount = 0;
+    for (std::size_t i = voters; i < nearest.size(); ++i) {
+        if (nearest[i].second != own)
+            continue;
+        ++ownCount;
+        if (ownDistance < 0 || nearest[i].first < ownDistance)
+            ownDistance = nearest[i].first;
+    }
+    return ownCount >= kNeighbours && farthest < LookAlikes::kCloser * ownDistance;
+}
+
 // The symbols whose ink says they are another of the look-alikes, with that one.
 std::vector<std::pair<ReadLine::Symbol*, QChar>> misread(const std::vector<Reading>& readings)
 {
@@ -49,33 +81,28 @@ std::vector<std::pair<ReadLine::Symbol*, QChar>> misread(const std::vector<Readi
             if (&t != &r && std::abs(t.em - r.em) <= kSameSize * r.em)
                 nearest.push_back({distance(r.shape, t.shape), t.symbol->text[0]});
         }
-        if (nearest.size() < std::size_t(kNeighbours))
+        if (nearest.size() < std::size_t(kVoters))
             continue;
-        std::partial_sort(nearest.begin(), nearest.begin() + kNeighbours, nearest.end(),
-                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        // All the nearest read as one other character, and far nearer than any reading of its own.
-        const QChar other = nearest.front().second;
+        std::sort(nearest.begin(), nearest.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         const QChar own = r.symbol->text[0];
-        if (other == own ||
-            !std::all_of(nearest.begin(), nearest.begin() + kNeighbours, [&](const auto& n) { return n.second == other; }))
-            continue;
-        // Against enough readings of its own character to know how that one looks: a rare capital
-        // is not taken for the common letter it resembles.
-        double ownDistance = -1;  // to the nearest reading of its own character
-        int ownCount = 0;
-        for (auto n = nearest.begin() + kNeighbours; n != nearest.end(); ++n) {
-            if (n->second != own)
-                continue;
-            ++ownCount;
-            if (ownDistance < 0 || n->first < ownDistance)
-                ownDistance = n->first;
+        // The character most of the nearest read as, other than its own.
+        QChar other = own;
+        int most = 0;
+        for (QChar c : kLookAlikes) {
+            const int n = int(std::count_if(nearest.begin(), nearest.begin() + kVoters,
+                                            [&](const auto& v) { return v.second == c; }));
+            if (c != own && n > most) {
+                most = n;
+                other = c;
+            }
         }
-        if (ownCount >= kNeighbours && nearest[kNeighbours - 1].first < LookAlikes::kCloser * ownDistance)
+        // All of the nearest three, or all but one of the nearest five.
+        if (other != own && (outvoted(nearest, kNeighbours, kNeighbours, own, other) ||
+                             outvoted(nearest, kVoters, kVoters - 1, own, other)))
             changes.push_back({r.symbol, other});
     }
     return changes;
 }
-
 
 } // namespace
 
@@ -106,7 +133,6 @@ std::vector<float> LookAlikes::shape(const QImage& grey, const ReadLine& line, c
     double length = 0;
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
-            // Each cell: the mean ink of the pixels whose centres fall in it.
             // Each cell: the ink at its centre, between the four pixels around it.
             const double x = left + (c + 0.5) * cellWidth - 0.5, y = top + (r + 0.5) * cellHeight - 0.5;
             const int x0 = int(std::floor(x)), y0 = int(std::floor(y));

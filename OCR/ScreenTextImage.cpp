@@ -12,8 +12,7 @@ namespace OCR {
 
 namespace {
 
-// Line height (ink, ascender to descender) the recogniser reads best, and the bounds on enlarging.
-constexpr double kTargetLineHeight = 24;
+// The bounds on enlarging.
 constexpr double kMaxScale = 4;
 constexpr double kMaxPixels = 40e6;
 constexpr int kStripWidth = 96;
@@ -76,7 +75,17 @@ double ScreenTextImage::estimatedLineHeight(const QImage& grey, int background)
     return heights[heights.size() / 2];
 }
 
-ScreenTextImage ScreenTextImage::prepare(const QImage& source)
+QRect ScreenTextImage::mapTo(const QRect& box, const ScreenTextImage& other) const
+{
+    if (box.isEmpty())
+        return {};
+    const auto map = [&](double v) { return (v - padding) / scale * other.scale + other.padding; };
+    const QPoint topLeft(int(std::floor(map(box.left()))), int(std::floor(map(box.top()))));
+    const QPoint end(int(std::ceil(map(box.right() + 1))), int(std::ceil(map(box.bottom() + 1))));
+    return QRect(topLeft, end - QPoint(1, 1));
+}
+
+ScreenTextImage ScreenTextImage::prepare(const QImage& source, double targetLineHeight)
 {
     ScreenTextImage prepared;
     prepared.grey = toGrey(source);
@@ -93,7 +102,7 @@ ScreenTextImage ScreenTextImage::prepare(const QImage& source)
     const double lineHeight = estimatedLineHeight(prepared.grey, background);
     const double pixels = double(prepared.grey.width()) * prepared.grey.height();
     const double scale =
-        lineHeight > 0 ? std::min({kTargetLineHeight / lineHeight, kMaxScale, std::sqrt(kMaxPixels / pixels)}) : 1;
+        lineHeight > 0 ? std::min({targetLineHeight / lineHeight, kMaxScale, std::sqrt(kMaxPixels / pixels)}) : 1;
     if (scale > 1.15) {
         const QSize size(int(std::lround(prepared.grey.width() * scale)),
                          int(std::lround(prepared.grey.height() * scale)));

@@ -13,7 +13,13 @@ struct ScreenTextImage {
     int padding = 0;
     bool inverted = false;
 
-    static ScreenTextImage prepare(const QImage& source);
+    // Line height (ink, ascender to descender) the recogniser reads best.
+    static constexpr double kTargetLineHeight = 24;
+
+    static ScreenTextImage prepare(const QImage& source, double targetLineHeight = kTargetLineHeight);
+
+    // From this image's pixels to `other`'s, both prepared from the same source.
+    QRect mapTo(const QRect& box, const ScreenTextImage& other) const;
 
     // Median ink height of the text lines of a grey image in pixels; 0 when there is no ink.
     static double estimatedLineHeight(const QImage& grey, int background);

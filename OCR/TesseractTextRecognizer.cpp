@@ -1,5 +1,6 @@
 #include "OCR/TesseractTextRecognizer.h"
 
+#include "OCR/CrossReading.h"
 #include "OCR/LineCorrections.h"
 #include "OCR/LookAlikes.h"
 #include "OCR/ModelFile.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <numbers>
 
 namespace OCR {
@@ -29,6 +31,8 @@ constexpr double kLevelBelowDegrees = 1.0;  // baselines this close to level are
 constexpr int kBaseDpi = 96;
 constexpr double kPieceGap = 1.6;  // word gap, in line heights, that separates two pieces of text
 constexpr double kWidestSymbol = 2;
+// The second reading, at a smaller size than the first: its slips are mostly others (CrossReading).
+constexpr double kSecondLineHeight = 18;
 
 struct Symbol {
     qsizetype start = 0;
@@ -211,30 +215,9 @@ bool readRecogniserFile(const char* filename, std::vector<char>* data)
     return true;
 }
 
-} // namespace
-
-TesseractTextRecognizer::TesseractTextRecognizer() = default;
-
-TesseractTextRecognizer::~TesseractTextRecognizer()
+// A recogniser of its own for each reading, so that the two readings of an image run side by side.
+std::unique_ptr<tesseract::TessBaseAPI> startRecogniser()
 {
-    if (m_api)
-        m_api->End();
-}
-
-void TesseractTextRecognizer::release()
-{
-    if (!m_api)
-        return;
-    m_api->End();
-    m_api.reset();
-    // The models were many small blocks: freed, they would stay with the allocator.
-    Platform::releaseFreedHeap();
-}
-
-void TesseractTextRecognizer::ensureInitialised()
-{
-    if (m_api)
-        return;
     // The user-words file is read while the recogniser starts; a private folder holds it.
     QTemporaryDir folder;
     const QString wordsPath = folder.filePath(QStringLiteral("user-words"));
@@ -273,20 +256,43 @@ void TesseractTextRecognizer::ensureInitialised()
         throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not load English"));
 
     api->SetPageSegMode(tesseract::PSM_AUTO);
-    m_api = std::move(api);
+    return api;
 }
 
-std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(const ScreenTextImage& prepared)
+} // namespace
+
+TesseractTextRecognizer::TesseractTextRecognizer() = default;
+
+TesseractTextRecognizer::~TesseractTextRecognizer()
+{
+    release();
+}
+
+void TesseractTextRecognizer::release()
+{
+    if (!m_api && !m_secondApi)
+        return;
+    for (std::unique_ptr<tesseract::TessBaseAPI>* api : {&m_api, &m_secondApi}) {
+        if (*api)
+            (*api)->End();
+        api->reset();
+    }
+    // The models were many small blocks: freed, they would stay with the allocator.
+    Platform::releaseFreedHeap();
+}
+
+std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(tesseract::TessBaseAPI& api,
+                                                                        const ScreenTextImage& prepared)
 {
     const QImage& grey = prepared.grey;
-    m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-    m_api->SetSourceResolution(int(std::lround(kBaseDpi * prepared.scale)));
-    if (m_api->Recognize(nullptr) != 0) {
-        m_api->Clear();
+    api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    api.SetSourceResolution(int(std::lround(kBaseDpi * prepared.scale)));
+    if (api.Recognize(nullptr) != 0) {
+        api.Clear();
         throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not recognise the image"));
     }
     std::vector<Line> lines;
-    const std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
+    const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (it) {
         do {
             if (it->Empty(tesseract::RIL_TEXTLINE))
@@ -295,24 +301,53 @@ std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(const S
             lines.push_back({readLine(*it), angle});
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
-    m_api->Clear();
+    api.Clear();
     return lines;
+}
+
+std::vector<ReadLine> TesseractTextRecognizer::readSmaller(const QImage& image, const ScreenTextImage& prepared)
+{
+    const ScreenTextImage other = ScreenTextImage::prepare(image, kSecondLineHeight);
+    // Text already read at its own size would only be read the same again.
+    if (other.scale == prepared.scale)
+        return {};
+    std::vector<ReadLine> others;
+    for (Line& line : read(*m_secondApi, other)) {
+        if (line.angle != 0)
+            continue;
+        for (ReadLine::Word& word : line.read.words) {
+            for (ReadLine::Symbol& symbol : word.symbols)
+                symbol.box = other.mapTo(symbol.box, prepared);
+        }
+        others.push_back(std::move(line.read));
+    }
+    return others;
 }
 
 std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recognize(const QImage& image)
 {
-    ensureInitialised();
+    // One after the other: starting sets settings the two share.
+    if (!m_api)
+        m_api = startRecogniser();
+    if (!m_secondApi)
+        m_secondApi = startRecogniser();
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return {};
 
     const ScreenTextImage prepared = ScreenTextImage::prepare(image);
-    std::vector<Line> lines = read(prepared);
+    // The second reading, at a smaller size, runs beside the first: its slips are mostly others
+    // (CrossReading), and side by side it costs hardly any waiting. Its future is waited for on
+    // every way out, a failure of the first reading included.
+    std::future<std::vector<ReadLine>> smaller =
+        std::async(std::launch::async, [this, &image, &prepared] { return readSmaller(image, prepared); });
+    std::vector<Line> lines = read(*m_api, prepared);
 
     std::vector<ReadLine> level;
     for (const Line& line : lines) {
         if (line.angle == 0)
             level.push_back(line.read);
     }
+    CrossReading::apply(level, smaller.get());
 
     const QImage& grey = prepared.grey;
     const Normaliser normalise{double(grey.width() - 2 * prepared.padding), double(grey.height() - 2 * prepared.padding),

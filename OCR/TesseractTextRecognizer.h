@@ -15,7 +15,8 @@ struct ScreenTextImage;
 
 // Tesseract (LSTM; the Latin-script model where installed, English otherwise, then the other
 // installed languages; "Morvex" as a user word) on an image prepared for screen text, its level
-// lines corrected against the image (LineCorrections). Initialised on first use, on the thread
+// lines corrected against the image (LineCorrections); screen text is read at two sizes side by
+// side, each by a recogniser of its own (CrossReading). Initialised on first use, on the thread
 // that recognises; released on request, then initialised again by the next recognition.
 class TesseractTextRecognizer final : public TextRecognitionBackend {
 public:
@@ -31,10 +32,14 @@ private:
         double angle = 0;  // radians, y up; 0 for level text
     };
 
-    void ensureInitialised();
-    std::vector<Line> read(const ScreenTextImage& prepared);
+    static std::vector<Line> read(tesseract::TessBaseAPI& api, const ScreenTextImage& prepared);
+    // The level lines of `image` read again at a smaller size, their boxes in `prepared`'s
+    // pixels; none when that size is the same. Runs on a thread of its own, with the second
+    // recogniser.
+    std::vector<ReadLine> readSmaller(const QImage& image, const ScreenTextImage& prepared);
 
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    std::unique_ptr<tesseract::TessBaseAPI> m_secondApi;
 };
 
 } // namespace OCR

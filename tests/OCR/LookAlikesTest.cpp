@@ -25,20 +25,26 @@ constexpr const char* kLetters = "ls -l lib/ all fill";
 TEST(LookAlikes, ASymbolDrawnLikeTheOthersOfAnotherCharacterIsRead)
 {
     const std::string line = std::string(kNumbers) + " " + kLetters;
-    const auto reading = [&](const char* from, const char* to) {
-        std::string r = line;
+    const auto reading = [&](const char* from, const char* to, std::string r = {}) {
+        if (r.empty())
+            r = line;
         r.replace(r.find(from), std::string(from).size(), to);
         return r;
     };
     const std::string oneForEll = reading("ls -l", "ls -1");
     const std::string ellForOne = reading("127", "l27");
     const std::string ellsForOnes = reading("1100", "ll00");
+    // One glyph misread twice, so that each misreading is the other's nearest.
+    const std::string twiceEllForOne = reading("4.17", "4.l7", ellForOne);
     expectCorrections({
         {notoMono, 12, false, line.c_str(), oneForEll.c_str(), line.c_str()},
         {dejaVuMono, 11, true, line.c_str(), ellForOne.c_str(), line.c_str()},
         {dejaVuMono, 10, false, line.c_str(), ellsForOnes.c_str(), line.c_str()},
         {liberationMono, 14, false, line.c_str(), ellForOne.c_str(), line.c_str()},
         {notoMono, 18, true, line.c_str(), oneForEll.c_str(), line.c_str()},
+        {dejaVuMono, 10, false, line.c_str(), twiceEllForOne.c_str(), line.c_str()},
+        {dejaVuMono, 11, true, line.c_str(), twiceEllForOne.c_str(), line.c_str()},
+        {liberationMono, 12, false, line.c_str(), twiceEllForOne.c_str(), line.c_str()},
         // Proportional typefaces draw some of them alike: their readings stand.
         {dejaVuSans, 12, false, line.c_str(), oneForEll.c_str(), oneForEll.c_str()},
     }, lookAlikes);

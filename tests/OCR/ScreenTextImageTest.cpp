@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using OCR::ScreenTextImage;
@@ -69,4 +71,29 @@ TEST(ScreenTextImage, EnlargingStaysWithinThePixelBudget)
     EXPECT_GT(prepared.scale, 1);
     const int margins = 2 * prepared.padding;
     EXPECT_LE(double(prepared.grey.width() - margins) * (prepared.grey.height() - margins), 40e6 * 1.01);
+}
+
+TEST(ScreenTextImage, BoxesMapBetweenTwoSizesOfOneImage)
+{
+    // One bar, 8 px high at (10, 10) of the source, prepared at two sizes.
+    QImage source(120, 40, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    QPainter(&source).fillRect(10, 10, 60, 8, Qt::black);
+    const ScreenTextImage big = ScreenTextImage::prepare(source);
+    const ScreenTextImage small = ScreenTextImage::prepare(source, 18);
+    ASSERT_NEAR(big.scale, 3, 0.01);
+    ASSERT_NEAR(small.scale, 2.25, 0.01);
+    const auto bar = [](const ScreenTextImage& p) {
+        return QRect(QPoint(int(std::lround(10 * p.scale)) + p.padding, int(std::lround(10 * p.scale)) + p.padding),
+                     QSize(int(std::lround(60 * p.scale)), int(std::lround(8 * p.scale))));
+    };
+    // The box mapped covers the same ink, to a pixel at each edge.
+    const auto expectSame = [](const QRect& mapped, const QRect& bar) {
+        EXPECT_TRUE(mapped.contains(bar)) << mapped.x() << "," << mapped.y() << " " << mapped.width() << "x" << mapped.height();
+        EXPECT_TRUE(bar.adjusted(-1, -1, 1, 1).contains(mapped));
+    };
+    expectSame(small.mapTo(bar(small), big), bar(big));
+    expectSame(big.mapTo(bar(big), small), bar(small));
+    EXPECT_EQ(big.mapTo(bar(big), big), bar(big));
+    EXPECT_TRUE(big.mapTo(QRect(), small).isNull());
 }
