@@ -217,12 +217,19 @@ void QuoteShapes::restoreMarks(ReadLine& line, const LineInk& ink)
             std::sort(under.begin(), under.end(), [](const std::vector<QPoint>& a, const std::vector<QPoint>& b) {
                 return boundsOf(a).left() < boundsOf(b).left();
             });
-            if (under.empty() || !isStroke(under.front(), em)
-                || std::find(pieces.marks.begin(), pieces.marks.end(), under.front()) == pieces.marks.end())
+            const auto markStroke = [&](const std::vector<QPoint>& piece) {
+                return isStroke(piece, em) && std::find(pieces.marks.begin(), pieces.marks.end(), piece) != pieces.marks.end();
+            };
+            if (under.empty() || !markStroke(under.front()))
                 continue;
-            // Read for a quote alone.
+            // Read for a quote alone: one stroke, or two side by side.
             if (under.size() == 1) {
                 s.text = QStringLiteral("'");
+                continue;
+            }
+            const bool trademark = s.text == QStringLiteral("\u2122");
+            if (trademark && under.size() == 2 && markStroke(under[1]) && boundsOf(under[0]).right() < boundsOf(under[1]).left()) {
+                s.text = QStringLiteral("\"");
                 continue;
             }
             // Read for a quote and the asterisk after it: the quote's stroke, left of the rest, its own.
@@ -230,7 +237,7 @@ void QuoteShapes::restoreMarks(ReadLine& line, const LineInk& ink)
             QRect rest;
             for (std::size_t k = 1; k < under.size(); ++k)
                 rest = rest.united(boundsOf(under[k]));
-            if (s.text != QStringLiteral("*") || stroke.right() >= rest.left() || touchedElsewhere(under.front(), &s))
+            if (trademark || stroke.right() >= rest.left() || touchedElsewhere(under.front(), &s))
                 continue;
             const ReadLine::Symbol quote{QStringLiteral("'"), stroke};
             s.box.setLeft(rest.left());

@@ -33,7 +33,8 @@ public:
 
     // The recogniser takes a quote beside an asterisk for part of it ("'*" read as "*" or "™"), or
     // a quote alone for one of those: where such a symbol's ink holds a quote's narrow upright
-    // stroke apart, left of anything else, the stroke is read as a quote of its own.
+    // stroke apart, left of anything else, the stroke is read as a quote of its own (a "™" over
+    // two strokes and nothing else, a double quote).
     static void restoreMarks(ReadLine& line, const LineInk& ink);
 
     // The recogniser reads one mark as two quotes ("you’’d", "Save'’"): where two single quotes

@@ -141,6 +141,7 @@ TEST(QuoteShapes, AQuoteTakenForAnAsteriskOrTradeMarkIsAQuote)
         {liberationSans, 12, false, "find . -name '*.py' -delete", "find . -name ™*.py' -delete",
          "find . -name '*.py' -delete"},
         {dejaVuSans, 10, true, "find . -name '*.py' -delete", "find . -name **.py' -delete", "find . -name '*.py' -delete"},
+        {liberationSans, 14, true, "echo \"Build\" > out.log", "echo \"Build™ > out.log", "echo \"Build\" > out.log"},
         // Asterisks and quotes read right stay so.
         {liberationSans, 14, false, "ls **/*.txt 'a*' x * y", "ls **/*.txt 'a*' x * y", "ls **/*.txt 'a*' x * y"},
         {dejaVuSans, 11, true, "find . -name '*.py' -delete", "find . -name '*.py' -delete", "find . -name '*.py' -delete"},
