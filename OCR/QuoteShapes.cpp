@@ -11,6 +11,13 @@ namespace {
 
 constexpr double kUpright = 0.08;  // leans less than this: straight
 constexpr double kLeaning = 0.1;  // leans more than this: typographic
+constexpr double kComma = 0.77;    // evenness below this: a comma's head over its tail
+constexpr double kEven = 0.79;     // evenness above this: a straight quote's even stroke
+constexpr double kHeadDepth = 0.1;  // of the em: how far below its top a mark's evenness is taken
+constexpr double kNearDarkest = 0.9;
+constexpr int kEdgeWidth = 2;  // pixels of faint edge around a mark's firm ink
+constexpr double kStrokeWidth = 0.15;   // of the em: a quote's stroke is at most this wide
+constexpr double kStrokeHeight = 0.15;  // and at least this tall
 constexpr double kMarkInk = 0.5;        // firmer than ink elsewhere, so a mark stays apart from its neighbours
 constexpr double kMarkClearance = 0.3;  // of the em: quotes end this far above the baseline
 
@@ -49,6 +56,56 @@ std::optional<double> leanOf(const LineInk& ink, const std::vector<QPoint>& pixe
     return (upper.x / upper.mass - lower.x / lower.mass) / rise;
 }
 
+bool byRow(QPoint a, QPoint b)
+{
+    return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+}
+
+// Pieces of ink grown by `width` pixels every way, in row order.
+std::vector<QPoint> withRim(const std::vector<std::vector<QPoint>>& pieces, int width = 1)
+{
+    std::vector<QPoint> rim;
+    for (const std::vector<QPoint>& piece : pieces) {
+        for (QPoint p : piece) {
+            for (int dy = -width; dy <= width; ++dy) {
+                for (int dx = -width; dx <= width; ++dx)
+                    rim.emplace_back(p.x() + dx, p.y() + dy);
+            }
+        }
+    }
+    std::sort(rim.begin(), rim.end(), byRow);
+    rim.erase(std::unique(rim.begin(), rim.end()), rim.end());
+    return rim;
+}
+
+struct Pieces {
+    std::vector<std::vector<QPoint>> marks;
+    std::vector<std::vector<QPoint>> others;  // the letters beside them
+};
+
+Pieces splitPieces(const LineInk& ink, const QRect& box, const ReadLine& line)
+{
+    // The marks themselves: the ink near the box that stays clear of the lower part of the line,
+    // where the letters beside a quote stand.
+    Pieces pieces;
+    if (box.isEmpty())
+        return pieces;
+    const double em = line.em();
+    const int reach = int(std::ceil(em / 4));
+    // An em further each way, so that a letter reaching over towards the mark (the bar of a T)
+    // is seen whole, down to its stem, and not taken for a mark.
+    const int whole = reach + int(std::ceil(em));
+    const QRect window(QPoint(box.left() - whole, std::min(box.top(), line.box.top()) - reach),
+                       QPoint(box.right() + whole, line.baseline));
+    const int lowest = line.baseline - int(std::ceil(kMarkClearance * em));
+    for (std::vector<QPoint>& piece : ink.pieces(window, kMarkInk)) {
+        const bool high = std::all_of(piece.begin(), piece.end(), [&](QPoint p) { return p.y() <= lowest; });
+        const bool near = std::any_of(piece.begin(), piece.end(), [&](QPoint p) { return box.contains(p); });
+        (high && near ? pieces.marks : pieces.others).push_back(std::move(piece));
+    }
+    return pieces;
+}
+
 bool sharesInk(const std::vector<std::vector<QPoint>>& a, const std::vector<std::vector<QPoint>>& b)
 {
     for (const std::vector<QPoint>& pa : a) {
@@ -60,45 +117,134 @@ bool sharesInk(const std::vector<std::vector<QPoint>>& a, const std::vector<std:
     return false;
 }
 
+QRect boundsOf(const std::vector<QPoint>& piece)
+{
+    QRect bounds;
+    for (QPoint p : piece)
+        bounds = bounds.united(QRect(p, QSize(1, 1)));
+    return bounds;
+}
+
+// A quote's stroke: narrow, upright and well taller than wide, unlike an asterisk's star.
+bool isStroke(const std::vector<QPoint>& piece, double em)
+{
+    const QRect bounds = boundsOf(piece);
+    return bounds.width() <= kStrokeWidth * em && bounds.height() >= kStrokeHeight * em
+        && 2 * bounds.height() >= 3 * bounds.width();
+}
+
+// The mark's pixels with a rim of `width` around its firm ink, where much of a small mark's shape
+// is, but not the rim of the letters beside it (the bar of a T would pass for the mark's lean).
+std::vector<QPoint> markInk(const LineInk& ink, const QRect& box, const ReadLine& line, int width)
+{
+    const Pieces pieces = splitPieces(ink, box, line);
+    std::vector<QPoint> pixels = withRim(pieces.marks, width);
+    const std::vector<QPoint> others = withRim(pieces.others);
+    pixels.erase(std::remove_if(pixels.begin(), pixels.end(),
+                                [&](QPoint p) { return std::binary_search(others.begin(), others.end(), p, byRow); }),
+                 pixels.end());
+    return pixels;
+}
+
 } // namespace
 
 std::vector<std::vector<QPoint>> QuoteShapes::markPieces(const LineInk& ink, const QRect& box, const ReadLine& line)
 {
-    // The marks themselves: the ink near the box that stays clear of the lower part of the line,
-    // where the letters beside a quote stand.
-    std::vector<std::vector<QPoint>> marks;
-    if (box.isEmpty())
-        return marks;
-    const double em = line.em();
-    const int reach = int(std::ceil(em / 4));
-    const QRect window(QPoint(box.left() - reach, std::min(box.top(), line.box.top()) - reach),
-                       QPoint(box.right() + reach, line.baseline));
-    const int lowest = line.baseline - int(std::ceil(kMarkClearance * em));
-    for (std::vector<QPoint>& piece : ink.pieces(window, kMarkInk)) {
-        const bool high = std::all_of(piece.begin(), piece.end(), [&](QPoint p) { return p.y() <= lowest; });
-        const bool near = std::any_of(piece.begin(), piece.end(), [&](QPoint p) { return box.contains(p); });
-        if (high && near)
-            marks.push_back(std::move(piece));
-    }
-    return marks;
+    return splitPieces(ink, box, line).marks;
 }
 
 std::optional<double> QuoteShapes::lean(const LineInk& ink, const QRect& box, const ReadLine& line)
 {
-    // With the faint rim around the firm ink, where much of a small mark's shape is.
-    std::vector<QPoint> rim;
-    for (const std::vector<QPoint>& piece : markPieces(ink, box, line)) {
-        for (QPoint p : piece) {
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx)
-                    rim.emplace_back(p.x() + dx, p.y() + dy);
+    return leanOf(ink, markInk(ink, box, line, 1));
+}
+
+std::optional<double> QuoteShapes::evenness(const LineInk& ink, const QRect& box, const ReadLine& line)
+{
+    // All of the mark's faint edge.
+    const std::vector<QPoint> pixels = markInk(ink, box, line, kEdgeWidth);
+    if (pixels.empty())
+        return std::nullopt;
+    // The ink per row: a sum along the row, so it does not change with where the mark falls
+    // between two pixel columns, nor with the slant of italics.
+    const int top = pixels.front().y();
+    std::vector<double> rows(std::size_t(pixels.back().y() - top + 1), 0.0);
+    for (QPoint p : pixels)
+        rows[std::size_t(p.y() - top)] += ink.weight(p.x(), p.y());
+    const double darkest = *std::max_element(rows.begin(), rows.end());
+    if (darkest <= 0)
+        return std::nullopt;
+    // Rows are samples at their centres, the ink between them linear, none past the mark.
+    const auto at = [&](double y) {
+        if (y < 0 || y >= double(rows.size()))
+            return 0.0;
+        const std::size_t i = std::size_t(y);
+        const double f = y - double(i);
+        return rows[i] * (1 - f) + (i + 1 < rows.size() ? rows[i + 1] : 0.0) * f;
+    };
+    // From where the ink first comes near its darkest, the top of the stroke or of a comma's head.
+    std::size_t first = 0;
+    while (rows[first] < kNearDarkest * darkest)
+        ++first;
+    const double start = first == 0 ? 0.0
+                                    : double(first) - (rows[first] - kNearDarkest * darkest) / (rows[first] - rows[first - 1]);
+    return at(start + kHeadDepth * line.em()) / darkest;
+}
+
+void QuoteShapes::restoreMarks(ReadLine& line, const LineInk& ink)
+{
+    const double em = line.em();
+    const auto touchedElsewhere = [&](const std::vector<QPoint>& piece, const ReadLine::Symbol* symbol) {
+        for (const ReadLine::Word& word : line.words) {
+            for (const ReadLine::Symbol& other : word.symbols) {
+                if (&other != symbol && std::any_of(piece.begin(), piece.end(), [&](QPoint p) { return other.box.contains(p); }))
+                    return true;
             }
         }
+        return false;
+    };
+    for (ReadLine::Word& word : line.words) {
+        for (std::size_t i = 0; i < word.symbols.size(); ++i) {
+            ReadLine::Symbol& s = word.symbols[i];
+            if (s.text != QStringLiteral("*") && s.text != QStringLiteral("\u2122"))
+                continue;
+            // Every piece of ink under the symbol, left to right; the first must be a quote's stroke.
+            const Pieces pieces = splitPieces(ink, s.box, line);
+            std::vector<std::vector<QPoint>> under = pieces.marks;
+            for (const std::vector<QPoint>& piece : pieces.others) {
+                if (std::any_of(piece.begin(), piece.end(), [&](QPoint p) { return s.box.contains(p); }))
+                    under.push_back(piece);
+            }
+            std::sort(under.begin(), under.end(), [](const std::vector<QPoint>& a, const std::vector<QPoint>& b) {
+                return boundsOf(a).left() < boundsOf(b).left();
+            });
+            const auto markStroke = [&](const std::vector<QPoint>& piece) {
+                return isStroke(piece, em) && std::find(pieces.marks.begin(), pieces.marks.end(), piece) != pieces.marks.end();
+            };
+            if (under.empty() || !markStroke(under.front()))
+                continue;
+            // Read for a quote alone: one stroke, or two side by side.
+            if (under.size() == 1) {
+                s.text = QStringLiteral("'");
+                continue;
+            }
+            const bool trademark = s.text == QStringLiteral("\u2122");
+            if (trademark && under.size() == 2 && markStroke(under[1]) && boundsOf(under[0]).right() < boundsOf(under[1]).left()) {
+                s.text = QStringLiteral("\"");
+                continue;
+            }
+            // Read for a quote and the asterisk after it: the quote's stroke, left of the rest, its own.
+            const QRect stroke = boundsOf(under.front());
+            QRect rest;
+            for (std::size_t k = 1; k < under.size(); ++k)
+                rest = rest.united(boundsOf(under[k]));
+            if (trademark || stroke.right() >= rest.left() || touchedElsewhere(under.front(), &s))
+                continue;
+            const ReadLine::Symbol quote{QStringLiteral("'"), stroke};
+            s.box.setLeft(rest.left());
+            word.symbols.insert(word.symbols.begin() + std::ptrdiff_t(i), quote);
+            ++i;
+        }
     }
-    const auto byRow = [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); };
-    std::sort(rim.begin(), rim.end(), byRow);
-    rim.erase(std::unique(rim.begin(), rim.end()), rim.end());
-    return leanOf(ink, rim);
 }
 
 void QuoteShapes::dropDoubledMarks(ReadLine& line, const LineInk& ink)
@@ -135,7 +281,9 @@ void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
         bool single;
         bool opening;  // first of a word that goes on
         double lean;
+        std::optional<double> evenness;  // on proportional lines only
     };
+    restoreMarks(line, ink);
     dropDoubledMarks(line, ink);
     std::vector<Mark> marks;
     for (ReadLine::Word& word : line.words) {
@@ -147,7 +295,8 @@ void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
             if (!single && !kDoubles.contains(s.text[0]))
                 continue;
             if (const std::optional<double> leaning = lean(ink, s.box, line))
-                marks.push_back({&s, single, i == 0 && word.symbols.size() > 1, *leaning});
+                marks.push_back({&s, single, i == 0 && word.symbols.size() > 1, *leaning,
+                                 monospaced ? std::nullopt : evenness(ink, s.box, line)});
         }
     }
     if (marks.empty())
@@ -165,9 +314,14 @@ void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
         const double lean = m.lean - slant;
         const QChar read = m.symbol->text[0];
         const bool typographic = QStringView(u"\u2018\u2019\u201C\u201D").contains(read);
-        if (std::abs(lean) < kUpright && leansApart) {
+        // Where typographic quotes stand upright they are drawn as commas: a round head over a
+        // thin tail, while a straight quote is one even stroke.
+        const bool upright = std::abs(lean) < kUpright;
+        const bool comma = m.evenness && *m.evenness < kComma;
+        const bool even = m.evenness && *m.evenness > kEven;
+        if (upright && !comma && (leansApart || even)) {
             m.symbol->text = m.single ? QStringLiteral("'") : QStringLiteral("\"");
-        } else if (lean > kLeaning && !typographic) {
+        } else if ((lean > kLeaning || comma) && !typographic) {
             m.symbol->text = QString(m.single ? (m.opening ? QChar(0x2018) : QChar(0x2019))
                                               : (m.opening ? QChar(0x201C) : QChar(0x201D)));
         }
