@@ -1,8 +1,11 @@
 #include "OCR/LineCorrections.h"
 
+#include "OCR/ColonMarks.h"
+#include "OCR/DollarSigns.h"
 #include "OCR/MonospaceSpacing.h"
 #include "OCR/QuoteShapes.h"
 #include "OCR/SlashStrokes.h"
+#include "OCR/UStems.h"
 #include "OCR/UnderscoreMarks.h"
 
 namespace OCR {
@@ -24,8 +27,13 @@ void LineCorrections::apply(ReadLine& line, const QImage& grey)
     if (!ink.hasContrast())
         return;
     const std::optional<MonospaceSpacing::Grid> grid = MonospaceSpacing::grid(line);
+    const std::optional<double> pitch = grid ? std::optional<double>(grid->pitch) : std::nullopt;
+    // Colons first: the boxes of the colons read can reach over the slashes of "https://".
+    ColonMarks::apply(line, ink, pitch);
     SlashStrokes::apply(line, ink);
-    UnderscoreMarks::apply(line, ink, grid ? std::optional<double>(grid->pitch) : std::nullopt);
+    DollarSigns::apply(line, ink);
+    UStems::apply(line, ink);
+    UnderscoreMarks::apply(line, ink, pitch);
     MonospaceSpacing::apply(line, ink);
     QuoteShapes::apply(line, ink, grid.has_value());
 }

@@ -7,8 +7,9 @@
 
 namespace OCR {
 
-// What the recogniser gets wrong on screen text and the image itself settles: underscores, the
-// blanks of monospaced text, and which kind of quote the screen shows. For level lines only.
+// What the recogniser gets wrong on screen text and the image itself settles: slashes, colons,
+// dollar signs, the U beside a backslash, underscores, the blanks of monospaced text, and which
+// kind of quote the screen shows. For level lines only.
 class LineCorrections {
 public:
     // The ink around the line, its baseline taken from that ink.

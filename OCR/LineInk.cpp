@@ -69,6 +69,21 @@ int LineInk::inkColumns(int left, int right, int top, int bottom) const
     return columns;
 }
 
+std::vector<QRect> LineInk::runs(int left, int right, int y) const
+{
+    std::vector<QRect> found;
+    for (int x = left; x <= right; ++x) {
+        if (!isInk(x, y))
+            continue;
+        int end = x;
+        while (end + 1 <= right && isInk(end + 1, y))
+            ++end;
+        found.push_back(QRect(QPoint(x, y), QPoint(end, y)));
+        x = end;
+    }
+    return found;
+}
+
 std::vector<std::vector<QPoint>> LineInk::pieces(const QRect& window, double threshold) const
 {
     const QRect area = window.intersected(m_region);

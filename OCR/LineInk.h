@@ -25,6 +25,9 @@ public:
     // Columns of [left, right] holding ink anywhere in the rows [top, bottom].
     int inkColumns(int left, int right, int top, int bottom) const;
 
+    // The runs of ink along row `y` of [left, right], left to right, each one row tall.
+    std::vector<QRect> runs(int left, int right, int y) const;
+
     // The pixels of each 8-connected piece of ink inside `window`, ink being pixels of at least
     // `threshold` weight.
     std::vector<std::vector<QPoint>> pieces(const QRect& window, double threshold) const;

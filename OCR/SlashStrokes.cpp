@@ -20,6 +20,9 @@ constexpr double kCrooked = 0.05;   // its rows' centres stray no further from o
 constexpr double kLeastLean = 0.2;  // sideways per unit of height, past the text's own slant
 constexpr double kMostLean = 1.0;
 constexpr double kTouching = 0.18;  // gap to a neighbour below which a slash joins it
+constexpr double kLetterWidth = 1.0;  // no letter's box is wider
+constexpr double kOwnInk = 0.25;      // of a stroke's ink: the most a symbol read as it holds of its own
+constexpr double kPieceInk = 0.5;     // where a letter stands apart from a stroke beside it
 
 // Letters of one stroke the recogniser reads a slash as.
 constexpr QStringView kOneStroke = u"iIl1|!jJ()[]/\\";
@@ -78,6 +81,60 @@ std::optional<SlashStrokes::Stroke> strokeOf(const std::vector<QPoint>& piece, d
     return SlashStrokes::Stroke{box, lean > 0};
 }
 
+double inkIn(const LineInk& ink, const QRect& box)
+{
+    double mass = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            mass += ink.isInk(x, y) ? ink.weight(x, y) : 0;
+    }
+    return mass;
+}
+
+// Whether most of `piece`'s width lies inside `box`.
+bool mostlyIn(const QRect& piece, const QRect& box)
+{
+    return 2 * overlap(piece, box) > piece.width();
+}
+
+// Whether `symbol` holds little ink besides its strokes. The recogniser's box for a slash can
+// reach over the letter beside it; a letter standing beside the stroke is a piece of ink of its
+// own inside the box, about as much ink as a stroke, while the pieces of a neighbour lie mostly
+// outside it or inside the neighbour's own box.
+bool holdsLittleElse(const ReadLine& line, const LineInk& ink, const ReadLine::Symbol& symbol,
+                     const std::vector<const SlashStrokes::Stroke*>& strokes)
+{
+    const double em = line.em();
+    const auto inStroke = [&](const QRect& box) {
+        return std::any_of(strokes.begin(), strokes.end(), [&](const SlashStrokes::Stroke* s) { return mostlyIn(box, s->box); });
+    };
+    const auto inNeighbour = [&](const QRect& box) {
+        return std::any_of(line.words.begin(), line.words.end(), [&](const ReadLine::Word& w) {
+            return std::any_of(w.symbols.begin(), w.symbols.end(), [&](const ReadLine::Symbol& s) {
+                return &s != &symbol && !s.box.isEmpty() && s.box.width() <= kLetterWidth * em && mostlyIn(box, s.box) &&
+                       std::none_of(strokes.begin(), strokes.end(),
+                                    [&](const SlashStrokes::Stroke* t) { return overlap(s.box, t->box) > 0; });
+            });
+        });
+    };
+    const QRect window(QPoint(symbol.box.left() - int(em), line.box.top()), QPoint(symbol.box.right() + int(em), line.box.bottom()));
+    double own = 0;
+    for (const std::vector<QPoint>& piece : ink.pieces(window, kPieceInk)) {
+        QRect box;
+        double mass = 0;
+        for (QPoint p : piece) {
+            box = box.united(QRect(p, QSize(1, 1)));
+            mass += ink.weight(p.x(), p.y());
+        }
+        if (mostlyIn(box, symbol.box) && !inStroke(box) && !inNeighbour(box))
+            own += mass;
+    }
+    double least = -1;
+    for (const SlashStrokes::Stroke* s : strokes)
+        least = least < 0 ? inkIn(ink, s->box) : std::min(least, inkIn(ink, s->box));
+    return own <= kOwnInk * least;
+}
+
 } // namespace
 
 std::vector<SlashStrokes::Stroke> SlashStrokes::strokes(const ReadLine& line, const LineInk& ink)
@@ -125,13 +182,10 @@ void SlashStrokes::apply(ReadLine& line, const LineInk& ink)
                 }))
                 continue;
             // The symbol holds its strokes and little else: read as what they are.
-            QRect strokesBox;
             QString text;
-            for (const Stroke* stroke : strokes) {
-                strokesBox = strokesBox.united(stroke->box);
+            for (const Stroke* stroke : strokes)
                 text += strokeText(stroke->forward);
-            }
-            if (s.box.width() <= strokesBox.width() + kTouching * line.em())
+            if (holdsLittleElse(line, ink, s, strokes))
                 s.text = text;
         }
     }

@@ -48,25 +48,18 @@ std::vector<UnderscoreMarks::Bar> UnderscoreMarks::bars(const ReadLine& line, co
     const int lastRow = baseline + int(std::ceil(kDeepest * em));
     for (int y = baseline + 1; y <= lastRow + thickest; ++y) {
         std::vector<QRect> next;
-        for (int x = left; x <= right; ++x) {
-            if (!ink.isInk(x, y))
+        for (QRect run : ink.runs(left, right, y)) {
+            if (run.width() < shortest)
                 continue;
-            int end = x;
-            while (end + 1 <= right && ink.isInk(end + 1, y))
-                ++end;
-            if (end - x + 1 >= shortest) {
-                QRect run(QPoint(x, y), QPoint(end, y));
-                const auto above = std::find_if(open.begin(), open.end(), [&](const QRect& r) {
-                    return r.left() <= end && x <= r.right();
-                });
-                if (above != open.end()) {
-                    run = run.united(*above);
-                    open.erase(above);
-                }
-                if (run.top() <= lastRow)
-                    next.push_back(run);
+            const auto above = std::find_if(open.begin(), open.end(), [&](const QRect& r) {
+                return r.left() <= run.right() && run.left() <= r.right();
+            });
+            if (above != open.end()) {
+                run = run.united(*above);
+                open.erase(above);
             }
-            x = end;
+            if (run.top() <= lastRow)
+                next.push_back(run);
         }
         runs.insert(runs.end(), open.begin(), open.end());
         open = std::move(next);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace OCR;
 using namespace TestFonts;
 
@@ -45,4 +47,18 @@ TEST(LineCorrections, BlankImageOrNoWordsChangeNothing)
     words.words.push_back({{{QStringLiteral("‘"), QRect(10, 10, 4, 6)}, {QStringLiteral("a"), QRect(16, 14, 8, 16)}}, 0.5f});
     LineCorrections::apply(words, blank);
     EXPECT_EQ(words.text(), QStringLiteral("‘a"));
+}
+
+TEST(LineCorrections, SlashesUnderTheBoxOfTheColonReadComeBack)
+{
+    // "https://" read as "https:", the colon handed the ink of the slashes beside it too.
+    for (const auto& [font, size, dark] : {std::tuple{liberationSans, 12, false}, std::tuple{dejaVuSans, 10, true}}) {
+        const RenderedLine rendered(QStringLiteral("https://example.org"), QString::fromLatin1(font), size, dark);
+        ASSERT_TRUE(rendered.isValid()) << "font missing: " << font;
+        const std::vector<ReadLine::Symbol> shown = rendered.read(QStringLiteral("https://example.org")).words.front().symbols;
+        ReadLine line = rendered.read(QStringLiteral("https:example.org"));
+        line.words.front().symbols[5].box = shown[5].box.united(shown[6].box).united(shown[7].box);
+        LineCorrections::apply(line, rendered.grey());
+        EXPECT_EQ(line.text(), QStringLiteral("https://example.org")) << font << " " << size << " px";
+    }
 }

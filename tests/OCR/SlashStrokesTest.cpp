@@ -59,3 +59,50 @@ TEST(SlashStrokes, TextWithoutMisreadSlashesStaysAsItIs)
         {liberationMonoItalic, 12, false, "fill il1 /x", "fill il1 /x", "fill il1 /x", true},
     }, slashes);
 }
+
+// The recogniser reads a slash as a letter of one stroke and hands it a box that reaches over its
+// neighbour: a symbol with no ink of its own beside the stroke is the slash; one with ink of its
+// own is a letter.
+TEST(SlashStrokes, ALetterWhoseBoxHoldsAStrokeAndNoInkOfItsOwnIsASlash)
+{
+    struct Case {
+        const char* font;
+        int size;
+        const char* shown;
+        const char* read;
+        int symbol;   // the one whose box is widened
+        int reaches;  // over this many characters shown after it
+        const char* expected;
+    };
+    const Case cases[] = {
+        {liberationSans, 12, "/home/ana", "ihome/ana", 0, 1, "/home/ana"},
+        {liberationSans, 11, "~/projects", "~iprojects", 1, 1, "~/projects"},
+        {dejaVuSans, 10, "C:\\Users", "C:lUsers", 2, 1, "C:\\Users"},
+        // A letter's own ink keeps it what it is.
+        {liberationSans, 10, "all/x", "all/x", 2, 1, "all/x"},
+        {dejaVuSans, 12, "il/x and 1/2", "il/x and 1/2", 1, 1, "il/x and 1/2"},
+        {liberationSans, 11, "fill/bin", "fill/bin", 3, 1, "fill/bin"},
+    };
+    for (const Case& c : cases) {
+        const RenderedLine rendered(QString::fromUtf8(c.shown), QString::fromLatin1(c.font), c.size);
+        ASSERT_TRUE(rendered.isValid()) << "font missing: " << c.font;
+        // The shown characters' boxes, blanks left out, as the symbols of the reading take them.
+        std::vector<QRect> shown;
+        for (const ReadLine::Word& word : rendered.read(QString::fromUtf8(c.shown)).words) {
+            for (const ReadLine::Symbol& s : word.symbols)
+                shown.push_back(s.box);
+        }
+        ReadLine line = rendered.read(QString::fromUtf8(c.read));
+        int i = 0;
+        for (ReadLine::Word& word : line.words) {
+            for (ReadLine::Symbol& s : word.symbols) {
+                if (i++ == c.symbol) {
+                    for (int k = 1; k <= c.reaches; ++k)
+                        s.box = s.box.united(shown[std::size_t(c.symbol + k)]);
+                }
+            }
+        }
+        slashes(line, rendered.grey());
+        EXPECT_EQ(line.text(), QString::fromUtf8(c.expected)) << c.font << " " << c.size << " px, shown: " << c.shown;
+    }
+}
