@@ -20,6 +20,9 @@ constexpr double kStrokeWidth = 0.15;   // of the em: a quote's stroke is at mos
 constexpr double kStrokeHeight = 0.15;  // and at least this tall
 constexpr double kMarkInk = 0.5;        // firmer than ink elsewhere, so a mark stays apart from its neighbours
 constexpr double kMarkClearance = 0.3;  // of the em: quotes end this far above the baseline
+constexpr double kStemSample = 0.25;  // of the em above the baseline: where a stem's own width is taken
+constexpr double kFootGrowth = 0.06;  // of the em: how much wider than its stem a foot is
+constexpr double kFaintInk = 0.2;     // a serif's hairline foot is no firmer than this
 
 constexpr QStringView kSingles = u"'\u2018\u2019\u201B\u2032\u00B4`";
 constexpr QStringView kDoubles = u"\"\u201C\u201D\u201F\u2033";
@@ -144,6 +147,39 @@ std::vector<QPoint> markInk(const LineInk& ink, const QRect& box, const ReadLine
                                 [&](QPoint p) { return std::binary_search(others.begin(), others.end(), p, byRow); }),
                  pixels.end());
     return pixels;
+}
+
+// Whether the stems of the line's i, l and I stand on feet, as in serifed type: its straight
+// quotes taper like wedges and come close to the commas of other faces, so there the shape of
+// a mark tells nothing. None when the line has no such stem to tell by.
+std::optional<bool> stemsStandOnFeet(const ReadLine& line, const LineInk& ink)
+{
+    const int mid = line.baseline - int(std::lround(kStemSample * line.em()));
+    int footed = 0, plain = 0;
+    for (const ReadLine::Word& word : line.words) {
+        for (const ReadLine::Symbol& s : word.symbols) {
+            if (s.box.isEmpty() || (s.text != u"i" && s.text != u"l" && s.text != u"I"))
+                continue;
+            const QRect window(QPoint(s.box.left() - 2, s.box.top() - 2), QPoint(s.box.right() + 2, line.baseline + 1));
+            std::vector<QPoint> stem;
+            for (std::vector<QPoint>& piece : ink.pieces(window, kFaintInk)) {
+                const bool own = std::any_of(piece.begin(), piece.end(), [&](QPoint p) { return s.box.contains(p); });
+                if (own && piece.size() > stem.size())
+                    stem = std::move(piece);
+            }
+            const auto widthAt = [&](int row) {
+                return int(std::count_if(stem.begin(), stem.end(), [&](QPoint p) { return p.y() == row; }));
+            };
+            const int middle = widthAt(mid);
+            const int foot = std::max(widthAt(line.baseline), widthAt(line.baseline - 1));
+            if (middle == 0 || foot == 0)
+                continue;
+            (foot - middle >= kFootGrowth * line.em() ? footed : plain) += 1;
+        }
+    }
+    if (footed + plain == 0)
+        return std::nullopt;
+    return footed > plain;
 }
 
 } // namespace
@@ -281,10 +317,17 @@ void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
         bool single;
         bool opening;  // first of a word that goes on
         double lean;
-        std::optional<double> evenness;  // on proportional lines only
+        std::optional<double> evenness;  // on sans-serif proportional lines only
     };
     restoreMarks(line, ink);
     dropDoubledMarks(line, ink);
+    const bool anyQuote = std::any_of(line.words.begin(), line.words.end(), [](const ReadLine::Word& w) {
+        return std::any_of(w.symbols.begin(), w.symbols.end(), [](const ReadLine::Symbol& s) {
+            return s.text.size() == 1 && (kSingles.contains(s.text[0]) || kDoubles.contains(s.text[0]));
+        });
+    });
+    // A mark's shape is read in proportional type whose stems show it sans-serif.
+    const bool byShape = anyQuote && !monospaced && stemsStandOnFeet(line, ink) == false;
     std::vector<Mark> marks;
     for (ReadLine::Word& word : line.words) {
         for (std::size_t i = 0; i < word.symbols.size(); ++i) {
@@ -296,7 +339,7 @@ void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
                 continue;
             if (const std::optional<double> leaning = lean(ink, s.box, line))
                 marks.push_back({&s, single, i == 0 && word.symbols.size() > 1, *leaning,
-                                 monospaced ? std::nullopt : evenness(ink, s.box, line)});
+                                 byShape ? evenness(ink, s.box, line) : std::nullopt});
         }
     }
     if (marks.empty())

@@ -13,8 +13,9 @@ namespace OCR {
 // anywhere on a line is checked against its ink: upright marks become straight quotes, marks
 // that lean become the typographic quote their place calls for (opening at the start of a word,
 // closing elsewhere). Some typefaces stand their typographic quotes upright too, drawn as commas;
-// in proportional text the mark's shape then tells: a comma's round head over a thin tail, or a
-// straight quote's even stroke. A mark that shows neither clearly stays as read.
+// in sans-serif proportional text the mark's shape then tells: a comma's round head over a thin
+// tail, or a straight quote's even stroke (serifed straight quotes taper like commas, so there
+// it is not read). A mark that shows neither clearly stays as read.
 class QuoteShapes {
 public:
     // How far the mark read in `box` leans forward: the shift of its upper half's ink past its

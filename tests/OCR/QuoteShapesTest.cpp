@@ -63,6 +63,12 @@ TEST(QuoteShapes, QuotesReadRightStayAsTheyAre)
         // This typeface draws both kinds upright: the comma's head tells the typographic ones.
         {liberationSans, 14, false, "it’s “done” and 'kim'", "it’s “done” and 'kim'", "it’s “done” and 'kim'"},
         {liberationSans, 24, false, "echo 'a' “b”", "echo 'a' “b”", "echo 'a' “b”"},
+        // Serifed straight quotes taper like wedges, close to those commas: their shape is not read.
+        {liberationSerif, 12, false, "git commit -m \"Fix the 'kim' case\"", "git commit -m \"Fix the 'kim' case\"",
+         "git commit -m \"Fix the 'kim' case\""},
+        {liberationSerif, 12, true, "The ‘Save’ button isn’t where you’d expect.",
+         "The ‘Save’ button isn’t where you’d expect.", "The ‘Save’ button isn’t where you’d expect."},
+        {liberationSerif, 18, true, "it’s 'kim' and \"done\"", "it’s 'kim' and \"done\"", "it’s 'kim' and \"done\""},
         // Italics lean every mark; a straight quote there is not taken for a typographic one.
         {liberationMonoItalic, 14, false, "echo 'kim' \"done\"", "echo 'kim' \"done\"", "echo 'kim' \"done\"", true},
         {liberationSansItalic, 18, false, "say 'kim' and \"done\"", "say 'kim' and \"done\"", "say 'kim' and \"done\"",

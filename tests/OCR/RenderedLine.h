@@ -40,6 +40,7 @@ inline constexpr const char* liberationMono = "liberation2/LiberationMono-Regula
 inline constexpr const char* notoMono = "noto/NotoMono-Regular.ttf";
 inline constexpr const char* dejaVuSans = "dejavu/DejaVuSans.ttf";
 inline constexpr const char* liberationSans = "liberation2/LiberationSans-Regular.ttf";
+inline constexpr const char* liberationSerif = "liberation2/LiberationSerif-Regular.ttf";
 inline constexpr const char* liberationMonoItalic = "liberation2/LiberationMono-Italic.ttf";
 inline constexpr const char* liberationSansItalic = "liberation2/LiberationSans-Italic.ttf";
 } // namespace TestFonts
