@@ -23,14 +23,6 @@ constexpr double kReadNear = 0.3;        // a colon read this close to the dots 
 constexpr double kTouching = 0.18;       // gap to a neighbour below which the colon joins it
 constexpr double kTouchingCell = 0.8;    // the same in cells of monospaced text, where a colon sits mid-cell
 
-QRect boxOf(const std::vector<QPoint>& piece)
-{
-    QRect box;
-    for (QPoint p : piece)
-        box = box.united(QRect(p, QSize(1, 1)));
-    return box;
-}
-
 int overlap(int l1, int r1, int l2, int r2)
 {
     return std::min(r1, r2) - std::max(l1, l2) + 1;
@@ -58,7 +50,7 @@ std::vector<ColonMarks::Colon> ColonMarks::colons(const ReadLine& line, const Li
     for (const double level : kDotInk) {
         std::vector<QRect> uppers, lowers;
         for (const std::vector<QPoint>& piece : ink.pieces(window, level)) {
-            const QRect box = boxOf(piece);
+            const QRect box = LineInk::bounds(piece);
             if (box.width() > largest || box.height() > largest)
                 continue;
             const double centre = baseline - (box.top() + box.bottom()) / 2.0;

@@ -84,6 +84,14 @@ std::vector<QRect> LineInk::runs(int left, int right, int y) const
     return found;
 }
 
+QRect LineInk::bounds(const std::vector<QPoint>& piece)
+{
+    QRect box;
+    for (QPoint p : piece)
+        box = box.united(QRect(p, QSize(1, 1)));
+    return box;
+}
+
 std::vector<std::vector<QPoint>> LineInk::pieces(const QRect& window, double threshold) const
 {
     const QRect area = window.intersected(m_region);

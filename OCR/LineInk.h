@@ -32,6 +32,9 @@ public:
     // `threshold` weight.
     std::vector<std::vector<QPoint>> pieces(const QRect& window, double threshold) const;
 
+    // The smallest rectangle holding every pixel of `piece`.
+    static QRect bounds(const std::vector<QPoint>& piece);
+
     // The slant of the text in `box` standing on `baseline`: the shear (sideways per row up)
     // under which its strokes stand most upright, so that its columns of ink are most sharply
     // bunched. About 0 for upright type, the angle of italics otherwise.

@@ -120,18 +120,10 @@ bool sharesInk(const std::vector<std::vector<QPoint>>& a, const std::vector<std:
     return false;
 }
 
-QRect boundsOf(const std::vector<QPoint>& piece)
-{
-    QRect bounds;
-    for (QPoint p : piece)
-        bounds = bounds.united(QRect(p, QSize(1, 1)));
-    return bounds;
-}
-
 // A quote's stroke: narrow, upright and well taller than wide, unlike an asterisk's star.
 bool isStroke(const std::vector<QPoint>& piece, double em)
 {
-    const QRect bounds = boundsOf(piece);
+    const QRect bounds = LineInk::bounds(piece);
     return bounds.width() <= kStrokeWidth * em && bounds.height() >= kStrokeHeight * em
         && 2 * bounds.height() >= 3 * bounds.width();
 }
@@ -251,7 +243,7 @@ void QuoteShapes::restoreMarks(ReadLine& line, const LineInk& ink)
                     under.push_back(piece);
             }
             std::sort(under.begin(), under.end(), [](const std::vector<QPoint>& a, const std::vector<QPoint>& b) {
-                return boundsOf(a).left() < boundsOf(b).left();
+                return LineInk::bounds(a).left() < LineInk::bounds(b).left();
             });
             const auto markStroke = [&](const std::vector<QPoint>& piece) {
                 return isStroke(piece, em) && std::find(pieces.marks.begin(), pieces.marks.end(), piece) != pieces.marks.end();
@@ -264,15 +256,15 @@ void QuoteShapes::restoreMarks(ReadLine& line, const LineInk& ink)
                 continue;
             }
             const bool trademark = s.text == QStringLiteral("\u2122");
-            if (trademark && under.size() == 2 && markStroke(under[1]) && boundsOf(under[0]).right() < boundsOf(under[1]).left()) {
+            if (trademark && under.size() == 2 && markStroke(under[1]) && LineInk::bounds(under[0]).right() < LineInk::bounds(under[1]).left()) {
                 s.text = QStringLiteral("\"");
                 continue;
             }
             // Read for a quote and the asterisk after it: the quote's stroke, left of the rest, its own.
-            const QRect stroke = boundsOf(under.front());
+            const QRect stroke = LineInk::bounds(under.front());
             QRect rest;
             for (std::size_t k = 1; k < under.size(); ++k)
-                rest = rest.united(boundsOf(under[k]));
+                rest = rest.united(LineInk::bounds(under[k]));
             if (trademark || stroke.right() >= rest.left() || touchedElsewhere(under.front(), &s))
                 continue;
             const ReadLine::Symbol quote{QStringLiteral("'"), stroke};

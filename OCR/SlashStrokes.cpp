@@ -41,9 +41,7 @@ int overlap(const QRect& a, const QRect& b)
 // run per row, the runs on one straight line that leans past the text's own slant.
 std::optional<SlashStrokes::Stroke> strokeOf(const std::vector<QPoint>& piece, double em, int ascent, double slant)
 {
-    QRect box;
-    for (QPoint p : piece)
-        box = box.united(QRect(p, QSize(1, 1)));
+    const QRect box = LineInk::bounds(piece);
     if (box.height() < kTallest * ascent)
         return std::nullopt;
     // Row by row: one run, its centre on a straight line.
@@ -120,12 +118,10 @@ bool holdsLittleElse(const ReadLine& line, const LineInk& ink, const ReadLine::S
     const QRect window(QPoint(symbol.box.left() - int(em), line.box.top()), QPoint(symbol.box.right() + int(em), line.box.bottom()));
     double own = 0;
     for (const std::vector<QPoint>& piece : ink.pieces(window, kPieceInk)) {
-        QRect box;
+        const QRect box = LineInk::bounds(piece);
         double mass = 0;
-        for (QPoint p : piece) {
-            box = box.united(QRect(p, QSize(1, 1)));
+        for (QPoint p : piece)
             mass += ink.weight(p.x(), p.y());
-        }
         if (mostlyIn(box, symbol.box) && !inStroke(box) && !inNeighbour(box))
             own += mass;
     }

@@ -12,14 +12,6 @@ constexpr double kUpright = 0.08;   // of the em: how far a stem's centre strays
 constexpr double kBelowTop = 0.15;  // of the em: how far the glyph's top lies below the line's at most
 constexpr double kNarrowest = 0.4;  // of the em: no W's box is narrower
 
-QRect boxOf(const std::vector<QPoint>& piece)
-{
-    QRect box;
-    for (QPoint p : piece)
-        box = box.united(QRect(p, QSize(1, 1)));
-    return box;
-}
-
 bool mostlyIn(const QRect& piece, const QRect& box)
 {
     return 2 * (std::min(piece.right(), box.right()) - std::max(piece.left(), box.left()) + 1) > piece.width();
@@ -30,7 +22,7 @@ bool holdsOwnInk(const ReadLine& line, const LineInk& ink, const ReadLine::Symbo
 {
     const QRect window = symbol.box.adjusted(-int(line.em()), 0, int(line.em()), 0);
     for (const std::vector<QPoint>& piece : ink.pieces(window, 0.3)) {
-        const QRect box = boxOf(piece);
+        const QRect box = LineInk::bounds(piece);
         if (!mostlyIn(box, symbol.box))
             continue;
         const bool other = std::any_of(line.words.begin(), line.words.end(), [&](const ReadLine::Word& w) {
