@@ -94,11 +94,14 @@ TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
             EXPECT_EQ(errors.count("Morvex: no system tray is available"), 1) << errors.toStdString();
         }
 
-        // Registered defaults are never written, only the build that ran; an unreadable file is
-        // kept beside the new start.
+        // Registered defaults are never written, only the build that ran and, should the first-run
+        // window's access check have ticked before the signal was handled, the launch-at-login
+        // choice it makes; an unreadable file is kept beside the new start.
         QFile written(settings);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QJsonDocument::fromJson(written.readAll()).object().keys(), QStringList{QStringLiteral("lastRunBuild")});
+        QStringList keys = QJsonDocument::fromJson(written.readAll()).object().keys();
+        keys.removeOne(QStringLiteral("launchAtLoginChosen"));
+        EXPECT_EQ(keys, QStringList{QStringLiteral("lastRunBuild")});
         const QStringList aside = QDir(configHome.filePath(QStringLiteral("morvex")))
                                       .entryList({QStringLiteral("defaults.json.unreadable-*")}, QDir::Files);
         EXPECT_EQ(aside.size(), c.corruptSettings ? 1 : 0);
