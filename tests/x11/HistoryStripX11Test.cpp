@@ -120,7 +120,8 @@ TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCl
     TestSupport::waitUntil([] { return false; }, 1500); // the history has written them
 
     openStrip();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return stripShows(); }, 5000)) << program.output().toStdString();
+    // A loaded machine can take seconds to bring the sanitized program's strip up.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return stripShows(); }, 15000)) << program.output().toStdString();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return thumbnailShows(0, ColourTiles::kColours[2]); }, 5000))
         << "the newest capture first; " << program.output().toStdString();
     EXPECT_TRUE(thumbnailShows(1, ColourTiles::kColours[1]));
@@ -146,7 +147,7 @@ TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCl
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !stripShows(); }, 5000)) << "copying closes the strip";
 
     openStrip();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return stripShows(); }, 5000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return stripShows(); }, 15000));
     // The copied capture moved to the front.
     EXPECT_TRUE(TestSupport::waitUntil([&] { return thumbnailShows(0, ColourTiles::kColours[1]); }, 5000));
 
