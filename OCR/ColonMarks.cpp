@@ -23,11 +23,6 @@ constexpr double kReadNear = 0.3;        // a colon read this close to the dots 
 constexpr double kTouching = 0.18;       // gap to a neighbour below which the colon joins it
 constexpr double kTouchingCell = 0.8;    // the same in cells of monospaced text, where a colon sits mid-cell
 
-int overlap(int l1, int r1, int l2, int r2)
-{
-    return std::min(r1, r2) - std::max(l1, l2) + 1;
-}
-
 bool readAsColon(const QString& text)
 {
     return text.contains(QLatin1Char(':')) || text.contains(QLatin1Char(';'));
@@ -62,7 +57,7 @@ std::vector<ColonMarks::Colon> ColonMarks::colons(const ReadLine& line, const Li
         for (const QRect& upper : uppers) {
             for (const QRect& lower : lowers) {
                 // Stacked: most of the narrower one's width under the other.
-                if (2 * overlap(upper.left(), upper.right(), lower.left(), lower.right()) < std::min(upper.width(), lower.width()))
+                if (2 * LineInk::columnOverlap(upper, lower) < std::min(upper.width(), lower.width()))
                     continue;
                 // Nothing else in their columns, from the capitals' top to below the descenders: the
                 // rows holding ink there make two runs, each no taller than a dot, apart.
@@ -118,7 +113,7 @@ void ColonMarks::apply(ReadLine& line, const LineInk& ink, std::optional<double>
                 if (!readAsColon(s.text) || std::find(used.begin(), used.end(), &s) != used.end())
                     continue;
                 const int reach = int(kReadNear * em);
-                if (overlap(s.box.left() - reach, s.box.right() + reach, box.left(), box.right()) <= 0)
+                if (LineInk::columnOverlap(s.box.adjusted(-reach, 0, reach, 0), box) <= 0)
                     continue;
                 const int distance = std::abs(s.box.left() + s.box.width() / 2 - centre);
                 if (!nearest || distance < nearestDistance) {

@@ -92,6 +92,16 @@ QRect LineInk::bounds(const std::vector<QPoint>& piece)
     return box;
 }
 
+int LineInk::columnOverlap(const QRect& a, const QRect& b)
+{
+    return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) + 1;
+}
+
+bool LineInk::mostlyWithin(const QRect& piece, const QRect& box)
+{
+    return 2 * columnOverlap(piece, box) > piece.width();
+}
+
 std::vector<std::vector<QPoint>> LineInk::pieces(const QRect& window, double threshold) const
 {
     const QRect area = window.intersected(m_region);

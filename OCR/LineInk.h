@@ -34,6 +34,10 @@ public:
 
     // The smallest rectangle holding every pixel of `piece`.
     static QRect bounds(const std::vector<QPoint>& piece);
+    // How many columns `a` and `b` share (zero or less when they stand apart).
+    static int columnOverlap(const QRect& a, const QRect& b);
+    // Whether more than half of `piece`'s columns lie within `box`'s.
+    static bool mostlyWithin(const QRect& piece, const QRect& box);
 
     // The slant of the text in `box` standing on `baseline`: the shear (sideways per row up)
     // under which its strokes stand most upright, so that its columns of ink are most sharply

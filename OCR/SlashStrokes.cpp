@@ -32,11 +32,6 @@ QString strokeText(bool forward)
     return forward ? QStringLiteral("/") : QStringLiteral("\\");
 }
 
-int overlap(const QRect& a, const QRect& b)
-{
-    return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) + 1;
-}
-
 // The stroke a piece of ink makes, if it is a slash's: as tall as the letters' ascent, one thin
 // run per row, the runs on one straight line that leans past the text's own slant.
 std::optional<SlashStrokes::Stroke> strokeOf(const std::vector<QPoint>& piece, double em, int ascent, double slant)
@@ -90,11 +85,6 @@ double inkIn(const LineInk& ink, const QRect& box)
 }
 
 // Whether most of `piece`'s width lies inside `box`.
-bool mostlyIn(const QRect& piece, const QRect& box)
-{
-    return 2 * overlap(piece, box) > piece.width();
-}
-
 // Whether `symbol` holds little ink besides its strokes. The recogniser's box for a slash can
 // reach over the letter beside it; a letter standing beside the stroke is a piece of ink of its
 // own inside the box, about as much ink as a stroke, while the pieces of a neighbour lie mostly
@@ -104,14 +94,16 @@ bool holdsLittleElse(const ReadLine& line, const LineInk& ink, const ReadLine::S
 {
     const double em = line.em();
     const auto inStroke = [&](const QRect& box) {
-        return std::any_of(strokes.begin(), strokes.end(), [&](const SlashStrokes::Stroke* s) { return mostlyIn(box, s->box); });
+        return std::any_of(strokes.begin(), strokes.end(),
+                           [&](const SlashStrokes::Stroke* s) { return LineInk::mostlyWithin(box, s->box); });
     };
     const auto inNeighbour = [&](const QRect& box) {
         return std::any_of(line.words.begin(), line.words.end(), [&](const ReadLine::Word& w) {
             return std::any_of(w.symbols.begin(), w.symbols.end(), [&](const ReadLine::Symbol& s) {
-                return &s != &symbol && !s.box.isEmpty() && s.box.width() <= kLetterWidth * em && mostlyIn(box, s.box) &&
+                return &s != &symbol && !s.box.isEmpty() && s.box.width() <= kLetterWidth * em &&
+                       LineInk::mostlyWithin(box, s.box) &&
                        std::none_of(strokes.begin(), strokes.end(),
-                                    [&](const SlashStrokes::Stroke* t) { return overlap(s.box, t->box) > 0; });
+                                    [&](const SlashStrokes::Stroke* t) { return LineInk::columnOverlap(s.box, t->box) > 0; });
             });
         });
     };
@@ -122,7 +114,7 @@ bool holdsLittleElse(const ReadLine& line, const LineInk& ink, const ReadLine::S
         double mass = 0;
         for (QPoint p : piece)
             mass += ink.weight(p.x(), p.y());
-        if (mostlyIn(box, symbol.box) && !inStroke(box) && !inNeighbour(box))
+        if (LineInk::mostlyWithin(box, symbol.box) && !inStroke(box) && !inNeighbour(box))
             own += mass;
     }
     double least = -1;
@@ -162,7 +154,7 @@ void SlashStrokes::apply(ReadLine& line, const LineInk& ink)
     const auto under = [&](const ReadLine::Symbol& s) {
         std::vector<const Stroke*> list;
         for (const Stroke& stroke : found) {
-            if (!s.box.isEmpty() && 2 * overlap(s.box, stroke.box) > stroke.box.width())
+            if (!s.box.isEmpty() && 2 * LineInk::columnOverlap(s.box, stroke.box) > stroke.box.width())
                 list.push_back(&stroke);
         }
         return list;

@@ -12,22 +12,17 @@ constexpr double kUpright = 0.08;   // of the em: how far a stem's centre strays
 constexpr double kBelowTop = 0.15;  // of the em: how far the glyph's top lies below the line's at most
 constexpr double kNarrowest = 0.4;  // of the em: no W's box is narrower
 
-bool mostlyIn(const QRect& piece, const QRect& box)
-{
-    return 2 * (std::min(piece.right(), box.right()) - std::max(piece.left(), box.left()) + 1) > piece.width();
-}
-
 // Whether a piece of ink lies mostly inside `symbol`'s box and inside no other symbol's.
 bool holdsOwnInk(const ReadLine& line, const LineInk& ink, const ReadLine::Symbol& symbol)
 {
     const QRect window = symbol.box.adjusted(-int(line.em()), 0, int(line.em()), 0);
     for (const std::vector<QPoint>& piece : ink.pieces(window, 0.3)) {
         const QRect box = LineInk::bounds(piece);
-        if (!mostlyIn(box, symbol.box))
+        if (!LineInk::mostlyWithin(box, symbol.box))
             continue;
         const bool other = std::any_of(line.words.begin(), line.words.end(), [&](const ReadLine::Word& w) {
             return std::any_of(w.symbols.begin(), w.symbols.end(), [&](const ReadLine::Symbol& s) {
-                return &s != &symbol && !s.box.isEmpty() && mostlyIn(box, s.box);
+                return &s != &symbol && !s.box.isEmpty() && LineInk::mostlyWithin(box, s.box);
             });
         });
         if (!other)
