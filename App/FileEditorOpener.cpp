@@ -114,6 +114,8 @@ void finish(const Request& request)
         offerAlwaysOpenNudge();
 }
 
+void delivered(const QString& path, quint64 generation, const Decoded& decoded);
+
 void pump()
 {
     Queue& q = queue();
@@ -132,28 +134,35 @@ void pump()
         }
         const QString path = request.paths.at(request.next++);
         q.reading = true;
-        QtConcurrent::run(&q.reader, [path] {
+        (void)QtConcurrent::run(&q.reader, [path, generation = q.generation] {
             Decoded decoded;
             decoded.image = FileEditorOpener::loadImage(path, &decoded.refusal);
-            return decoded;
-        }).then(QCoreApplication::instance(), [path, generation = q.generation](const Decoded& decoded) {
-            Queue& q = queue();
-            q.reading = false;
-            if (generation != q.generation) {
-                pump();
-                return;
-            }
-            Request& request = q.requests.front();
-            if (decoded.image) {
-                openInEditor(path, *decoded.image);
-                request.openedAny = true;
-            } else {
-                Platform::logFailure(QStringLiteral("Morvex could not open image file: ") + path);
-                request.refused.append({path, decoded.refusal});
-            }
-            pump();
+            // Always through the event loop, even when the read ends before open() returns:
+            // run inside open(), a burst's first request would end before the rest arrived.
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [path, generation, decoded] { delivered(path, generation, decoded); }, Qt::QueuedConnection);
         });
     }
+}
+
+void delivered(const QString& path, quint64 generation, const Decoded& decoded)
+{
+    Queue& q = queue();
+    q.reading = false;
+    if (generation != q.generation) {
+        pump();
+        return;
+    }
+    Request& request = q.requests.front();
+    if (decoded.image) {
+        openInEditor(path, *decoded.image);
+        request.openedAny = true;
+    } else {
+        Platform::logFailure(QStringLiteral("Morvex could not open image file: ") + path);
+        request.refused.append({path, decoded.refusal});
+    }
+    pump();
 }
 
 QString quotedName(const QString& path) { return QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”"); }
