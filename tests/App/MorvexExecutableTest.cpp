@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 
 namespace {
 
@@ -81,7 +82,8 @@ TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
         const bool ready = waitFor(morvex, [&] { return morvex.state() != QProcess::Running || catchesSigterm(morvex.processId()); },
                                    60000);
         ASSERT_TRUE(ready && morvex.state() == QProcess::Running)
-            << "morvex ended before it watched SIGTERM: " << morvex.readAllStandardError().toStdString();
+            << (ready ? "morvex ended before it watched SIGTERM, with exit code " : "morvex did not watch SIGTERM in time")
+            << (ready ? std::to_string(morvex.exitCode()) : std::string()) << ": " << morvex.readAllStandardError().toStdString();
 
         ASSERT_EQ(::kill(pid_t(morvex.processId()), SIGTERM), 0);
         ASSERT_TRUE(morvex.waitForFinished(30000)) << "still running after SIGTERM";
@@ -101,10 +103,11 @@ TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         QStringList keys = QJsonDocument::fromJson(written.readAll()).object().keys();
         keys.removeOne(QStringLiteral("launchAtLoginChosen"));
-        EXPECT_EQ(keys, QStringList{QStringLiteral("lastRunBuild")});
+        EXPECT_EQ(keys, QStringList{QStringLiteral("lastRunBuild")})
+            << "written: " << qPrintable(keys.join(QStringLiteral(", "))) << "\n" << errors.toStdString();
         const QStringList aside = QDir(configHome.filePath(QStringLiteral("morvex")))
                                       .entryList({QStringLiteral("defaults.json.unreadable-*")}, QDir::Files);
-        EXPECT_EQ(aside.size(), c.corruptSettings ? 1 : 0);
+        EXPECT_EQ(aside.size(), c.corruptSettings ? 1 : 0) << qPrintable(aside.join(QStringLiteral(", ")));
     }
 }
 

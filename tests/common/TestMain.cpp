@@ -10,10 +10,56 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace {
 
 class FreshFakes : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { Platform::Fake::installFakeServices(); }
+};
+
+// Each failed check once more after the summary, shortened: a long run's log is read from its
+// end, where the failures' own lines are far above.
+class FailureRecap : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo& test) override
+    {
+        m_current = std::string(test.test_suite_name()) + '.' + test.name();
+    }
+    void OnTestEnd(const testing::TestInfo&) override { m_current = "between tests"; }
+
+    // Called with gtest's own lock held: nothing here may ask gtest for anything.
+    void OnTestPartResult(const testing::TestPartResult& result) override
+    {
+        if (!result.failed())
+            return;
+        std::string line = m_current;
+        line += std::string(" at ") + (result.file_name() ? result.file_name() : "?") + ':' + std::to_string(result.line_number());
+        std::string message = result.message();
+        if (message.size() > maxMessage)
+            message = message.substr(0, maxMessage) + " [...]";
+        m_failures.push_back(line + '\n' + message);
+    }
+
+    void print() const
+    {
+        if (m_failures.empty())
+            return;
+        std::printf("\nWhat failed:\n");
+        for (size_t i = 0; i < m_failures.size() && i < maxShown; ++i)
+            std::printf("%s\n", m_failures[i].c_str());
+        if (m_failures.size() > maxShown)
+            std::printf("and %zu more failed checks above\n", m_failures.size() - maxShown);
+        std::fflush(stdout);
+    }
+
+private:
+    static constexpr size_t maxMessage = 1500;
+    static constexpr size_t maxShown = 8;
+    std::string m_current = "set-up";
+    std::vector<std::string> m_failures;
 };
 
 } // namespace
@@ -38,8 +84,12 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    testing::UnitTest::GetInstance()->listeners().Append(new FreshFakes); // gtest owns listeners
+    testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(new FreshFakes); // gtest owns listeners
+    auto* recap = new FailureRecap;
+    listeners.Append(recap);
     const int result = RUN_ALL_TESTS();
+    recap->print();
     // End as the program does, through the event loop, so that what tidies up at quit runs: a
     // recognition a test left going must not outlive the recogniser's statics.
     QTimer::singleShot(0, &app, &QCoreApplication::quit);
