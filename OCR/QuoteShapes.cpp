@@ -313,13 +313,9 @@ void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
     };
     restoreMarks(line, ink);
     dropDoubledMarks(line, ink);
-    const bool anyQuote = std::any_of(line.words.begin(), line.words.end(), [](const ReadLine::Word& w) {
-        return std::any_of(w.symbols.begin(), w.symbols.end(), [](const ReadLine::Symbol& s) {
-            return s.text.size() == 1 && (kSingles.contains(s.text[0]) || kDoubles.contains(s.text[0]));
-        });
-    });
-    // A mark's shape is read in proportional type whose stems show it sans-serif.
-    const bool byShape = anyQuote && !monospaced && stemsStandOnFeet(line, ink) == false;
+    // A mark's shape is read in proportional type whose stems show it sans-serif; told at the
+    // first mark, so a line without one is spared the look at its stems.
+    std::optional<bool> byShape;
     std::vector<Mark> marks;
     for (ReadLine::Word& word : line.words) {
         for (std::size_t i = 0; i < word.symbols.size(); ++i) {
@@ -329,9 +325,13 @@ void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
             const bool single = kSingles.contains(s.text[0]);
             if (!single && !kDoubles.contains(s.text[0]))
                 continue;
-            if (const std::optional<double> leaning = lean(ink, s.box, line))
-                marks.push_back({&s, single, i == 0 && word.symbols.size() > 1, *leaning,
-                                 byShape ? evenness(ink, s.box, line) : std::nullopt});
+            const std::optional<double> leaning = lean(ink, s.box, line);
+            if (!leaning)
+                continue;
+            if (!byShape)
+                byShape = !monospaced && stemsStandOnFeet(line, ink) == false;
+            marks.push_back({&s, single, i == 0 && word.symbols.size() > 1, *leaning,
+                             *byShape ? evenness(ink, s.box, line) : std::nullopt});
         }
     }
     if (marks.empty())

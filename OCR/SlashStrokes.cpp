@@ -84,7 +84,6 @@ double inkIn(const LineInk& ink, const QRect& box)
     return mass;
 }
 
-// Whether most of `piece`'s width lies inside `box`.
 // Whether `symbol` holds little ink besides its strokes. The recogniser's box for a slash can
 // reach over the letter beside it; a letter standing beside the stroke is a piece of ink of its
 // own inside the box, about as much ink as a stroke, while the pieces of a neighbour lie mostly
@@ -154,7 +153,7 @@ void SlashStrokes::apply(ReadLine& line, const LineInk& ink)
     const auto under = [&](const ReadLine::Symbol& s) {
         std::vector<const Stroke*> list;
         for (const Stroke& stroke : found) {
-            if (!s.box.isEmpty() && 2 * LineInk::columnOverlap(s.box, stroke.box) > stroke.box.width())
+            if (!s.box.isEmpty() && LineInk::mostlyWithin(stroke.box, s.box))
                 list.push_back(&stroke);
         }
         return list;
