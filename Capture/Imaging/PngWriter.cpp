@@ -1,10 +1,10 @@
 #include "Capture/Imaging/PngWriter.h"
 
+#include "Capture/Imaging/CaptureWorkers.h"
 #include "Capture/Imaging/DeflateBlockWalker.h"
 #include "Capture/Imaging/ImageExtensions.h"
 
 #include <QColorSpace>
-#include <QThreadPool>
 #include <QtEndian>
 
 #include <libdeflate.h>
@@ -247,23 +247,12 @@ void encodeBand(const Pixels& p, Band& band, bool last)
     band.ok = true;
 }
 
-QThreadPool& bandPool()
-{
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        return true;
-    }();
-    (void)sized;
-    return pool;
-}
-
 // The zlib stream of the whole image: a header, the bands in order and the checksum.
 std::optional<QByteArray> zlibStream(const Pixels& p, int maximumBands)
 {
     const int height = p.image.height();
     const std::size_t filteredBytes = (std::size_t(p.image.width()) * p.pixelBytes + 1) * std::size_t(height);
-    const int wanted = maximumBands > 0 ? maximumBands : bandPool().maxThreadCount();
+    const int wanted = maximumBands > 0 ? maximumBands : CaptureWorkers::pool().maxThreadCount();
     const int count = int(std::clamp<std::size_t>(filteredBytes / minimumBandBytes, 1, std::size_t(std::min(wanted, height))));
     const int rowsPerBand = (height + count - 1) / count;
     std::vector<Band> bands;
@@ -273,22 +262,36 @@ std::optional<QByteArray> zlibStream(const Pixels& p, int maximumBands)
         band.endRow = std::min(height, y + rowsPerBand);
     }
 
-    auto run = [&p, &bands](std::size_t i) {
-        try {
-            encodeBand(p, bands[i], i + 1 == bands.size());
-        } catch (const std::bad_alloc&) {
-            bands[i].ok = false;
+    // Whoever comes first takes the next band: the calling thread and the workers it asked in.
+    // A worker that comes once every band is taken has nothing to do, and touches only the
+    // shared counter, so this frame may be gone by then.
+    struct Shared {
+        std::atomic<std::size_t> next{0};
+        std::size_t count = 0;
+        const Pixels* pixels = nullptr;
+        std::vector<Band>* bands = nullptr;
+        std::latch done;
+        explicit Shared(std::ptrdiff_t bands) : done(bands) {}
+    };
+    auto shared = std::make_shared<Shared>(std::ptrdiff_t(bands.size()));
+    shared->count = bands.size();
+    shared->pixels = &p;
+    shared->bands = &bands;
+    auto take = [](Shared& s) {
+        for (std::size_t i; (i = s.next.fetch_add(1)) < s.count;) {
+            Band& band = (*s.bands)[i];
+            try {
+                encodeBand(*s.pixels, band, i + 1 == s.count);
+            } catch (const std::bad_alloc&) {
+                band.ok = false;
+            }
+            s.done.count_down();
         }
     };
-    std::latch done(std::ptrdiff_t(bands.size() - 1));
-    for (std::size_t i = 1; i < bands.size(); ++i) {
-        bandPool().start([&run, &done, i] {
-            run(i);
-            done.count_down();
-        });
-    }
-    run(0); // the calling thread takes a band too
-    done.wait();
+    for (std::size_t i = 1; i < bands.size(); ++i)
+        CaptureWorkers::pool().start([shared, take] { take(*shared); });
+    take(*shared);
+    shared->done.wait(); // only on bands that are being worked
 
     qsizetype total = 2 + 4;
     quint32 adler = 1;
