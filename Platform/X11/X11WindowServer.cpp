@@ -110,6 +110,7 @@ X11WindowServer::X11WindowServer(const QByteArray& displayName)
     xcb_connection_t* c = opened->connection;
     const xcb_screen_t* screen = opened->info;
     m_conn = c;
+    m_segmentsConnection->conn = c;
     m_screenNumber = opened->screen;
     m_root = opened->root;
     m_rootDepth = screen->root_depth;
@@ -155,9 +156,10 @@ X11WindowServer::~X11WindowServer()
 {
     if (!m_conn)
         return;
-    if (m_shmAddr) {
-        xcb_shm_detach(m_conn, m_shmSeg);
-        shmdt(m_shmAddr);
+    {
+        // Images still out there detach nothing now: the server drops our segments with us.
+        std::lock_guard lock(m_segmentsConnection->mutex);
+        m_segmentsConnection->conn = nullptr;
     }
     xcb_disconnect(m_conn);
 }
@@ -467,49 +469,73 @@ QImage X11WindowServer::getImage(quint32 drawable, const QRect& area, int depth)
 
 QImage X11WindowServer::getImageShm(quint32 drawable, const QRect& area, int depth)
 {
-    std::lock_guard lock(m_mutex);
+    // Each grab gets a segment of its own that becomes the image's memory: nothing is copied, and
+    // nothing frame-sized is kept between grabs. The server drops it once the image has gone.
     const size_t needed = size_t(area.width()) * size_t(area.height()) * 4;
-    if (needed > m_shmSize) {
-        if (m_shmAddr) {
-            xcb_shm_detach(m_conn, m_shmSeg);
-            shmdt(m_shmAddr);
-            m_shmAddr = nullptr;
-            m_shmSize = 0;
-        }
-        const int id = shmget(IPC_PRIVATE, needed, IPC_CREAT | 0600);
-        if (id < 0) {
-            m_shmUsable = false;
-            return {};
-        }
-        void* addr = shmat(id, nullptr, 0);
-        if (addr == reinterpret_cast<void*>(-1)) {
-            shmctl(id, IPC_RMID, nullptr);
-            m_shmUsable = false;
-            return {};
-        }
-        const quint32 seg = xcb_generate_id(m_conn);
-        Reply<xcb_generic_error_t> error(xcb_request_check(m_conn, xcb_shm_attach_checked(m_conn, seg, quint32(id), 0)));
-        // Marked for removal now: it goes away once both sides have detached.
-        shmctl(id, IPC_RMID, nullptr);
-        if (error) {
-            shmdt(addr);
-            m_shmUsable = false; // a server on another host, or one that refuses our segment
-            return {};
-        }
-        m_shmSeg = seg;
-        m_shmAddr = addr;
-        m_shmSize = needed;
+    const auto refuse = [this] {
+        std::lock_guard lock(m_mutex);
+        m_shmUsable = false;
+        return QImage();
+    };
+    const int id = shmget(IPC_PRIVATE, needed, IPC_CREAT | 0600);
+    if (id < 0)
+        return refuse();
+    void* addr = shmat(id, nullptr, 0);
+    // Marked for removal at once: it goes away once both sides have detached.
+    const auto removed = [id] { shmctl(id, IPC_RMID, nullptr); };
+    if (addr == reinterpret_cast<void*>(-1)) {
+        removed();
+        return refuse();
     }
+    const quint32 seg = xcb_generate_id(m_conn);
+    Reply<xcb_generic_error_t> attachError(xcb_request_check(m_conn, xcb_shm_attach_checked(m_conn, seg, quint32(id), 0)));
+    removed();
+    if (attachError) {
+        shmdt(addr);
+        return refuse(); // a server on another host, or one that refuses our segment
+    }
+    struct Segment {
+        std::shared_ptr<Connection> connection;
+        quint32 seg;
+        void* addr;
+    };
+    auto* segment = new Segment{m_segmentsConnection, seg, addr};
+    const QImageCleanupFunction detach = [](void* info) {
+        std::unique_ptr<Segment> s(static_cast<Segment*>(info));
+        {
+            std::lock_guard lock(s->connection->mutex);
+            if (s->connection->conn) {
+                xcb_shm_detach(s->connection->conn, s->seg);
+                xcb_flush(s->connection->conn);
+            }
+        }
+        shmdt(s->addr);
+    };
     xcb_generic_error_t* rawError = nullptr;
     Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         m_conn,
         xcb_shm_get_image(m_conn, drawable, qint16(area.x()), qint16(area.y()), quint16(area.width()),
-                          quint16(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_shmSeg, 0),
+                          quint16(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg, 0),
         &rawError));
     Reply<xcb_generic_error_t> error(rawError);
-    if (!reply)
+    if (!reply) {
+        detach(segment);
         return {};
-    return imageFromPixels(static_cast<const uint8_t*>(m_shmAddr), needed, area.width(), area.height(), depth);
+    }
+    const bool alpha = depth == 32;
+    QImage image(static_cast<uchar*>(addr), area.width(), area.height(), area.width() * 4,
+                 alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, detach, segment);
+    if (image.isNull()) {
+        detach(segment);
+        return {};
+    }
+    if (!alpha) {
+        // A pixel of depth 24 says nothing in its top byte; Qt reads it as opaque only when set.
+        auto* pixel = static_cast<quint32*>(addr);
+        for (size_t i = 0, n = needed / 4; i < n; ++i)
+            pixel[i] |= 0xff000000u;
+    }
+    return image;
 }
 
 QImage X11WindowServer::getImagePlain(quint32 drawable, const QRect& area, int depth)

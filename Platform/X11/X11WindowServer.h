@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <memory>
 #include <mutex>
 
 struct xcb_connection_t;
@@ -60,12 +61,16 @@ private:
     int m_rootDepth = 0;
     bool m_pixelsSupported = false; // 32 bits per pixel, 8-bit channels
 
-    mutable std::mutex m_mutex; // atoms, SHM segment, extension state
+    mutable std::mutex m_mutex; // atoms, extension state
     QHash<QByteArray, quint32> m_atoms;
     bool m_shmUsable = false;
-    quint32 m_shmSeg = 0;
-    void* m_shmAddr = nullptr;
-    size_t m_shmSize = 0;
+    // The connection as the images made in shared memory see it: they detach their segment from
+    // the server when they go, unless the connection has gone first.
+    struct Connection {
+        std::mutex mutex;
+        xcb_connection_t* conn = nullptr;
+    };
+    std::shared_ptr<Connection> m_segmentsConnection = std::make_shared<Connection>();
     bool m_xfixesReady = false;
     bool m_compositeReady = false;
 };

@@ -187,6 +187,53 @@ TEST_F(X11WindowServerTest, ReadsAWindowsPixelsBackExactly)
     EXPECT_EQ(display.pixel(40 + 63, 50 + 47), qRgb(255, 255, 255));
 }
 
+// The shared-memory segments this process has attached.
+int attachedSegments()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    return int(maps.readAll().count("SYSV"));
+}
+
+TEST_F(X11WindowServerTest, AGrabKeepsSharedMemoryOnlyAsLongAsItsImage)
+{
+    TestWindow& w = window(QRect(40, 50, 64, 48), qRgb(0, 0, 0));
+    w.map();
+    paintPattern(w);
+    const int before = attachedSegments();
+    ASSERT_GE(before, 0);
+    {
+        QImage first = grab(QRect(40, 50, 64, 48));
+        ASSERT_TRUE(server->usesSharedMemory());
+        expectPattern(first);
+        EXPECT_EQ(attachedSegments(), before + 1) << "the image is the segment";
+        const QImage copy = first; // shares it
+        first = QImage();
+        EXPECT_EQ(attachedSegments(), before + 1);
+        expectPattern(copy);
+        QImage painted = copy;
+        painted.setPixel(0, 0, qRgb(1, 2, 3)); // a change of one copy is its own
+        EXPECT_EQ(copy.pixel(0, 0), qRgb(255, 0, 0));
+    }
+    EXPECT_EQ(attachedSegments(), before) << "nothing is kept between grabs";
+    expectPattern(grab(QRect(40, 50, 64, 48)));
+    EXPECT_EQ(attachedSegments(), before);
+}
+
+TEST_F(X11WindowServerTest, AnImageOutlivingItsServerStillGoesCleanly)
+{
+    TestWindow& w = window(QRect(40, 50, 64, 48), qRgb(0, 0, 0));
+    w.map();
+    paintPattern(w);
+    const int before = attachedSegments();
+    QImage kept = grab(QRect(40, 50, 64, 48));
+    server.reset();
+    expectPattern(kept);
+    kept = QImage();
+    EXPECT_EQ(attachedSegments(), before);
+}
+
 TEST_F(X11WindowServerTest, ListsWindowsFrontToBackWithTheirProperties)
 {
     TestWindow& back = window(QRect(10, 10, 30, 20), qRgb(0, 0, 0), false);
