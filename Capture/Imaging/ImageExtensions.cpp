@@ -217,11 +217,12 @@ std::optional<QImage> resized(const QImage& image, double factor, InterpolationQ
     return result;
 }
 
-std::optional<QImage> downsampled(const QImage& image, const QSizeF& points, InterpolationQuality interpolation)
+std::optional<QImage> downsampled(const QImage& image, const QSizeF& points, InterpolationQuality interpolation,
+                                  double pixelsPerPoint)
 {
-    if (image.width() < 1 || image.height() < 1)
+    if (image.width() < 1 || image.height() < 1 || !(pixelsPerPoint > 0))
         return std::nullopt;
-    const double factor = std::max(2 * points.width() / image.width(), 2 * points.height() / image.height());
+    const double factor = std::max(pixelsPerPoint * points.width() / image.width(), pixelsPerPoint * points.height() / image.height());
     if (!(factor < 1))
         return std::nullopt;
     return resized(image, factor, interpolation);

@@ -44,9 +44,10 @@ bool hasVisibleTransparency(const QImage& image);
 // Sides scaled by `factor`, rounded half away from zero, at least 1.
 std::optional<QImage> resized(const QImage& image, double factor, InterpolationQuality interpolation);
 
-// The image reduced to the smallest size that still covers `points` at two pixels per point;
-// nothing when no reduction is needed.
-std::optional<QImage> downsampled(const QImage& image, const QSizeF& points, InterpolationQuality interpolation);
+// The image reduced to the smallest size that still covers `points` at `pixelsPerPoint` (two
+// unless said); nothing when no reduction is needed.
+std::optional<QImage> downsampled(const QImage& image, const QSizeF& points, InterpolationQuality interpolation,
+                                  double pixelsPerPoint = 2);
 
 // A quarter turn; clockwise turns the top edge into the right edge.
 std::optional<QImage> rotated90(const QImage& image, bool clockwise);

@@ -114,6 +114,11 @@ TEST(ImageExtensions, Downsampled)
     ASSERT_TRUE(small);
     EXPECT_EQ(small->size(), QSize(200, 142));
     EXPECT_FALSE(downsampled(QImage(), QSizeF(1, 1), InterpolationQuality::high));
+    // At one pixel per point the same points are covered by half the pixels.
+    const auto single = downsampled(image, QSizeF(100, 71), InterpolationQuality::high, 1);
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->size(), QSize(100, 71));
+    EXPECT_FALSE(downsampled(image, QSizeF(200, 142), InterpolationQuality::high, 2.5)) << "a 2.5x display needs every pixel";
 }
 
 TEST(ImageExtensions, Rotated90MovesTheTopEdge)
