@@ -15,7 +15,7 @@
 
 int main(int argc, char* argv[])
 {
-    Platform::mapLargeBlocksApart();
+    Platform::configureHeap();
 
     // A later start hands its request to the running instance before anything else: that needs
     // no display, and Qt's own options (one may name a platform this start cannot load) must

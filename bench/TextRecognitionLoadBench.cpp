@@ -112,7 +112,7 @@ void printMemory()
 
 int main(int argc, char** argv)
 {
-    Platform::mapLargeBlocksApart(); // as the program does
+    Platform::configureHeap(); // as the program does
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     sample();
