@@ -4,10 +4,14 @@
 //    handled (its capture trace says so): launch to the first hot key;
 //  - in one running Morvex presses the chord (XTest) and times the PNG landing in the save
 //    folder (inotify) and a pasteable image/png (the clipboard read back in full), each run
-//    followed by one scrot run, the next once the card has closed; prints medians and ratios;
-//  - reads Morvex's resident memory idle and after 30 captures, once their cards have closed.
+//    followed by one scrot run, the next once the card has closed; prints medians and ratios,
+//    and where the time goes: the grab (the capture trace's own stamp), the encoding up to the
+//    file's creation, its write, its rename, the clipboard's change of owner and the paste;
+//  - reads Morvex's resident memory idle, 3 s after a burst of 30 captures 0.5 s apart (five
+//    cards up) and 10 s after it (the cards closed).
 // Needs Xvfb and scrot (scripts/packages.txt); says so and measures nothing without them.
 //   scripts/bench CaptureRoadBench            (or: build/bench/bench/bench_CaptureRoadBench --runs 20)
+// --morvex PATH measures another build of the program (an earlier one, for a before and after).
 
 #include "BenchPictures.h"
 
@@ -33,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -379,12 +384,14 @@ struct Home {
     }
 };
 
+std::string g_morvex = MORVEX_EXECUTABLE_PATH;
+
 Child startMorvex(const Home& home, const std::string& display, bool readErrors)
 {
     QDir().mkpath(home.dir.filePath(QStringLiteral("runtime")));
     QFile::setPermissions(home.dir.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // As started at login: no first window.
-    return spawn({MORVEX_EXECUTABLE_PATH, "--autostart"}, home.environment(display), readErrors);
+    return spawn({g_morvex, "--autostart"}, home.environment(display), readErrors);
 }
 
 // Launch to the first chord handled: the chord is pressed every 2 ms until the trace shows the
@@ -415,15 +422,53 @@ std::optional<double> launchToFirstHotKey(Home& home, Desktop& desktop, const st
     return handled;
 }
 
+// The capture trace of a running Morvex, read from its stderr as it comes so that the pipe
+// never fills: the milliseconds of the last "t2" line (press to pixels in hand).
+class TraceReader {
+public:
+    explicit TraceReader(int fd) : m_fd(fd)
+    {
+        if (m_fd >= 0)
+            ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    }
+    void drain()
+    {
+        char buffer[4096];
+        for (ssize_t n; m_fd >= 0 && (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            m_text.append(buffer, std::size_t(n));
+        for (std::size_t end; (end = m_text.find('\n')) != std::string::npos; m_text.erase(0, end + 1)) {
+            // "[com.morvex:capture]    12.3ms  t2 display grabbed ...": the number before "ms".
+            const std::string line = m_text.substr(0, end);
+            const std::size_t stage = line.find("ms  t2 display grabbed");
+            if (stage != std::string::npos) {
+                std::size_t from = stage;
+                while (from > 0 && (std::isdigit(static_cast<unsigned char>(line[from - 1])) || line[from - 1] == '.'))
+                    --from;
+                m_grab = std::atof(line.c_str() + from);
+            }
+        }
+    }
+    std::optional<double> takeGrab() { return std::exchange(m_grab, std::nullopt); }
+
+private:
+    int m_fd;
+    std::string m_text;
+    std::optional<double> m_grab;
+};
+
 struct RunTimes {
     std::optional<double> file;
     std::optional<double> clipboard;
+    // The stages, from the chord.
+    std::optional<double> grabbed, fileCreated, fileClosed, owner;
 };
 
 // One chord: the PNG in the save folder, and a paste of image/png that gives a whole PNG.
-RunTimes captureOnce(Desktop& desktop, int watch)
+RunTimes captureOnce(Desktop& desktop, int watch, TraceReader& trace)
 {
     desktop.takeClipboard();
+    trace.drain();
+    trace.takeGrab();
     RunTimes times;
     const Clock::time_point start = Clock::now();
     desktop.pressFullScreenChord();
@@ -436,14 +481,27 @@ RunTimes captureOnce(Desktop& desktop, int watch)
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 const QByteArray name = event->len ? QByteArray(event->name) : QByteArray();
-                if (name.endsWith(".png") && !name.startsWith('.') && !times.file)
+                // The save writes a side file first (".morvex-...part") and renames it.
+                if (name.startsWith(".morvex-")) {
+                    if ((event->mask & IN_CREATE) && !times.fileCreated)
+                        times.fileCreated = msSince(start);
+                    if ((event->mask & IN_CLOSE_WRITE) && !times.fileClosed)
+                        times.fileClosed = msSince(start);
+                }
+                if (name.endsWith(".png") && !name.startsWith('.') && (event->mask & IN_MOVED_TO) && !times.file)
                     times.file = msSince(start);
                 at += ssize_t(sizeof(inotify_event) + event->len);
             }
         }
-        if (desktop.pump([](const char*) {}) && desktop.pasted().startsWith("\x89PNG") && !times.clipboard)
+        const bool pasted = desktop.pump([&](const char* stage) {
+            if (std::strcmp(stage, "owner") == 0 && !times.owner)
+                times.owner = msSince(start);
+        });
+        if (pasted && desktop.pasted().startsWith("\x89PNG") && !times.clipboard)
             times.clipboard = msSince(start);
     }
+    trace.drain();
+    times.grabbed = trace.takeGrab();
     return times;
 }
 
@@ -461,14 +519,27 @@ std::optional<double> scrotOnce(const QString& folder)
     return ms;
 }
 
-void settleFor(Desktop& desktop, int ms)
+void settleFor(Desktop& desktop, int ms, TraceReader* trace = nullptr)
 {
     const Clock::time_point start = Clock::now();
     while (msSince(start) < ms) {
         desktop.pump([](const char*) {});
+        if (trace)
+            trace->drain();
         sleepMs(5);
     }
 }
+
+// The median of what each run gave for one stage, and of the step from another stage.
+struct Stage {
+    std::vector<double> at;
+    void add(const std::optional<double>& v, const std::optional<double>& from = 0.0)
+    {
+        if (v && from)
+            at.push_back(*v - *from);
+    }
+    double value() const { return median(at); }
+};
 
 } // namespace
 
@@ -481,6 +552,8 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--launches") == 0)
             launches = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--morvex") == 0)
+            g_morvex = argv[i + 1];
     }
     for (const char* tool : {"Xvfb", "scrot"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
@@ -505,8 +578,8 @@ int main(int argc, char** argv)
         return 0;
     }
     desktop.showPicture(BenchPictures::busyDesktop(screenWidth, screenHeight));
-    std::printf("Xvfb %s at %d x %d, busy desktop picture; %d cores\n", display.c_str(), screenWidth, screenHeight,
-                QThread::idealThreadCount());
+    std::printf("Xvfb %s at %d x %d, busy desktop picture; %d cores; %s\n", display.c_str(), screenWidth, screenHeight,
+                QThread::idealThreadCount(), g_morvex.c_str());
 
     // Launch to the first hot key.
     std::vector<double> startUps;
@@ -516,41 +589,59 @@ int main(int argc, char** argv)
             startUps.push_back(*ms);
     }
 
-    // The capture road in one running Morvex, scrot after each run.
+    // The capture road in one running Morvex, scrot after each run; its trace gives the grab.
     Home home;
-    home.writeSettings(false);
-    Child morvex = startMorvex(home, display, false);
-    settleFor(desktop, 4000); // start-up and the idle warm-ups
+    home.writeSettings(true);
+    Child morvex = startMorvex(home, display, true);
+    TraceReader trace(morvex.errors);
+    settleFor(desktop, 4000, &trace); // start-up and the idle warm-ups
     const std::optional<double> idle = residentMB(morvex.pid);
     const std::string idleParts = residentParts(morvex.pid);
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ::inotify_add_watch(watch, home.saveFolder.toLocal8Bit().constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    ::inotify_add_watch(watch, home.saveFolder.toLocal8Bit().constData(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
 
     // Timed runs one at a time, as a user takes screenshots: the card of the last one has
-    // closed (5 s) when the chord comes. The captures after them come quickly, for the memory.
+    // closed (5 s) when the chord comes.
     std::vector<double> toFile, toClipboard, scrotTimes;
+    Stage grab, encode, write, rename, owner, paste;
     int captures = 0;
     int failures = 0;
-    const int total = std::max(30, runs);
-    for (int i = 0; i < total; ++i) {
-        const RunTimes t = captureOnce(desktop, watch);
+    for (int i = 0; i < runs; ++i) {
+        const RunTimes t = captureOnce(desktop, watch, trace);
         ++captures;
         if (!t.file || !t.clipboard)
             ++failures;
-        if (i >= runs) {
-            settleFor(desktop, 500);
-            continue;
-        }
         if (t.file)
             toFile.push_back(*t.file);
         if (t.clipboard)
             toClipboard.push_back(*t.clipboard);
-        settleFor(desktop, 500);
+        grab.add(t.grabbed);
+        encode.add(t.fileCreated, t.grabbed);
+        write.add(t.fileClosed, t.fileCreated);
+        rename.add(t.file, t.fileClosed);
+        owner.add(t.owner, t.grabbed);
+        paste.add(t.clipboard, t.owner);
+        settleFor(desktop, 500, &trace);
         if (const auto s = scrotOnce(home.dir.path()))
             scrotTimes.push_back(*s);
-        settleFor(desktop, 5800);
+        settleFor(desktop, 5800, &trace);
     }
-    settleFor(desktop, 7000); // the last cards close and the captures settle
+    // Then a burst, as fast as a user presses: five cards are up 3 s after the last, and all
+    // have closed 10 s after it.
+    settleFor(desktop, 2000, &trace);
+    const std::optional<double> beforeBurst = residentMB(morvex.pid);
+    const int burst = 30;
+    for (int i = 0; i < burst; ++i) {
+        const RunTimes t = captureOnce(desktop, watch, trace);
+        ++captures;
+        if (!t.file || !t.clipboard)
+            ++failures;
+        settleFor(desktop, std::max(0, 500 - int(std::max(t.file.value_or(0), t.clipboard.value_or(0)))), &trace);
+    }
+    settleFor(desktop, 3000, &trace);
+    const std::optional<double> cardsUp = residentMB(morvex.pid);
+    const std::string cardsUpParts = residentParts(morvex.pid);
+    settleFor(desktop, 7000, &trace);
     const std::optional<double> after = residentMB(morvex.pid);
     const std::string afterParts = residentParts(morvex.pid);
     const bool alive = morvex.running();
@@ -568,10 +659,16 @@ int main(int argc, char** argv)
     std::printf("  scrot:  start -> PNG file                 median %7.1f ms\n", scrot);
     if (scrot > 0)
         std::printf("  ratio to scrot: file %.2f (goal <= 0.20), clipboard %.2f (goal <= 0.30)\n", file / scrot, clipboard / scrot);
-    if (idle && after)
-        std::printf("resident memory: idle %.1f MB (goal <= 50), after %d captures %.1f MB, growth %.1f MB (goal <= 40)\n"
-                    "  idle: %s MB\n  after: %s MB\n",
-                    *idle, captures, *after, *after - *idle, idleParts.c_str(), afterParts.c_str());
+    std::printf("  where a full-screen capture's time goes (medians, ms): grab %.1f, encode to the file's creation %.1f,\n"
+                "  write and sync %.1f, rename %.1f; grab to the clipboard's new owner %.1f, the paste read in full %.1f\n",
+                grab.value(), encode.value(), write.value(), rename.value(), owner.value(), paste.value());
+    if (idle && cardsUp && after)
+        std::printf("resident memory: idle %.1f MB (goal <= 40); a burst of %d captures 0.5 s apart (from %.1f MB):\n"
+                    "  3 s after it, five cards up: %.1f MB, growth %+.1f MB (goal <= +25)\n"
+                    "  10 s after it, the cards closed: %.1f MB, growth %+.1f MB (goal <= +15)\n"
+                    "  idle: %s MB\n  cards up: %s MB\n  closed: %s MB\n",
+                    *idle, burst, beforeBurst.value_or(0), *cardsUp, *cardsUp - *idle, *after, *after - *idle, idleParts.c_str(),
+                    cardsUpParts.c_str(), afterParts.c_str());
     std::printf("launch to the first hot key handled: median %.1f ms over %zu launches (goal <= 80)\n", median(startUps),
                 startUps.size());
     return 0;
