@@ -16,12 +16,12 @@
 #include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/PreferenceKeys.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
 #include <QTimer>
-#include <QtConcurrent>
 
 namespace {
 
@@ -59,14 +59,14 @@ const QColor kSecondaryTint(0x9A, 0x9A, 0xA4);
 CaptureCoordinator::CaptureCoordinator(Services services, QObject* parent)
     : CaptureRunHost(parent), m_s(std::move(services))
 {
-    m_savePool.setMaxThreadCount(1);
-    m_encodePool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
 }
 
 CaptureCoordinator::~CaptureCoordinator()
 {
-    m_encodePool.waitForDone();
-    m_savePool.waitForDone();
+    m_encodes.close();
+    m_saves.close();
+    m_encodes.wait();
+    m_saves.wait();
 }
 
 void CaptureCoordinator::capture(CaptureMode mode)
@@ -254,9 +254,11 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
 
     std::optional<QFuture<std::optional<QByteArray>>> sharedPNG;
     if (!(openEditor && !save && !historyOn) && m_s.encodePNG) {
-        sharedPNG = QtConcurrent::run(&m_encodePool, [full, encode = m_s.encodePNG]() -> std::optional<QByteArray> {
-            QFuture<QImage> image = full;
-            return encode(image.result());
+        sharedPNG = m_encodes.run([full, encode = m_s.encodePNG]() -> std::optional<QByteArray> {
+            CaptureWorkers::waitFor(full);
+            if (full.isCanceled() || full.resultCount() == 0)
+                return std::nullopt;
+            return encode(full.result());
         });
     }
 
@@ -285,7 +287,7 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
         // The shared encoding is of the full image: a quick image waits for the upgrade.
         rememberReopenable(result, std::nullopt, pendingFullImage ? std::nullopt : sharedPNG);
         if (sharedPNG)
-            Platform::whenFinished<std::optional<QByteArray>>(*sharedPNG, this, [this](const auto&) { releasePixelsOfClosedCaptures(); });
+            Platform::whenFinished<std::optional<QByteArray>>(*sharedPNG, this, [this](const auto&) { releaseRememberedPixels(); });
     }
 
     if (pendingFullImage) {
@@ -316,15 +318,16 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
     };
 
     if (save && m_s.saveToDefaultLocation) {
-        const QFuture<CaptureSaveOutcome> saved = QtConcurrent::run(
-            &m_savePool, [full, sharedPNG, scale = pixelScale, saveTo = m_s.saveToDefaultLocation] {
+        const QFuture<CaptureSaveOutcome> saved =
+            m_saves.run([full, sharedPNG, scale = pixelScale, saveTo = m_s.saveToDefaultLocation] {
                 std::optional<QByteArray> png;
                 if (sharedPNG) {
-                    QFuture<std::optional<QByteArray>> encoding = *sharedPNG;
-                    png = encoding.result();
+                    CaptureWorkers::waitFor(*sharedPNG);
+                    png = bytesOf(sharedPNG);
                 }
-                QFuture<QImage> image = full;
-                return saveTo(image.result(), QDateTime::currentDateTime(), scale, png);
+                CaptureWorkers::waitFor(full);
+                const QImage image = full.isCanceled() || full.resultCount() == 0 ? QImage() : full.result();
+                return saveTo(image, QDateTime::currentDateTime(), scale, png);
             });
         if (!openEditor && m_s.quickAccess) {
             QPromise<std::optional<QString>> file;
@@ -357,8 +360,8 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
 
 void CaptureCoordinator::waitForBackgroundWork()
 {
-    m_encodePool.waitForDone();
-    m_savePool.waitForDone();
+    m_encodes.wait();
+    m_saves.wait();
     QCoreApplication::processEvents();
 }
 
@@ -372,7 +375,7 @@ void CaptureCoordinator::rememberReopenable(const CaptureResult& result, const s
                                             const std::optional<PNGTask>& png)
 {
     const bool full = m_reopenable.size() >= std::size_t(maxReopenable);
-    m_reopenable.push_back({result, savedFile, std::nullopt, {}, png, std::nullopt, false, false});
+    m_reopenable.push_back({result, savedFile, std::nullopt, {}, png, std::nullopt, false, false, 0, 0});
     if (full)
         m_reopenable.erase(m_reopenable.begin());
 }
@@ -384,7 +387,7 @@ void CaptureCoordinator::upgradeReopenable(const QUuid& captureID, const Capture
             r.result = result;
             r.png = png;
             if (png)
-                Platform::whenFinished<std::optional<QByteArray>>(*png, this, [this](const auto&) { releasePixelsOfClosedCaptures(); });
+                Platform::whenFinished<std::optional<QByteArray>>(*png, this, [this](const auto&) { releaseRememberedPixels(); });
             return;
         }
     }
@@ -397,8 +400,8 @@ bool CaptureCoordinator::releasePixels(QImage& image, std::optional<PNGTask>& pn
     if (!png) {
         if (!m_s.encodePNG)
             return false;
-        png = QtConcurrent::run(&m_encodePool, [image, encode = m_s.encodePNG] { return encode(image); });
-        Platform::whenFinished<std::optional<QByteArray>>(*png, this, [this](const auto&) { releasePixelsOfClosedCaptures(); });
+        png = m_encodes.run([image, encode = m_s.encodePNG] { return encode(image); });
+        Platform::whenFinished<std::optional<QByteArray>>(*png, this, [this](const auto&) { releaseRememberedPixels(); });
         return false;
     }
     if (!png->isFinished())
@@ -410,16 +413,12 @@ bool CaptureCoordinator::releasePixels(QImage& image, std::optional<PNGTask>& pn
     return true;
 }
 
-void CaptureCoordinator::releasePixelsOfClosedCaptures()
+void CaptureCoordinator::releaseRememberedPixels()
 {
-    if (!m_s.openCaptureIDs)
-        return;
-    const QSet<QUuid> open = m_s.openCaptureIDs();
+    // Open or closed alike: a card keeps the same bytes, and an editor its own pixels.
     bool released = false;
-    for (ReopenableCapture& r : m_reopenable) {
-        if (!open.contains(r.result.id))
-            released = releasePixels(r) || released;
-    }
+    for (ReopenableCapture& r : m_reopenable)
+        released = releasePixels(r) || released;
     if (released)
         settled();
 }
@@ -460,6 +459,8 @@ bool CaptureCoordinator::restorePixels(ReopenableCapture& r) const
     }
     if (r.baseResult)
         r.baseResult->image = pixelsOf(r.baseResult->image, r.basePNG);
+    r.handedOut = r.result.image.cacheKey();
+    r.baseHandedOut = r.baseResult ? r.baseResult->image.cacheKey() : 0;
     return !r.result.image.isNull();
 }
 
@@ -471,18 +472,24 @@ void CaptureCoordinator::noteEdit(const QUuid& captureID, const QImage& image, c
             continue;
         // An encoding goes with its image: the base is mostly the capture as it came.
         std::optional<PNGTask> basePNG;
+        const auto isResult = [&r](const QImage& i) {
+            return i.cacheKey() == r.result.image.cacheKey() || (r.handedOut && i.cacheKey() == r.handedOut);
+        };
         if (base && !base->isNull()) {
-            if (base->cacheKey() == r.result.image.cacheKey())
+            if (isResult(*base))
                 basePNG = r.png;
-            else if (r.baseResult && base->cacheKey() == r.baseResult->image.cacheKey())
+            else if (r.baseResult
+                     && (base->cacheKey() == r.baseResult->image.cacheKey() || (r.baseHandedOut && base->cacheKey() == r.baseHandedOut)))
                 basePNG = r.basePNG;
         }
-        const bool sameImage = !image.isNull() && image.cacheKey() == r.result.image.cacheKey();
+        const bool sameImage = !image.isNull() && isResult(image);
         if (!sameImage) {
             r.png.reset();
             r.edited = true;
             r.inHistory = false;
+            r.handedOut = 0;
         }
+        r.baseHandedOut = 0;
         r.result = withImage(r.result, image);
         if (base) {
             r.baseResult = withImage(r.result, *base);
@@ -494,7 +501,7 @@ void CaptureCoordinator::noteEdit(const QUuid& captureID, const QImage& image, c
             r.annotations = {};
         }
         r.savedFile = savedFile;
-        releasePixelsOfClosedCaptures();
+        releaseRememberedPixels();
         return;
     }
 }
@@ -512,12 +519,13 @@ AnnotationList CaptureCoordinator::readAnnotations(const QUuid& id) const
 
 void CaptureCoordinator::presentReopened(const CaptureResult& result, const std::optional<QString>& savedFile,
                                          const std::optional<CaptureResult>& base, const AnnotationList& annotations,
-                                         std::optional<DisplayId> display)
+                                         std::optional<DisplayId> display, const std::optional<PNGTask>& png)
 {
     if (!m_s.quickAccess)
         return;
     QuickAccessInterface::Presentation presentation;
     presentation.result = result;
+    presentation.sharedPNG = png;
     presentation.savedFile = savedFile;
     presentation.display = display;
     presentation.baseResult = base;
@@ -530,12 +538,14 @@ void CaptureCoordinator::reopenClosedCapture()
     const QSet<QUuid> live = m_s.quickAccess ? m_s.quickAccess->liveCardIDs() : QSet<QUuid>();
     const std::optional<DisplayId> display = m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt;
 
-    // The record's pixels come back from its bytes or the history (restorePixels); the card
-    // shares them until it closes again. A base that cannot be had takes the annotations along.
+    // The record's pixels come back from its bytes or the history (restorePixels) for the card,
+    // which keeps the same bytes; the record lets the pixels go again. A base that cannot be had
+    // takes the annotations along.
     auto presentRecord = [&](ReopenableCapture& r) {
         const bool withBase = r.baseResult && !r.baseResult->image.isNull();
         presentReopened(r.result, r.savedFile, withBase ? r.baseResult : std::nullopt,
-                        withBase ? r.annotations : AnnotationList(), display);
+                        withBase ? r.annotations : AnnotationList(), display, r.png);
+        releaseRememberedPixels();
     };
     for (auto it = m_reopenable.rbegin(); it != m_reopenable.rend(); ++it) {
         if (live.contains(it->result.id))

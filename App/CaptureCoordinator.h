@@ -2,6 +2,7 @@
 
 #include "App/CaptureRunHost.h"
 #include "Capture/CaptureRequestInterface.h"
+#include "Capture/Imaging/CaptureWorkers.h"
 #include "Capture/Selection/SelectionOverlayInterface.h"
 #include "Editor/AnnotationList.h"
 #include "History/HistoryEntry.h"
@@ -11,7 +12,6 @@
 
 #include <QFuture>
 #include <QObject>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <functional>
@@ -65,9 +65,6 @@ public:
             saveToDefaultLocation;
         // The copy may take its PNG from the capture's one encoding, when there is one.
         std::function<void(const QImage&, const std::optional<QFuture<std::optional<QByteArray>>>& png)> copyInBackground;
-        // The captures a card or an editor shows now; the remembered ones that are not shown
-        // keep only their encoded bytes. Unset: every remembered capture keeps its pixels.
-        std::function<QSet<QUuid>()> openCaptureIDs;
         // A capture's work is handed on (or pixels were dropped): freed memory may go back.
         std::function<void()> captureSettled;
     };
@@ -109,9 +106,9 @@ public:
     void flushDeferredForeground();
 
     using PNGTask = QFuture<std::optional<QByteArray>>;
-    // A capture shown as a card, for reopening. Once no card or editor shows it, its images are
-    // kept only as the PNG bytes of their encodings (the capture's one shared encoding where it
-    // can be) and decoded again when the capture is reopened; a capture as it came, once the
+    // A capture shown as a card, for reopening. Its images are kept only as the PNG bytes of
+    // their encodings (the capture's one shared encoding where it can be, which its card keeps
+    // too) and decoded again when the capture is reopened; a capture as it came, once the
     // history holds it, keeps nothing and comes back from the history's file.
     struct ReopenableCapture {
         CaptureResult result; // its image is null while only `png` (or the history) holds it
@@ -122,6 +119,10 @@ public:
         std::optional<PNGTask> basePNG; // an encoding of baseResult->image
         bool edited = false;            // noteEdit changed it: the history's file may differ
         bool inHistory = false;         // its pixels are the history's file of the capture
+        // The pixels last decoded for reopening (QImage::cacheKey): an edit that comes back
+        // with them keeps their encoding.
+        qint64 handedOut = 0;
+        qint64 baseHandedOut = 0;
     };
     const std::vector<ReopenableCapture>& reopenable() const { return m_reopenable; }
     static constexpr int maxReopenable = 12;
@@ -130,9 +131,9 @@ public:
     // orderly shutdown and tests.
     void waitForBackgroundWork();
 
-    // Drops the pixels of remembered captures that no card or editor shows (Services::
-    // openCaptureIDs), once their PNG bytes are at hand; encodes those that have none yet.
-    void releasePixelsOfClosedCaptures();
+    // Drops the pixels of the remembered captures once their PNG bytes are at hand, and of those
+    // the history holds; encodes those that have none yet.
+    void releaseRememberedPixels();
 
 private:
     bool ensurePermission();
@@ -149,7 +150,7 @@ private:
     AnnotationList readAnnotations(const QUuid& id) const;
     void presentReopened(const CaptureResult& result, const std::optional<QString>& savedFile,
                          const std::optional<CaptureResult>& base, const AnnotationList& annotations,
-                         std::optional<DisplayId> display);
+                         std::optional<DisplayId> display, const std::optional<PNGTask>& png = std::nullopt);
     void showNothingToReopen();
     void showSaveFailure(const QString& error);
 
@@ -169,6 +170,6 @@ private:
     std::optional<QFuture<QImage>> m_windowModeWallpaperPrewarm;
     std::optional<DisplayId> m_windowModePrewarmedDisplayID;
 
-    QThreadPool m_encodePool; // PNG encodings
-    QThreadPool m_savePool;   // one thread: saves land in capture order
+    CaptureWorkers::Tasks m_encodes;                                          // PNG encodings
+    CaptureWorkers::Tasks m_saves{CaptureWorkers::Tasks::Order::serial}; // saves land in capture order
 };

@@ -16,6 +16,7 @@
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureEngine.h"
 #include "Capture/DisplayHelpers.h"
+#include "Capture/Imaging/CaptureWorkers.h"
 #include "Capture/Imaging/ImageExtensions.h"
 #include "Capture/Selection/SelectionOverlayController.h"
 #include "Editor/Window/EditorWindowManager.h"
@@ -156,16 +157,14 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     s.copyInBackground = [](const QImage& image, const std::optional<QFuture<std::optional<QByteArray>>>& png) {
         ClipboardService::copyInBackground(image, png);
     };
-    s.openCaptureIDs = [] { return OpenCapturesRegistry::shared().openIDs(); };
     s.captureSettled = [this] { m_parts->freedMemory.schedule(); };
     m_coordinator = std::make_unique<CaptureCoordinator>(std::move(s));
-    // A card or an editor that closes leaves its remembered capture with its bytes only.
-    connect(&OpenCapturesRegistry::shared(), &OpenCapturesRegistry::openIDsChanged, m_coordinator.get(),
-            &CaptureCoordinator::releasePixelsOfClosedCaptures);
     // Once the history holds a capture, its remembered copy need keep nothing in memory.
     connect(&CaptureHistoryStore::shared(), &CaptureHistoryStore::writeFinished, m_coordinator.get(),
-            &CaptureCoordinator::releasePixelsOfClosedCaptures);
+            &CaptureCoordinator::releaseRememberedPixels);
     connect(&CaptureHistoryStore::shared(), &CaptureHistoryStore::writeFinished, this, [this] { m_parts->freedMemory.schedule(); });
+    // A card or an editor that closes lets its pictures go.
+    connect(&OpenCapturesRegistry::shared(), &OpenCapturesRegistry::openIDsChanged, this, [this] { m_parts->freedMemory.schedule(); });
     CaptureHistoryStore::shared().setCaptureActivity(std::make_shared<CoordinatorActivity>(*m_coordinator));
     OpenCapturesRegistry::shared().setSources(std::make_shared<QuickAccessCards>(m_parts->quickAccess),
                                               std::make_shared<EditorWindows>(m_parts->editors));
@@ -275,6 +274,9 @@ FirstRunWindowsInterface& CaptureStack::firstRunWindows() const { return m_parts
 
 CaptureStack::~CaptureStack()
 {
+    // The capture road's work without an owner of its own ends before what it reaches goes.
+    CaptureWorkers::shared().close();
+    CaptureWorkers::shared().wait();
     HotkeyActionPerformer::setTargets(HotkeyActionPerformer::defaultTargets());
     CommandTargets::shared() = {};
     AppHomeWindowController::shared().setPageFactory({});

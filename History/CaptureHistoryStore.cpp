@@ -1,5 +1,6 @@
 #include "History/CaptureHistoryStore.h"
 
+#include "Capture/Imaging/ImageExtensions.h"
 #include "History/CaptureActivity.h"
 #include "History/HistoryFiles.h"
 #include "History/HistoryImageCodec.h"
@@ -23,7 +24,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
@@ -95,8 +95,8 @@ bool writeRecording(const QString& dir, const QUuid& id, const QImage& image,
 {
     QByteArray png;
     if (pngTask) {
-        QFuture<std::optional<QByteArray>> task = *pngTask;
-        task.waitForFinished();
+        const QFuture<std::optional<QByteArray>> task = *pngTask;
+        CaptureWorkers::waitFor(task);
         if (!task.isCanceled() && task.resultCount() > 0)
             png = task.result().value_or(QByteArray());
     }
@@ -176,8 +176,6 @@ struct CaptureHistoryStore::Recording {
 CaptureHistoryStore::CaptureHistoryStore(Options options, QObject* parent)
     : QObject(parent), m_activity(std::move(options.captureActivity))
 {
-    m_pool.setMaxThreadCount(2);
-    m_pool.setThreadPriority(QThread::LowPriority);
     m_directory = makeDirectory(options.dataRoot, &m_unavailable);
     if (!m_directory.isEmpty()) {
         m_indexWriter = std::make_unique<CoalescingFileWriter>(
@@ -190,7 +188,11 @@ CaptureHistoryStore::CaptureHistoryStore(Options options, QObject* parent)
     load();
 }
 
-CaptureHistoryStore::~CaptureHistoryStore() { m_pool.waitForDone(); }
+CaptureHistoryStore::~CaptureHistoryStore()
+{
+    m_writes.close();
+    m_writes.wait();
+}
 
 void CaptureHistoryStore::flush()
 {
@@ -346,7 +348,7 @@ void CaptureHistoryStore::removeLeftOvers()
         if (F::isCaptureFileName(name) && !named.contains(name))
             orphans.append(name);
     }
-    m_cleanUp = QtConcurrent::run(&m_pool, [dir = m_directory, orphans] {
+    m_cleanUp = m_writes.run([dir = m_directory, orphans] {
         for (const QString& name : orphans)
             QFile::remove(dir + QLatin1Char('/') + name);
         AtomicFileWriter::removeStaleSideFiles(dir, kSideFileAge);
@@ -404,7 +406,7 @@ void CaptureHistoryStore::waitThenWrite(const Recording& recording)
         QTimer::singleShot(kPollIntervalMs, this, [this, recording] { waitThenWrite(recording); });
         return;
     }
-    m_pool.start([dir = m_directory, recording, store = QPointer(this)] {
+    m_writes.run([dir = m_directory, recording, store = QPointer(this)] {
         QString error;
         const bool written = writeRecording(dir, recording.entry.id, recording.image, recording.png, &error);
         onMainThread(store, [recording, written, error](CaptureHistoryStore& s) {
@@ -485,8 +487,16 @@ QImage CaptureHistoryStore::thumbnail(const HistoryEntry& entry)
     if (const auto cached = m_thumbnailCache.constFind(key); cached != m_thumbnailCache.constEnd())
         return *cached;
     QImage image = readImage(F::thumbnailName(entry.id));
-    if (image.isNull())
+    if (image.isNull()) {
+        // Kept at a thumbnail's size, not the capture's.
         image = baseImage(entry);
+        const int longest = std::max(image.width(), image.height());
+        if (longest > HistoryImageCodec::kThumbnailMaxSide) {
+            if (const auto reduced = ImageExtensions::resized(image, double(HistoryImageCodec::kThumbnailMaxSide) / longest,
+                                                              InterpolationQuality::high))
+                image = *reduced;
+        }
+    }
     if (!image.isNull())
         m_thumbnailCache.insert(key, image);
     return image;
@@ -523,10 +533,7 @@ void CaptureHistoryStore::updateImage(const QImage& image, const QImage& base, c
             s.applyUpdate(updated, savedPathAtCall, written, error);
         });
     };
-    // One capture's edits are written one after another, in call order.
-    QFuture<void> task = m_pendingWrites.contains(id) ? m_pendingWrites[id].then(&m_pool, std::move(work))
-                                                      : QtConcurrent::run(&m_pool, std::move(work));
-    m_pendingWrites.insert(id, task);
+    m_writes.run(std::move(work)); // after every earlier write, an edit of the same capture too
 }
 
 void CaptureHistoryStore::applyUpdate(HistoryEntry updated, const std::optional<QString>& savedPathAtCall, bool written,

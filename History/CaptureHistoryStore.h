@@ -1,6 +1,7 @@
 #pragma once
 
 #include "History/CaptureHistoryInterface.h"
+#include "Capture/Imaging/CaptureWorkers.h"
 #include "History/HistoryEntry.h"
 #include "Models/CaptureResult.h"
 
@@ -12,7 +13,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
 
@@ -81,7 +81,7 @@ public:
     QImage baseImage(const HistoryEntry& entry) const override;
     // The edited image when it exists, else the base image (not tested for existence).
     QUrl fullImageURL(const HistoryEntry& entry) const;
-    // Cached; else the thumbnail file, else the base image at full size.
+    // Cached; else the thumbnail file, else the base image reduced to a thumbnail's size.
     QImage thumbnail(const HistoryEntry& entry);
     // The annotations of the last annotated edit as their JSON array; empty when none.
     QJsonArray annotations(const HistoryEntry& entry) const;
@@ -136,7 +136,6 @@ private:
     std::shared_ptr<const CaptureActivity> m_activity;
     QList<HistoryEntry> m_entries;
     QHash<QString, QImage> m_thumbnailCache;
-    QHash<QUuid, QFuture<void>> m_pendingWrites;
     QFuture<void> m_cleanUp;
     QString m_directory;
     QString m_unavailable; // why there is no folder
@@ -146,6 +145,7 @@ private:
     quint64 m_generation = 0;
     QPointer<Platform::DefaultsStore> m_watchedDefaults;
     QMetaObject::Connection m_defaultsWatch;
-    QThreadPool m_pool;
-    std::unique_ptr<CoalescingFileWriter> m_indexWriter; // after the pool: finishes first
+    // Every write of files, one at a time in call order, so one capture's edits land in order.
+    CaptureWorkers::Tasks m_writes{CaptureWorkers::Tasks::Order::serial};
+    std::unique_ptr<CoalescingFileWriter> m_indexWriter; // after the writes: finishes first
 };

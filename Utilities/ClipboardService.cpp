@@ -1,6 +1,8 @@
 #include "Utilities/ClipboardService.h"
 
+#include "Capture/Imaging/CaptureWorkers.h"
 #include "Capture/Imaging/ImageExtensions.h"
+#include "Platform/FutureWatch.h"
 #include "Utilities/ClipboardImageData.h"
 
 #include <QBuffer>
@@ -8,8 +10,6 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -49,21 +49,33 @@ void ClipboardService::copyInBackground(const QImage& image, const std::optional
     // The capture's one PNG goes on the clipboard as it is; other types are made from it only
     // when a reader asks (ClipboardImageData). Without a shared encoding, or when it gave
     // nothing, the PNG is encoded here.
-    QtConcurrent::run(QThreadPool::globalInstance(),
-                      [image, png]() -> std::optional<QByteArray> {
-                          if (png) {
-                              QFuture<std::optional<QByteArray>> shared = *png;
-                              if (auto bytes = shared.result())
-                                  return bytes;
-                          }
-                          return ImageExtensions::encoded(image, ImageFormat::png, 1.0);
-                      })
-        .then(QCoreApplication::instance(), [request](const std::optional<QByteArray>& bytes) {
-            if (!bytes || request != generation)
-                return;
-            auto data = std::make_unique<ClipboardImageData>(*bytes);
-            QGuiApplication::clipboard()->setMimeData(data.release()); // the clipboard owns it
-        });
+    const auto bytesOf = [](const QFuture<std::optional<QByteArray>>& shared) -> std::optional<QByteArray> {
+        if (shared.isCanceled() || shared.resultCount() == 0)
+            return std::nullopt;
+        return shared.result();
+    };
+    const auto place = [](const QByteArray& bytes) {
+        auto data = std::make_unique<ClipboardImageData>(bytes);
+        QGuiApplication::clipboard()->setMimeData(data.release()); // the clipboard owns it
+    };
+    if (png && png->isFinished()) {
+        if (const auto bytes = bytesOf(*png); bytes && !bytes->isEmpty()) {
+            place(*bytes); // there already: no need to wait a turn
+            return;
+        }
+    }
+    const QFuture<std::optional<QByteArray>> bytes = CaptureWorkers::shared().run([image, png, bytesOf]() -> std::optional<QByteArray> {
+        if (png) {
+            CaptureWorkers::waitFor(*png);
+            if (auto bytes = bytesOf(*png); bytes && !bytes->isEmpty())
+                return bytes;
+        }
+        return ImageExtensions::encoded(image, ImageFormat::png, 1.0);
+    });
+    Platform::whenReady<std::optional<QByteArray>>(bytes, QCoreApplication::instance(), [request, place](const std::optional<QByteArray>& data) {
+        if (data && request == generation)
+            place(*data);
+    });
 }
 
 std::optional<QByteArray> ClipboardService::tiffData(const QImage& image)

@@ -217,11 +217,18 @@ std::optional<QString> SaveService::saveToDefaultLocation(const QImage& image, c
 
 ImageFormat SaveService::resolvedFormat(const QImage& image)
 {
+    // The transparency test reads pixels: only when the setting asks for it.
+    const bool automatic = Preferences::shared().defaults().boolValue(K::saveFormatAuto);
+    return resolvedFormat(image.size(), automatic && ImageExtensions::hasVisibleTransparency(image));
+}
+
+ImageFormat SaveService::resolvedFormat(QSize pixels, bool visiblyTransparent)
+{
     const Platform::DefaultsStore& defaults = Preferences::shared().defaults();
     if (defaults.boolValue(K::saveFormatAuto)) {
-        if (ImageExtensions::hasVisibleTransparency(image))
+        if (visiblyTransparent)
             return ImageFormat::png;
-        return qint64(image.width()) * image.height() >= 1'000'000 ? ImageFormat::jpeg : ImageFormat::png;
+        return qint64(pixels.width()) * pixels.height() >= 1'000'000 ? ImageFormat::jpeg : ImageFormat::png;
     }
     return fromRawValue<ImageFormat>(defaults.string(K::imageFormat).value_or(QString())).value_or(ImageFormat::png);
 }

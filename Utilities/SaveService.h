@@ -32,6 +32,8 @@ public:
 
     // The format a new file of this image gets.
     static ImageFormat resolvedFormat(const QImage& image);
+    // The same for an image of this size, with visibly transparent pixels or not.
+    static ImageFormat resolvedFormat(QSize pixels, bool visiblyTransparent);
 
     // Rewrites a file this service saved, only while it lies directly in the save folder.
     static bool overwrite(const QImage& image, const QString& path, std::optional<double> pixelScale);

@@ -42,7 +42,7 @@ EditorOutputServices EditorOutputServices::system()
         return outcome;
     };
     s.saveWithPanel = &SaveService::saveWithPanel;
-    s.resolvedFormat = &SaveService::resolvedFormat;
+    s.resolvedFormat = [](const QImage& image) { return SaveService::resolvedFormat(image); };
     s.copyImage = &ClipboardService::copy;
     s.showSaveFailure = [](const QString& why, QWidget* window) {
         ToastController::shared().present(ToastController::saveFailure(why), displayOf(window), true);

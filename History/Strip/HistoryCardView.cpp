@@ -233,7 +233,7 @@ void HistoryCardView::beginDrag()
         return;
     // Owned by the application: the strip may close, or this card go, while the drag runs.
     auto* drag = new QDrag(QCoreApplication::instance());
-    drag->setMimeData(new CardDragMimeData(*file, QImage(*file)));
+    drag->setMimeData(new CardDragMimeData(*file, EncodedImage()));
     const QImage thumb = m_context.thumbnail ? m_context.thumbnail(entry()) : QImage();
     if (!thumb.isNull())
         drag->setPixmap(QPixmap::fromImage(thumb.scaled(cardWidth / 2, thumbnailHeight / 2, Qt::KeepAspectRatio,

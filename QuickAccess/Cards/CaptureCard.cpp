@@ -28,6 +28,12 @@ CaptureCard::Actions withDefaults(CaptureCard::Actions a)
 
 CaptureCard::CaptureCard(const QUuid& id_, const QImage& image_, double pixelScale_, const QDateTime& date_,
                          bool needsBackdrop_, bool didCopyToClipboard_, Actions actions_)
+    : CaptureCard(id_, EncodedImage(image_), pixelScale_, date_, needsBackdrop_, didCopyToClipboard_, std::move(actions_))
+{
+}
+
+CaptureCard::CaptureCard(const QUuid& id_, const EncodedImage& image_, double pixelScale_, const QDateTime& date_,
+                         bool needsBackdrop_, bool didCopyToClipboard_, Actions actions_)
     : id(id_),
       image(image_),
       pixelScale(pixelScale_),

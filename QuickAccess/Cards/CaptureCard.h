@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Capture/Imaging/EncodedImage.h"
 #include "OCR/OCRResult.h"
 
 #include <QDateTime>
@@ -14,8 +15,8 @@
 
 class QMenu;
 
-// One preview card: the capture's image, the state its views draw and its behaviour as
-// closures. A plain record shared by reference; once it is in a pile every change goes
+// One preview card: the capture's image (kept as PNG bytes once encoded), the state its views
+// draw and its behaviour as closures. A plain record shared by reference; once it is in a pile every change goes
 // through the pile, which announces it. Main thread only.
 class CaptureCard {
 public:
@@ -41,14 +42,19 @@ public:
     };
 
     // Missing actions answer as a card without them: no freeze, nothing done, no file.
+    CaptureCard(const QUuid& id, const EncodedImage& image, double pixelScale, const QDateTime& date, bool needsBackdrop,
+                bool didCopyToClipboard, Actions actions);
+    // A card that keeps the pixels as they are.
     CaptureCard(const QUuid& id, const QImage& image, double pixelScale, const QDateTime& date, bool needsBackdrop,
                 bool didCopyToClipboard, Actions actions);
 
     const QUuid id;
-    const QImage image; // one point per pixel
+    const EncodedImage image; // one point per pixel
     const double pixelScale;
     const QDateTime date;
     const bool needsBackdrop;
+    // Some pixel of the capture itself is visibly transparent: what its file's format follows.
+    bool visiblyTransparent = false;
     const Actions actions;
 
     std::optional<QImage> previewImage;
@@ -64,6 +70,7 @@ public:
     bool savedFlash = false;
     bool isFrozen = false;
 
-    // The image the face draws: the preview when there is one.
-    const QImage& faceImage() const { return previewImage ? *previewImage : image; }
+    // The image the face draws: the preview when there is one, else the capture itself (a card
+    // whose pixels may go always has a preview).
+    QImage faceImage() const { return previewImage ? *previewImage : image.pixelsNow(); }
 };

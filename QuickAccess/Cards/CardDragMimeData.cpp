@@ -1,5 +1,6 @@
 #include "QuickAccess/Cards/CardDragMimeData.h"
 
+#include "Capture/Imaging/ImageDecoder.h"
 #include "Capture/Imaging/ImageExtensions.h"
 
 #include <QFile>
@@ -13,7 +14,7 @@ constexpr qint64 largestPNG = 512LL * 1024 * 1024;
 
 } // namespace
 
-CardDragMimeData::CardDragMimeData(const QString& file, const QImage& image) : m_file(file), m_image(image)
+CardDragMimeData::CardDragMimeData(const QString& file, const EncodedImage& image) : m_file(file), m_image(image)
 {
     setUrls({QUrl::fromLocalFile(file)});
 }
@@ -43,8 +44,12 @@ QVariant CardDragMimeData::retrieveData(const QString& mimeType, QMetaType type)
             if (f.open(QIODevice::ReadOnly))
                 m_png = f.readAll();
         }
+        if (m_png.isEmpty())
+            m_png = m_image.bytes().value_or(QByteArray());
         if (m_png.isEmpty()) {
-            if (const auto encoded = ImageExtensions::encoded(m_image, ImageFormat::png, 1.0))
+            // Without a picture of its own the file is the picture.
+            const QImage pixels = m_image.isNull() ? ImageDecoder::decodeFile(m_file).value_or(QImage()) : m_image.pixelsNow();
+            if (const auto encoded = ImageExtensions::encoded(pixels, ImageFormat::png, 1.0))
                 m_png = *encoded;
         }
     }

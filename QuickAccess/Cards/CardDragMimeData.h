@@ -1,15 +1,19 @@
 #pragma once
 
+#include "Capture/Imaging/EncodedImage.h"
+
 #include <QImage>
 #include <QMimeData>
 #include <QString>
 
 // What a card carries when it is dragged out: its file as a URI list, and the picture as PNG
-// bytes, read from the file when it is a PNG or encoded only when a target asks for them.
+// bytes: the file when it is a PNG, else the capture's own, encoded only when a target asks
+// for them and there are none.
 class CardDragMimeData : public QMimeData {
     Q_OBJECT
 public:
-    CardDragMimeData(const QString& file, const QImage& image);
+    // A null image: the file is read for the PNG bytes when it is not a PNG itself.
+    CardDragMimeData(const QString& file, const EncodedImage& image);
 
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
@@ -21,6 +25,6 @@ protected:
 
 private:
     QString m_file;
-    QImage m_image;
+    EncodedImage m_image;
     mutable QByteArray m_png;
 };

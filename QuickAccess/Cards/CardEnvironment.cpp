@@ -7,7 +7,9 @@
 #include "Platform/Services.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "QuickAccess/Toasts/ToastTimerScheduler.h"
+#include "Capture/Imaging/CaptureWorkers.h"
 #include "Capture/Imaging/ImageExtensions.h"
+#include "Capture/Imaging/PngWriter.h"
 #include "OCR/QRCodeDetector.h"
 #include "OCR/TextRecognizer.h"
 #include "Platform/DefaultOpener.h"
@@ -63,9 +65,10 @@ CardEnvironment CardEnvironment::system()
     env.showSaveFailedToast = [](const QString& why, std::optional<DisplayId> display) {
         ToastController::shared().present(ToastController::saveFailure(why), display, true);
     };
-    env.saveToDefaultLocation = [](const QImage& image, const QDateTime& date, double pixelScale) {
+    env.saveToDefaultLocation = [](const QImage& image, const QDateTime& date, double pixelScale,
+                                   const std::optional<QByteArray>& png) {
         CaptureCard::SaveOutcome outcome;
-        outcome.file = SaveService::saveToDefaultLocation(image, date, pixelScale, std::nullopt, &outcome.error);
+        outcome.file = SaveService::saveToDefaultLocation(image, date, pixelScale, png, &outcome.error);
         return outcome;
     };
     env.setHistorySavedPath = [](const QString& path, const QUuid& id) { CaptureHistoryStore::shared().setSavedPath(path, id); };
@@ -73,7 +76,10 @@ CardEnvironment CardEnvironment::system()
         if (const auto workspace = Platform::services().find<Platform::Workspace>())
             workspace->revealInFileManager(path);
     };
-    env.copyImage = [](const QImage& image) { ClipboardService::copy(image); };
+    env.copyImage = [](const EncodedImage& image) {
+        // The bytes go on the clipboard as they are; the pixels only while there are none yet.
+        ClipboardService::copyInBackground(image.holdsPixels() ? image.pixelsNow() : QImage(), image.png());
+    };
     env.copyText = [](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (!clipboard)
@@ -85,25 +91,27 @@ CardEnvironment CardEnvironment::system()
     env.presentToast = [](const ToastContent& content, std::optional<DisplayId> display, bool sound) {
         ToastController::shared().present(content, display, sound);
     };
-    env.resolvedFormat = [](const QImage& image) { return SaveService::resolvedFormat(image); };
+    env.encodePNG = [](const QImage& image) {
+        return CaptureWorkers::shared().run([image] { return PngWriter::encode(image); });
+    };
+    env.resolvedFormat = [](QSize pixels, bool visiblyTransparent) { return SaveService::resolvedFormat(pixels, visiblyTransparent); };
     env.writeTempImage = [](const QImage& image, const QDateTime& date) { return SaveService::writeTempImage(image, date); };
     env.writeTempFile = [](const QByteArray& data, const QString& ext, const QDateTime& date) {
         return SaveService::writeTempFile(data, ext, date);
     };
-    env.inBackground = [](std::function<std::optional<QString>()> work) {
-        return QtConcurrent::run(QThreadPool::globalInstance(), std::move(work));
-    };
+    env.inBackground = [](std::function<std::optional<QString>()> work) { return CaptureWorkers::shared().run(std::move(work)); };
     env.recognize = [](const QImage& image) { return OCR::TextRecognizer::shared().recognize(image); };
     env.overwriteSaved = [](const QImage& image, const QString& path, double pixelScale) {
         return QtConcurrent::run(&rewriteQueue(), [image, path, pixelScale] { return SaveService::overwrite(image, path, pixelScale); });
     };
     env.rotate = [](const QImage& image, bool clockwise) {
-        return QtConcurrent::run(QThreadPool::globalInstance(), [image, clockwise] { return ImageExtensions::rotated90(image, clockwise); });
+        return CaptureWorkers::shared().run([image, clockwise] { return ImageExtensions::rotated90(image, clockwise); });
     };
+    // On the capture road's workers, with its other work.
     env.detectQRCodes = [](const QImage& image, bool fullPass, bool tilePass) {
-        return OCR::QRCodeDetector::detect(image, fullPass, tilePass).then([](const std::vector<OCR::QRCodeDetector::QRCode>& codes) {
+        return CaptureWorkers::shared().run([image, fullPass, tilePass] {
             QStringList payloads;
-            for (const auto& code : codes)
+            for (const auto& code : OCR::QRCodeDetector::detectCodesSync(image, fullPass, tilePass))
                 payloads.append(code.payload);
             return payloads;
         });

@@ -52,8 +52,9 @@ struct CardEnvironment {
     std::function<void()> refreshOpenCaptures;
     std::function<void(const QString& path, std::optional<DisplayId>)> showSavedToast;
     std::function<void(const QString& why, std::optional<DisplayId>)> showSaveFailedToast;
-    // Called on the main thread.
-    std::function<CaptureCard::SaveOutcome(const QImage&, const QDateTime&, double pixelScale)> saveToDefaultLocation;
+    // Called on the main thread; the PNG bytes, when given, are those of exactly this image.
+    std::function<CaptureCard::SaveOutcome(const QImage&, const QDateTime&, double pixelScale, const std::optional<QByteArray>& png)>
+        saveToDefaultLocation;
     std::function<void(const QString& path, const QUuid& historyID)> setHistorySavedPath;
     // Shows the file selected in the file manager.
     std::function<void(const QString& path)> reveal;
@@ -61,13 +62,18 @@ struct CardEnvironment {
     // folder was chosen elsewhere.
     SaveFolderPrompt* folderPrompt = nullptr;
 
-    // The clipboard: a picture, and text (false when it could not be written).
-    std::function<void(const QImage&)> copyImage;
+    // The clipboard: a picture (from its PNG bytes when they are there), and text (false when it
+    // could not be written).
+    std::function<void(const EncodedImage&)> copyImage;
     std::function<bool(const QString&)> copyText;
     std::function<void(const ToastContent&, std::optional<DisplayId>, bool sound)> presentToast;
 
-    // The drag file: the format a new file takes, and copies in private temporary folders.
-    std::function<ImageFormat(const QImage&)> resolvedFormat;
+    // A card's own PNG encoding, away from the main thread, for a capture that came without one;
+    // none: cards keep their pixels.
+    std::function<QFuture<std::optional<QByteArray>>(const QImage&)> encodePNG;
+    // The drag file: the format a new file of an image of this size takes (with visibly
+    // transparent pixels or not), and copies in private temporary folders.
+    std::function<ImageFormat(QSize pixels, bool visiblyTransparent)> resolvedFormat;
     std::function<std::optional<QString>(const QImage&, const QDateTime&)> writeTempImage;
     std::function<std::optional<QString>(const QByteArray&, const QString& extension, const QDateTime&)> writeTempFile;
     // Rewrites a saved file with another picture, one rewrite at a time, away from the main

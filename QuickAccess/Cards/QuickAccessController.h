@@ -3,6 +3,7 @@
 #include "Models/AutoCloseAction.h"
 #include "Models/PreviewDuration.h"
 #include "Models/PreviewPosition.h"
+#include "QuickAccess/Cards/CardCapture.h"
 #include "QuickAccess/Cards/CardEnvironment.h"
 #include "QuickAccess/Cards/CardQuickAction.h"
 #include "QuickAccess/Cards/EntranceSplit.h"
@@ -176,6 +177,10 @@ private:
 
     // Presenting.
     std::optional<Display> targetDisplay(std::optional<DisplayId> given) const;
+    // Pixels per point of the card previews: those of the sharpest display.
+    double previewPixelsPerPoint() const;
+    // The pixels as a card keeps them: until the given encoding (else one of its own) has bytes.
+    EncodedImage keptImage(const QImage& pixels, const std::optional<EncodedImage::PNGTask>& png) const;
     std::shared_ptr<CaptureCard> makeCard(const QUuid& id, const CaptureResult& result,
                                           const std::optional<CaptureResult>& baseResult, const AnnotationList& annotations,
                                           const std::optional<QString>& savedURL, bool didCopyToClipboard,
@@ -207,6 +212,7 @@ private:
     std::optional<Display> peekDisplay(const PileHost& host) const;
     void beginPeek(const QUuid& cardID, PileHost& host);
     void showPeek(const QUuid& cardID, const HostPtr& host, bool isSwap, bool spaceDriven);
+    void presentPeek(const QUuid& cardID, const QImage& pixels, const HostPtr& host, bool isSwap, bool spaceDriven);
     void startPeekPoll();
     void schedulePeekPoll();
     void peekPollTick();
@@ -230,9 +236,11 @@ private:
 
     // Saving a card.
     std::optional<DisplayId> cardDisplay(const QUuid& cardID) const;
-    void saveCard(const QUuid& id, const QImage& image, const QDateTime& date, double pixelScale, const QUuid& historyID);
-    void writeCardFile(const QUuid& id, const QImage& image, const QDateTime& date, double pixelScale,
+    void saveCard(const QUuid& id, const EncodedImage& image, const QDateTime& date, double pixelScale, const QUuid& historyID);
+    void writeCardFile(const QUuid& id, const EncodedImage& image, const QDateTime& date, double pixelScale,
                        const QUuid& historyID);
+    void writeCardFile(const QUuid& id, const QImage& image, const std::optional<QByteArray>& png, const QDateTime& date,
+                       double pixelScale, const QUuid& historyID);
     void revealSaved(const QUuid& id, const QString& file);
     void confirmSavedThenClose(const QUuid& id);
     void promptForFirstSaveLocation(std::function<void(bool)> completion);
@@ -248,29 +256,26 @@ private:
 
     // The quick-actions menu (QuickAccessControllerMenu.cpp): built anew for every context
     // click, with the values the card was made with.
-    QMenu* quickActionsMenu(const QUuid& cardID, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
-                            const AnnotationList& annotations);
+    QMenu* quickActionsMenu(const QUuid& cardID, const CardCapture& capture);
     QAction* quickActionsItem(CardQuickAction action, const QUuid& cardID, const std::shared_ptr<CaptureCard>& card,
-                              const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
-                              const AnnotationList& annotations, QMenu& menu);
+                              const CardCapture& capture, QMenu& menu);
     void quickActionsMenuOpened(const QUuid& cardID);
     void quickActionsMenuClosed(const QUuid& cardID);
 
     // Handing a card's file to the rest of the desktop (QuickAccessControllerHandOver.cpp).
     Platform::Workspace* workspace() const;
     void revealCardInFolder(const QUuid& cardID);
-    QAction* openWithMenuItem(const QUuid& cardID, const CaptureCard& card, const CaptureResult& result, QMenu& menu);
+    QAction* openWithMenuItem(const QUuid& cardID, const CaptureCard& card, QMenu& menu);
     void openCard(const QUuid& cardID, const QString& applicationId);
     void openCardInMail(const QUuid& cardID);
     // The saved file while it is there, else the card's temporary copy.
     std::optional<QString> cardFileURL(const CaptureCard& card) const;
     // The same for the card with the id; none when it has gone.
     std::optional<QString> cardFileURL(const QUuid& cardID) const;
-    QString cardContentType(const CaptureCard& card, const CaptureResult& result) const;
+    QString cardContentType(const CaptureCard& card) const;
 
     // Quarter turns (QuickAccessControllerRotation.cpp), one at a time per card.
-    void rotateCard(const QUuid& cardID, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
-                    const AnnotationList& annotations, bool clockwise);
+    void rotateCard(const QUuid& cardID, const CardCapture& capture, bool clockwise);
     void startTurn(const QUuid& cardID, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
                    const AnnotationList& annotations, bool clockwise);
     // The turned result the new card shows; none when the card had gone.
@@ -279,9 +284,10 @@ private:
                                                const AnnotationList& annotations);
 
     // QR codes in a card's image (QuickAccessControllerQR.cpp).
-    void detectQRCode(const QUuid& cardID, const QImage& image);
-    void qrPassWhenIdle(const QUuid& cardID, const QImage& image, int search, bool firstPass, double waited);
-    void runQRPass(const QUuid& cardID, const QImage& image, int search, bool firstPass);
+    void detectQRCode(const QUuid& cardID, const EncodedImage& image);
+    void qrPassWhenIdle(const QUuid& cardID, const EncodedImage& image, int search, bool firstPass, double waited);
+    void runQRPass(const QUuid& cardID, const EncodedImage& image, int search, bool firstPass);
+    void searchQRCodes(const QUuid& cardID, const QImage& pixels, const EncodedImage& image, int search, bool firstPass);
     bool isCurrentQRSearch(const QUuid& cardID, int search) const;
 
     // Removing.

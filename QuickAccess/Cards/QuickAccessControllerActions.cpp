@@ -1,5 +1,6 @@
 #include "QuickAccess/Cards/QuickAccessController.h"
 
+#include "Capture/Imaging/CaptureWorkers.h"
 #include "Capture/Imaging/ImageExtensions.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/EditorWindowManagerInterface.h"
@@ -8,12 +9,14 @@
 #include "QuickAccess/Toasts/ToastScheduler.h"
 
 #include <QCoreApplication>
+#include <QPromise>
 
 // Every card is built here, with the closures its views and menus call.
 
 namespace {
 
-// The card face is drawn from a copy at twice the resolution of its largest size.
+// The card face is drawn from a copy that covers its largest size at the pixel density of the
+// sharpest display.
 const QSizeF previewCovers(250, 177.5);
 // A card's drag file is written this long after the card is built.
 constexpr double dragFileDelay = 0.7;
@@ -23,40 +26,80 @@ struct DragURLCache {
     std::optional<QString> url;
 };
 
+CaptureResult withoutPixels(CaptureResult result)
+{
+    result.image = QImage();
+    return result;
+}
+
 } // namespace
+
+double QuickAccessController::previewPixelsPerPoint() const
+{
+    double scale = 1;
+    for (const Display& d : displays())
+        scale = std::max(scale, d.pixelScale);
+    return scale;
+}
+
+EncodedImage QuickAccessController::keptImage(const QImage& pixels, const std::optional<EncodedImage::PNGTask>& png) const
+{
+    if (png)
+        return EncodedImage(pixels, png);
+    return EncodedImage(pixels, m_env.encodePNG ? std::optional(m_env.encodePNG(pixels)) : std::nullopt);
+}
 
 std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
     const QUuid& id, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
     const AnnotationList& annotations, const std::optional<QString>& savedURL, bool didCopyToClipboard,
     const std::optional<QFuture<std::optional<QByteArray>>>& sharedPNG, const std::optional<QFuture<QImage>>& pendingFull)
 {
-    const std::optional<QImage> preview = ImageExtensions::downsampled(result.image, previewCovers, InterpolationQuality::high);
+    const std::optional<QImage> preview =
+        ImageExtensions::downsampled(result.image, previewCovers, InterpolationQuality::high, previewPixelsPerPoint());
     const bool needsBackdrop = ImageExtensions::hasVisibleTransparency(preview ? *preview : result.image);
-    const QImage image = result.image;
+    const bool transparent = preview ? ImageExtensions::hasVisibleTransparency(result.image) : needsBackdrop;
     const QDateTime date = result.date;
     const double scale = result.pixelScale;
     const QUuid historyID = result.id;
-    const CaptureResult editBase = baseResult.value_or(result);
+
+    // No closure keeps the pixels: they stay only until their PNG bytes are there (the
+    // capture's one encoding, which is of the full image: a quick image keeps its pixels until
+    // the full one replaces it).
+    CardCapture held;
+    held.result = withoutPixels(result);
+    held.image = pendingFull ? EncodedImage(result.image) : keptImage(result.image, sharedPNG);
+    if (baseResult) {
+        held.base = withoutPixels(*baseResult);
+        held.baseImage = baseResult->image.cacheKey() == result.image.cacheKey() ? held.image : keptImage(baseResult->image, std::nullopt);
+    }
+    held.annotations = annotations;
+    const EncodedImage image = held.image;
 
     QPointer<QuickAccessController> self(this);
     CaptureCard::Actions actions;
-    actions.onEdit = [self, id, editBase, annotations, pendingFull] {
+    actions.onEdit = [self, id, held, pendingFull] {
         if (!self)
             return;
         if (!pendingFull) {
-            self->beginEditing(id, editBase, annotations);
+            held.restoreEditBase(self, [self, id, annotations = held.annotations](const CaptureResult& base) {
+                if (self)
+                    self->beginEditing(id, base, annotations);
+            });
             return;
         }
         // The editor gets the final picture once it is there (the first one, should none come).
-        Platform::whenFinished<QImage>(*pendingFull, self,
-                                       [self, id, editBase, annotations](const std::optional<QImage>& full) {
-                                           if (!self)
-                                               return;
-                                           CaptureResult upgraded = editBase;
-                                           if (full && !full->isNull())
-                                               upgraded.image = *full;
-                                           self->beginEditing(id, upgraded, annotations);
-                                       });
+        Platform::whenFinished<QImage>(*pendingFull, self, [self, id, held](const std::optional<QImage>& full) {
+            if (!self)
+                return;
+            if (full && !full->isNull()) {
+                self->beginEditing(id, CardCapture::withImage(held.base.value_or(held.result), *full), held.annotations);
+                return;
+            }
+            held.restoreEditBase(self, [self, id, annotations = held.annotations](const CaptureResult& base) {
+                if (self)
+                    self->beginEditing(id, base, annotations);
+            });
+        });
     };
     actions.onCopy = [self, id, image, pendingFull] {
         if (!self)
@@ -74,7 +117,7 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
         // Copied even when the card has gone meanwhile; only the mark needs the controller.
         Platform::whenReady<QImage>(*pendingFull, QCoreApplication::instance(), [self, id, copy](const QImage& full) {
             if (copy)
-                copy(full);
+                copy(EncodedImage(full));
             if (self)
                 self->markCopied(id);
         });
@@ -95,7 +138,7 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
         }
         Platform::whenReady<QImage>(*pendingFull, self, [self, id, date, scale, historyID](const QImage& full) {
             if (self)
-                self->saveCard(id, full, date, scale, historyID);
+                self->saveCard(id, EncodedImage(full), date, scale, historyID);
         });
     };
     actions.onPin = [self, id, image, scale] {
@@ -104,10 +147,11 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
         const HostPtr host = self->hostHolding(id);
         const auto on = host ? self->displayOf(*host) : self->primaryDisplay();
         const std::optional<DisplayId> display = on ? std::optional(on->id) : std::nullopt;
-        // The pin opens once the card has gone.
+        // The pin opens once the card has gone, with the pixels decoded.
         self->remove(id, [pin = self->m_env.pin, image, scale, display] {
-            if (pin)
-                pin(image, scale, display);
+            if (!pin)
+                return;
+            image.withPixels(QCoreApplication::instance(), [pin, scale, display](const QImage& pixels) { pin(pixels, scale, display); });
         });
     };
     actions.onClose = [self, id] {
@@ -122,25 +166,50 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
     actions.recognizeText = [recognize = m_env.recognize, image] {
         if (!recognize)
             return QtFuture::makeReadyFuture(std::optional<OCR::OCRResult>());
-        // A cancelled or failed recognition gives nothing.
-        return recognize(image)
-            .then([](const OCR::OCRResult& text) { return std::optional(text); })
-            .onFailed([] { return std::optional<OCR::OCRResult>(); });
+        // A cancelled or failed recognition, or pixels that cannot be had, give nothing.
+        auto text = std::make_shared<QPromise<std::optional<OCR::OCRResult>>>();
+        text->start();
+        const auto give = [text](const std::optional<OCR::OCRResult>& result) {
+            text->addResult(result);
+            text->finish();
+        };
+        Platform::whenFinished<QImage>(image.pixels(), QCoreApplication::instance(), [recognize, give](const std::optional<QImage>& pixels) {
+            if (!pixels || pixels->isNull()) {
+                give(std::nullopt);
+                return;
+            }
+            Platform::whenFinished<OCR::OCRResult>(recognize(*pixels), QCoreApplication::instance(), give);
+        });
+        return text->future();
     };
-    actions.openWithOCR = [editors = m_env.editors, result](const OCR::OCRResult& text) {
-        // An editor of its own: tied to no card, it reports nothing back.
-        EditorViewModel* model = editors ? editors->open(result, {}, std::nullopt, std::nullopt, EditorCallbacks{}) : nullptr;
-        if (!model)
+    actions.openWithOCR = [self, editors = m_env.editors, held](const OCR::OCRResult& text) {
+        if (!self)
             return;
-        model->setOcrResult(text);
-        model->setShowLiveText(true);
+        held.image.withPixels(self, [editors, result = held.result, text](const QImage& pixels) {
+            // An editor of its own: tied to no card, it reports nothing back.
+            EditorViewModel* model =
+                editors ? editors->open(CardCapture::withImage(result, pixels), {}, std::nullopt, std::nullopt, EditorCallbacks{}) : nullptr;
+            if (!model)
+                return;
+            model->setOcrResult(text);
+            model->setShowLiveText(true);
+        });
     };
 
+    // A PNG drag file is the capture's own bytes (a quick image's are the full image's); any
+    // other format is encoded from the pixels.
+    const std::optional<EncodedImage::PNGTask> dragPNG = pendingFull ? sharedPNG : image.png();
+    const bool pngFile = dragPNG && (m_env.resolvedFormat ? m_env.resolvedFormat(image.size(), transparent) : ImageFormat::png) == ImageFormat::png;
     const auto cache = std::make_shared<DragURLCache>();
-    actions.dragFileURL = [cache, write = m_env.writeTempImage, image, date]() -> std::optional<QString> {
+    actions.dragFileURL = [cache, write = m_env.writeTempImage, writeFile = m_env.writeTempFile, pngFile, image,
+                           date]() -> std::optional<QString> {
         if (cache->url)
             return cache->url;
-        cache->url = write ? write(image, date) : std::nullopt;
+        // Asked as the drag starts: it cannot wait for a worker.
+        if (const auto bytes = image.bytes(); bytes && writeFile && pngFile)
+            cache->url = writeFile(*bytes, QStringLiteral("png"), date);
+        else
+            cache->url = write ? write(image.pixelsNow(), date) : std::nullopt;
         return cache->url;
     };
     actions.silentSave = [save = m_env.saveToDefaultLocation, record = m_env.setHistorySavedPath, image, date, scale,
@@ -148,35 +217,36 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
         CaptureCard::SaveOutcome outcome;
         if (!save)
             return outcome;
-        outcome = save(image, date, scale);
+        // Its callers need the answer now: the pixels are decoded here.
+        outcome = save(image.pixelsNow(), date, scale, image.bytes());
         if (outcome.file && record)
             record(*outcome.file, historyID);
         return outcome;
     };
     // The menu's items act on the capture as this card holds it.
-    actions.contextMenu = [self, id, result, baseResult, annotations]() -> QMenu* {
-        return self ? self->quickActionsMenu(id, result, baseResult, annotations) : nullptr;
-    };
+    actions.contextMenu = [self, id, held]() -> QMenu* { return self ? self->quickActionsMenu(id, held) : nullptr; };
 
     auto card = std::make_shared<CaptureCard>(id, image, scale, date, needsBackdrop, didCopyToClipboard, std::move(actions));
     card->savedURL = savedURL;
-    card->previewImage = preview;
+    card->visiblyTransparent = transparent;
+    // A face that the bytes will stand for is drawn from a copy of its own.
+    card->previewImage = preview ? preview : (image.png() ? std::optional(result.image) : std::nullopt);
 
     // The drag file, written ahead so that a drag starts at once.
-    m_env.scheduler->after(dragFileDelay, [self, id, cache, image, date, sharedPNG] {
+    m_env.scheduler->after(dragFileDelay, [self, id, cache, image, date, pngFile, dragPNG] {
         if (!self || !self->m_env.inBackground || !self->liveCardIDs().contains(id))
             return;
         const CardEnvironment& env = self->m_env;
-        auto work = [format = env.resolvedFormat, writeFile = env.writeTempFile, writeImage = env.writeTempImage, image, date,
-                     sharedPNG]() -> std::optional<QString> {
-            if (sharedPNG && format && format(image) == ImageFormat::png && writeFile) {
-                QFuture<std::optional<QByteArray>> png = *sharedPNG;
-                png.waitForFinished();
-                const std::optional<QByteArray> data = png.isCanceled() || png.resultCount() == 0 ? std::nullopt : png.result();
+        auto work = [writeFile = env.writeTempFile, writeImage = env.writeTempImage, image, date, pngFile,
+                     dragPNG]() -> std::optional<QString> {
+            if (pngFile && writeFile) {
+                CaptureWorkers::waitFor(*dragPNG);
+                const std::optional<QByteArray> data =
+                    dragPNG->isCanceled() || dragPNG->resultCount() == 0 ? std::nullopt : dragPNG->result();
                 if (data)
                     return writeFile(*data, QStringLiteral("png"), date);
             }
-            return writeImage ? writeImage(image, date) : std::nullopt;
+            return writeImage ? writeImage(image.pixelsNow(), date) : std::nullopt;
         };
         Platform::whenReady<std::optional<QString>>(env.inBackground(std::move(work)), self,
                                                     [cache](const std::optional<QString>& url) {

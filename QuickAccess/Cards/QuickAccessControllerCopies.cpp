@@ -21,7 +21,7 @@ void QuickAccessController::upgradeCardImage(const QUuid& cardID, const CaptureR
     const auto card = makeCard(cardID, result, result, {}, old ? old->savedURL : std::nullopt,
                                old && old->didCopyToClipboard, sharedPNG, std::nullopt);
     pile.replace(cardID, card);
-    detectQRCode(cardID, result.image);
+    detectQRCode(cardID, card->image);
     if (m_editingCards.contains(cardID) && !card->isEditing) {
         card->isEditing = true;
         pile.announce();

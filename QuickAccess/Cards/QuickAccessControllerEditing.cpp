@@ -71,7 +71,7 @@ std::shared_ptr<CaptureCard> QuickAccessController::rebuildCard(PileHost& host, 
 {
     const auto card = makeCard(cardID, result, base, annotations, savedFile, copied, std::nullopt, std::nullopt);
     host.pile().replace(cardID, card);
-    detectQRCode(cardID, result.image);
+    detectQRCode(cardID, card->image);
     return card;
 }
 

@@ -80,7 +80,7 @@ void QuickAccessController::revealCardInFolder(const QUuid& cardID)
         m_env.reveal(*saved.file);
 }
 
-QString QuickAccessController::cardContentType(const CaptureCard& card, const CaptureResult& result) const
+QString QuickAccessController::cardContentType(const CaptureCard& card) const
 {
     if (fileExists(card.savedURL)) {
         // Our own formats by their extension, without needing the desktop's MIME database.
@@ -90,12 +90,11 @@ QString QuickAccessController::cardContentType(const CaptureCard& card, const Ca
         if (type.isValid() && !type.isDefault())
             return type.name();
     }
-    const ImageFormat format = m_env.resolvedFormat ? m_env.resolvedFormat(result.image) : ImageFormat::png;
+    const ImageFormat format = m_env.resolvedFormat ? m_env.resolvedFormat(card.image.size(), card.visiblyTransparent) : ImageFormat::png;
     return QStringLiteral("image/") + rawValue(format);
 }
 
-QAction* QuickAccessController::openWithMenuItem(const QUuid& cardID, const CaptureCard& card, const CaptureResult& result,
-                                                 QMenu& menu)
+QAction* QuickAccessController::openWithMenuItem(const QUuid& cardID, const CaptureCard& card, QMenu& menu)
 {
     auto* submenu = new QMenu(tr("Open With"), &menu);
     QAction* item = submenu->menuAction();
@@ -104,7 +103,7 @@ QAction* QuickAccessController::openWithMenuItem(const QUuid& cardID, const Capt
         item->setEnabled(false);
         return item;
     }
-    const QString type = cardContentType(card, result);
+    const QString type = cardContentType(card);
     const OpenWithChoices choices = OpenWithChoices::make(ws->applicationsFor(type), m_env.ownApplicationId);
     QPointer<QuickAccessController> self(this);
     const auto add = [&](const OpenWithChoices::Application& app, const QString& title) {

@@ -8,8 +8,7 @@
 // A card's quick-actions menu: its items, and the pile's countdowns standing still while it
 // is open.
 
-QMenu* QuickAccessController::quickActionsMenu(const QUuid& cardID, const CaptureResult& result,
-                                               const std::optional<CaptureResult>& baseResult, const AnnotationList& annotations)
+QMenu* QuickAccessController::quickActionsMenu(const QUuid& cardID, const CardCapture& capture)
 {
     const HostPtr host = hostHolding(cardID);
     const auto card = host ? host->pile().card(cardID) : nullptr;
@@ -32,25 +31,24 @@ QMenu* QuickAccessController::quickActionsMenu(const QUuid& cardID, const Captur
             menu->addSeparator();
         first = false;
         for (const CardQuickAction action : group)
-            menu->addAction(quickActionsItem(action, cardID, card, result, baseResult, annotations, *menu));
+            menu->addAction(quickActionsItem(action, cardID, card, capture, *menu));
     }
     m_openCardMenu = menu;
     return menu;
 }
 
 QAction* QuickAccessController::quickActionsItem(CardQuickAction action, const QUuid& cardID,
-                                                 const std::shared_ptr<CaptureCard>& card, const CaptureResult& result,
-                                                 const std::optional<CaptureResult>& baseResult,
-                                                 const AnnotationList& annotations, QMenu& menu)
+                                                 const std::shared_ptr<CaptureCard>& card, const CardCapture& capture,
+                                                 QMenu& menu)
 {
     QPointer<QuickAccessController> self(this);
     const auto item = [&menu](const QString& title, std::optional<QString> symbol, bool enabled, std::function<void()> run) {
         return new ClosureMenuItem(title, symbol, enabled, std::move(run), &menu);
     };
     const auto rotation = [&](bool clockwise) {
-        return [self, cardID, result, baseResult, annotations, clockwise] {
+        return [self, cardID, capture, clockwise] {
             if (self && self->hostHolding(cardID))
-                self->rotateCard(cardID, result, baseResult, annotations, clockwise);
+                self->rotateCard(cardID, capture, clockwise);
         };
     };
     const auto whileHere = [self](void (QuickAccessController::*operation)(const QUuid&), const QUuid& id) {
@@ -73,7 +71,7 @@ QAction* QuickAccessController::quickActionsItem(CardQuickAction action, const Q
     case CardQuickAction::showInFinder:
         return item(tr("Show in Folder"), std::nullopt, true, whileHere(&QuickAccessController::revealCardInFolder, cardID));
     case CardQuickAction::openWith:
-        return openWithMenuItem(cardID, *card, result, menu);
+        return openWithMenuItem(cardID, *card, menu);
     case CardQuickAction::openInMail: {
         Platform::Workspace* ws = workspace();
         return item(tr("Open in Mail\u2026"), std::nullopt, ws && ws->canComposeMailWithAttachment(),

@@ -89,12 +89,28 @@ void QuickAccessController::beginPeek(const QUuid& cardID, PileHost& host)
 void QuickAccessController::showPeek(const QUuid& cardID, const HostPtr& host, bool isSwap, bool spaceDriven)
 {
     const auto card = host->pile().card(cardID);
+    if (!card || !peekDisplay(*host) || !m_env.peek)
+        return;
+    // The peek shows the whole picture, decoded for it and let go when it closes.
+    QPointer<QuickAccessController> self(this);
+    const std::weak_ptr<PileHost> weak = host;
+    card->image.withPixels(this, [self, cardID, weak, isSwap, spaceDriven](const QImage& pixels) {
+        const HostPtr h = weak.lock();
+        if (self && h && self->m_peekingCardID == cardID)
+            self->presentPeek(cardID, pixels, h, isSwap, spaceDriven);
+    });
+}
+
+void QuickAccessController::presentPeek(const QUuid& cardID, const QImage& pixels, const HostPtr& host, bool isSwap,
+                                        bool spaceDriven)
+{
+    const auto card = host->pile().card(cardID);
     const auto d = peekDisplay(*host);
     if (!card || !d || !m_env.peek)
         return;
     SpacePeekContent content;
-    content.image = card->image;
-    content.naturalSize = QSizeF(card->image.size()); // one point per pixel
+    content.image = pixels;
+    content.naturalSize = QSizeF(pixels.size()); // one point per pixel
     content.avoidRect = inPeekSpace(host->panel().frame(), d->frame);
     for (const Rect& r : cardRects(*host))
         content.litRects.append(inPeekSpace(r, d->frame));

@@ -63,7 +63,7 @@ QUuid QuickAccessController::present(const Presentation& p)
     const auto card = makeCard(id, p.result, p.baseResult, p.annotations, p.savedFile, p.didCopyToClipboard, p.sharedPNG,
                                p.pendingFull);
     armTimer(*card, *host);
-    detectQRCode(id, p.result.image);
+    detectQRCode(id, card->image);
     m_arrivingCards.insert(id);
     QPointer<QuickAccessController> self(this);
     const std::weak_ptr<PileHost> intended = host;

@@ -6,7 +6,8 @@
 
 // Every new image of a card is searched for QR codes a little after it shows: the whole image
 // first, then, when that found nothing, in tiles. A running capture holds the search back for
-// a while. Only a card's newest search may store what it found.
+// a while. Only a card's newest search may store what it found. A waiting search keeps the
+// card's bytes, not its pixels.
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr double captureWaitStep = 0.15;
 
 } // namespace
 
-void QuickAccessController::detectQRCode(const QUuid& cardID, const QImage& image)
+void QuickAccessController::detectQRCode(const QUuid& cardID, const EncodedImage& image)
 {
     if (!m_env.detectQRCodes)
         return;
@@ -35,7 +36,7 @@ bool QuickAccessController::isCurrentQRSearch(const QUuid& cardID, int search) c
     return m_qrSearches.value(cardID, 0) == search && hostHolding(cardID);
 }
 
-void QuickAccessController::qrPassWhenIdle(const QUuid& cardID, const QImage& image, int search, bool firstPass,
+void QuickAccessController::qrPassWhenIdle(const QUuid& cardID, const EncodedImage& image, int search, bool firstPass,
                                            double waited)
 {
     if (!isCurrentQRSearch(cardID, search))
@@ -51,11 +52,22 @@ void QuickAccessController::qrPassWhenIdle(const QUuid& cardID, const QImage& im
     runQRPass(cardID, image, search, firstPass);
 }
 
-void QuickAccessController::runQRPass(const QUuid& cardID, const QImage& image, int search, bool firstPass)
+void QuickAccessController::runQRPass(const QUuid& cardID, const EncodedImage& image, int search, bool firstPass)
+{
+    QPointer<QuickAccessController> self(this);
+    // The pixels are decoded for each pass and let go after it.
+    image.withPixels(this, [self, cardID, image, search, firstPass](const QImage& pixels) {
+        if (self && self->isCurrentQRSearch(cardID, search))
+            self->searchQRCodes(cardID, pixels, image, search, firstPass);
+    });
+}
+
+void QuickAccessController::searchQRCodes(const QUuid& cardID, const QImage& pixels, const EncodedImage& image, int search,
+                                          bool firstPass)
 {
     QPointer<QuickAccessController> self(this);
     Platform::whenFinished<QStringList>(
-        m_env.detectQRCodes(image, firstPass, !firstPass), this,
+        m_env.detectQRCodes(pixels, firstPass, !firstPass), this,
         [self, cardID, image, search, firstPass](const std::optional<QStringList>& payloads) {
             if (!self || !self->isCurrentQRSearch(cardID, search))
                 return;

@@ -12,9 +12,7 @@
 // and the record of the capture follow. A turn chosen while another is under way waits for
 // it and starts from its result.
 
-void QuickAccessController::rotateCard(const QUuid& cardID, const CaptureResult& result,
-                                       const std::optional<CaptureResult>& baseResult, const AnnotationList& annotations,
-                                       bool clockwise)
+void QuickAccessController::rotateCard(const QUuid& cardID, const CardCapture& capture, bool clockwise)
 {
     if (!hostHolding(cardID))
         return;
@@ -23,7 +21,16 @@ void QuickAccessController::rotateCard(const QUuid& cardID, const CaptureResult&
         return;
     }
     m_turns.insert(cardID, {});
-    startTurn(cardID, result, baseResult, annotations, clockwise);
+    // The first turn starts from the card's pixels, decoded; each later one from the turn before.
+    QPointer<QuickAccessController> self(this);
+    capture.restore(this, [self, cardID, annotations = capture.annotations, clockwise](const CaptureResult& result,
+                                                                                      const std::optional<CaptureResult>& base) {
+        if (self)
+            self->startTurn(cardID, result, base, annotations, clockwise);
+    }, [self, cardID] {
+        if (self)
+            self->m_turns.remove(cardID); // nothing to turn: later turns may start afresh
+    });
 }
 
 void QuickAccessController::startTurn(const QUuid& cardID, const CaptureResult& result,
@@ -94,7 +101,7 @@ std::optional<CaptureResult> QuickAccessController::applyRotation(const QImage& 
         m_env.noteEdit(cardID, turned, baseResult ? std::optional(baseResult->image) : std::nullopt, annotations, old->savedURL);
     if (old->didCopyToClipboard) {
         if (m_env.copyImage)
-            m_env.copyImage(turned);
+            m_env.copyImage(card->image);
         markCopied(cardID);
     }
     if (m_editingCards.contains(cardID))
@@ -105,6 +112,6 @@ std::optional<CaptureResult> QuickAccessController::applyRotation(const QImage& 
     } else {
         armTimer(*card, *host);
     }
-    detectQRCode(cardID, turned);
+    detectQRCode(cardID, card->image);
     return turnedResult;
 }

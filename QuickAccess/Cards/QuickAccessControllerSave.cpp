@@ -25,7 +25,7 @@ std::optional<DisplayId> QuickAccessController::cardDisplay(const QUuid& cardID)
     return on ? std::optional(on->id) : std::nullopt;
 }
 
-void QuickAccessController::saveCard(const QUuid& id, const QImage& image, const QDateTime& date, double pixelScale,
+void QuickAccessController::saveCard(const QUuid& id, const EncodedImage& image, const QDateTime& date, double pixelScale,
                                      const QUuid& historyID)
 {
     QPointer<QuickAccessController> self(this);
@@ -68,11 +68,25 @@ void QuickAccessController::saveCard(const QUuid& id, const QImage& image, const
     writeCardFile(id, image, date, pixelScale, historyID);
 }
 
-void QuickAccessController::writeCardFile(const QUuid& id, const QImage& image, const QDateTime& date, double pixelScale,
+void QuickAccessController::writeCardFile(const QUuid& id, const EncodedImage& image, const QDateTime& date, double pixelScale,
                                           const QUuid& historyID)
 {
+    // The pixels are decoded away from the main thread; a PNG file is the bytes as they are.
+    QPointer<QuickAccessController> self(this);
+    image.withPixels(this, [self, id, image, date, pixelScale, historyID](const QImage& pixels) {
+        if (self)
+            self->writeCardFile(id, pixels, image.bytes(), date, pixelScale, historyID);
+    }, [self, id] {
+        if (self && self->m_env.showSaveFailedToast)
+            self->m_env.showSaveFailedToast(QStringLiteral("The image is empty or too large to save."), self->cardDisplay(id));
+    });
+}
+
+void QuickAccessController::writeCardFile(const QUuid& id, const QImage& image, const std::optional<QByteArray>& png,
+                                          const QDateTime& date, double pixelScale, const QUuid& historyID)
+{
     const CaptureCard::SaveOutcome outcome =
-        m_env.saveToDefaultLocation ? m_env.saveToDefaultLocation(image, date, pixelScale) : CaptureCard::SaveOutcome{};
+        m_env.saveToDefaultLocation ? m_env.saveToDefaultLocation(image, date, pixelScale, png) : CaptureCard::SaveOutcome{};
     if (!outcome.file) {
         // The card stays; the user hears why nothing was saved.
         if (m_env.showSaveFailedToast)

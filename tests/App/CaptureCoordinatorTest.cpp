@@ -398,7 +398,11 @@ TEST_F(CoordinatorTest, PendingFullImageReachesEveryConsumerAndTheCardAfterAWhil
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_EQ(copied[0].width(), 50);
     EXPECT_EQ(history.records.at(0).result.image.width(), 50);
-    EXPECT_EQ(coordinator->reopenable().at(0).result.image.width(), 50);
+    // Remembered as the full image's bytes only.
+    const auto& remembered = coordinator->reopenable().at(0);
+    EXPECT_TRUE(remembered.result.image.isNull());
+    ASSERT_TRUE(remembered.png);
+    EXPECT_EQ(QFuture<std::optional<QByteArray>>(*remembered.png).result(), QByteArray("png:50"));
 }
 
 TEST_F(CoordinatorTest, TheThirteenthCardDropsTheOldestRemembered)
@@ -408,5 +412,6 @@ TEST_F(CoordinatorTest, TheThirteenthCardDropsTheOldestRemembered)
         coordinator->finish(solid(Qt::red, i), CaptureMode::area, 1, 1.0);
     settle();
     ASSERT_EQ(coordinator->reopenable().size(), 12u);
-    EXPECT_EQ(coordinator->reopenable().front().result.image.width(), 2);
+    ASSERT_TRUE(coordinator->reopenable().front().png);
+    EXPECT_EQ(QFuture<std::optional<QByteArray>>(*coordinator->reopenable().front().png).result(), QByteArray("png:2"));
 }

@@ -167,23 +167,15 @@ TEST_F(ReopenTest, NoScreenShowsNoRememberedCaptureAndNoMessage)
     EXPECT_TRUE(toasts.shown.empty());
 }
 
-TEST_F(ReopenTest, ClosedCapturesKeepOnlyTheirEncodingAndComeBackFromIt)
+TEST_F(ReopenTest, RememberedCapturesKeepOnlyTheirEncodingAndComeBackFromIt)
 {
     std::atomic<int> encodings = 0;
     int settles = 0;
-    bool cardsOpen = true;
     CaptureCoordinator::Services s = services(nullptr, &Platform::services().get<Platform::DefaultsStore>());
     s.displayUnderPointer = [this] { return display; };
     s.encodePNG = [&encodings](const QImage& image) {
         ++encodings;
         return ImageExtensions::encoded(image, ImageFormat::png, 1.0);
-    };
-    s.openCaptureIDs = [&] {
-        QSet<QUuid> ids;
-        for (const auto& p : quickAccess.presented)
-            if (cardsOpen)
-                ids.insert(p.result.id);
-        return ids;
     };
     s.captureSettled = [&settles] { ++settles; };
     coordinator = std::make_unique<CaptureCoordinator>(s);
@@ -197,32 +189,33 @@ TEST_F(ReopenTest, ClosedCapturesKeepOnlyTheirEncodingAndComeBackFromIt)
         for (int x = 0; x < 40; ++x)
             picture.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
 
-    // While its card shows it the capture keeps its pixels; closed, only its one encoding.
-    coordinator->finish(picture, CaptureMode::area, 1, 1.0);
-    settle();
-    const QUuid id = quickAccess.presented.back().result.id;
-    ASSERT_EQ(coordinator->reopenable().size(), 1u);
-    EXPECT_FALSE(coordinator->reopenable().back().result.image.isNull());
-    cardsOpen = false;
+    // Its card still shows it, and keeps the same bytes: the record keeps nothing more.
     const int settlesBefore = settles;
-    coordinator->releasePixelsOfClosedCaptures();
-    EXPECT_TRUE(coordinator->reopenable().back().result.image.isNull());
+    coordinator->finish(picture, CaptureMode::area, 1, 1.0);
+    const QUuid id = quickAccess.presented.back().result.id;
+    quickAccess.live.insert(id);
+    settle();
+    ASSERT_EQ(coordinator->reopenable().size(), 1u);
+    EXPECT_TRUE(coordinator->reopenable().back().result.image.isNull()) << "open cards' records keep bytes too";
+    EXPECT_TRUE(coordinator->reopenable().back().png);
     EXPECT_GT(settles, settlesBefore) << "dropped pixels let freed memory go back";
     EXPECT_EQ(encodings, 1);
 
+    quickAccess.live.clear();
     coordinator->reopenClosedCapture();
-    EXPECT_EQ(quickAccess.presented.back().result.id, id);
-    EXPECT_EQ(quickAccess.presented.back().result.image, picture);
+    const auto& reopened = quickAccess.presented.back();
+    EXPECT_EQ(reopened.result.id, id);
+    EXPECT_EQ(reopened.result.image, picture);
+    ASSERT_TRUE(reopened.sharedPNG) << "the card takes the record's bytes, not an encoding of its own";
+    EXPECT_TRUE(QFuture<std::optional<QByteArray>>(*reopened.sharedPNG).result());
+    EXPECT_TRUE(coordinator->reopenable().back().result.image.isNull()) << "the pixels handed out are not kept";
 
     // An annotated edit: the base is the capture as it came and keeps its encoding; only the
-    // flattened image is encoded, once its editor is gone.
-    cardsOpen = true;
+    // flattened image is encoded.
     QImage edited = picture.copy();
     edited.fill(Qt::magenta);
     const QJsonArray marks{QJsonObject{{"kind", "arrow"}}};
-    coordinator->noteEdit(id, edited, quickAccess.presented.back().result.image, marks, std::nullopt);
-    cardsOpen = false;
-    coordinator->releasePixelsOfClosedCaptures();
+    coordinator->noteEdit(id, edited, reopened.result.image, marks, std::nullopt);
     settle();
     EXPECT_EQ(encodings, 2);
     const auto& record = coordinator->reopenable().back();
@@ -240,29 +233,21 @@ TEST_F(ReopenTest, ClosedCapturesKeepOnlyTheirEncodingAndComeBackFromIt)
 
 TEST_F(ReopenTest, ACaptureTheHistoryHoldsKeepsNothingAndComesBackFromTheHistory)
 {
-    bool cardsOpen = true;
     CaptureCoordinator::Services s = services(nullptr, &Platform::services().get<Platform::DefaultsStore>());
     s.displayUnderPointer = [this] { return display; };
     s.encodePNG = [](const QImage& image) { return ImageExtensions::encoded(image, ImageFormat::png, 1.0); };
-    s.openCaptureIDs = [&] {
-        QSet<QUuid> ids;
-        if (cardsOpen)
-            ids.insert(quickAccess.presented.back().result.id);
-        return ids;
-    };
     coordinator = std::make_unique<CaptureCoordinator>(s);
     coordinator->finish(sized(20, Qt::green), CaptureMode::fullScreen, 1, 1.0);
     coordinator->waitForBackgroundWork();
     QCoreApplication::processEvents();
     const QUuid id = quickAccess.presented.back().result.id;
 
-    // The history's write lands after the card has closed.
-    cardsOpen = false;
-    coordinator->releasePixelsOfClosedCaptures();
+    // The history's write lands later.
+    coordinator->releaseRememberedPixels();
     EXPECT_TRUE(coordinator->reopenable().back().png) << "bytes until the history holds it";
     history.list.push_back({id, QDateTime::currentDateTime(), "fullScreen", 1.0, std::nullopt, std::nullopt});
     history.full[id] = sized(20, Qt::green);
-    coordinator->releasePixelsOfClosedCaptures();
+    coordinator->releaseRememberedPixels();
     EXPECT_TRUE(coordinator->reopenable().back().result.image.isNull());
     EXPECT_FALSE(coordinator->reopenable().back().png);
 
@@ -271,8 +256,7 @@ TEST_F(ReopenTest, ACaptureTheHistoryHoldsKeepsNothingAndComesBackFromTheHistory
     EXPECT_EQ(quickAccess.presented.back().result.image.pixelColor(0, 0), QColor(Qt::green));
 
     // Gone from the history too: nothing comes back, and the toast says so.
-    cardsOpen = false;
-    coordinator->releasePixelsOfClosedCaptures();
+    coordinator->releaseRememberedPixels();
     history.list.clear();
     history.full.clear();
     const std::size_t shown = quickAccess.presented.size();

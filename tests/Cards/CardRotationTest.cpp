@@ -42,9 +42,9 @@ struct CardRotationTest : CardControllerTest {
     // Chooses the turn and waits until the card shows it.
     void turn(const QUuid& id, bool clockwise)
     {
-        const qint64 before = card(id)->image.cacheKey();
+        const qint64 before = card(id)->image.pixelsNow().cacheKey();
         rotation(id, clockwise)->trigger();
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return card(id) && card(id)->image.cacheKey() != before; }));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return card(id) && card(id)->image.pixelsNow().cacheKey() != before; }));
     }
     static bool samePixels(const QImage& a, const QImage& b)
     {
@@ -58,14 +58,14 @@ TEST_F(CardRotationTest, QuarterTurnsSwapTheSidesAndFourGiveThePictureBack)
     const QUuid id = show(capture);
     turn(id, true);
     EXPECT_EQ(card(id)->image.size(), QSize(200, 300));
-    EXPECT_TRUE(samePixels(card(id)->image, turnedBy(capture.image, 90)));
+    EXPECT_TRUE(samePixels(card(id)->image.pixelsNow(), turnedBy(capture.image, 90)));
     EXPECT_EQ(card(id)->id, id);
     EXPECT_EQ(card(id)->date, capture.date);
     turn(id, false);
-    EXPECT_TRUE(samePixels(card(id)->image, capture.image));
+    EXPECT_TRUE(samePixels(card(id)->image.pixelsNow(), capture.image));
     for (int i = 0; i < 4; ++i)
         turn(id, false);
-    EXPECT_TRUE(samePixels(card(id)->image, capture.image));
+    EXPECT_TRUE(samePixels(card(id)->image.pixelsNow(), capture.image));
     EXPECT_EQ(rig.noted.size(), 6u);
     EXPECT_TRUE(samePixels(rig.noted.front().image, turnedBy(capture.image, 90))) << "the capture's record follows";
     EXPECT_EQ(rig.noted.front().base, std::nullopt);
@@ -156,7 +156,7 @@ TEST_F(CardRotationTest, ASecondTurnChosenBeforeTheFirstIsAppliedStartsFromItsRe
     EXPECT_EQ(rig.turnsHeld[1].image.size(), QSize(200, 300)) << "the second starts from the first's result";
     rig.finishTurn(1);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return card(id)->image.size() == QSize(300, 200); }));
-    EXPECT_TRUE(samePixels(card(id)->image, turnedBy(capture.image, 180)));
+    EXPECT_TRUE(samePixels(card(id)->image.pixelsNow(), turnedBy(capture.image, 180)));
     ASSERT_EQ(rig.rewrites.size(), 2u);
     EXPECT_TRUE(samePixels(rig.rewrites.back().image, turnedBy(capture.image, 180))) << "the file ends with both turns";
 

@@ -18,6 +18,7 @@
 #include "common/ManualScheduler.h"
 
 #include "Capture/Imaging/ImageExtensions.h"
+#include "Capture/Imaging/PngWriter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -186,11 +187,17 @@ struct CardRig {
     std::function<CaptureCard::SaveOutcome()> saveOutcome;
     int saves = 0;
     QImage lastSaved;
+    std::optional<QByteArray> lastSavedPNG;
     FakeCardEditors editors;
     FakePeekPresenter peek;
 
     std::vector<QString> revealed;
     std::vector<QImage> copiedImages;
+    // The PNG bytes a copy went with: none while the card still held its pixels.
+    std::vector<std::optional<QByteArray>> copiedBytes;
+    // Cards encode their pictures (at once) and keep only the bytes; unset, they keep pixels.
+    bool encodes = false;
+    int encodings = 0;
     std::vector<QString> copiedTexts;
     bool clipboardWorks = true;
     std::vector<ToastContent> toasts;
@@ -201,6 +208,7 @@ struct CardRig {
     };
     std::vector<Pinned> pinned;
     int tempWrites = 0;
+    std::vector<QByteArray> tempFileBytes; // what writeTempFile was given, in order
     FakeFolderPrompt folderPrompt;
 
     // Quarter turns are made at once, unless held: then each waits in `turnsHeld` until the
@@ -283,27 +291,38 @@ struct CardRig {
         env.windowRoles = roles;
         env.showSavedToast = [this](const QString& file, std::optional<DisplayId> d) { savedToasts.push_back({file, d}); };
         env.showSaveFailedToast = [this](const QString& why, std::optional<DisplayId> d) { failedToasts.push_back({why, d}); };
-        env.saveToDefaultLocation = [this](const QImage& image, const QDateTime&, double) {
+        env.saveToDefaultLocation = [this](const QImage& image, const QDateTime&, double, const std::optional<QByteArray>& png) {
             ++saves;
             lastSaved = image;
+            lastSavedPNG = png;
             if (saveOutcome)
                 return saveOutcome();
             return CaptureCard::SaveOutcome{QStringLiteral("/saves/%1.png").arg(saves), {}};
         };
         env.reveal = [this](const QString& path) { revealed.push_back(path); };
         env.folderPrompt = &folderPrompt;
-        env.copyImage = [this](const QImage& image) { copiedImages.push_back(image); };
+        env.copyImage = [this](const EncodedImage& image) {
+            copiedImages.push_back(image.pixelsNow());
+            copiedBytes.push_back(image.holdsPixels() ? std::nullopt : image.bytes());
+        };
         env.copyText = [this](const QString& text) {
             if (clipboardWorks)
                 copiedTexts.push_back(text);
             return clipboardWorks;
         };
         env.presentToast = [this](const ToastContent& content, std::optional<DisplayId>, bool) { toasts.push_back(content); };
-        env.resolvedFormat = [](const QImage&) { return ImageFormat::png; };
+        env.resolvedFormat = [](QSize, bool) { return ImageFormat::png; };
+        if (encodes) {
+            env.encodePNG = [this](const QImage& image) {
+                ++encodings;
+                return QtFuture::makeReadyFuture(PngWriter::encode(image));
+            };
+        }
         env.writeTempImage = [this](const QImage&, const QDateTime&) {
             return std::optional(QStringLiteral("/tmp/drag/%1.png").arg(++tempWrites));
         };
-        env.writeTempFile = [this](const QByteArray&, const QString& ext, const QDateTime&) {
+        env.writeTempFile = [this](const QByteArray& bytes, const QString& ext, const QDateTime&) {
+            tempFileBytes.push_back(bytes);
             return std::optional(QStringLiteral("/tmp/drag/%1.%2").arg(++tempWrites).arg(ext));
         };
         // Work "in the background" runs at once; its result arrives on the next turn.

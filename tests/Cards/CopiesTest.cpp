@@ -49,7 +49,7 @@ TEST_F(CopiesTest, AnUpgradeKeepsTheCardsPlaceFileCopyMarkEditingAndFreeze)
         controller->upgradeCardImage(quick.id, full, std::nullopt);
         const auto now = card(quick.id);
         ASSERT_NE(now, old);
-        EXPECT_EQ(now->image.cacheKey(), full.image.cacheKey());
+        EXPECT_EQ(now->image.pixelsNow().cacheKey(), full.image.cacheKey());
         EXPECT_EQ(pileOf()->pile().cards().front(), now); // its place
         EXPECT_EQ(now->savedURL, old->savedURL);
         EXPECT_EQ(now->didCopyToClipboard, old->didCopyToClipboard);

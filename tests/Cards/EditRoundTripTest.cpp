@@ -110,7 +110,7 @@ TEST_F(EditRoundTripTest, CallbackOrdersLeaveTheCardAsTheEditorLeftIt)
 
         const auto now = card(id);
         ASSERT_NE(now, nullptr);
-        EXPECT_EQ(now->image.cacheKey(), c.edited ? flattened.cacheKey() : capture.image.cacheKey());
+        EXPECT_EQ(now->image.pixelsNow().cacheKey(), c.edited ? flattened.cacheKey() : capture.image.cacheKey());
         EXPECT_EQ(now->didCopyToClipboard, c.copied);
         EXPECT_EQ(now->copyGeneration, generation + c.copies);
         EXPECT_EQ(now->savedURL, c.savedURL);
@@ -164,7 +164,7 @@ TEST_F(EditRoundTripTest, ACardPushedOutWhileEditedComesBackAsANewCardWhenFinish
     callbacks.onEdited(flattened, capture.image, oneMark());
     rig.clock->advance(0);
     ASSERT_NE(card(id), nullptr);
-    EXPECT_EQ(card(id)->image.cacheKey(), flattened.cacheKey());
+    EXPECT_EQ(card(id)->image.pixelsNow().cacheKey(), flattened.cacheKey());
     EXPECT_EQ(card(id)->savedURL, std::nullopt);
     EXPECT_FALSE(card(id)->isEditing);
     EXPECT_EQ(deadline(id), in(5));

@@ -175,15 +175,31 @@ TEST_F(PresentTest, ACardWhosePileWasFoldedBeforeItsTurnGoesIntoThePileItWasFold
     EXPECT_TRUE(pileOf(1)->timers.contains(late.id));
 }
 
-TEST_F(PresentTest, ALargeCaptureGetsAPreviewCoveringTwiceTheCardSize)
+TEST_F(PresentTest, ALargeCaptureGetsAPreviewCoveringTheCardAtTheSharpestDisplaysDensity)
 {
+    struct Case {
+        const char* what;
+        double displayScale;
+        QSize capture;
+        std::optional<QSize> preview;
+    };
+    const Case cases[] = {
+        {"1x: a fifth of a 2000-pixel capture", 1, QSize(2000, 1420), QSize(250, 178)},
+        {"1x: a capture just larger than the card", 1, QSize(500, 900), QSize(250, 450)},
+        {"1x: no larger than the card", 1, QSize(250, 150), std::nullopt},
+        {"2x: twice as many pixels", 2, QSize(2000, 1420), QSize(500, 355)},
+        {"2x: a capture the card shows at its size", 2, QSize(500, 900), std::nullopt},
+    };
     rig.reduceMotion = true;
-    const QUuid small = show(rig.capture(Qt::red, QSize(500, 900)));
-    EXPECT_FALSE(card(small)->previewImage);
-    const QUuid large = show(rig.capture(Qt::red, QSize(2000, 1420)));
-    ASSERT_TRUE(card(large)->previewImage);
-    EXPECT_EQ(card(large)->previewImage->size(), QSize(500, 355));
-    EXPECT_FALSE(card(large)->needsBackdrop);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.displays.front().pixelScale = c.displayScale;
+        const QUuid id = show(rig.capture(Qt::red, c.capture));
+        ASSERT_NE(card(id), nullptr);
+        EXPECT_EQ(card(id)->previewImage ? std::optional(card(id)->previewImage->size()) : std::nullopt, c.preview);
+        EXPECT_FALSE(card(id)->needsBackdrop);
+        controller->remove(id);
+    }
 }
 
 } // namespace

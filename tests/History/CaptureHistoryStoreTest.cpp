@@ -282,6 +282,22 @@ TEST_F(HistoryStore, LoadsSortedByLastUseKeepingFileOrderOnTies)
     EXPECT_EQ(readFile(F::indexName), original); // nothing dropped: not rewritten
 }
 
+TEST_F(HistoryStore, WithoutItsThumbnailFileACaptureShowsItsBaseImageAtAThumbnailsSize)
+{
+    const QUuid id = QUuid::createUuid();
+    QDir().mkpath(historyDir());
+    QImage large(1600, 900, QImage::Format_RGB32);
+    large.fill(Qt::darkCyan);
+    ASSERT_TRUE(large.save(path(F::baseImageName(id)), "png"));
+    writeIndex({record(id, 10)});
+
+    const auto store = makeStore();
+    ASSERT_EQ(store->entries().size(), 1);
+    const QImage thumb = store->thumbnail(store->entries()[0]);
+    EXPECT_EQ(thumb.size(), QSize(720, 405)) << "what the strip keeps is what it shows";
+    EXPECT_EQ(thumb.pixelColor(10, 10), QColor(Qt::darkCyan));
+}
+
 TEST_F(HistoryStore, LoadDropsEntriesWithoutABaseImage)
 {
     const QUuid kept = QUuid::createUuid(), lost = QUuid::createUuid();

@@ -1,5 +1,7 @@
 #include "Utilities/ClipboardService.h"
 
+#include "Capture/Imaging/CaptureWorkers.h"
+
 #include "Capture/Imaging/ImageExtensions.h"
 #include "Utilities/ClipboardImageData.h"
 
@@ -41,7 +43,7 @@ protected:
     // Lets every encoding finish and every result reach the main thread.
     static void settleBackgroundCopies()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        CaptureWorkers::shared().wait();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
@@ -123,6 +125,17 @@ TEST_F(ClipboardServiceTest, BackgroundCopyTakesThePngOfTheSharedEncoding)
             EXPECT_EQ(png.constData(), shared.constData());
         }
     }
+}
+
+TEST_F(ClipboardServiceTest, BytesThatAreThereGoOnTheClipboardAtOnce)
+{
+    // A card that keeps only its bytes has no pixels to give, and needs no turn to wait.
+    const QByteArray shared = *ImageExtensions::encoded(filled(Qt::red), ImageFormat::png, 1.0);
+    ClipboardService::copyInBackground(QImage(), QtFuture::makeReadyFuture(std::optional<QByteArray>(shared)));
+    ASSERT_EQ(changes.size(), 1U);
+    EXPECT_EQ(clipboard()->mimeData()->data(QStringLiteral("image/png")).constData(), shared.constData());
+    settleBackgroundCopies();
+    EXPECT_EQ(changes.size(), 1U);
 }
 
 TEST_F(ClipboardServiceTest, NewestBackgroundCopyWinsAndTheOlderIsNeverWritten)
