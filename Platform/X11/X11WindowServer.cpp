@@ -14,6 +14,7 @@
 #include <xcb/xinerama.h>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -529,6 +530,10 @@ QImage X11WindowServer::getImageShm(quint32 drawable, const QRect& area, int dep
         detach(segment);
         return {};
     }
+#ifdef MADV_POPULATE_WRITE
+    // Mapped in one go for the pass below, rather than a fault a page.
+    madvise(addr, needed, MADV_POPULATE_WRITE);
+#endif
     if (!alpha) {
         // A pixel of depth 24 says nothing in its top byte; Qt reads it as opaque only when set.
         auto* pixel = static_cast<quint32*>(addr);
