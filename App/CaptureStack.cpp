@@ -275,8 +275,10 @@ FirstRunWindowsInterface& CaptureStack::firstRunWindows() const { return m_parts
 CaptureStack::~CaptureStack()
 {
     // The capture road's work without an owner of its own ends before what it reaches goes.
-    CaptureWorkers::shared().close();
-    CaptureWorkers::shared().wait();
+    for (CaptureWorkers::Tasks* tasks : {&CaptureWorkers::shared(), &CaptureWorkers::sharedInOrder()}) {
+        tasks->close();
+        tasks->wait();
+    }
     HotkeyActionPerformer::setTargets(HotkeyActionPerformer::defaultTargets());
     CommandTargets::shared() = {};
     AppHomeWindowController::shared().setPageFactory({});

@@ -135,4 +135,10 @@ Tasks& shared()
     return tasks;
 }
 
+Tasks& sharedInOrder()
+{
+    static Tasks tasks(Tasks::Order::serial);
+    return tasks;
+}
+
 } // namespace CaptureWorkers

@@ -49,9 +49,12 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// Work of the capture road that has no owner of its own (clipboard copies, QR searches, the
-// cards' decodes). The composition root closes and waits for it at quit.
+// Work of the capture road that has no owner of its own (clipboard copies, the cards' decodes,
+// drag files and turns), and the part of it that runs one at a time, in order (the cards' QR
+// searches, each with the frame it decodes for itself). The composition root closes and waits
+// for both at quit.
 Tasks& shared();
+Tasks& sharedInOrder();
 
 template <typename F>
 auto Tasks::run(F work) -> QFuture<std::invoke_result_t<F&>>

@@ -107,11 +107,12 @@ CardEnvironment CardEnvironment::system()
     env.rotate = [](const QImage& image, bool clockwise) {
         return CaptureWorkers::shared().run([image, clockwise] { return ImageExtensions::rotated90(image, clockwise); });
     };
-    // On the capture road's workers, with its other work.
-    env.detectQRCodes = [](const QImage& image, bool fullPass, bool tilePass) {
-        return CaptureWorkers::shared().run([image, fullPass, tilePass] {
+    // One search at a time on the capture road's workers: a burst of cards has no more than one
+    // frame decoded for its searches.
+    env.detectQRCodes = [](const EncodedImage& image, bool fullPass, bool tilePass) {
+        return CaptureWorkers::sharedInOrder().run([image, fullPass, tilePass] {
             QStringList payloads;
-            for (const auto& code : OCR::QRCodeDetector::detectCodesSync(image, fullPass, tilePass))
+            for (const auto& code : OCR::QRCodeDetector::detectCodesSync(image.pixelsNow(), fullPass, tilePass))
                 payloads.append(code.payload);
             return payloads;
         });

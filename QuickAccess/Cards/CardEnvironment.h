@@ -81,8 +81,8 @@ struct CardEnvironment {
     std::function<QFuture<bool>(const QImage&, const QString& path, double pixelScale)> overwriteSaved;
     // A quarter turn away from the main thread; none when it could not be made.
     std::function<QFuture<std::optional<QImage>>(const QImage&, bool clockwise)> rotate;
-    // The payloads of the image's QR codes, away from the main thread.
-    std::function<QFuture<QStringList>(const QImage&, bool fullPass, bool tilePass)> detectQRCodes;
+    // The payloads of the image's QR codes, away from the main thread (its pixels decoded there).
+    std::function<QFuture<QStringList>(const EncodedImage&, bool fullPass, bool tilePass)> detectQRCodes;
     // Opening a card's file elsewhere and mailing it; null: the one in the platform registry.
     std::shared_ptr<Platform::Workspace> workspace;
     // Morvex's own desktop entry, never offered under "Open With".

@@ -287,7 +287,6 @@ private:
     void detectQRCode(const QUuid& cardID, const EncodedImage& image);
     void qrPassWhenIdle(const QUuid& cardID, const EncodedImage& image, int search, bool firstPass, double waited);
     void runQRPass(const QUuid& cardID, const EncodedImage& image, int search, bool firstPass);
-    void searchQRCodes(const QUuid& cardID, const QImage& pixels, const EncodedImage& image, int search, bool firstPass);
     bool isCurrentQRSearch(const QUuid& cardID, int search) const;
 
     // Removing.

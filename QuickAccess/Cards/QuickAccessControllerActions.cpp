@@ -77,28 +77,25 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
 
     QPointer<QuickAccessController> self(this);
     CaptureCard::Actions actions;
-    actions.onEdit = [self, id, held, pendingFull] {
+    const auto editFrom = [self, id, annotations = held.annotations](const CaptureResult& base) {
+        if (self)
+            self->beginEditing(id, base, annotations);
+    };
+    actions.onEdit = [self, held, pendingFull, editFrom] {
         if (!self)
             return;
         if (!pendingFull) {
-            held.restoreEditBase(self, [self, id, annotations = held.annotations](const CaptureResult& base) {
-                if (self)
-                    self->beginEditing(id, base, annotations);
-            });
+            held.restoreEditBase(self, editFrom);
             return;
         }
         // The editor gets the final picture once it is there (the first one, should none come).
-        Platform::whenFinished<QImage>(*pendingFull, self, [self, id, held](const std::optional<QImage>& full) {
+        Platform::whenFinished<QImage>(*pendingFull, self, [self, held, editFrom](const std::optional<QImage>& full) {
             if (!self)
                 return;
-            if (full && !full->isNull()) {
-                self->beginEditing(id, CardCapture::withImage(held.base.value_or(held.result), *full), held.annotations);
-                return;
-            }
-            held.restoreEditBase(self, [self, id, annotations = held.annotations](const CaptureResult& base) {
-                if (self)
-                    self->beginEditing(id, base, annotations);
-            });
+            if (full && !full->isNull())
+                editFrom(CardCapture::withImage(held.base.value_or(held.result), *full));
+            else
+                held.restoreEditBase(self, editFrom);
         });
     };
     actions.onCopy = [self, id, image, pendingFull] {

@@ -55,19 +55,8 @@ void QuickAccessController::qrPassWhenIdle(const QUuid& cardID, const EncodedIma
 void QuickAccessController::runQRPass(const QUuid& cardID, const EncodedImage& image, int search, bool firstPass)
 {
     QPointer<QuickAccessController> self(this);
-    // The pixels are decoded for each pass and let go after it.
-    image.withPixels(this, [self, cardID, image, search, firstPass](const QImage& pixels) {
-        if (self && self->isCurrentQRSearch(cardID, search))
-            self->searchQRCodes(cardID, pixels, image, search, firstPass);
-    });
-}
-
-void QuickAccessController::searchQRCodes(const QUuid& cardID, const QImage& pixels, const EncodedImage& image, int search,
-                                          bool firstPass)
-{
-    QPointer<QuickAccessController> self(this);
     Platform::whenFinished<QStringList>(
-        m_env.detectQRCodes(pixels, firstPass, !firstPass), this,
+        m_env.detectQRCodes(image, firstPass, !firstPass), this,
         [self, cardID, image, search, firstPass](const std::optional<QStringList>& payloads) {
             if (!self || !self->isCurrentQRSearch(cardID, search))
                 return;

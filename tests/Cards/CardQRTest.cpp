@@ -109,7 +109,7 @@ TEST_F(CardQRTest, AnEarlierSlowerSearchNeverStoresItsCodesAfterALaterOne)
         slow.start();
         int calls = 0;
         CardEnvironment env = rig.environment();
-        env.detectQRCodes = [&](const QImage&, bool, bool) {
+        env.detectQRCodes = [&](const EncodedImage&, bool, bool) {
             if (++calls == 1)
                 return slow.future();
             return QtFuture::makeReadyFuture(laterFinds ? QStringList{"new"} : QStringList());

@@ -347,7 +347,8 @@ struct CardRig {
         };
         env.noteEdit = [this](const QUuid& id, const QImage& image, const std::optional<QImage>& base, const AnnotationList&,
                               const std::optional<QString>& savedFile) { noted.push_back({id, image, base, savedFile}); };
-        env.detectQRCodes = [this](const QImage& image, bool fullPass, bool tilePass) {
+        env.detectQRCodes = [this](const EncodedImage& frame, bool fullPass, bool tilePass) {
+            const QImage image = frame.pixelsNow();
             EXPECT_NE(fullPass, tilePass) << "one pass at a time";
             qrPasses.push_back({image, fullPass, clock->now()});
             return QtFuture::makeReadyFuture(qrFinds ? qrFinds(image, fullPass) : QStringList());
