@@ -1,6 +1,8 @@
 #include "QuickAccess/Cards/QuickAccessController.h"
 
 #include "Capture/DisplayHelpers.h"
+#include "Editor/Window/EditorTooltipController.h"
+#include "Editor/Window/FloatingTooltip.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/WindowRoles.h"
@@ -284,6 +286,11 @@ CardViewContext QuickAccessController::viewContext()
 {
     QPointer<QuickAccessController> self(this);
     CardViewContext context;
+    if (!m_tooltips) {
+        m_tooltips = new FloatingTooltip(EditorTooltipController::shared(), windowRoles().compositorPresent(),
+                                         m_env.registerOwnWindow, this);
+    }
+    context.tooltips = m_tooltips;
     context.now = m_env.now;
     context.reduceMotion = m_env.reduceMotion;
     context.position = [self] { return self ? self->corner() : PreviewPosition::bottomRight; };

@@ -33,6 +33,7 @@ class QAction;
 class QMenu;
 class RestorePillPanel;
 struct CardViewContext;
+class FloatingTooltip;
 
 namespace Platform {
 class GlobalPointer;
@@ -328,6 +329,7 @@ private:
     PreviewPosition m_lastPlacedPosition;
     PreviewDuration m_lastDuration;
     AutoCloseAction m_lastAutoCloseAction;
+    QPointer<FloatingTooltip> m_tooltips; // the cards' tooltips, made with the first pile
     bool m_columnsHidden = false;
     bool m_restoringColumns = false;
     bool m_hiddenForCapture = false;

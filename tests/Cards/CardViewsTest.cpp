@@ -1,6 +1,8 @@
 #include "ColumnTestSupport.h"
 
 #include "Capture/Imaging/ImageExtensions.h"
+#include "QuickAccess/Cards/CaptureCard.h"
+#include "QuickAccess/Cards/CardCornerControls.h"
 #include "QuickAccess/Cards/CardLayers.h"
 #include "QuickAccess/Cards/CardPhotoFace.h"
 #include "QuickAccess/Cards/CopiedPopOverlay.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -355,6 +358,64 @@ TEST(CardLayers, WhatShowsFollowsFromTheCardsState)
             EXPECT_EQ(asked, 0) << "the freeze setting is asked only for a hovered card";
         }
     }
+}
+
+// The Save pill of a card drawn at a time, alone on a transparent tile.
+QImage savePill(CardCornerControls& controls, const CaptureCard& card, double at)
+{
+    QImage tile(200, 142, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    controls.paint(painter, CardCornerControls::layout(QSizeF(tile.size()), 1, card), card, 1, at);
+    return tile;
+}
+
+bool inked(const QImage& image, QPoint p) { return qAlpha(image.pixel(p)) > 200 && qGray(image.pixel(p)) < 140; }
+
+TEST(CardCornerControls, TheSaveConfirmationNeverDrawsTheTitleAndTheCheckmarkTogether)
+{
+    CaptureCard card(QUuid::createUuid(), QImage(200, 142, QImage::Format_RGB32), 1.0, QDateTime::currentDateTime(), false,
+                     false, CaptureCard::Actions{});
+    card.savedURL = QStringLiteral("/saved/Capture.png");
+    const QRect pill = CardCornerControls::layout(QSizeF(200, 142), 1, card).savePill.toAlignedRect();
+
+    // What only the title, and what only the checkmark, inks.
+    CardCornerControls resting;
+    resting.sync(card, 0, false);
+    const QImage title = savePill(resting, card, 1);
+    card.savedFlash = true;
+    CardCornerControls confirmedLong;
+    confirmedLong.sync(card, 0, true);
+    const QImage check = savePill(confirmedLong, card, 1);
+    QList<QPoint> titleOnly, checkOnly;
+    for (int y = pill.top(); y <= pill.bottom(); ++y) {
+        for (int x = pill.left(); x <= pill.right(); ++x) {
+            const bool t = inked(title, {x, y}), c = inked(check, {x, y});
+            if (t && !c)
+                titleOnly.append({x, y});
+            else if (c && !t)
+                checkOnly.append({x, y});
+        }
+    }
+    ASSERT_GT(titleOnly.size(), 20);
+    ASSERT_GT(checkOnly.size(), 5);
+
+    // The change as it runs, frame by frame.
+    card.savedFlash = false;
+    CardCornerControls controls;
+    controls.sync(card, 0, false);
+    card.savedFlash = true;
+    controls.sync(card, 1, false);
+    const auto shows = [](const QImage& frame, const QList<QPoint>& points) {
+        const auto n = std::count_if(points.begin(), points.end(), [&](QPoint p) { return qAlpha(frame.pixel(p)) > 200 && qGray(frame.pixel(p)) < 230; });
+        return n > points.size() / 10;
+    };
+    for (double t = 1; t <= 1.2; t += 1.0 / 120) {
+        const QImage frame = savePill(controls, card, t);
+        EXPECT_FALSE(shows(frame, titleOnly) && shows(frame, checkOnly)) << "\"Saved\" and the checkmark over each other at " << t;
+    }
+    EXPECT_TRUE(shows(savePill(controls, card, 1.3), checkOnly));
+    EXPECT_FALSE(shows(savePill(controls, card, 1.3), titleOnly));
 }
 
 } // namespace
