@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/Window/FloatingTooltip.h"
 #include "History/Strip/HistoryStripPeek.h"
 #include "History/Strip/HistoryStripView.h"
 
@@ -12,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class FloatingTooltip;
 class QWindow;
 class SpacePeekPresenter;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/Window/FloatingTooltip.h"
 #include "Models/AutoCloseAction.h"
 #include "Models/PreviewDuration.h"
 #include "Models/PreviewPosition.h"
@@ -33,7 +34,6 @@ class QAction;
 class QMenu;
 class RestorePillPanel;
 struct CardViewContext;
-class FloatingTooltip;
 
 namespace Platform {
 class GlobalPointer;

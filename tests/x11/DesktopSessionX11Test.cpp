@@ -1,0 +1,429 @@
+// The floating surfaces as a user meets them on a desktop: the built morvex program on a private
+// X server with the openbox window manager and the tint2 panel, whose tray holds Morvex. The
+// history strip and its peek, the preview cards' tooltips and a pin, read back from the screen
+// and from what the window manager and the panel see.
+
+#include "ColourTiles.h"
+#include "DesktopProgram.h"
+#include "MorvexProgram.h"
+#include "StripGeometry.h"
+#include "TestWindow.h"
+
+#include "DesignSystem/Theme.h"
+#include "History/Strip/HistoryWindowController.h"
+#include "Settings/PreferenceKeys.h"
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace X11Tools;
+
+namespace {
+
+const QRgb kBackground = qRgb(0x50, 0x50, 0x58);
+const QSize kScreen(1280, 800);
+constexpr int kCaptures = 7; // more than the strip shows at once on this screen
+
+bool near(QRgb a, QRgb b, int tolerance = 24)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+class DesktopSessionX11Test : public testing::Test {
+protected:
+    // One desktop and one morvex for the whole suite: they take long to come up.
+    static void SetUpTestSuite()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        QString missing;
+        if (!toolsInstalled({"Xvfb", "openbox", "tint2", "xdotool", "xprop"}, &missing)) {
+            s_missing = missing;
+            return;
+        }
+        s_server = std::make_unique<DesktopProgram>(
+            QStringLiteral("Xvfb"), QStringList{"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                                                "-noreset", "+extension", "RANDR"});
+        const QByteArray number = s_server->firstLine();
+        ASSERT_FALSE(number.isEmpty()) << "the private X server did not come up";
+        s_savedDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":" + number); // for the tools and the programs started from here on
+        s_conn = xcb_connect((":" + number).constData(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(s_conn));
+
+        s_windowManager = std::make_unique<DesktopProgram>(QStringLiteral("openbox"), QStringList{"--sm-disable"});
+        ASSERT_TRUE(s_windowManager->started());
+        ASSERT_TRUE(TestSupport::waitUntil([] { return !windows(root(), "_NET_SUPPORTING_WM_CHECK").empty(); }, 20000))
+            << "openbox did not take the screen";
+        s_panel = std::make_unique<DesktopProgram>(QStringLiteral("tint2"), QStringList{"-c", "/etc/xdg/tint2/tint2rc"});
+        ASSERT_TRUE(s_panel->started());
+        // Ready once its tray is there and the window manager keeps its room at the bottom.
+        ASSERT_TRUE(TestSupport::waitUntil([] { return selectionOwner("_NET_SYSTEM_TRAY_S0") != 0 && workArea().height() < kScreen.height(); },
+                                           20000))
+            << "tint2 did not come up";
+
+        // A desk under everything but the panel.
+        s_desk = std::make_unique<TestWindow>(s_conn, QRect(QPoint(0, 0), QSize(kScreen.width(), workArea().bottom() + 1)), kBackground);
+        s_desk->map();
+        for (int i = 0; i < 4; ++i) {
+            s_tiles.push_back(std::make_unique<TestWindow>(s_conn, ColourTiles::tile(i), ColourTiles::kColours[i]));
+            s_tiles.back()->map();
+        }
+        s_desk->sync();
+
+        // The program shares this run's data folder: captures of earlier checks are not ours.
+        ASSERT_TRUE(QDir(historyFolder()).removeRecursively());
+        s_program = std::make_unique<MorvexProgram>();
+        ASSERT_NO_FATAL_FAILURE(s_program->start({{PreferenceKeys::afterCaptureActions, 0},
+                                                  {PreferenceKeys::previewDurationSeconds, 3}}));
+        // Its icon sits in the panel's tray.
+        ASSERT_TRUE(TestSupport::waitUntil([] { return trayHoldsMorvex(); }, 20000)) << log().toStdString();
+        for (int i = 1; i <= kCaptures; ++i) {
+            xdotool({"mousemove", "640", "300"});
+            xdotool({"key", "ctrl+shift+3"});
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return thumbnails() >= i; }, 20000)) << "capture " << i << ": " << log().toStdString();
+        }
+        // Their cards have gone by themselves.
+        ASSERT_TRUE(TestSupport::waitUntil([] { return shownPanels().isEmpty(); }, 30000)) << shownPanels().join(", ").toStdString();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (s_program)
+            s_program->stop();
+        s_program.reset();
+        s_tiles.clear();
+        s_desk.reset();
+        if (s_conn)
+            xcb_disconnect(s_conn);
+        s_conn = nullptr;
+        s_panel.reset();
+        s_windowManager.reset();
+        s_server.reset();
+        if (s_savedDisplay)
+            qputenv("DISPLAY", *s_savedDisplay);
+    }
+
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "Qt does not run on an X server here; scripts/test provides one";
+        if (!s_missing.isEmpty())
+            GTEST_SKIP() << s_missing.toStdString() << " is not installed (scripts/packages.txt lists it)";
+        ASSERT_TRUE(s_program && s_program->isRunning()) << "the desktop did not come up";
+    }
+
+    void TearDown() override
+    {
+        // Each check leaves the desktop as it found it.
+        xdotool({"keyup", "space"});
+        if (stripShows()) {
+            xdotool({"key", "Escape"});
+            TestSupport::waitUntil([] { return !stripShows(); }, 5000);
+        }
+    }
+
+    // --- the X server as the desktop's programs see it ---
+
+    static xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(s_conn)).data->root; }
+
+    static xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(s_conn, xcb_intern_atom(s_conn, 0, quint16(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    }
+
+    // A property holding a list of 32-bit values (windows, atoms, cardinals).
+    static std::vector<quint32> windows(xcb_window_t window, const char* property)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            s_conn, xcb_get_property(s_conn, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        std::vector<quint32> values;
+        if (reply && reply->format == 32) {
+            const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
+            values.assign(v, v + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    static xcb_window_t selectionOwner(const char* selection)
+    {
+        xcb_get_selection_owner_reply_t* reply =
+            xcb_get_selection_owner_reply(s_conn, xcb_get_selection_owner(s_conn, atom(selection)), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : 0;
+        std::free(reply);
+        return owner;
+    }
+
+    static QRect workArea()
+    {
+        const std::vector<quint32> area = windows(root(), "_NET_WORKAREA");
+        return area.size() >= 4 ? QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3])) : QRect(QPoint(0, 0), kScreen);
+    }
+
+    static QString windowName(xcb_window_t window)
+    {
+        return QString::fromUtf8(runTool(QStringLiteral("xdotool"), {"getwindowname", QString::number(window)})).trimmed();
+    }
+
+    // The windows of morvex the window manager manages (those the panel could list).
+    static std::vector<xcb_window_t> managedMorvexWindows()
+    {
+        std::vector<xcb_window_t> ours;
+        for (const quint32 w : windows(root(), "_NET_CLIENT_LIST")) {
+            const std::vector<quint32> pid = windows(w, "_NET_WM_PID");
+            if (!pid.empty() && qint64(pid.front()) == s_program->pid())
+                ours.push_back(w);
+        }
+        return ours;
+    }
+
+    // Those of them the panel lists: without skip-taskbar in their _NET_WM_STATE.
+    static QStringList onTheTaskbar()
+    {
+        QStringList listed;
+        const xcb_atom_t skip = atom("_NET_WM_STATE_SKIP_TASKBAR");
+        for (const xcb_window_t w : managedMorvexWindows()) {
+            const std::vector<quint32> states = windows(w, "_NET_WM_STATE");
+            if (std::find(states.begin(), states.end(), skip) == states.end())
+                listed << QStringLiteral("\"%1\"").arg(windowName(w));
+        }
+        return listed;
+    }
+
+    // Whether a window of morvex has been taken into the panel's tray.
+    static bool trayHoldsMorvex()
+    {
+        const xcb_window_t tray = selectionOwner("_NET_SYSTEM_TRAY_S0");
+        if (!tray)
+            return false;
+        for (const QString& id : visibleWindows(s_program->pid())) {
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(s_conn, xcb_query_tree(s_conn, id.toUInt()), nullptr);
+            const bool docked = tree && tree->parent != root() && tree->parent != 0
+                && windows(id.toUInt(), "_XEMBED_INFO").size() >= 2;
+            std::free(tree);
+            if (docked)
+                return true;
+        }
+        return false;
+    }
+
+    // The visible windows of morvex but its tray icon.
+    static QStringList shownPanels()
+    {
+        QStringList shown;
+        for (const QString& id : visibleWindows(s_program->pid())) {
+            if (windows(id.toUInt(), "_XEMBED_INFO").empty())
+                shown << windowName(id.toUInt());
+        }
+        return shown;
+    }
+
+    static QString historyFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Morvex/History");
+    }
+    static int thumbnails()
+    {
+        return int(QDir(historyFolder()).entryList({QStringLiteral("*_thumb.jpg")}, QDir::Files).size());
+    }
+
+    // Everything the program has written so far.
+    static const QByteArray& log()
+    {
+        s_log += s_program->output();
+        return s_log;
+    }
+
+    static QRgb pixel(QPoint at) { return rootPixel(s_conn, at); }
+
+    // --- the strip ---
+
+    static QRect strip()
+    {
+        const QRect visible = workArea();
+        return HistoryWindowController::stripFrame({1, QRect(QPoint(0, 0), kScreen), visible});
+    }
+    static bool stripShows() { return !visibleWindows(s_program->pid(), QStringLiteral("^Recent Captures$")).isEmpty(); }
+    static void openStrip()
+    {
+        xdotool({"mousemove", "640", "200"});
+        xdotool({"key", "super+alt+r"});
+    }
+
+    // Near-white pixels in a box: the paging arrow's chevron.
+    static int whiteIn(const QRect& box)
+    {
+        int white = 0;
+        for (int y = box.top(); y <= box.bottom(); y += 2) {
+            for (int x = box.left(); x <= box.right(); x += 2) {
+                const QRgb p = pixel({x, y});
+                white += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+            }
+        }
+        return white;
+    }
+
+    // Rests the pointer on a point, coming from a little way off so the move is seen.
+    static void pointTo(QPoint p)
+    {
+        xdotool({"mousemove", QString::number(p.x() - 8), QString::number(p.y() - 8)});
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+    }
+
+    // The visible windows of morvex named exactly `name`.
+    static QStringList named(const QString& name)
+    {
+        return visibleWindows(s_program->pid(), QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("$"));
+    }
+    static QRect geometryOf(const QString& id)
+    {
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(s_conn, xcb_get_geometry(s_conn, id.toUInt()), nullptr);
+        xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+            s_conn, xcb_translate_coordinates(s_conn, id.toUInt(), root(), 0, 0), nullptr);
+        const QRect r = g && t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
+        std::free(g);
+        std::free(t);
+        return r;
+    }
+
+    inline static std::unique_ptr<DesktopProgram> s_server, s_windowManager, s_panel;
+    inline static std::optional<QByteArray> s_savedDisplay;
+    inline static xcb_connection_t* s_conn = nullptr;
+    inline static std::unique_ptr<TestWindow> s_desk;
+    inline static std::vector<std::unique_ptr<TestWindow>> s_tiles;
+    inline static std::unique_ptr<MorvexProgram> s_program;
+    inline static QByteArray s_log;
+    inline static QString s_missing;
+};
+
+TEST_F(DesktopSessionX11Test, OnItsFirstOpeningTheStripsArrowStandsAtTheRowsEndAndItKeepsOffTheTaskbar)
+{
+    openStrip();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return stripShows(); }, 15000)) << log().toStdString();
+    const QRect row = StripGeometry::row(strip());
+    // "›" at the right end, halfway down the row; nothing at the left, the row's start.
+    const QRect older(row.right() - 21 - 12, row.center().y() - 12, 24, 24);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return whiteIn(older) >= 6; }, 5000)) << "no \"›\" at the row's end";
+    EXPECT_EQ(whiteIn(QRect(row.left(), row.top(), 120, row.height())), 0) << "an arrow at the row's start";
+
+    EXPECT_FALSE(managedMorvexWindows().empty()) << "the window manager keeps the strip";
+    EXPECT_TRUE(onTheTaskbar().isEmpty()) << "on the panel's taskbar: " << onTheTaskbar().join(", ").toStdString();
+}
+
+TEST_F(DesktopSessionX11Test, SpaceOverAStripCardShowsItsPeekAndTheStripStays)
+{
+    openStrip();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return stripShows(); }, 15000)) << log().toStdString();
+    const QRect card = StripGeometry::thumbnail(strip(), 1);
+    const QPoint restore = StripGeometry::restorePill(strip(), 1);
+    const QRgb accent = Theme::Colors::accent().current().rgb();
+    pointTo(card.center());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return near(pixel(restore), accent, 40); }, 5000)) << "the card's bar did not show";
+
+    // The peek dims the screen beside the enlarged capture.
+    const QPoint aside(30, 60);
+    ASSERT_TRUE(near(pixel(aside), kBackground, 8));
+    xdotool({"keydown", "space"});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return qGray(pixel(aside)) < qGray(kBackground) * 3 / 4; }, 5000))
+        << "no peek; " << log().toStdString();
+    EXPECT_TRUE(onTheTaskbar().isEmpty()) << "on the panel's taskbar: " << onTheTaskbar().join(", ").toStdString();
+    // Held on: the strip outlasts the keyboard grab of the held key.
+    QElapsedTimer held;
+    held.start();
+    TestSupport::waitUntil([&] { return !stripShows() || held.elapsed() > 1500; }, 10000);
+    EXPECT_TRUE(stripShows()) << "the peek closed the strip";
+    xdotool({"keyup", "space"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return near(pixel(aside), kBackground, 8); }, 5000)) << "the peek stayed";
+    EXPECT_TRUE(stripShows());
+
+    // The card's own controls have tooltips of Morvex's: Copy is the bar's first disc.
+    pointTo(StripGeometry::disc(strip(), 1, 0));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return !named(QStringLiteral("Copy")).isEmpty(); }, 5000)) << "no \"Copy\" tooltip";
+}
+
+TEST_F(DesktopSessionX11Test, ACardsDiscsShowTheirTooltipsAfterTheDelayAndAPinKeepsOffTheTaskbar)
+{
+    xdotool({"mousemove", "640", "200"});
+    xdotool({"key", "ctrl+shift+3"});
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !shownPanels().isEmpty(); }, 15000)) << log().toStdString();
+    // One card at the work area's bottom right: its panel 12 in from the corner, the card 24 further.
+    const QRect area = workArea();
+    const QRect card(area.right() + 1 - 12 - 248 + 24, area.bottom() + 1 - 12 - 240 + 24, 200, 142);
+    pointTo(card.center());
+
+    struct Disc {
+        const char* label;
+        QPoint centre;
+    };
+    const double inset = 18.5; // the padded disc keeps to its corner
+    const Disc discs[] = {
+        {"Close", QPoint(int(card.left() + inset), int(card.top() + inset))},
+        {"Pin to screen", QPoint(int(card.right() + 1 - inset), int(card.top() + inset))},
+        {"Edit", QPoint(int(card.left() + inset), int(card.bottom() + 1 - inset))},
+    };
+    bool first = true;
+    for (const Disc& disc : discs) {
+        SCOPED_TRACE(disc.label);
+        QElapsedTimer since;
+        since.start();
+        pointTo(disc.centre);
+        QStringList tip;
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !(tip = named(QString::fromLatin1(disc.label))).isEmpty(); }, 5000))
+            << "shown: " << shownPanels().join(", ").toStdString();
+        if (first)
+            EXPECT_GE(since.elapsed(), 250) << "the first tooltip waits for the pointer to rest";
+        first = false;
+        // Beside its disc, not somewhere else on the screen.
+        const QRect bubble = geometryOf(tip.front());
+        EXPECT_LT(std::abs(bubble.center().x() - disc.centre.x()), 60) << bubble.x() << "," << bubble.y();
+        EXPECT_LT(std::abs(bubble.center().y() - disc.centre.y()), 60) << bubble.x() << "," << bubble.y();
+    }
+
+    // Pinned: the pin floats off the taskbar too.
+    pointTo(discs[1].centre);
+    xdotool({"click", "1"});
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !named(QStringLiteral("Pinned")).isEmpty(); }, 10000)) << log().toStdString();
+    EXPECT_TRUE(onTheTaskbar().isEmpty()) << "on the panel's taskbar: " << onTheTaskbar().join(", ").toStdString();
+    const QRect pin = geometryOf(named(QStringLiteral("Pinned")).front());
+    pointTo(QPoint(pin.left() + 20, pin.top() + 17)); // its close dot
+    xdotool({"click", "1"});
+    EXPECT_TRUE(TestSupport::waitUntil([] { return named(QStringLiteral("Pinned")).isEmpty(); }, 10000));
+}
+
+TEST_F(DesktopSessionX11Test, AChordTheWindowManagerHoldsIsReportedOnceAndTheSelectionStillWorks)
+{
+    // Two area selections; openbox holds a chord of theirs (Alt+Esc).
+    const int before = thumbnails();
+    for (int i = 1; i <= 2; ++i) {
+        dragArea(QPoint(210, 160), QPoint(270, 200));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return thumbnails() == before + i; }, 20000)) << log().toStdString();
+    }
+    const QString output = QString::fromUtf8(log());
+    QRegularExpression line(QStringLiteral("selection failed to register key (\\d+\\+\\d+)"));
+    QHash<QString, int> seen;
+    for (auto it = line.globalMatch(output); it.hasNext();)
+        ++seen[it.next().captured(1)];
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << "key " << it.key().toStdString() << " reported " << it.value() << " times";
+}
+
+} // namespace
