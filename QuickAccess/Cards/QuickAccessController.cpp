@@ -330,8 +330,9 @@ void QuickAccessController::sizeAndPlace(PileHost& host, int count, const Displa
     if (!frame)
         return;
     const double s = QuickAccessLayout::scale(d);
-    host.panel().setFrame(*frame, m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace(QRectF()),
-                          QuickAccessLayout::closeAllBarFrame(frame->width(), s).height());
+    const Platform::ScreenSpace space = m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace(QRectF());
+    host.panel().setDisplayFrame(m_env.screenSpace ? std::optional<QRect>(space.toRoot(d.frame).toAlignedRect()) : std::nullopt);
+    host.panel().setFrame(*frame, space, QuickAccessLayout::closeAllBarFrame(frame->width(), s).height());
     refreshPanel(host);
 }
 
