@@ -282,15 +282,20 @@ void QuickAccessController::retireAllNow()
     m_restorePills.clear();
 }
 
-CardViewContext QuickAccessController::viewContext()
+FloatingTooltip& QuickAccessController::tooltips()
 {
-    QPointer<QuickAccessController> self(this);
-    CardViewContext context;
     if (!m_tooltips) {
         m_tooltips = new FloatingTooltip(EditorTooltipController::shared(), windowRoles().compositorPresent(),
                                          m_env.registerOwnWindow, this);
     }
-    context.tooltips = m_tooltips;
+    return *m_tooltips;
+}
+
+CardViewContext QuickAccessController::viewContext()
+{
+    QPointer<QuickAccessController> self(this);
+    CardViewContext context;
+    context.tooltips = &tooltips();
     context.now = m_env.now;
     context.reduceMotion = m_env.reduceMotion;
     context.position = [self] { return self ? self->corner() : PreviewPosition::bottomRight; };
