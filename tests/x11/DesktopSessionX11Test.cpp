@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -24,9 +25,11 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace X11Tools;
@@ -209,21 +212,26 @@ protected:
         return listed;
     }
 
-    // Whether a window of morvex has been taken into the panel's tray.
-    static bool trayHoldsMorvex()
+    // Whether a window lies inside the panel (in its tray).
+    static bool insidePanel(xcb_window_t window)
     {
-        const xcb_window_t tray = selectionOwner("_NET_SYSTEM_TRAY_S0");
-        if (!tray)
-            return false;
-        for (const QString& id : visibleWindows(s_program->pid())) {
-            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(s_conn, xcb_query_tree(s_conn, id.toUInt()), nullptr);
-            const bool docked = tree && tree->parent != root() && tree->parent != 0
-                && windows(id.toUInt(), "_XEMBED_INFO").size() >= 2;
-            std::free(tree);
-            if (docked)
+        for (xcb_window_t w = window; w && w != root();) {
+            if (windowName(w) == QLatin1String("tint2"))
                 return true;
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(s_conn, xcb_query_tree(s_conn, w), nullptr);
+            w = tree ? tree->parent : 0;
+            std::free(tree);
         }
         return false;
+    }
+
+    // Whether the panel's tray holds Morvex's icon.
+    static bool trayHoldsMorvex()
+    {
+        if (!selectionOwner("_NET_SYSTEM_TRAY_S0"))
+            return false;
+        const QStringList shown = visibleWindows(s_program->pid());
+        return std::any_of(shown.begin(), shown.end(), [](const QString& id) { return insidePanel(id.toUInt()); });
     }
 
     // The visible windows of morvex but its tray icon.
@@ -231,7 +239,7 @@ protected:
     {
         QStringList shown;
         for (const QString& id : visibleWindows(s_program->pid())) {
-            if (windows(id.toUInt(), "_XEMBED_INFO").empty())
+            if (!insidePanel(id.toUInt()))
                 shown << windowName(id.toUInt());
         }
         return shown;
@@ -369,6 +377,8 @@ TEST_F(DesktopSessionX11Test, ACardsDiscsShowTheirTooltipsAfterTheDelayAndAPinKe
     const QRect area = workArea();
     const QRect card(area.right() + 1 - 12 - 248 + 24, area.bottom() + 1 - 12 - 240 + 24, 200, 142);
     pointTo(card.center());
+    // Its panel has shown and gone for every capture before: still off the taskbar.
+    EXPECT_TRUE(onTheTaskbar().isEmpty()) << "on the panel's taskbar: " << onTheTaskbar().join(", ").toStdString();
 
     struct Disc {
         const char* label;
