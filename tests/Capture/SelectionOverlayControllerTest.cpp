@@ -464,7 +464,7 @@ TEST_F(SelectionOverlayControllerTest, AKeyThatCannotBeRegisteredIsLoggedOnceAnd
         log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(log.find(line), std::string::npos) << log;
         EXPECT_TRUE(key(kEsc));
-        ASSERT_EQ(results.size(), size_t(2 + session));
+        ASSERT_EQ(results.size(), 2 + session);
         EXPECT_EQ(results.back(), SelectionResult::cancelled());
     }
 }

@@ -1,4 +1,5 @@
 #include "CardTestSupport.h"
+#include "common/TestSupport.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(RemovalTest, RemovingOneOfSeveralShrinksThePanelOnlyOnceTheCardsHaveSettl
 TEST_F(RemovalTest, AClosingCardSlidesOffTheScreenNotJustOutOfItsPanel)
 {
     for (const PreviewPosition corner : {PreviewPosition::bottomRight, PreviewPosition::topLeft}) {
-        SCOPED_TRACE(rawValue(corner));
+        SCOPED_TRACE(qPrintable(rawValue(corner)));
         CardRig::defaults().set(PreferenceKeys::previewPosition, rawValue(corner));
         const QUuid staying = show();
         const QUuid closing = show();

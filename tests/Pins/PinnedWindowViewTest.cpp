@@ -16,7 +16,9 @@ class PinTitleBarTest : public testing::TestWithParam<bool> {};
 TEST_P(PinTitleBarTest, KeepsItsLabelReadableOverABusyDesktop)
 {
     PinHoverModel hover;
-    PinnedWindowView view(QImage(300, 200, QImage::Format_RGB32), hover, GetParam(), nullptr);
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    PinnedWindowView view(picture, hover, GetParam(), nullptr);
     view.resize(300, 234);
     const QImage shot = TestSupport::renderedOverStripes(view);
 
