@@ -112,9 +112,10 @@ void PreviewCardView::refresh()
     if (!m_layers.chrome) {
         m_controls.setHovered(std::nullopt, t, rm);
         m_controls.setPressed(std::nullopt, t);
-        if (m_tip && !onCountdownButton(toCard(mapFromGlobal(QCursor::pos()))))
-            reportTip(std::nullopt);
     }
+    // The controls came or went under a pointer at rest: what it rests on may have changed.
+    if (m_press == Press::none && (underMouse() || m_tip))
+        reportTip(underMouse() ? tipAt(toCard(QPointF(mapFromGlobal(QCursor::pos())))) : std::nullopt);
 
     // The deadline is the ring's identity: the same deadline keeps the running ring.
     if (m_layers.corner == CardLayers::Corner::countdownIndicator && m_card->deadline) {

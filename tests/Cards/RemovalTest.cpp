@@ -1,6 +1,9 @@
 #include "CardTestSupport.h"
 #include "common/TestSupport.h"
 
+#include "QuickAccess/Cards/PreviewCardView.h"
+#include "QuickAccess/Cards/QuickAccessColumnView.h"
+
 namespace {
 
 using RemovalTest = CardControllerTest;

@@ -3,7 +3,6 @@
 // history strip and its peek, the preview cards' tooltips and a pin, read back from the screen
 // and from what the window manager and the panel see.
 
-#include "ColourTiles.h"
 #include "DesktopProgram.h"
 #include "MorvexProgram.h"
 #include "StripGeometry.h"
@@ -79,14 +78,23 @@ protected:
                                            20000))
             << "tint2 did not come up";
 
-        // A desk under everything but the panel.
-        s_desk = std::make_unique<TestWindow>(s_conn, QRect(QPoint(0, 0), QSize(kScreen.width(), workArea().bottom() + 1)), kBackground);
+        // A desk under everything but the panel: a desktop window, which the window manager keeps
+        // below every other (an unmanaged one would cover what it maps).
+        const QRect deskArea(QPoint(0, 0), QSize(kScreen.width(), workArea().bottom() + 1));
+        s_desk = std::make_unique<TestWindow>(s_conn, deskArea, kBackground, false);
+        const xcb_atom_t desktopType = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(s_conn, XCB_PROP_MODE_REPLACE, s_desk->id(), atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                            &desktopType);
+        // Where it asks to be (user position and size).
+        const quint32 hints[18] = {1 | 2, 0, 0, quint32(deskArea.width()), quint32(deskArea.height())};
+        xcb_change_property(s_conn, XCB_PROP_MODE_REPLACE, s_desk->id(), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                            18, hints);
         s_desk->map();
-        for (int i = 0; i < 4; ++i) {
-            s_tiles.push_back(std::make_unique<TestWindow>(s_conn, ColourTiles::tile(i), ColourTiles::kColours[i]));
-            s_tiles.back()->map();
-        }
         s_desk->sync();
+        ASSERT_TRUE(TestSupport::waitUntil([] {
+            const std::vector<quint32> managed = windows(root(), "_NET_CLIENT_LIST");
+            return std::find(managed.begin(), managed.end(), s_desk->id()) != managed.end() && near(pixel({30, 60}), kBackground, 8);
+        }, 20000)) << "the desk did not show";
 
         // The program shares this run's data folder: captures of earlier checks are not ours.
         ASSERT_TRUE(QDir(historyFolder()).removeRecursively());
@@ -101,7 +109,7 @@ protected:
             ASSERT_TRUE(TestSupport::waitUntil([&] { return thumbnails() >= i; }, 20000)) << "capture " << i << ": " << log().toStdString();
         }
         // Their cards have gone by themselves.
-        ASSERT_TRUE(TestSupport::waitUntil([] { return shownPanels().isEmpty(); }, 30000)) << shownPanels().join(", ").toStdString();
+        ASSERT_TRUE(TestSupport::waitUntil([] { return managedMorvexWindows().empty(); }, 30000)) << shownPanels().join(", ").toStdString();
     }
 
     static void TearDownTestSuite()
@@ -109,7 +117,6 @@ protected:
         if (s_program)
             s_program->stop();
         s_program.reset();
-        s_tiles.clear();
         s_desk.reset();
         if (s_conn)
             xcb_disconnect(s_conn);
@@ -225,13 +232,29 @@ protected:
         return false;
     }
 
+    // Whether a window of morvex lies in the subtree of `window`.
+    static bool holdsMorvex(xcb_window_t window)
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(s_conn, xcb_query_tree(s_conn, window), nullptr);
+        if (!tree)
+            return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const std::vector<xcb_window_t> below(children, children + xcb_query_tree_children_length(tree));
+        std::free(tree);
+        return std::any_of(below.begin(), below.end(), [](xcb_window_t child) {
+            const std::vector<quint32> pid = windows(child, "_NET_WM_PID");
+            return (!pid.empty() && qint64(pid.front()) == s_program->pid()) || holdsMorvex(child);
+        });
+    }
+
     // Whether the panel's tray holds Morvex's icon.
     static bool trayHoldsMorvex()
     {
         if (!selectionOwner("_NET_SYSTEM_TRAY_S0"))
             return false;
-        const QStringList shown = visibleWindows(s_program->pid());
-        return std::any_of(shown.begin(), shown.end(), [](const QString& id) { return insidePanel(id.toUInt()); });
+        const std::vector<quint32> managed = windows(root(), "_NET_CLIENT_LIST");
+        return std::any_of(managed.begin(), managed.end(),
+                           [](quint32 w) { return windowName(w) == QLatin1String("tint2") && holdsMorvex(w); });
     }
 
     // The visible windows of morvex but its tray icon.
@@ -277,13 +300,28 @@ protected:
         xdotool({"key", "super+alt+r"});
     }
 
+    // A part of the screen as it shows.
+    static QImage grab(const QRect& area)
+    {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            s_conn, xcb_get_image(s_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root(), qint16(area.x()), qint16(area.y()),
+                                  quint16(area.width()), quint16(area.height()), ~0u),
+            nullptr);
+        QImage image;
+        if (reply && xcb_get_image_data_length(reply) >= area.width() * area.height() * 4)
+            image = QImage(xcb_get_image_data(reply), area.width(), area.height(), QImage::Format_RGB32).copy();
+        std::free(reply);
+        return image;
+    }
+
     // Near-white pixels in a box: the paging arrow's chevron.
     static int whiteIn(const QRect& box)
     {
+        const QImage image = grab(box);
         int white = 0;
-        for (int y = box.top(); y <= box.bottom(); y += 2) {
-            for (int x = box.left(); x <= box.right(); x += 2) {
-                const QRgb p = pixel({x, y});
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
                 white += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
             }
         }
@@ -317,7 +355,6 @@ protected:
     inline static std::optional<QByteArray> s_savedDisplay;
     inline static xcb_connection_t* s_conn = nullptr;
     inline static std::unique_ptr<TestWindow> s_desk;
-    inline static std::vector<std::unique_ptr<TestWindow>> s_tiles;
     inline static std::unique_ptr<MorvexProgram> s_program;
     inline static QByteArray s_log;
     inline static QString s_missing;
@@ -372,7 +409,8 @@ TEST_F(DesktopSessionX11Test, ACardsDiscsShowTheirTooltipsAfterTheDelayAndAPinKe
 {
     xdotool({"mousemove", "640", "200"});
     xdotool({"key", "ctrl+shift+3"});
-    ASSERT_TRUE(TestSupport::waitUntil([] { return !shownPanels().isEmpty(); }, 15000)) << log().toStdString();
+    // Its pile's panel, which has no name of its own.
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !managedMorvexWindows().empty(); }, 15000)) << log().toStdString();
     // One card at the work area's bottom right: its panel 12 in from the corner, the card 24 further.
     const QRect area = workArea();
     const QRect card(area.right() + 1 - 12 - 248 + 24, area.bottom() + 1 - 12 - 240 + 24, 200, 142);
@@ -399,8 +437,9 @@ TEST_F(DesktopSessionX11Test, ACardsDiscsShowTheirTooltipsAfterTheDelayAndAPinKe
         QStringList tip;
         ASSERT_TRUE(TestSupport::waitUntil([&] { return !(tip = named(QString::fromLatin1(disc.label))).isEmpty(); }, 5000))
             << "shown: " << shownPanels().join(", ").toStdString();
-        if (first)
+        if (first) {
             EXPECT_GE(since.elapsed(), 250) << "the first tooltip waits for the pointer to rest";
+        }
         first = false;
         // Beside its disc, not somewhere else on the screen.
         const QRect bubble = geometryOf(tip.front());
