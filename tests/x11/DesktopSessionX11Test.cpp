@@ -191,7 +191,55 @@ protected:
 
     static QString windowName(xcb_window_t window)
     {
-        return QString::fromUtf8(runTool(QStringLiteral("xdotool"), {"getwindowname", QString::number(window)})).trimmed();
+        for (const auto& [property, type] : {std::pair("_NET_WM_NAME", "UTF8_STRING"), std::pair("WM_NAME", "STRING")}) {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                s_conn, xcb_get_property(s_conn, 0, window, atom(property), atom(type), 0, 256), nullptr);
+            QString name;
+            if (reply && reply->format == 8)
+                name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+            std::free(reply);
+            if (!name.isEmpty())
+                return name;
+        }
+        return {};
+    }
+
+    // The viewable windows of morvex, wherever they are in the tree (a window manager's frame, the
+    // panel's tray), read by the test itself: what comes and goes meanwhile is only left out.
+    static std::vector<xcb_window_t> shownMorvexWindows(xcb_window_t under = 0)
+    {
+        std::vector<xcb_window_t> shown;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(s_conn, xcb_query_tree(s_conn, under ? under : root()), nullptr);
+        if (!tree)
+            return shown;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const std::vector<xcb_window_t> below(children, children + xcb_query_tree_children_length(tree));
+        std::free(tree);
+        for (const xcb_window_t w : below) {
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(s_conn, xcb_get_window_attributes(s_conn, w), nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            if (!viewable)
+                continue;
+            const std::vector<quint32> pid = windows(w, "_NET_WM_PID");
+            if (!pid.empty() && qint64(pid.front()) == s_program->pid())
+                shown.push_back(w);
+            const std::vector<xcb_window_t> deeper = shownMorvexWindows(w);
+            shown.insert(shown.end(), deeper.begin(), deeper.end());
+        }
+        return shown;
+    }
+
+    // Those named exactly `name`.
+    static std::vector<xcb_window_t> named(const QString& name)
+    {
+        std::vector<xcb_window_t> found;
+        for (const xcb_window_t w : shownMorvexWindows()) {
+            if (windowName(w) == name)
+                found.push_back(w);
+        }
+        return found;
     }
 
     // The windows of morvex the window manager manages (those the panel could list).
@@ -261,9 +309,9 @@ protected:
     static QStringList shownPanels()
     {
         QStringList shown;
-        for (const QString& id : visibleWindows(s_program->pid())) {
-            if (!insidePanel(id.toUInt()))
-                shown << windowName(id.toUInt());
+        for (const xcb_window_t w : shownMorvexWindows()) {
+            if (!insidePanel(w))
+                shown << windowName(w);
         }
         return shown;
     }
@@ -293,7 +341,7 @@ protected:
         const QRect visible = workArea();
         return HistoryWindowController::stripFrame({1, QRect(QPoint(0, 0), kScreen), visible});
     }
-    static bool stripShows() { return !visibleWindows(s_program->pid(), QStringLiteral("^Recent Captures$")).isEmpty(); }
+    static bool stripShows() { return !named(QStringLiteral("Recent Captures")).empty(); }
     static void openStrip()
     {
         xdotool({"mousemove", "640", "200"});
@@ -335,16 +383,11 @@ protected:
         xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
     }
 
-    // The visible windows of morvex named exactly `name`.
-    static QStringList named(const QString& name)
+    static QRect geometryOf(xcb_window_t id)
     {
-        return visibleWindows(s_program->pid(), QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("$"));
-    }
-    static QRect geometryOf(const QString& id)
-    {
-        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(s_conn, xcb_get_geometry(s_conn, id.toUInt()), nullptr);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(s_conn, xcb_get_geometry(s_conn, id), nullptr);
         xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
-            s_conn, xcb_translate_coordinates(s_conn, id.toUInt(), root(), 0, 0), nullptr);
+            s_conn, xcb_translate_coordinates(s_conn, id, root(), 0, 0), nullptr);
         const QRect r = g && t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
         std::free(g);
         std::free(t);
@@ -384,6 +427,16 @@ TEST_F(DesktopSessionX11Test, SpaceOverAStripCardShowsItsPeekAndTheStripStays)
     pointTo(card.center());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return near(pixel(restore), accent, 40); }, 5000)) << "the card's bar did not show";
 
+    // The strip holds the keyboard (its arrows page the row), as a user finds it.
+    const auto focusInStrip = [] {
+        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(s_conn, xcb_get_input_focus(s_conn), nullptr);
+        const xcb_window_t window = focus ? focus->focus : 0;
+        std::free(focus);
+        const std::vector<xcb_window_t> strip = named(QStringLiteral("Recent Captures"));
+        return std::find(strip.begin(), strip.end(), window) != strip.end();
+    };
+    ASSERT_TRUE(TestSupport::waitUntil(focusInStrip, 5000)) << "the strip never took the keyboard";
+
     // The peek dims the screen beside the enlarged capture.
     const QPoint aside(30, 60);
     ASSERT_TRUE(near(pixel(aside), kBackground, 8));
@@ -398,11 +451,11 @@ TEST_F(DesktopSessionX11Test, SpaceOverAStripCardShowsItsPeekAndTheStripStays)
     EXPECT_TRUE(stripShows()) << "the peek closed the strip";
     xdotool({"keyup", "space"});
     EXPECT_TRUE(TestSupport::waitUntil([&] { return near(pixel(aside), kBackground, 8); }, 5000)) << "the peek stayed";
-    EXPECT_TRUE(stripShows());
+    EXPECT_TRUE(stripShows()) << "the strip closed with the peek";
 
     // The card's own controls have tooltips of Morvex's: Copy is the bar's first disc.
     pointTo(StripGeometry::disc(strip(), 1, 0));
-    EXPECT_TRUE(TestSupport::waitUntil([] { return !named(QStringLiteral("Copy")).isEmpty(); }, 5000)) << "no \"Copy\" tooltip";
+    EXPECT_TRUE(TestSupport::waitUntil([] { return !named(QStringLiteral("Copy")).empty(); }, 5000)) << "no \"Copy\" tooltip";
 }
 
 TEST_F(DesktopSessionX11Test, ACardsDiscsShowTheirTooltipsAfterTheDelayAndAPinKeepsOffTheTaskbar)
@@ -434,8 +487,8 @@ TEST_F(DesktopSessionX11Test, ACardsDiscsShowTheirTooltipsAfterTheDelayAndAPinKe
         QElapsedTimer since;
         since.start();
         pointTo(disc.centre);
-        QStringList tip;
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return !(tip = named(QString::fromLatin1(disc.label))).isEmpty(); }, 5000))
+        std::vector<xcb_window_t> tip;
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !(tip = named(QString::fromLatin1(disc.label))).empty(); }, 5000))
             << "shown: " << shownPanels().join(", ").toStdString();
         if (first) {
             EXPECT_GE(since.elapsed(), 250) << "the first tooltip waits for the pointer to rest";
@@ -450,12 +503,12 @@ TEST_F(DesktopSessionX11Test, ACardsDiscsShowTheirTooltipsAfterTheDelayAndAPinKe
     // Pinned: the pin floats off the taskbar too.
     pointTo(discs[1].centre);
     xdotool({"click", "1"});
-    ASSERT_TRUE(TestSupport::waitUntil([] { return !named(QStringLiteral("Pinned")).isEmpty(); }, 10000)) << log().toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !named(QStringLiteral("Pinned")).empty(); }, 10000)) << log().toStdString();
     EXPECT_TRUE(onTheTaskbar().isEmpty()) << "on the panel's taskbar: " << onTheTaskbar().join(", ").toStdString();
     const QRect pin = geometryOf(named(QStringLiteral("Pinned")).front());
     pointTo(QPoint(pin.left() + 20, pin.top() + 17)); // its close dot
     xdotool({"click", "1"});
-    EXPECT_TRUE(TestSupport::waitUntil([] { return named(QStringLiteral("Pinned")).isEmpty(); }, 10000));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return named(QStringLiteral("Pinned")).empty(); }, 10000));
 }
 
 TEST_F(DesktopSessionX11Test, AChordTheWindowManagerHoldsIsReportedOnceAndTheSelectionStillWorks)
