@@ -100,7 +100,7 @@ protected:
         ASSERT_TRUE(QDir(historyFolder()).removeRecursively());
         s_program = std::make_unique<MorvexProgram>();
         ASSERT_NO_FATAL_FAILURE(s_program->start({{PreferenceKeys::afterCaptureActions, 0},
-                                                  {PreferenceKeys::previewDurationSeconds, 3}}));
+                                                  {PreferenceKeys::previewDurationSeconds, 10}}));
         // Its icon sits in the panel's tray.
         ASSERT_TRUE(TestSupport::waitUntil([] { return trayHoldsMorvex(); }, 20000)) << log().toStdString();
         for (int i = 1; i <= kCaptures; ++i) {
@@ -109,7 +109,7 @@ protected:
             ASSERT_TRUE(TestSupport::waitUntil([&] { return thumbnails() >= i; }, 20000)) << "capture " << i << ": " << log().toStdString();
         }
         // Their cards have gone by themselves.
-        ASSERT_TRUE(TestSupport::waitUntil([] { return managedMorvexWindows().empty(); }, 30000)) << shownPanels().join(", ").toStdString();
+        ASSERT_TRUE(TestSupport::waitUntil([] { return managedMorvexWindows().empty(); }, 60000)) << shownPanels().join(", ").toStdString();
     }
 
     static void TearDownTestSuite()
@@ -467,9 +467,20 @@ TEST_F(DesktopSessionX11Test, ACardsDiscsShowTheirTooltipsAfterTheDelayAndAPinKe
     // One card at the work area's bottom right: its panel 12 in from the corner, the card 24 further.
     const QRect area = workArea();
     const QRect card(area.right() + 1 - 12 - 248 + 24, area.bottom() + 1 - 12 - 240 + 24, 200, 142);
-    pointTo(card.center());
+    const auto controlsShow = [&] { return near(pixel(QPoint(card.center().x() - 20, card.top() + 56)), qRgb(242, 242, 242), 16); };
+    // Rested on its face, beside the pills, until its controls show (it may still be making its entrance).
+    int nudge = 0;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        pointTo(QPoint(card.left() + 40 + nudge++ % 2, card.center().y()));
+        return controlsShow();
+    }, 10000)) << "the card's controls did not show";
     // Its panel has shown and gone for every capture before: still off the taskbar.
     EXPECT_TRUE(onTheTaskbar().isEmpty()) << "on the panel's taskbar: " << onTheTaskbar().join(", ").toStdString();
+    // Away until the controls have gone and the tooltips have cooled down (0.6 s off the card).
+    xdotool({"mousemove", "640", "200"});
+    QElapsedTimer away;
+    away.start();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !controlsShow() && away.elapsed() > 1000; }, 10000));
 
     struct Disc {
         const char* label;
@@ -481,17 +492,20 @@ TEST_F(DesktopSessionX11Test, ACardsDiscsShowTheirTooltipsAfterTheDelayAndAPinKe
         {"Pin to screen", QPoint(int(card.right() + 1 - inset), int(card.top() + inset))},
         {"Edit", QPoint(int(card.left() + inset), int(card.bottom() + 1 - inset))},
     };
+    // Onto the card by its face again, and on to the first disc: the pointer rests on the card
+    // before the first tooltip shows.
+    QElapsedTimer since;
+    since.start();
+    pointTo(QPoint(card.left() + 40, card.center().y()));
     bool first = true;
     for (const Disc& disc : discs) {
         SCOPED_TRACE(disc.label);
-        QElapsedTimer since;
-        since.start();
         pointTo(disc.centre);
         std::vector<xcb_window_t> tip;
         ASSERT_TRUE(TestSupport::waitUntil([&] { return !(tip = named(QString::fromLatin1(disc.label))).empty(); }, 5000))
             << "shown: " << shownPanels().join(", ").toStdString();
         if (first) {
-            EXPECT_GE(since.elapsed(), 250) << "the first tooltip waits for the pointer to rest";
+            EXPECT_GE(since.elapsed(), 250) << "the first tooltip came before the pointer rested";
         }
         first = false;
         // Beside its disc, not somewhere else on the screen.
