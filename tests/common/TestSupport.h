@@ -40,4 +40,10 @@ bool catchesSigterm(qint64 pid);
 // Ends a started program as the session does (SIGTERM), killing it when it does not end in 30 s.
 void stopProgram(QProcess& process);
 
+// The calling thread's id, for threadSleeps.
+int currentThreadId();
+// Whether that thread of this process sleeps in the kernel: it waits on a lock, a condition
+// or a join. Lets a test go on only once another thread blocks where it is expected to.
+bool threadSleeps(int threadId);
+
 } // namespace TestSupport
