@@ -132,3 +132,41 @@ TEST_F(CardActionsTest, RecognisedTextOpensAnEditorOfItsOwnShowingIt)
 }
 
 } // namespace
+
+namespace {
+
+// A card's text recognition gives nothing when the recognition fails or is cancelled without
+// an error (as the engine's queued work is at quit).
+TEST(CardTextRecognition, FailedOrCancelledRecognitionGivesNothing)
+{
+    const struct {
+        const char* name;
+        std::function<void(QPromise<OCR::OCRResult>&)> end;
+    } cases[] = {
+        {"failed", [](QPromise<OCR::OCRResult>& p) { p.setException(std::make_exception_ptr(std::runtime_error("no engine"))); }},
+        {"cancelled", [](QPromise<OCR::OCRResult>& p) { p.future().cancel(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardRig rig;
+        CardEnvironment env = rig.environment();
+        env.recognize = [&](const QImage&) {
+            QPromise<OCR::OCRResult> p;
+            p.start();
+            c.end(p);
+            p.finish();
+            return p.future();
+        };
+        QuickAccessController controller(env);
+        const QUuid id = rig.show(controller, rig.capture());
+        PileHost* host = controller.hostForCard(id);
+        ASSERT_TRUE(host);
+        QFuture<std::optional<OCR::OCRResult>> text = host->pile().card(id)->actions.recognizeText();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return text.isFinished(); }));
+        ASSERT_FALSE(text.isCanceled());
+        ASSERT_EQ(text.resultCount(), 1);
+        EXPECT_FALSE(text.result().has_value());
+    }
+}
+
+} // namespace
