@@ -478,22 +478,9 @@ TEST_F(CaptureModeRunsTest, NextTextCaptureCancelsTheRunningOne)
 // quit), counts as no text.
 TEST_F(CaptureModeRunsTest, FailedOrCancelledRecognitionStillReportsTheQRCodes)
 {
-    const struct {
-        const char* name;
-        std::function<void(QPromise<OCR::OCRResult>&)> end;
-    } cases[] = {
-        {"failed", [](QPromise<OCR::OCRResult>& p) { p.setException(std::make_exception_ptr(std::runtime_error("no engine"))); }},
-        {"cancelled", [](QPromise<OCR::OCRResult>& p) { p.future().cancel(); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        recognition = [&] {
-            QPromise<OCR::OCRResult> p;
-            p.start();
-            c.end(p);
-            p.finish();
-            return p.future();
-        };
+    for (const TestSupport::NoResult how : {TestSupport::NoResult::failed, TestSupport::NoResult::cancelled}) {
+        SCOPED_TRACE(TestSupport::name(how));
+        recognition = [how] { return TestSupport::finishedWithout<OCR::OCRResult>(how); };
         codes = {{"https://example.org", Rect()}};
         clipboard.clear();
         toasts.calls.clear();

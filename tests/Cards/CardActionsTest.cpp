@@ -139,24 +139,11 @@ namespace {
 // an error (as the engine's queued work is at quit).
 TEST(CardTextRecognition, FailedOrCancelledRecognitionGivesNothing)
 {
-    const struct {
-        const char* name;
-        std::function<void(QPromise<OCR::OCRResult>&)> end;
-    } cases[] = {
-        {"failed", [](QPromise<OCR::OCRResult>& p) { p.setException(std::make_exception_ptr(std::runtime_error("no engine"))); }},
-        {"cancelled", [](QPromise<OCR::OCRResult>& p) { p.future().cancel(); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const TestSupport::NoResult how : {TestSupport::NoResult::failed, TestSupport::NoResult::cancelled}) {
+        SCOPED_TRACE(TestSupport::name(how));
         CardRig rig;
         CardEnvironment env = rig.environment();
-        env.recognize = [&](const QImage&) {
-            QPromise<OCR::OCRResult> p;
-            p.start();
-            c.end(p);
-            p.finish();
-            return p.future();
-        };
+        env.recognize = [how](const QImage&) { return TestSupport::finishedWithout<OCR::OCRResult>(how); };
         QuickAccessController controller(env);
         const QUuid id = rig.show(controller, rig.capture());
         PileHost* host = controller.hostForCard(id);
