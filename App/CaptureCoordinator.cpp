@@ -254,11 +254,10 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
 
     std::optional<QFuture<std::optional<QByteArray>>> sharedPNG;
     if (!(openEditor && !save && !historyOn) && m_s.encodePNG) {
-        sharedPNG = m_encodes.run([full, encode = m_s.encodePNG]() -> std::optional<QByteArray> {
+        // A full image that never comes leaves the quick one.
+        sharedPNG = m_encodes.run([full, image, encode = m_s.encodePNG]() -> std::optional<QByteArray> {
             CaptureWorkers::waitFor(full);
-            if (full.isCanceled() || full.resultCount() == 0)
-                return std::nullopt;
-            return encode(full.result());
+            return encode(Platform::resultOf(full).value_or(image));
         });
     }
 
@@ -319,15 +318,12 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
 
     if (save && m_s.saveToDefaultLocation) {
         const QFuture<CaptureSaveOutcome> saved =
-            m_saves.run([full, sharedPNG, scale = pixelScale, saveTo = m_s.saveToDefaultLocation] {
-                std::optional<QByteArray> png;
-                if (sharedPNG) {
+            m_saves.run([full, image, sharedPNG, scale = pixelScale, saveTo = m_s.saveToDefaultLocation] {
+                if (sharedPNG)
                     CaptureWorkers::waitFor(*sharedPNG);
-                    png = bytesOf(sharedPNG);
-                }
+                const std::optional<QByteArray> png = sharedPNG ? Platform::resultOf(*sharedPNG).value_or(std::nullopt) : std::nullopt;
                 CaptureWorkers::waitFor(full);
-                const QImage image = full.isCanceled() || full.resultCount() == 0 ? QImage() : full.result();
-                return saveTo(image, QDateTime::currentDateTime(), scale, png);
+                return saveTo(Platform::resultOf(full).value_or(image), QDateTime::currentDateTime(), scale, png);
             });
         if (!openEditor && m_s.quickAccess) {
             QPromise<std::optional<QString>> file;

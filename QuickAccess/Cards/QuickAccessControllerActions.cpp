@@ -238,9 +238,7 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
                      dragPNG]() -> std::optional<QString> {
             if (pngFile && writeFile) {
                 CaptureWorkers::waitFor(*dragPNG);
-                const std::optional<QByteArray> data =
-                    dragPNG->isCanceled() || dragPNG->resultCount() == 0 ? std::nullopt : dragPNG->result();
-                if (data)
+                if (const std::optional<QByteArray> data = Platform::resultOf(*dragPNG).value_or(std::nullopt))
                     return writeFile(*data, QStringLiteral("png"), date);
             }
             return writeImage ? writeImage(image.pixelsNow(), date) : std::nullopt;

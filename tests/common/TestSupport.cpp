@@ -6,13 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -26,6 +30,28 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+QImage renderedOverStripes(QWidget& widget, int stripe)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    for (int x = 0; x < image.width(); x += stripe)
+        painter.fillRect(x, 0, stripe, image.height(), (x / stripe) % 2 ? Qt::white : Qt::black);
+    widget.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return image;
+}
+
+int greySpread(const QImage& image, QPoint from, int length)
+{
+    int low = 255, high = 0;
+    for (int x = from.x(); x < from.x() + length; ++x) {
+        const int grey = qGray(image.pixel(x, from.y()));
+        low = std::min(low, grey);
+        high = std::max(high, grey);
+    }
+    return high - low;
 }
 
 QString dataPath(const QString& name)
@@ -105,6 +131,19 @@ void stopProgram(QProcess& process)
     if (!process.waitForFinished(30000))
         process.kill();
     process.waitForFinished(5000);
+}
+
+int currentThreadId() { return int(::gettid()); }
+
+bool threadSleeps(int threadId)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(threadId));
+    if (threadId <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    // "tid (name) S ...": the state follows the name, which may hold spaces and brackets.
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && line.mid(end + 2, 1) == "S";
 }
 
 } // namespace TestSupport
