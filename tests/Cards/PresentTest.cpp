@@ -184,7 +184,7 @@ TEST_F(PresentTest, ALargeCaptureGetsAPreviewCoveringTheCardAtTheSharpestDisplay
         std::optional<QSize> preview;
     };
     const Case cases[] = {
-        {"1x: a fifth of a 2000-pixel capture", 1, QSize(2000, 1420), QSize(250, 178)},
+        {"1x: an eighth of a 2000-pixel capture", 1, QSize(2000, 1420), QSize(250, 178)},
         {"1x: a capture just larger than the card", 1, QSize(500, 900), QSize(250, 450)},
         {"1x: no larger than the card", 1, QSize(250, 150), std::nullopt},
         {"2x: twice as many pixels", 2, QSize(2000, 1420), QSize(500, 355)},
