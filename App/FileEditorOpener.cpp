@@ -230,6 +230,7 @@ ToastContent FileEditorOpener::refusalToast(const QList<std::pair<QString, QStri
     ToastContent content;
     content.icon = QStringLiteral("exclamationmark.triangle.fill");
     content.iconTint = Theme::Colors::error().current();
+    content.failure = true;
     if (left > 0) {
         const QString leftOut = QStringLiteral("%1 more were not opened: Morvex opens up to %2 files at a time.")
                                     .arg(left)
