@@ -80,17 +80,37 @@ EditorViewModel::EditorViewModel(const CaptureResult& result, Size displaySize, 
     m_fillStyle = preferences.toolFillStyle(key);
     m_roundedCorners = preferences.toolRoundedCorners(key);
 
-    if (!initialAnnotations.isEmpty()) {
-        // Each reopened annotation is one undo step, the last one undone first.
-        m_annotations = initialAnnotations;
-        for (qsizetype i = 0; i < initialAnnotations.size(); ++i)
-            m_undoStack.append({initialAnnotations.first(i), m_baseImage, m_displaySize, m_exportScale, m_capturePixelScale,
-                                m_nextSnapshotSerial++});
-        stepCounter = nextStepNumber(initialAnnotations);
-        m_canUndo = true;
-    }
+    startWith(initialAnnotations);
+    m_canUndo = !m_undoStack.isEmpty();
     if (m_tool == EditorTool::highlighter)
         runOCR(false); // so strokes can snap to the text once it is known
+}
+
+void EditorViewModel::startWith(const QList<Annotation>& annotations)
+{
+    if (annotations.isEmpty())
+        return;
+    // Each reopened annotation is one undo step, the last one undone first.
+    m_annotations = annotations;
+    for (qsizetype i = 0; i < annotations.size(); ++i)
+        m_undoStack.append({annotations.first(i), m_baseImage, m_displaySize, m_exportScale, m_capturePixelScale,
+                            m_nextSnapshotSerial++});
+    stepCounter = nextStepNumber(annotations);
+}
+
+bool EditorViewModel::adoptStoredEdit(const QImage& base, Size displaySize, const QList<Annotation>& annotations)
+{
+    if (annotations.isEmpty() || base.isNull() || !m_undoStack.isEmpty() || !m_redoStack.isEmpty() || !m_annotations.isEmpty()
+        || m_cropRect)
+        return false; // what the user did meanwhile is theirs
+    m_baseImage = base;
+    m_exportScale = base.width() / std::max(1.0, displaySize.width);
+    setDisplaySize(displaySize);
+    rebuildPixelCaches();
+    startWith(annotations);
+    emit annotationsChanged();
+    refreshHistoryFlags();
+    return true;
 }
 
 EditorViewModel::~EditorViewModel()

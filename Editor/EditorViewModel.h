@@ -131,6 +131,12 @@ public:
     void setCanvasView(QObject* canvas);
     EditorCanvasInterface* canvasView() const;
 
+    // A capture's stored edit, read after the editor came up on the flattened picture: the
+    // unannotated image (of `displaySize` in annotation space) and its annotations take the
+    // picture's place, as if the editor had opened with them. Only while nothing has been done
+    // in the editor; whether it took them.
+    bool adoptStoredEdit(const QImage& base, Platform::Size displaySize, const QList<Annotation>& annotations);
+
     // Undo and redo by whole-state snapshots. An edit calls pushUndo() once before it changes
     // anything; a new record empties the redo history. While text is typed in place, undo and
     // redo belong to the text.
@@ -426,6 +432,8 @@ private:
     };
 
     Snapshot snapshot() const;
+    // The annotations of a reopened edit, each one undo step.
+    void startWith(const QList<Annotation>& annotations);
     void publishLineWidth(double width);
     // What a new text gets from the tool's width.
     double newTextFontSize() const;

@@ -122,6 +122,16 @@ void EditorWindowController::place(const std::optional<Platform::DisplayInfo>& d
     m_window->move(int(std::lround(centre.x() - content.width() / 2.0)), int(std::lround(centre.y() - content.height() / 2.0)));
 }
 
+bool EditorWindowController::adoptStoredEdit(const QImage& base, const QList<Annotation>& annotations)
+{
+    // The picture's pixels to display points as at the opening, so the window keeps its size.
+    const double toDisplay = m_sizes.display.width / std::max(1, m_vm->baseImage().width());
+    if (!m_vm->adoptStoredEdit(base, Size(base.width() * toDisplay, base.height() * toDisplay), scaled(annotations, toDisplay)))
+        return false;
+    m_lastRecordedBase = base; // the history's own
+    return true;
+}
+
 void EditorWindowController::close()
 {
     if (m_window)

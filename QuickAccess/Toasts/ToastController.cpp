@@ -414,6 +414,14 @@ ToastController::Content ToastController::saveFailure(const QString& why)
     return content;
 }
 
+ToastController::Content ToastController::annotationsRefused(const QString& why)
+{
+    Content content = saveFailure(why + QStringLiteral(" The capture opens without them."));
+    content.message = QStringLiteral("Annotations could not be restored");
+    content.detailStyle = ToastDetailStyle::preview;
+    return content;
+}
+
 namespace {
 
 QString sentence(const QString& text)

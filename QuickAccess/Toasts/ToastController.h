@@ -55,6 +55,8 @@ public:
     void showSaved(const QString& path, std::optional<DisplayId> display);
     // "Capture not saved", with why (when known) as its detail.
     static Content saveFailure(const QString& why);
+    // A capture's stored annotations refused, with why; the capture opens without them.
+    static Content annotationsRefused(const QString& why);
     // The shown failure with the next one named in its detail (nothing added when it already
     // names it), and the next one's buttons after its own.
     static Content joinedFailures(const Content& shown, const Content& next);

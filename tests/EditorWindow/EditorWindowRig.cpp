@@ -112,6 +112,7 @@ EditorWindowEnvironment EditorWindowRig::environment()
         coordinatorRecords.push_back({image, base, annotations, id, file});
     };
     env.refreshOpenCaptures = [this] { ++refreshes; };
+    env.annotationsRefused = [this](const QString& why, QWidget*) { refusedAnnotations << why; };
     env.claimTaskbar = [this] { ++claims; };
     env.releaseTaskbar = [this] { ++releases; };
     env.output = output.services();

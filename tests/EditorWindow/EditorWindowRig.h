@@ -93,6 +93,7 @@ struct EditorWindowRig {
     std::vector<Recorded> historyRecords;
     std::vector<Recorded> coordinatorRecords;
     int refreshes = 0;
+    QStringList refusedAnnotations; // why, each time stored annotations were refused
     int claims = 0;
     int releases = 0;
 
