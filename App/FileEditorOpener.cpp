@@ -217,6 +217,8 @@ void FileEditorOpener::cancelPending()
     q.requests.clear();
     q.takenInBurst = 0;
     ++q.generation;
+    // Its delivery, left for an event loop that may not run again, then belongs to nobody.
+    q.reader.waitForDone();
 }
 
 bool FileEditorOpener::isIdle()
