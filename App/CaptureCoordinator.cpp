@@ -570,19 +570,18 @@ void CaptureCoordinator::reopenSkipping(const QSet<QUuid>& skipped)
             const QImage baseImage = m_s.history->baseImage(*entry);
             if (!fullImage.isNull() && !baseImage.isNull()) {
                 const QUuid id = it->result.id;
-                withStoredAnnotations(annotationsFile(id), baseImage, display,
-                                      [this, id, fullImage, baseImage, display, presentRecord, skipped](const AnnotationList& annotations) {
+                auto present = [this, id, fullImage, baseImage, display, presentRecord, skipped](const AnnotationList& marks) {
                     const auto record = std::find_if(m_reopenable.begin(), m_reopenable.end(),
                                                      [&](const ReopenableCapture& r) { return r.result.id == id; });
-                    if (record != m_reopenable.end() && !annotations.isEmpty()) {
+                    if (record != m_reopenable.end() && !marks.isEmpty())
                         presentReopened(withImage(record->result, fullImage), record->savedFile,
-                                        withImage(record->result, baseImage), annotations, display);
-                    } else if (record != m_reopenable.end() && restorePixels(*record)) {
+                                        withImage(record->result, baseImage), marks, display);
+                    else if (record != m_reopenable.end() && restorePixels(*record))
                         presentRecord(*record);
-                    } else {
+                    else
                         reopenSkipping(skipped + QSet<QUuid>{id}); // on to the one before it
-                    }
-                });
+                };
+                withStoredAnnotations(annotationsFile(id), baseImage, display, std::move(present));
                 return;
             }
         }
@@ -612,11 +611,11 @@ void CaptureCoordinator::reopenSkipping(const QSet<QUuid>& skipped)
             presentReopened(result, savedFile, std::nullopt, {}, display);
             return;
         }
-        withStoredAnnotations(annotationsFile(entry.id), baseImage, display,
-                              [this, result, savedFile, baseImage, display](const AnnotationList& annotations) {
-            presentReopened(result, savedFile, annotations.isEmpty() ? std::nullopt : std::optional(withImage(result, baseImage)),
-                            annotations, display);
-        });
+        auto present = [this, result, savedFile, baseImage, display](const AnnotationList& marks) {
+            const std::optional<CaptureResult> base = marks.isEmpty() ? std::nullopt : std::optional(withImage(result, baseImage));
+            presentReopened(result, savedFile, base, marks, display);
+        };
+        withStoredAnnotations(annotationsFile(entry.id), baseImage, display, std::move(present));
         return;
     }
     showNothingToReopen();

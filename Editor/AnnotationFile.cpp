@@ -50,7 +50,8 @@ QString overCounts(const QJsonArray& array)
             if (const QSize size = reader.size(); size.isValid())
                 pictures += qint64(size.width()) * size.height();
             if (pictures > Annotation::maxStickerPixels)
-                return QStringLiteral("Its pictures hold more than %1 million pixels in all.").arg(Annotation::maxStickerPixels / 1000000);
+                return QStringLiteral("Its pictures hold more than %1 million pixels in all.")
+                    .arg(Annotation::maxStickerPixels / 1000000);
         }
     }
     return {};
