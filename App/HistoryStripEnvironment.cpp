@@ -11,6 +11,7 @@
 #include "Platform/FutureWatch.h"
 #include "Platform/GlobalPointer.h"
 #include "Platform/Services.h"
+#include "Platform/WindowActivation.h"
 #include "Platform/WindowRoles.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
@@ -157,6 +158,16 @@ HistoryWindowController::Environment HistoryStripEnvironment::system(HistoryCard
     };
     env.reduceMotion = view.reduceMotion;
     env.registerOwnWindow = [](QWidget& window) { CaptureChrome::registerWindow(&window); };
+    env.makeFloatingPanel = [](QWidget& panel) {
+        const auto roles = Platform::services().find<Platform::WindowRoles>();
+        panel.winId();
+        if (roles && panel.windowHandle())
+            roles->makeFloatingPanel(*panel.windowHandle());
+    };
+    env.keyboardFocus = []() -> quint32 {
+        const auto activation = Platform::services().find<Platform::WindowActivation>();
+        return activation ? activation->keyboardFocus() : 0;
+    };
     env.peekPresenter = &peek;
     env.entries = [] { return store().entries(); };
     env.fullImageFile = [](const HistoryEntry& e) { return store().fullImageURL(e).toLocalFile(); };
