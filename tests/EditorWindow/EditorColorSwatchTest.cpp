@@ -241,7 +241,9 @@ TEST_F(ColorSwatchTest, TheScreenPickerClosesThePopoverAndAppliesOnlyAPickedColo
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popoverWindow));
     QTest::mouseClick(swatch->popover()->findChild<QPushButton*>(QStringLiteral("screenPicker")), Qt::LeftButton);
     EXPECT_FALSE(swatch->showPopover());
-    // The screen is grabbed only once the popover's window has left it.
+    // The screen is grabbed only once the window system has taken the popover's window off it,
+    // which it says through the event loop: not straight from the click.
+    EXPECT_FALSE(answer);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return bool(answer); }));
     EXPECT_EQ(popoverOnScreenAtGrab, false);
     answer(std::nullopt);
