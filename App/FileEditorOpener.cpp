@@ -6,6 +6,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
 #include "Platform/Services.h"
+#include "QuickAccess/RefusedFilesToast.h"
 #include "QuickAccess/ToastInterface.h"
 #include "Settings/PreferenceKeys.h"
 #include "Utilities/DefaultImageEditor.h"
@@ -22,8 +23,6 @@
 #include <deque>
 
 namespace {
-
-constexpr int kNamesInDetail = 3;
 
 // Two spellings of one path share a key; links are not followed.
 QHash<QString, QUuid>& sessionKeys()
@@ -165,8 +164,6 @@ void delivered(const QString& path, quint64 generation, const Decoded& decoded)
     pump();
 }
 
-QString quotedName(const QString& path) { return QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”"); }
-
 } // namespace
 
 FileEditorOpener::Neighbours& FileEditorOpener::neighbours()
@@ -206,21 +203,5 @@ bool FileEditorOpener::isIdle()
 
 ToastContent FileEditorOpener::refusalToast(const QList<std::pair<QString, QString>>& refused)
 {
-    ToastContent content;
-    content.icon = QStringLiteral("exclamationmark.triangle.fill");
-    content.iconTint = Theme::Colors::error().current();
-    if (refused.size() == 1) {
-        content.message = quotedName(refused.first().first) + QStringLiteral(" could not be opened");
-        content.detail = refused.first().second;
-        return content;
-    }
-    content.message = QStringLiteral("%1 files could not be opened").arg(refused.size());
-    QStringList names;
-    for (qsizetype i = 0; i < refused.size() && i < kNamesInDetail; ++i)
-        names.append(quotedName(refused.at(i).first));
-    QString detail = names.join(QStringLiteral(", "));
-    if (refused.size() > kNamesInDetail)
-        detail += QStringLiteral(" and %1 more").arg(refused.size() - kNamesInDetail);
-    content.detail = detail;
-    return content;
+    return RefusedFilesToast::make(refused, QStringLiteral(" could not be opened"), QStringLiteral("files"));
 }

@@ -1,8 +1,8 @@
 #include "Editor/Canvas/DroppedImages.h"
 
 #include "Capture/Imaging/ImageDecoder.h"
-#include "DesignSystem/Theme.h"
 #include "Editor/Annotation.h"
+#include "QuickAccess/RefusedFilesToast.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -23,7 +23,6 @@ namespace DroppedImages {
 namespace {
 
 constexpr int kAllocationLimitMB = 512;
-constexpr int kNamesInDetail = 3;
 
 struct FileDescriptor {
     int fd;
@@ -101,11 +100,6 @@ std::optional<QImage> decodedData(const QByteArray& bytes, QString* refusal)
     return sticker(ImageDecoder::decode(bytes, ImageDecoder::Orientation::upright, refusal), refusal);
 }
 
-QString quotedName(const QString& path)
-{
-    return path.isEmpty() ? QStringLiteral("The dropped picture") : QStringLiteral("\u201C%1\u201D").arg(QFileInfo(path).fileName());
-}
-
 QString preferredImageFormat(const QMimeData* data)
 {
     const QStringList formats = data->formats();
@@ -171,23 +165,8 @@ Outcome read(const Source& source)
 
 ToastContent refusalToast(const QList<std::pair<QString, QString>>& refused)
 {
-    ToastContent content;
-    content.icon = QStringLiteral("exclamationmark.triangle.fill");
-    content.iconTint = Theme::Colors::error().current();
-    if (refused.size() == 1) {
-        content.message = quotedName(refused.first().first) + QStringLiteral(" could not be added");
-        content.detail = refused.first().second;
-        return content;
-    }
-    content.message = QStringLiteral("%1 pictures could not be added").arg(refused.size());
-    QStringList names;
-    for (qsizetype i = 0; i < refused.size() && i < kNamesInDetail; ++i)
-        names.append(quotedName(refused.at(i).first));
-    QString detail = names.join(QStringLiteral(", "));
-    if (refused.size() > kNamesInDetail)
-        detail += QStringLiteral(" and %1 more").arg(refused.size() - kNamesInDetail);
-    content.detail = detail;
-    return content;
+    return RefusedFilesToast::make(refused, QStringLiteral(" could not be added"), QStringLiteral("pictures"),
+                                   QStringLiteral("The dropped picture"));
 }
 
 } // namespace DroppedImages

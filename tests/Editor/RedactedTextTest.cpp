@@ -20,14 +20,7 @@ namespace {
 
 const Size kDisplay(400, 300);
 
-OCR::OCRLine line(const QString& text, Rect normalised, bool isQRCode = false)
-{
-    OCR::OCRLine l;
-    l.text = text;
-    l.boundingBox = normalised;
-    l.isQRCode = isQRCode;
-    return l;
-}
+using EditorViewModelTestSupport::ocrLine;
 
 // In annotation points: "Phone: 555-0147" over x 40 to 240, y 150 to 180 (cells of 40 / 3), its
 // number from x 133 on; "Name: Ada Lovelace" over x 40 to 280, y 90 to 120, "Ada" from x 120 to
@@ -35,9 +28,9 @@ OCR::OCRLine line(const QString& text, Rect normalised, bool isQRCode = false)
 OCR::OCRResult recognised()
 {
     OCR::OCRResult r;
-    r.lines = {line(QStringLiteral("Phone: 555-0147"), {0.1, 0.5, 0.5, 0.1}),
-               line(QStringLiteral("Name: Ada Lovelace"), {0.1, 0.3, 0.6, 0.1}),
-               line(QStringLiteral("https://example.org"), {0.7, 0.1, 0.2, 0.2}, true)};
+    r.lines = {ocrLine(QStringLiteral("Phone: 555-0147"), {0.1, 0.5, 0.5, 0.1}),
+               ocrLine(QStringLiteral("Name: Ada Lovelace"), {0.1, 0.3, 0.6, 0.1}),
+               ocrLine(QStringLiteral("https://example.org"), {0.7, 0.1, 0.2, 0.2}, true)};
     r.fullText = QStringLiteral("Phone: 555-0147\nName: Ada Lovelace\n\nQR code: https://example.org");
     return r;
 }
@@ -125,7 +118,7 @@ TEST(RedactedText, ThePiecesLeftKeepTheirPlacesAndTheTextIsComposedAgain)
 TEST(RedactedText, ATurnedLineIsCutAlongItsOwnDirection)
 {
     // A line rising at 45 degrees from (100, 100) to (200, 200) in annotation points, 20 across.
-    OCR::OCRLine turned = line(QStringLiteral("left right"), {0.2, 1.0 / 3, 0.3, 0.4});
+    OCR::OCRLine turned = ocrLine(QStringLiteral("left right"), {0.2, 1.0 / 3, 0.3, 0.4});
     const double s = 20 / std::sqrt(2.0);
     turned.quad = OCR::OCRQuad{{100.0 / 400, 100.0 / 300}, {200.0 / 400, 200.0 / 300}, {(100 - s) / 400, (100 + s) / 300}};
     OCR::OCRResult r;

@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <tuple>
 
 namespace {
 
@@ -195,16 +194,10 @@ TEST_F(LiveTextLayerTest, WhatARedactionCoversIsNeitherSelectableNorCopiedUntilI
     Editor editor;
     // "Phone: 555-0147" over x 40 to 280, y 120 to 140 (cells of 16, the number from x 152),
     // "Name: Ada" below it and a QR code at the right, over x 300 to 380.
+    using EditorViewModelTestSupport::ocrLine;
     OCR::OCRResult r;
-    for (const auto& [text, box, qr] : {std::tuple{QStringLiteral("Phone: 555-0147"), Platform::Rect(0.1, 0.6, 0.6, 0.1), false},
-                                        std::tuple{QStringLiteral("Name: Ada"), Platform::Rect(0.1, 0.3, 0.4, 0.1), false},
-                                        std::tuple{QStringLiteral("https://example.org"), Platform::Rect(0.75, 0.1, 0.2, 0.4), true}}) {
-        OCR::OCRLine l;
-        l.text = text;
-        l.boundingBox = box;
-        l.isQRCode = qr;
-        r.lines.push_back(l);
-    }
+    r.lines = {ocrLine(QStringLiteral("Phone: 555-0147"), {0.1, 0.6, 0.6, 0.1}), ocrLine(QStringLiteral("Name: Ada"), {0.1, 0.3, 0.4, 0.1}),
+               ocrLine(QStringLiteral("https://example.org"), {0.75, 0.1, 0.2, 0.4}, true)};
     r.fullText = QStringLiteral("Phone: 555-0147\nName: Ada\n\nQR code: https://example.org");
     editor.vm.setOcrResult(r);
     editor.vm.setShowLiveText(true);

@@ -1,5 +1,7 @@
 #include "OCR/LiveText/LiveTextOverlayView.h"
 
+#include "EditorViewModelTestSupport.h"
+
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Services.h"
 
@@ -28,11 +30,7 @@ using TextSelection::Selection;
 
 OCRLine line(const QString& text, Rect normalised, bool isQRCode = false)
 {
-    OCRLine l;
-    l.text = text;
-    l.boundingBox = normalised;
-    l.isQRCode = isQRCode;
-    return l;
+    return EditorViewModelTestSupport::ocrLine(text, normalised, isQRCode);
 }
 
 // Two rows of text over a 400 × 200 container (cells of 200 / 11 and 240 / 15 points) and a
