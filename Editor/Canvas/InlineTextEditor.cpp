@@ -416,8 +416,6 @@ QVariant InlineTextEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     switch (query) {
     case Qt::ImCursorRectangle:
         return textToLocal().mapRect(caretRect().adjusted(0, 0, 1, 0)).toAlignedRect();
-    case Qt::ImAnchorPosition:
-        return m_cursor.anchor() - m_cursor.block().position();
     case Qt::ImCursorPosition:
         return m_cursor.positionInBlock();
     case Qt::ImSurroundingText:
