@@ -5,6 +5,7 @@
 #include "Editor/Canvas/AnnotationCanvasView.h"
 
 #include "Editor/Canvas/DroppedImages.h"
+#include "Platform/FutureWatch.h"
 #include "Utilities/OwnDrag.h"
 
 #include <QDropEvent>
@@ -44,13 +45,14 @@ void AnnotationCanvasView::dropEvent(QDropEvent* event)
     event->setDropAction(Qt::CopyAction);
     event->accept();
     const Platform::Point at = location(event->position());
-    QtConcurrent::run([source = *source] { return DroppedImages::read(source); })
-        .then(this, [this, at](const DroppedImages::Outcome& outcome) {
-            if (!outcome.images.isEmpty()) {
-                m_vm.addDroppedImages(outcome.images, at);
-                redraw();
-            }
-            if (!outcome.refused.isEmpty() && onDropRefused)
-                onDropRefused(DroppedImages::refusalToast(outcome.refused));
-        });
+    // Watched by the canvas itself: pictures read after the canvas has gone are dropped.
+    const QFuture<DroppedImages::Outcome> reading = QtConcurrent::run([source = *source] { return DroppedImages::read(source); });
+    Platform::whenReady<DroppedImages::Outcome>(reading, this, [this, at](const DroppedImages::Outcome& outcome) {
+        if (!outcome.images.isEmpty()) {
+            m_vm.addDroppedImages(outcome.images, at);
+            redraw();
+        }
+        if (!outcome.refused.isEmpty() && onDropRefused)
+            onDropRefused(DroppedImages::refusalToast(outcome.refused));
+    });
 }
