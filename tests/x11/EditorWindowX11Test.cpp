@@ -294,9 +294,10 @@ void EditorWindowX11Test::showSelectableWords(std::optional<ShownWords>& shown)
     xdotool({"mousemove", QString::number(button.x()), QString::number(button.y())});
     QThread::msleep(200);
     xdotool({"click", "1"});
-    // Recognition ends by putting the whole text on the clipboard.
+    // Recognition ends by putting the whole text on the clipboard. The first one loads the
+    // recogniser and its model, which under the sanitizers on a busy machine takes a while.
     ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).contains("lighthouse"); }, 30000))
+        [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).contains("lighthouse"); }, 120000))
         << "no text was recognised: " << morvex.output().toStdString();
     QThread::msleep(500);
     shown = text;
