@@ -6,8 +6,10 @@
 #include "QuickAccess/SpacePeekPresenter.h"
 #include "common/TestSupport.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,8 @@ protected:
         env.followsPointer = [this] { return follows; };
         env.reduceMotion = [this] { return reduceMotion; };
         env.registerOwnWindow = [this](QWidget&) { ++registered; };
+        env.makeFloatingPanel = [this](QWidget&) { ++floated; };
+        env.keyboardFocus = [this] { return keyboardFocus; };
         env.peekPresenter = &peek;
         env.entries = [] { return std::vector<HistoryEntry>(); };
         env.fullImageFile = [](const HistoryEntry&) { return QString(); };
@@ -90,6 +94,8 @@ protected:
     bool follows = true;
     bool reduceMotion = true;
     int registered = 0;
+    int floated = 0;
+    quint32 keyboardFocus = 0;
     int resets = 0;
     QObject context;
     std::unique_ptr<HistoryWindowController> controller;
@@ -104,6 +110,7 @@ TEST_F(HistoryWindowControllerTest, TheToggleOpensOnTheDisplayUnderThePointerAnd
     EXPECT_TRUE(controller->panel()->isVisible());
     EXPECT_EQ(resets, 1) << "every opening resets the view";
     EXPECT_EQ(registered, 1) << "captures leave it out";
+    EXPECT_EQ(floated, 1) << "off the taskbar";
     controller->present(); // from the settings page while open: nothing
     EXPECT_EQ(resets, 1);
     controller->toggle();
@@ -122,6 +129,25 @@ TEST_F(HistoryWindowControllerTest, WithoutAPointerTheMainDisplayServesAndWithou
     controller->dismiss(false);
     displays.clear();
     controller->present();
+    EXPECT_FALSE(controller->isOpen());
+}
+
+TEST_F(HistoryWindowControllerTest, AKeyboardGrabLeavesTheStripOpenButTheFocusMovingAwayClosesIt)
+{
+    controller->present();
+    QWindow* panel = controller->panel()->windowHandle();
+    ASSERT_TRUE(panel);
+    emit qApp->focusWindowChanged(panel);
+
+    // The Space of a peek held down: Qt loses the focus, the server still gives it to the strip.
+    keyboardFocus = quint32(panel->winId());
+    emit qApp->focusWindowChanged(nullptr);
+    EXPECT_TRUE(controller->isOpen()) << "the peek's key grab closed the strip";
+    emit qApp->focusWindowChanged(panel); // let go: back
+
+    // A click elsewhere: the server has the focus on another window.
+    keyboardFocus = 0x4200001;
+    emit qApp->focusWindowChanged(nullptr);
     EXPECT_FALSE(controller->isOpen());
 }
 
