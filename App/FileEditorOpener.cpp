@@ -6,6 +6,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
 #include "Platform/Services.h"
+#include "QuickAccess/RefusedFilesToast.h"
 #include "QuickAccess/ToastInterface.h"
 #include "Settings/PreferenceKeys.h"
 #include "Utilities/DefaultImageEditor.h"
@@ -23,8 +24,6 @@
 #include <deque>
 
 namespace {
-
-constexpr int kNamesInDetail = 3;
 
 // Two spellings of one path are one file; links are not followed.
 QString standardisedPath(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
@@ -178,8 +177,6 @@ void delivered(const QString& path, quint64 generation, const Decoded& decoded)
     pump();
 }
 
-QString quotedName(const QString& path) { return QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”"); }
-
 } // namespace
 
 FileEditorOpener::Neighbours& FileEditorOpener::neighbours()
@@ -229,37 +226,25 @@ bool FileEditorOpener::isIdle()
 
 ToastContent FileEditorOpener::refusalToast(const QList<std::pair<QString, QString>>& refused, qsizetype left)
 {
-    ToastContent content;
-    content.icon = QStringLiteral("exclamationmark.triangle.fill");
-    content.iconTint = Theme::Colors::error().current();
-    content.failure = true;
     if (left > 0) {
         const QString leftOut = QStringLiteral("%1 more were not opened: Morvex opens up to %2 files at a time.")
                                     .arg(left)
                                     .arg(maximumFilesAtOnce);
+        ToastContent content;
         if (refused.isEmpty()) {
+            content.icon = QStringLiteral("exclamationmark.triangle.fill");
+            content.iconTint = Theme::Colors::error().current();
             content.message = QStringLiteral("Opened the first %1 files").arg(maximumFilesAtOnce);
             content.detail = leftOut;
-            content.detailStyle = ToastDetailStyle::preview;
-            return content;
+        } else {
+            content = refusalToast(refused);
+            content.detail = content.detail.value_or(QString()) + QLatin1Char(' ') + leftOut;
         }
-        ToastContent named = refusalToast(refused);
-        named.detail = named.detail.value_or(QString()) + QLatin1Char(' ') + leftOut;
-        named.detailStyle = ToastDetailStyle::preview;
-        return named;
-    }
-    if (refused.size() == 1) {
-        content.message = quotedName(refused.first().first) + QStringLiteral(" could not be opened");
-        content.detail = refused.first().second;
+        content.failure = true;
+        content.detailStyle = ToastDetailStyle::preview;
         return content;
     }
-    content.message = QStringLiteral("%1 files could not be opened").arg(refused.size());
-    QStringList names;
-    for (qsizetype i = 0; i < refused.size() && i < kNamesInDetail; ++i)
-        names.append(quotedName(refused.at(i).first));
-    QString detail = names.join(QStringLiteral(", "));
-    if (refused.size() > kNamesInDetail)
-        detail += QStringLiteral(" and %1 more").arg(refused.size() - kNamesInDetail);
-    content.detail = detail;
+    ToastContent content = RefusedFilesToast::make(refused, QStringLiteral(" could not be opened"), QStringLiteral("files"));
+    content.failure = true;
     return content;
 }

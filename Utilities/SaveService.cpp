@@ -8,6 +8,7 @@
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
 #include "Platform/AtomicFileWriter.h"
+#include "Utilities/FileDialogLayout.h"
 #include "Utilities/FileNameFormatter.h"
 
 #include <QDir>
@@ -302,6 +303,7 @@ void SaveService::saveWithPanel(const QImage& image, const QString& suggestedNam
     const QString folder = Preferences::shared().resolvedSaveDirectory();
     dialog->setDirectory(folder);
     dialog->selectFile(AtomicFileWriter::fittedName(folder, fileName(suggestedName, format)));
+    FileDialogLayout::prepare(*dialog);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, image, format, quality, onSaved, onFailed](int answer) {
         dialog->deleteLater();
         const QStringList chosen = dialog->selectedFiles();

@@ -104,6 +104,25 @@ bool jpegIsComplete(const QByteArray& data)
 
 } // namespace
 
+bool startsLikeImage(const QByteArray& head)
+{
+    if (startsWith(head, "\x89PNG\r\n\x1a\n", 8) || startsWith(head, "\xff\xd8\xff", 3) || startsWith(head, "GIF87a", 6)
+        || startsWith(head, "GIF89a", 6) || startsWith(head, "BM", 2) || startsWith(head, "II*\0", 4)
+        || startsWith(head, "MM\0*", 4))
+        return true;
+    if (head.size() >= 12 && startsWith(head, "RIFF", 4) && head.mid(8, 4) == "WEBP")
+        return true;
+    // An ISO base media file of a HEIF brand.
+    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
+        return false;
+    const QByteArray brand = head.mid(8, 4);
+    for (const char* heif : {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm", "hevs", "mif1", "msf1"}) {
+        if (brand == heif)
+            return true;
+    }
+    return false;
+}
+
 std::optional<QImage> decode(const QByteArray& data, Orientation orientation, QString* refusal)
 {
     const auto refuse = [refusal](const QString& why) {

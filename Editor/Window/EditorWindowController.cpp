@@ -109,10 +109,9 @@ QString EditorWindowController::title(const CaptureResult& result, const std::op
 
 void EditorWindowController::place(const std::optional<Platform::DisplayInfo>& display)
 {
-    const Size visible = visibleSize(display, m_env);
+    // No maximum: a window moved to a larger display may grow and maximise there; the window
+    // manager keeps it within the screen it is on.
     m_window->setMinimumSize(ceiled(m_sizes.minimumContent));
-    // A resize stops at the screen's visible size.
-    m_window->setMaximumSize(ceiled(visible).expandedTo(ceiled(m_sizes.content)));
     const QSize content = ceiled(m_sizes.content);
     m_window->resize(content);
     if (!display)

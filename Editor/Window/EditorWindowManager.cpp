@@ -2,6 +2,7 @@
 
 #include "Editor/AnnotationFile.h"
 #include "Editor/EditorViewModel.h"
+#include "Editor/Window/EditorColorPanel.h"
 #include "Editor/Window/EditorWindow.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "History/CaptureHistoryInterface.h"
@@ -166,8 +167,9 @@ void EditorWindowManager::restoreFromHistory(EditorWindowController& controller,
 void EditorWindowManager::bringForward(EditorWindowController& c)
 {
     EditorWindow& window = c.window();
+    // Back as it was before it was minimised: maximised stays maximised.
     if (window.isMinimized())
-        window.showNormal();
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
     window.raise();
     window.activateWindow();
@@ -244,6 +246,9 @@ void EditorWindowManager::applyKeyState(QWindow* newKey)
     if (ours) {
         for (EditorWindowController* c : m_controllers)
             setAbove(*c, c->window().windowHandle() == newKey);
+        // The colour panel works for one editor: another one becoming active closes it.
+        if (QWidget* owner = EditorColorPanel::owner(); owner && owner->window()->windowHandle() != newKey)
+            EditorColorPanel::close();
         return;
     }
     if (canBecomeMain(*newKey))

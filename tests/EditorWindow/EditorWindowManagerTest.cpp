@@ -3,13 +3,18 @@
 
 #include "Editor/AnnotationFile.h"
 #include "Editor/EditorViewModel.h"
+#include "Editor/Window/EditorColorPanel.h"
 #include "Editor/Window/EditorWindow.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Editor/Window/EditorWindowManager.h"
 #include "common/TestSupport.h"
 
+#include "common/TestSupport.h"
+
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -289,6 +294,46 @@ TEST_F(EditorWindowManagerTest, TheOpenWindowsAreListedByTitleAndBroughtForward)
     settle();
     EXPECT_EQ(manager->openWindows().size(), 1);
     list[0].bringForward(); // its window has gone: nothing happens
+}
+
+TEST_F(EditorWindowManagerTest, AMinimisedEditorComesBackAsItWasBefore)
+{
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        EditorViewModel* vm = manager->open(capture({300, 200}), {}, std::nullopt, std::nullopt, {});
+        EditorWindow& window = controllerOf(vm)->window();
+        if (maximised)
+            window.showMaximized();
+        window.showMinimized();
+        ASSERT_TRUE(window.isMinimized());
+        const QList<EditorWindowManager::OpenWindow> list = manager->openWindows();
+        list.last().bringForward();
+        EXPECT_FALSE(window.isMinimized());
+        EXPECT_EQ(window.isMaximized(), maximised);
+        controllerOf(vm)->close();
+        settle();
+    }
+}
+
+TEST_F(EditorWindowManagerTest, TheColourPanelClosesWhenAnotherEditorBecomesActive)
+{
+    EditorViewModel* a = manager->open(capture({300, 200}), {}, std::nullopt, std::nullopt, {});
+    EditorViewModel* b = manager->open(capture({300, 200}), {}, std::nullopt, std::nullopt, {});
+    EditorWindow& first = controllerOf(a)->window();
+    EditorColorPanel::open(*a, &first);
+    QPointer<QColorDialog> panel = EditorColorPanel::shown();
+    ASSERT_TRUE(panel);
+    panel->winId();
+    manager->applyKeyState(panel->windowHandle());
+    manager->applyKeyState(first.windowHandle());
+    EXPECT_TRUE(EditorColorPanel::shown()) << "its own editor, or the panel itself";
+    panel->setCurrentColor(QColor(0x11, 0x22, 0x33));
+    EXPECT_EQ(a->colorHex(), QStringLiteral("#112233")) << "it works for that editor";
+
+    // Through the window system: the other editor is activated.
+    controllerOf(b)->window().activateWindow();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !EditorColorPanel::shown() && !panel; }));
+    EXPECT_NE(b->colorHex(), QStringLiteral("#112233"));
 }
 
 } // namespace

@@ -79,6 +79,7 @@ EditorOutputServices FakeOutput::services()
         calls << "failure " + why;
         failures << why;
     };
+    s.showNotice = [this](const ToastContent& notice, QWidget*) { calls << "notice " + notice.message; };
     s.now = [] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0)); };
     return s;
 }

@@ -37,7 +37,9 @@ struct FakeHistory : CaptureHistoryInterface {
 // Files, clipboard and notices the flows write to: each write succeeds unless the test says
 // otherwise, and background saves wait until the test finishes them.
 struct FakeOutput {
-    QStringList calls; // in order: "save", "overwriteFile <path>", "overwrite <path>", "new", "panel", "copy", "failure <why>"
+    // In order: "save", "overwriteFile <path>", "overwrite <path>", "new", "panel", "copy",
+    // "failure <why>", "notice <message>".
+    QStringList calls;
     QList<QImage> copied;
     QStringList failures;
 

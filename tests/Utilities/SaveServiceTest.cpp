@@ -4,6 +4,7 @@
 #include "Platform/Services.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
+#include "Utilities/FileDialogLayout.h"
 #include "Utilities/SaveService.h"
 #include "common/TestSupport.h"
 
@@ -12,11 +13,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QTreeView>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -468,6 +471,37 @@ TEST_F(SaveServiceTest, SaveDialogCancelledDoesNothing)
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(files().isEmpty());
     EXPECT_TRUE(workspace()->revealedFiles().isEmpty());
+}
+
+TEST_F(SaveServiceTest, SaveDialogShowsItsColumnsWholeAndKeepsTheSizeItWasLeftAt)
+{
+    // A listed name longer than the name column Qt starts with.
+    const QString listed = QStringLiteral("Screenshot 2026-01-01 at 07.54.09 of the quarterly report window.png");
+    writeFile(inFolder(listed), "x");
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    SaveService::saveWithPanel(opaque(8, 8), stem, ImageFormat::png, 0.9, nullptr, [](const QString&) {});
+    QFileDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->size(), FileDialogLayout::minimumSize.boundedTo(screen));
+    // In the save folder with the name filled in.
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(inFolder(QString())).absolutePath());
+    EXPECT_EQ(dialog->selectedFiles().value(0), inFolder(stem + ".png"));
+    auto* tree = dialog->findChild<QTreeView*>();
+    ASSERT_TRUE(tree);
+    const QFontMetrics metrics(tree->font());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return tree->header()->sectionSize(0) > metrics.horizontalAdvance(listed); }))
+        << tree->header()->sectionSize(0) << " for " << metrics.horizontalAdvance(listed);
+
+    // Left smaller, the next dialog opens at that size.
+    dialog->resize(700, 450);
+    dialog->reject();
+    QCoreApplication::processEvents();
+    SaveService::saveWithPanel(opaque(8, 8), stem, ImageFormat::png, 0.9, nullptr, [](const QString&) {});
+    QFileDialog* again = openDialog();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), QSize(700, 450));
+    again->reject();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(SaveServiceTest, SaveDialogRefusesAnUnusableImage)

@@ -143,6 +143,27 @@ QPoint selectableTextButton(const QImage& shot, const QRect& window)
     return {};
 }
 
+// A picture of "Ocean lighthouse Harbor" in DejaVu Sans, dark on a pale yellow the test finds
+// again on the screen, opened in an editor whose selectable text is shown and recognised.
+struct ShownWords {
+    QString words = QStringLiteral("Ocean lighthouse Harbor");
+    QFont font;
+    QPointF origin;    // the baseline's start in the picture
+    QSize size;        // of the picture
+    QRect shown;       // where the picture shows on the screen
+    double middleY = 0; // through the middle of the letters, in the picture
+
+    QFontMetricsF metrics() const { return QFontMetricsF(font); }
+    // The screen point of a picture x on the middle line.
+    QPoint onScreen(double x) const
+    {
+        const double scale = double(shown.width()) / size.width();
+        return {shown.left() + int(std::lround(x * scale)), shown.top() + int(std::lround(middleY * scale))};
+    }
+    // The middle of the words before `before` ends and the next character.
+    double after(const QString& before) const { return origin.x() + metrics().horizontalAdvance(before); }
+};
+
 class EditorWindowX11Test : public testing::Test {
 protected:
     void SetUp() override
@@ -218,13 +239,69 @@ protected:
         return 0;
     }
 
+    // Opens the picture of ShownWords in an editor, shows its selectable text and waits until it
+    // is recognised; `shown` stays empty (the test skipped or failed) when it cannot.
+    void showSelectableWords(std::optional<ShownWords>& shown);
+
     std::unique_ptr<DesktopProgram> server;
     std::unique_ptr<DesktopProgram> windowManager;
     std::optional<QByteArray> savedDisplay;
     xcb_connection_t* conn = nullptr;
     std::vector<std::unique_ptr<TestWindow>> windows;
     MorvexProgram morvex;
+    QTemporaryDir pictures;
 };
+
+void EditorWindowX11Test::showSelectableWords(std::optional<ShownWords>& shown)
+{
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    ShownWords text;
+    const QRgb paper = qRgb(0xFF, 0xF4, 0xC8);
+    text.font = QFont(families.front());
+    text.font.setPixelSize(44);
+    const QFontMetricsF metrics = text.metrics();
+    QImage image(int(metrics.horizontalAdvance(text.words)) + 200, 180, QImage::Format_RGB32);
+    image.fill(paper);
+    text.size = image.size();
+    text.origin = QPointF(80, 90 + metrics.ascent() / 2);
+    text.middleY = text.origin.y() - metrics.ascent() * 0.35;
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(text.font);
+        painter.setPen(QColor(0x1d, 0x1d, 0x1f));
+        painter.drawText(text.origin, text.words);
+    }
+    const QString picture = pictures.filePath(QStringLiteral("words.png"));
+    ASSERT_TRUE(image.save(picture));
+
+    // The hint card was seen before, so nothing covers the text.
+    morvex.start({{PreferenceKeys::liveTextHintSeen, true}}, {picture},
+                 [](const QString& name) { return name == QLatin1String("words.png"); });
+    const QString editor = editorWindow(QStringLiteral("^words\\.png$"));
+    ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
+    QThread::msleep(500);
+    const QRect window = windowGeometry(editor);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return (text.shown = boxOf(screen(), paper, window)).width() >= image.width() / 2; }, 5000));
+
+    // The selectable-text button: in the action bar's leading group the third of its 28-point
+    // icon buttons from the end (then crop and rotate), 12 points apart; a wide gap follows.
+    const QPoint button = selectableTextButton(screen(), window);
+    ASSERT_FALSE(button.isNull()) << "no action bar found";
+    xdotool({"mousemove", QString::number(button.x()), QString::number(button.y())});
+    QThread::msleep(200);
+    xdotool({"click", "1"});
+    // Recognition ends by putting the whole text on the clipboard. The first one loads the
+    // recogniser and its model, which under the sanitizers on a busy machine takes a while.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).contains("lighthouse"); }, 120000))
+        << "no text was recognised: " << morvex.output().toStdString();
+    QThread::msleep(500);
+    shown = text;
+}
 
 TEST_F(EditorWindowX11Test, AnOpenedPictureShowsInAnEditorWhereADragDrawsAnArrowThatEscapeCopies)
 {
@@ -340,69 +417,45 @@ TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTh
 
 TEST_F(EditorWindowX11Test, SelectableTextDraggedAcrossOneWordCopiesThatWord)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
-        GTEST_SKIP() << "DejaVu Sans is not installed";
-    // Dark text on a pale yellow the test finds again on the screen.
-    const QRgb paper = qRgb(0xFF, 0xF4, 0xC8);
-    QFont font(families.front());
-    font.setPixelSize(44);
-    const QString words = QStringLiteral("Ocean lighthouse Harbor");
-    const QFontMetricsF metrics(font);
-    QImage image(int(metrics.horizontalAdvance(words)) + 200, 180, QImage::Format_RGB32);
-    image.fill(paper);
-    const QPointF origin(80, 90 + metrics.ascent() / 2);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font);
-        painter.setPen(QColor(0x1d, 0x1d, 0x1f));
-        painter.drawText(origin, words);
-    }
-    const QString picture = folder.filePath(QStringLiteral("words.png"));
-    ASSERT_TRUE(image.save(picture));
+    std::optional<ShownWords> text;
+    showSelectableWords(text);
+    if (!text)
+        return;
     // From the middle of the last word's wide first letter to well past the end of the line,
     // which the caret follows to the line's last character.
-    const QString before = QStringLiteral("Ocean lighthouse ");
-    const double first = origin.x() + metrics.horizontalAdvance(before) + metrics.horizontalAdvance(QStringLiteral("H")) / 2;
-    const double last = origin.x() + metrics.horizontalAdvance(words) + 60;
-    const double middleY = origin.y() - metrics.ascent() * 0.35;
-
-    // The hint card was seen before, so nothing covers the text.
-    morvex.start({{PreferenceKeys::liveTextHintSeen, true}}, {picture},
-                 [](const QString& name) { return name == QLatin1String("words.png"); });
-    const QString editor = editorWindow(QStringLiteral("^words\\.png$"));
-    ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
-    QThread::msleep(500);
-    const QRect window = windowGeometry(editor);
-    QRect shown;
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return (shown = boxOf(screen(), paper, window)).width() >= image.width() / 2; }, 5000));
-
-    // The selectable-text button: in the action bar's leading group the third of its 28-point
-    // icon buttons from the end (then crop and rotate), 12 points apart; a wide gap follows.
-    const QPoint button = selectableTextButton(screen(), window);
-    ASSERT_FALSE(button.isNull()) << "no action bar found";
-    xdotool({"mousemove", QString::number(button.x()), QString::number(button.y())});
-    QThread::msleep(200);
-    xdotool({"click", "1"});
-    // Recognition ends by putting the whole text on the clipboard.
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).contains("lighthouse"); }, 30000))
-        << "no text was recognised: " << morvex.output().toStdString();
-    QThread::msleep(500);
-
-    const double scale = double(shown.width()) / image.width();
-    const auto onScreen = [&](double x) { return QPoint(shown.left() + int(std::lround(x * scale)), shown.top() + int(std::lround(middleY * scale))); };
-    drag(onScreen(first), onScreen(last));
+    const double first = text->after(QStringLiteral("Ocean lighthouse ")) + text->metrics().horizontalAdvance(QStringLiteral("H")) / 2;
+    const double last = text->after(text->words) + 60;
+    drag(text->onScreen(first), text->onScreen(last));
     xdotool({"key", "ctrl+c"});
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")) == QByteArray("Harbor"); }, 5000))
         << "the clipboard holds: " << X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).toStdString();
     EXPECT_FALSE(X11Tools::visibleWindows(morvex.pid(), QStringLiteral("^words\\.png$")).isEmpty())
         << "Ctrl+C over the text keeps the editor open";
+}
+
+TEST_F(EditorWindowX11Test, ADoubleClickOnSelectableTextTakesAWordAndATripleClickTheRow)
+{
+    std::optional<ShownWords> text;
+    showSelectableWords(text);
+    if (!text)
+        return;
+    const QPoint word = text->onScreen(text->after(QStringLiteral("Ocean light")));
+    const struct {
+        const char* repeat;
+        QByteArray copied;
+    } cases[] = {{"2", "lighthouse"}, {"3", "Ocean lighthouse Harbor"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.repeat);
+        // A click well away first: the clicks over the word cannot run on from the last case's.
+        xdotool({"mousemove", QString::number(word.x()), QString::number(word.y() + 60)});
+        xdotool({"click", "1"});
+        xdotool({"mousemove", QString::number(word.x()), QString::number(word.y())});
+        xdotool({"click", "--repeat", c.repeat, "--delay", "80", "1"});
+        xdotool({"key", "ctrl+c"});
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")) == c.copied; }, 5000))
+            << "the clipboard holds: " << X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).toStdString();
+    }
 }
 
 } // namespace
