@@ -28,6 +28,12 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+void runTurns(int turns)
+{
+    for (int i = 0; i < turns; ++i)
+        QCoreApplication::processEvents();
+}
+
 QString dataPath(const QString& name)
 {
     return QString::fromLocal8Bit(qgetenv("MORVEX_TEST_DATA")) + QLatin1Char('/') + name;
