@@ -46,13 +46,23 @@ QStringList visibleWindows(qint64 pid, const QString& name)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void pointAt(int x, int y)
+qint64 pidUnderPointer()
 {
-    QThread::msleep(1200);
+    const QByteArray where = runTool(QStringLiteral("xdotool"), {"getmouselocation", "--shell"});
+    const QRegularExpressionMatch window = QRegularExpression(QStringLiteral("WINDOW=(\\d+)")).match(QString::fromLatin1(where));
+    if (!window.hasMatch())
+        return 0;
+    return runTool(QStringLiteral("xdotool"), {"getwindowpid", window.captured(1)}).trimmed().toLongLong();
+}
+
+void pointAt(qint64 pid, int x, int y)
+{
     xdotool({"mousemove", QString::number(x - 3), QString::number(y - 3)});
-    QThread::msleep(300);
+    // The overlay has come up once the pointer is over a window of the program's own; the
+    // move after it is the first it sees.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return pidUnderPointer() == pid; }, 30000))
+        << "no window of the program came under the pointer at " << x << "," << y;
     xdotool({"mousemove", QString::number(x), QString::number(y)});
-    QThread::msleep(300);
 }
 
 void dragFrom(QPoint from, QPoint to)
@@ -66,11 +76,11 @@ void dragFrom(QPoint from, QPoint to)
     xdotool({"mouseup", "1"});
 }
 
-void dragArea(QPoint from, QPoint to)
+void dragArea(qint64 pid, QPoint from, QPoint to)
 {
     xdotool({"mousemove", "700", "600"});
     xdotool({"key", "ctrl+shift+4"});
-    pointAt(from.x(), from.y());
+    pointAt(pid, from.x(), from.y());
     dragFrom(from, to);
 }
 
