@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -107,17 +109,21 @@ protected:
 TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCloses)
 {
     // The program shares this run's data folder: captures of earlier checks are not ours.
-    ASSERT_TRUE(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Morvex/History"))
-                    .removeRecursively());
+    const QDir history(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Morvex/History"));
+    ASSERT_TRUE(QDir(history).removeRecursively());
     ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::afterCaptureActions, 0},
                                            {PreferenceKeys::previewDurationSeconds, 2}}));
-    // Red, then green, then blue: each area inside one tile.
+    const auto indexed = [&] {
+        return QJsonDocument::fromJson(TestSupport::readFile(history.filePath(QStringLiteral("index.json")))).array().size();
+    };
+    // Red, then green, then blue: each area inside one tile, each in the history before the next.
     const QRect areas[] = {{210, 160, 60, 40}, {290, 160, 60, 40}, {210, 220, 60, 40}};
-    for (const QRect& area : areas) {
-        X11Tools::dragArea(area.topLeft(), area.bottomRight() + QPoint(1, 1));
-        TestSupport::waitUntil([] { return false; }, 1500);
+    for (qsizetype n = 1; n <= qsizetype(std::size(areas)); ++n) {
+        const QRect& area = areas[n - 1];
+        X11Tools::dragArea(program.pid(), area.topLeft(), area.bottomRight() + QPoint(1, 1));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return indexed() == n; }, 30000))
+            << "capture " << n << " is not in the history: " << program.output().toStdString();
     }
-    TestSupport::waitUntil([] { return false; }, 1500); // the history has written them
 
     openStrip();
     // A loaded machine can take seconds to bring the sanitized program's strip up.
