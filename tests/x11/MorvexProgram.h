@@ -23,10 +23,11 @@ QImage clipboardImage();
 QByteArray clipboardTargets();
 // The ids of the process's visible windows whose name matches `name` (a regular expression).
 QStringList visibleWindows(qint64 pid, const QString& name = QStringLiteral("."));
-// The process whose window is under the pointer; 0 for none (the root, or a window without one).
-qint64 pidUnderPointer();
-// Waits for a window of the process `pid` (the selection overlay) to come up under the
-// pointer, then moves the pointer to (x, y) over it.
+// Whether the top window under the pointer is one of the process's that bypasses the window
+// manager, as the selection overlay does.
+bool overlayUnderPointer(xcb_connection_t* connection, qint64 pid);
+// Waits for the selection overlay of the process `pid` to come up under the pointer, then
+// moves the pointer to (x, y) over it.
 void pointAt(qint64 pid, int x, int y);
 // Holds the first button down where the pointer is (at `from`) and moves it to `to` by way of
 // the middle, slowly enough for a window to follow, then lets go.
