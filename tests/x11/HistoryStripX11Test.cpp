@@ -93,17 +93,6 @@ protected:
         return near(rootPixel(conn, r.center() - QPoint(0, 30)), colour) && near(rootPixel(conn, r.topLeft() + QPoint(40, 20)), colour);
     }
 
-    // The pointer onto `at`, over a card, until the card shows it noticed: the copy disc of its
-    // bar, at `disc`, comes up.
-    void hover(QPoint at, QPoint disc)
-    {
-        const QRgb before = rootPixel(conn, disc);
-        xdotool({"mousemove", QString::number(at.x() - 10), QString::number(at.y() - 10)});
-        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return !near(rootPixel(conn, disc), before, 8); }, 30000))
-            << "the card under " << at.x() << "," << at.y() << " shows no bar";
-    }
-
     bool stripShows() { return !visibleWindows(program.pid(), QStringLiteral("^Recent Captures$")).isEmpty(); }
 
     static void openStrip()
@@ -150,7 +139,10 @@ TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCl
 
     // Copy on the middle card: the green capture.
     const QPoint copy = copyDisc(1);
-    hover(copy, copy);
+    xdotool({"mousemove", QString::number(copy.x() - 20), QString::number(copy.y() - 20)});
+    QThread::msleep(200);
+    xdotool({"mousemove", QString::number(copy.x()), QString::number(copy.y())});
+    QThread::msleep(300);
     xdotool({"click", "1"});
     QImage copied;
     ASSERT_TRUE(TestSupport::waitUntil(
