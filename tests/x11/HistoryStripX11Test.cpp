@@ -124,6 +124,21 @@ TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCl
         ASSERT_TRUE(TestSupport::waitUntil([&] { return indexed() == n; }, 30000))
             << "capture " << n << " is not in the history: " << program.output().toStdString();
     }
+    // Their cards count down and go before the strip opens: nothing of the captures shows
+    // beside the desk's tiles any more.
+    const auto aCaptureShowsBesideTheDesk = [&] {
+        for (int y = 12; y < 800; y += 24) {
+            for (int x = 400; x < 1280; x += 24) {
+                const QRgb c = rootPixel(conn, QPoint(x, y));
+                for (int i = 0; i < 3; ++i) {
+                    if (near(c, ColourTiles::kColours[i], 8))
+                        return true;
+                }
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !aCaptureShowsBesideTheDesk(); }, 30000)) << "the cards stay";
 
     openStrip();
     // A loaded machine can take seconds to bring the sanitized program's strip up.
