@@ -65,7 +65,7 @@ TEST(PersistenceNotices, WritesThatFailAreSaidOnceInAToast)
         defaults.flush();
     }
     AtomicFileWriter::setStepHookForTesting({});
-    TestSupport::waitUntil([&] { return toasts.shown.size() >= 2; }, 2000);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return toasts.shown.size() >= 2; }, 30000));
     TestSupport::waitUntil([] { return false; }, 100); // nothing more comes
 
     EXPECT_EQ(messages(toasts),

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -243,7 +244,8 @@ TEST_F(LiveTextOverlayViewTest, ChipsGetTheBlurredImageBehindThemOnceItIsMade)
     LiveTextOverlayView::Inputs in = inputs();
     in.result.lines.resize(2);
     plain.apply(in);
-    QTest::qWait(200);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents(); // what a blur started anyway would hand over
     EXPECT_FALSE(plain.hasBackdrop());
 }
 

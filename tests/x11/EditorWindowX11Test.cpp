@@ -184,7 +184,7 @@ protected:
         qputenv("DISPLAY", ":" + number);
         windowManager = std::make_unique<DesktopProgram>(QStringLiteral("openbox"), QStringList{"--sm-disable"});
         ASSERT_TRUE(windowManager->started());
-        QThread::msleep(800);
+        ASSERT_TRUE(windowManager->owns("WM_S0")) << "openbox did not take the screen over";
         conn = xcb_connect(nullptr, nullptr);
         ASSERT_FALSE(xcb_connection_has_error(conn));
     }
@@ -283,9 +283,10 @@ void EditorWindowX11Test::showSelectableWords(std::optional<ShownWords>& shown)
                  [](const QString& name) { return name == QLatin1String("words.png"); });
     const QString editor = editorWindow(QStringLiteral("^words\\.png$"));
     ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
-    QThread::msleep(500);
+    // Placed and drawn: the picture shows.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return (text.shown = boxOf(screen(), paper)).width() >= image.width() / 2; }, 30000));
     const QRect window = windowGeometry(editor);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return (text.shown = boxOf(screen(), paper, window)).width() >= image.width() / 2; }, 5000));
+    ASSERT_TRUE(window.contains(text.shown));
 
     // The selectable-text button: in the action bar's leading group the third of its 28-point
     // icon buttons from the end (then crop and rotate), 12 points apart; a wide gap follows.
@@ -315,7 +316,8 @@ TEST_F(EditorWindowX11Test, AnOpenedPictureShowsInAnEditorWhereADragDrawsAnArrow
     morvex.start({}, {picture}, [](const QString& name) { return name == QLatin1String("picture.png"); });
     const QString editor = editorWindow(QStringLiteral("^picture\\.png$"));
     ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
-    QThread::msleep(500);
+    // Placed and drawn: the picture shows.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return boxOf(screen(), kTeal).width() >= 400; }, 30000));
 
     // The window manager moves the window by its top bar, from where the press became a drag
     // (a few points on). The grip is an empty part of the bar: past the palette (which ends
@@ -375,18 +377,23 @@ TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTh
     // An area of the green window.
     xdotool({"mousemove", "700", "600"});
     xdotool({"key", "ctrl+shift+4"});
-    QThread::msleep(1200);
+    X11Tools::pointAt(morvex.pid(), 230, 170);
     drag(QPoint(230, 170), QPoint(430, 320));
 
-    // Its card, in the bottom-right corner; the window captured goes.
+    // Its card, in the bottom-right corner; then the window captured goes.
     const QRect corner(700, 450, 580, 350);
-    TestSupport::waitUntil([] { return false; }, 500);
-    windows.clear();
     QRect card;
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return (card = boxOf(screen(), kGreen, corner)).width() > 100; }, 10000))
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return (card = boxOf(screen(), kGreen, corner)).width() > 100; }, 30000))
         << "no card: " << morvex.output().toStdString();
-    QThread::msleep(1500); // its entrance settles
-    card = boxOf(screen(), kGreen, corner);
+    windows.clear();
+    // Its entrance has settled once two looks in a row find it in the same place.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            const QRect before = card;
+            card = boxOf(screen(), kGreen, corner);
+            return card == before && card.width() > 100;
+        },
+        30000));
     EXPECT_EQ(reddishPixels(screen(), card), 0);
 
     // Beside the pills: the middle of a card under the pointer is its Copy and Save.
@@ -395,9 +402,9 @@ TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTh
     xdotool({"click", "1"});
     const QString editor = editorWindow(QStringLiteral("^Screenshot "));
     ASSERT_FALSE(editor.isEmpty()) << "the card opened no editor: " << morvex.output().toStdString();
-    QThread::msleep(500);
 
-    const QRect inEditor = boxOf(screen(), kGreen, windowGeometry(editor));
+    QRect inEditor;
+    TestSupport::waitUntil([&] { return (inEditor = boxOf(screen(), kGreen, windowGeometry(editor))).width() > 200; }, 30000);
     if (qEnvironmentVariableIsSet("MORVEX_SHOT_DIR"))
         screen().save(QDir(qEnvironmentVariable("MORVEX_SHOT_DIR")).filePath(QStringLiteral("card-editor.png")));
     ASSERT_GT(inEditor.width(), 200) << "the capture shows in the editor, grown: " << inEditor.width() << " in "
@@ -487,7 +494,8 @@ TEST_F(EditorWindowX11Test, ThePillShowsItsTooltipAfterADwellAndADragNobodyTakes
     morvex.start({}, {picture}, [](const QString& name) { return name == QLatin1String("pill.png"); });
     const QString editor = editorWindow(QStringLiteral("^pill\\.png$"));
     ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
-    QThread::msleep(800);
+    // Placed and drawn: the picture shows.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return boxOf(screen(), kTeal).width() >= 400; }, 30000));
 
     // The pill floats in the middle of the action bar, 56 points along the bottom edge.
     const QRect placed = windowGeometry(editor);
@@ -503,11 +511,13 @@ TEST_F(EditorWindowX11Test, ThePillShowsItsTooltipAfterADwellAndADragNobodyTakes
 
     // Dropped where nothing takes files: the editor comes back and stays open.
     drag(pill, QPoint(placed.center().x(), placed.top() - 1 > 40 ? 20 : placed.bottom() + 40));
-    QThread::msleep(600);
-    EXPECT_FALSE(X11Tools::visibleWindows(morvex.pid(), QStringLiteral("^pill\\.png$")).isEmpty())
-        << morvex.output().toStdString();
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return boxOf(screen(), kTeal).width() >= 400; }, 3000))
-        << "the editor shows again";
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return !X11Tools::visibleWindows(morvex.pid(), QStringLiteral("^pill\\.png$")).isEmpty()
+                && boxOf(screen(), kTeal).width() >= 400;
+        },
+        30000))
+        << "the editor shows again: " << morvex.output().toStdString();
 }
 
 } // namespace
