@@ -108,11 +108,13 @@ CardEnvironment CardEnvironment::system()
         return CaptureWorkers::shared().run([image, clockwise] { return ImageExtensions::rotated90(image, clockwise); });
     };
     // One search at a time on the capture road's workers: a burst of cards has no more than one
-    // frame decoded for its searches.
+    // frame decoded for its searches, and that one only as the grey the readers search (a
+    // quarter of its colour pixels) while the search runs.
     env.detectQRCodes = [](const EncodedImage& image, bool fullPass, bool tilePass) {
         return CaptureWorkers::sharedInOrder().run([image, fullPass, tilePass] {
+            const QImage grey = image.pixelsNow().convertToFormat(QImage::Format_Grayscale8);
             QStringList payloads;
-            for (const auto& code : OCR::QRCodeDetector::detectCodesSync(image.pixelsNow(), fullPass, tilePass))
+            for (const auto& code : OCR::QRCodeDetector::detectCodesSync(grey, fullPass, tilePass))
                 payloads.append(code.payload);
             return payloads;
         });

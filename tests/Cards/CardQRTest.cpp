@@ -150,15 +150,23 @@ QImage qrCapture(const std::string& payload)
 
 TEST_F(CardQRTest, TheDetectorFindsAGeneratedCodeOnACard)
 {
-    CardEnvironment env = rig.environment();
-    env.detectQRCodes = CardEnvironment::system().detectQRCodes;
-    controller = std::make_unique<QuickAccessController>(env);
-    CaptureResult r = rig.capture();
-    r.image = qrCapture("https://example.org/morvex?card=1");
-    const QUuid id = show(r);
-    rig.clock->advance(0.65);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !card(id)->qrPayloads.isEmpty(); }));
-    EXPECT_EQ(card(id)->qrPayloads, QStringList{"https://example.org/morvex?card=1"});
+    // A card that holds its pixels, and one that holds only their PNG bytes.
+    for (const bool bytes : {false, true}) {
+        SCOPED_TRACE(bytes ? "bytes" : "pixels");
+        controller.reset();
+        rig.clock = std::make_shared<ManualScheduler>();
+        rig.encodes = bytes;
+        CardEnvironment env = rig.environment();
+        env.detectQRCodes = CardEnvironment::system().detectQRCodes;
+        controller = std::make_unique<QuickAccessController>(env);
+        CaptureResult r = rig.capture();
+        r.image = qrCapture("https://example.org/morvex?card=1");
+        const QUuid id = show(r);
+        ASSERT_EQ(card(id)->image.holdsPixels(), !bytes);
+        rig.clock->advance(0.65);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !card(id)->qrPayloads.isEmpty(); }));
+        EXPECT_EQ(card(id)->qrPayloads, QStringList{"https://example.org/morvex?card=1"});
+    }
 }
 
 } // namespace
