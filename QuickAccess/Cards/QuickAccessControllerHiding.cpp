@@ -55,6 +55,8 @@ void QuickAccessController::setHiddenForCapture(bool hidden)
         // The deadlines stay: the countdowns go on where they were once the capture is over.
         for (const auto& [id, host] : m_hosts)
             cancelAllTimers(*host);
+        // A move to the display the pointer just crossed to would fire mid-capture.
+        cancelPendingRelocation();
         m_hoveredCardID.reset();
         disarmPeek();
         return;
@@ -78,6 +80,8 @@ void QuickAccessController::setHiddenForCapture(bool hidden)
         refreshPanel(*host);
     }
     refreshPointerRouting();
+    // The pointer went unwatched meanwhile: the piles follow it from where it is now.
+    mouseDidMove();
 }
 
 void QuickAccessController::stepAside(PilePanel& panel, bool hidden, double dy)

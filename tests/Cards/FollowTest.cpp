@@ -85,6 +85,31 @@ TEST_F(FollowTest, NeverWhileOffOrWhileACaptureRuns)
     }
 }
 
+// The pointer crossed to B just before a capture: the move waits for the capture's end, and
+// then only if the pointer is still on B.
+TEST_F(FollowTest, SteppingAsideForACaptureCallsOffAPendingMoveAndComingBackLooksAgain)
+{
+    showOn(1);
+    PileHost* pile = pileOf(1);
+    for (const bool stillOnB : {false, true}) {
+        SCOPED_TRACE(stillOnB ? "still on B" : "back on A");
+        pointOnB();
+        ASSERT_EQ(controller->pendingRelocationTarget(), DisplayId(2));
+        controller->setHiddenForCapture(true);
+        EXPECT_EQ(controller->pendingRelocationTarget(), std::nullopt);
+        rig.clock->advance(1);
+        EXPECT_EQ(pileOf(1), pile) << "nothing moves while the capture runs";
+        EXPECT_EQ(pileOf(2), nullptr);
+        EXPECT_TRUE(pile->timers.isEmpty()) << "and no countdown starts";
+        if (!stillOnB)
+            pointOnA();
+        controller->setHiddenForCapture(false);
+        rig.clock->advance(QuickAccessController::followDwell + 0.01);
+        EXPECT_EQ(pileOf(stillOnB ? 2 : 1), pile);
+        EXPECT_EQ(pileOf(stillOnB ? 1 : 2), nullptr);
+    }
+}
+
 TEST_F(FollowTest, TwoPilesMergeIntoAnEmptyDisplayInDateOrderEvictingTheOldest)
 {
     rig.reduceMotion = false;
