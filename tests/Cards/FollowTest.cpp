@@ -207,6 +207,24 @@ TEST_F(FollowTest, ACornerChangeGlidesThePanelsThereUnlessMotionIsReduced)
     EXPECT_EQ(pile.panel().frame(), frameAt(PreviewPosition::bottomLeft)) << "at once";
 }
 
+// B goes, and the piles are tucked before they are re-homed: B's pile is re-homed first, so its
+// pill is filed under the display it shows on and goes with the pile.
+TEST_F(FollowTest, APileTuckedAfterItsDisplayWentKeepsItsPillWithIt)
+{
+    const QUuid onB = showOn(2);
+    rig.clock->advance(1);
+    rig.displays.removeIf([](const Platform::DisplayInfo& d) { return d.id == 2; });
+    controller->hideColumns();
+    EXPECT_EQ(controller->restorePill(2), nullptr) << "none under a display that is gone";
+    RestorePillPanel* pill = controller->restorePill(1);
+    ASSERT_NE(pill, nullptr);
+    EXPECT_LE(pill->frame().maxX(), 1440);
+    EXPECT_EQ(controller->hostForCard(onB), pileOf(1));
+
+    controller->remove(onB);
+    EXPECT_EQ(controller->restorePill(1), nullptr) << "the pile's end takes its pill along";
+}
+
 TEST_F(FollowTest, AGoneDisplaysTuckedPileLeavesNoPillBehind)
 {
     showOn(1);
