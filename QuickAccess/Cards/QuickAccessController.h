@@ -211,6 +211,8 @@ private:
     void schedulePeekPoll();
     void peekPollTick();
     void stopPeekPoll();
+    // Whether the point lies on one of the pile's cards or within the peek's reach of one.
+    bool nearCards(const PileHost& host, Platform::Point p) const;
     void peekEnded();
 
     // Countdowns.
@@ -316,6 +318,8 @@ private:
     QSet<QUuid> m_frozenCards;
     std::optional<QUuid> m_hoveredCardID;
     std::optional<QUuid> m_peekingCardID;
+    // The open peek was opened by Space over the cards: it closes when the pointer leaves them.
+    bool m_peekOverCards = false;
     std::shared_ptr<ToastScheduler::Work> m_peekPoll;
     std::optional<Platform::Point> m_lastPeekMouse;
     std::optional<QUuid> m_menuCardID;
