@@ -336,6 +336,8 @@ private:
     bool m_restoringColumns = false;
     bool m_hiddenForCapture = false;
     HostPtr m_spareHost;
+    // A spare is being warmed up (it becomes m_spareHost once it has settled).
+    bool m_warmingSpare = false;
     using PillPtr = std::unique_ptr<RestorePillPanel, RestorePillPanel::Retirer>;
     std::map<DisplayId, PillPtr> m_restorePills;
     // Counts tucks and restores: a delayed step of an earlier one does nothing.
