@@ -274,7 +274,7 @@ private:
     void rotateCard(const QUuid& cardID, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
                     const AnnotationList& annotations, bool clockwise);
     void startTurn(const QUuid& cardID, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
-                   const AnnotationList& annotations, bool clockwise);
+                   const AnnotationList& annotations, bool clockwise, const std::shared_ptr<std::deque<bool>>& turns);
     // The turned result the new card shows; none when the card had gone.
     std::optional<CaptureResult> applyRotation(const QImage& turned, const QUuid& cardID, const CaptureResult& result,
                                                const std::optional<CaptureResult>& baseResult,
@@ -351,8 +351,9 @@ private:
     // Every host built, also those only delayed work still holds: all are retired at quit.
     std::vector<std::weak_ptr<PileHost>> m_builtHosts;
     std::set<CountdownHold> m_countdownHolds;
-    // Cards with a turn under way, and the directions of the turns chosen after it.
-    QHash<QUuid, std::deque<bool>> m_turns;
+    // Cards with a turn under way, and the directions of the turns chosen after it; a card's
+    // entry goes when the card does.
+    QHash<QUuid, std::shared_ptr<std::deque<bool>>> m_turns;
     // The newest QR search of each card: an older one stores nothing.
     QHash<QUuid, int> m_qrSearches;
     int m_qrSearchCount = 0;
