@@ -254,9 +254,9 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
 
     std::optional<QFuture<std::optional<QByteArray>>> sharedPNG;
     if (!(openEditor && !save && !historyOn) && m_s.encodePNG) {
-        sharedPNG = QtConcurrent::run(&m_encodePool, [full, encode = m_s.encodePNG]() -> std::optional<QByteArray> {
-            QFuture<QImage> image = full;
-            return encode(image.result());
+        // A full image that never comes leaves the quick one.
+        sharedPNG = QtConcurrent::run(&m_encodePool, [full, image, encode = m_s.encodePNG]() -> std::optional<QByteArray> {
+            return encode(Platform::resultOf(full).value_or(image));
         });
     }
 
@@ -317,14 +317,9 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
 
     if (save && m_s.saveToDefaultLocation) {
         const QFuture<CaptureSaveOutcome> saved = QtConcurrent::run(
-            &m_savePool, [full, sharedPNG, scale = pixelScale, saveTo = m_s.saveToDefaultLocation] {
-                std::optional<QByteArray> png;
-                if (sharedPNG) {
-                    QFuture<std::optional<QByteArray>> encoding = *sharedPNG;
-                    png = encoding.result();
-                }
-                QFuture<QImage> image = full;
-                return saveTo(image.result(), QDateTime::currentDateTime(), scale, png);
+            &m_savePool, [full, image, sharedPNG, scale = pixelScale, saveTo = m_s.saveToDefaultLocation] {
+                const std::optional<QByteArray> png = sharedPNG ? Platform::resultOf(*sharedPNG).value_or(std::nullopt) : std::nullopt;
+                return saveTo(Platform::resultOf(full).value_or(image), QDateTime::currentDateTime(), scale, png);
             });
         if (!openEditor && m_s.quickAccess) {
             QPromise<std::optional<QString>> file;

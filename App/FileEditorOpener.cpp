@@ -196,6 +196,8 @@ void FileEditorOpener::cancelPending()
     Queue& q = queue();
     q.requests.clear();
     ++q.generation;
+    // Its delivery, left for an event loop that may not run again, then belongs to nobody.
+    q.reader.waitForDone();
 }
 
 bool FileEditorOpener::isIdle()

@@ -34,7 +34,7 @@ public:
 
     // Queues the files and returns at once; each opens as soon as it is decoded.
     static void open(const QList<QUrl>& files);
-    // Drops the files still waiting (quit); the one being read finishes unseen.
+    // Drops the files still waiting (quit); the one being read ends first, unseen.
     static void cancelPending();
     // Nothing waiting and nothing being read.
     static bool isIdle();

@@ -11,8 +11,14 @@ FreedMemoryRelease::FreedMemoryRelease(std::function<void()> release, int delayM
     m_timer.setInterval(delayMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_release)
-            QThreadPool::globalInstance()->start(m_release);
+            QThreadPool::globalInstance()->start(m_work.wrap(m_release));
     });
+}
+
+FreedMemoryRelease::~FreedMemoryRelease()
+{
+    m_timer.stop();
+    m_work.close();
 }
 
 void FreedMemoryRelease::schedule() { m_timer.start(); }

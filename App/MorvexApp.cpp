@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
@@ -99,16 +100,26 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
     connect(&events, &Platform::ApplicationEvents::sessionEnding, this,
             [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::logOut); });
     // Whatever ends the run, the desktop gets its screenshot shortcuts back, and what is still
-    // being written reaches the disk.
+    // being written reaches the disk. The engines stop here, while everything their work uses
+    // is there, rather than among the statics at exit.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this, &defaults] {
         m_delegate->applicationWillTerminate();
         FileEditorOpener::cancelPending();
+        CaptureHistoryStore::shared().shutdown();
+        CaptureEffects::shutdown();
         defaults.flush();
-        CaptureHistoryStore::shared().flush();
     });
 }
 
-MorvexApp::~MorvexApp() = default;
+MorvexApp::~MorvexApp()
+{
+    // The parts go first (an editor that closes may still save); then the work they handed to
+    // the shared queues ends, before the application and the statics that work uses go.
+    m_captureStack.reset();
+    m_tray.reset();
+    SaveService::editorSaveQueue().waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
+}
 
 int MorvexApp::run()
 {

@@ -93,10 +93,13 @@ void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double
         toasts->present(spinnerContent(), screen ? std::optional(screen->id) : std::nullopt, true);
     }
 
-    // Both start now and run side by side; a failed recognition counts as no text.
+    // Both start now and run side by side; a failed recognition counts as no text, and so does
+    // one cancelled without an error (the engine's queued work at quit): that one is handled
+    // first, since a failure handler would read its missing result.
     QFuture<std::optional<OCR::OCRResult>> recognition =
         m_engines.recognize(image, m_token)
             .then([](const OCR::OCRResult& result) { return std::optional<OCR::OCRResult>(result); })
+            .onCanceled([] { return std::optional<OCR::OCRResult>(); })
             .onFailed([] { return std::optional<OCR::OCRResult>(); });
     const QFuture<std::vector<OCR::QRCodeDetector::QRCode>> codes = m_engines.detectQRCodes(image);
 

@@ -10,11 +10,13 @@
 #include "Settings/Preferences.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
 std::mutex g_engineLock;
 std::shared_ptr<SoundEngine> g_engine;
+bool g_shutDown = false; // after quit no engine is made again
 
 CaptureSound shutterSetting()
 {
@@ -32,7 +34,7 @@ bool toastSoundOn()
 std::shared_ptr<SoundEngine> CaptureEffects::engine()
 {
     std::lock_guard lock(g_engineLock);
-    if (!g_engine) {
+    if (!g_engine && !g_shutDown) {
         auto output = Platform::services().find<Platform::SoundOutput>();
         if (!output)
             return nullptr;
@@ -46,6 +48,20 @@ void CaptureEffects::useEngineForTesting(std::shared_ptr<SoundEngine> engine)
 {
     std::lock_guard lock(g_engineLock);
     g_engine = std::move(engine);
+    g_shutDown = false;
+}
+
+void CaptureEffects::shutdown()
+{
+    std::shared_ptr<SoundEngine> last;
+    {
+        std::lock_guard lock(g_engineLock);
+        g_shutDown = true;
+        last = std::exchange(g_engine, nullptr);
+    }
+    // Gone here, on the main thread while everything it uses exists, rather than among the
+    // statics at exit: a sound it plays or a start it makes ends first.
+    last.reset();
 }
 
 void CaptureEffects::prewarm()
@@ -70,10 +86,7 @@ void CaptureEffects::playToastIfEnabled()
     if (!toastSoundOn())
         return;
     if (auto e = engine())
-        e->play([raw = std::weak_ptr(e)] {
-            auto self = raw.lock();
-            return self ? self->toastCue() : std::nullopt;
-        });
+        e->play([](SoundEngine& self) { return self.toastCue(); });
 }
 
 void CaptureEffects::previewShutter(CaptureSound sound)
@@ -81,8 +94,5 @@ void CaptureEffects::previewShutter(CaptureSound sound)
     if (sound == CaptureSound::none)
         return;
     if (auto e = engine())
-        e->play([raw = std::weak_ptr(e), sound] {
-            auto self = raw.lock();
-            return self ? self->shutterCue(sound) : std::nullopt;
-        });
+        e->play([sound](SoundEngine& self) { return self.shutterCue(sound); });
 }

@@ -19,6 +19,9 @@ public:
     // The given shutter sound whatever the setting; nothing for none.
     static void previewShutter(CaptureSound sound);
 
+    // At quit: the engine goes once its running work has ended; later calls play nothing.
+    static void shutdown();
+
     // Replaces the process's engine (null goes back to the real one on next use).
     static void useEngineForTesting(std::shared_ptr<SoundEngine> engine);
 

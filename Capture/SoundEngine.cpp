@@ -23,8 +23,9 @@ SoundEngine::SoundEngine(std::shared_ptr<Platform::SoundOutput> output, std::sha
 
 SoundEngine::~SoundEngine()
 {
-    // Pending work refers to this engine: let a queue we own go first.
-    m_queue.reset();
+    // The queue may outlive the engine, and its running work uses the members: that work ends
+    // first, and what is still queued stays behind as nothing.
+    m_work.close();
 }
 
 std::chrono::milliseconds SoundEngine::steadyNow()
@@ -80,7 +81,7 @@ void SoundEngine::arm()
 
 void SoundEngine::playCue(const Provider& provider)
 {
-    if (const std::optional<Cue> cue = provider ? provider() : std::nullopt)
+    if (const std::optional<Cue> cue = provider ? provider(*this) : std::nullopt)
         m_output->play(int(*cue));
 }
 
@@ -92,20 +93,20 @@ void SoundEngine::play(Provider provider)
     }
     if (m_output->isRunning()) {
         playCue(provider);
-        m_queue->async([this, provider] {
+        m_queue->async(m_work.wrap([this, provider] {
             // The idle stop may have run in between: start again and play it there.
             if (!m_output->isRunning()) {
                 arm();
                 playCue(provider);
             }
             scheduleRelease();
-        });
+        }));
     } else {
-        m_queue->async([this, provider] {
+        m_queue->async(m_work.wrap([this, provider] {
             arm();
             playCue(provider);
             scheduleRelease();
-        });
+        }));
     }
 }
 
@@ -113,7 +114,7 @@ void SoundEngine::scheduleRelease()
 {
     if (m_releaseWork)
         m_queue->cancel(*m_releaseWork);
-    m_releaseWork = m_queue->asyncAfter(idleStop, [this] {
+    m_releaseWork = m_queue->asyncAfter(idleStop, m_work.wrap([this] {
         m_releaseWork.reset();
         std::chrono::milliseconds lastFire;
         {
@@ -125,5 +126,5 @@ void SoundEngine::scheduleRelease()
         } else if (m_output->isRunning()) {
             m_output->stop();
         }
-    });
+    }));
 }

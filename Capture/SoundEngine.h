@@ -2,6 +2,7 @@
 
 #include "Capture/TaskQueue.h"
 #include "Models/CaptureSound.h"
+#include "Platform/TaskScope.h"
 
 #include <QString>
 
@@ -18,7 +19,8 @@ class SoundOutput;
 
 // The sound engine behind CaptureEffects: one output with a bank of cues loaded once, started
 // ahead of need and stopped after 90 idle seconds. Starts, stops and the idle timer run on
-// the queue; while the output runs a cue plays directly on the caller's thread.
+// the queue; while the output runs a cue plays directly on the caller's thread. Going, it
+// waits for its work running on the queue; the work it left there does nothing.
 class SoundEngine {
 public:
     enum class Cue { apple, pop, toast };
@@ -32,7 +34,8 @@ public:
     };
 
     using Clock = std::function<std::chrono::milliseconds()>;
-    using Provider = std::function<std::optional<Cue>()>;
+    // Picks the cue from the engine's bank.
+    using Provider = std::function<std::optional<Cue>(SoundEngine&)>;
 
     static constexpr std::chrono::milliseconds idleStop{90'000};
 
@@ -70,5 +73,7 @@ private:
     std::chrono::milliseconds m_lastFire{};
 
     std::optional<TaskQueue::Id> m_releaseWork; // queue only
-    std::shared_ptr<TaskQueue> m_queue;          // last: its work refers to the members above
+    std::shared_ptr<TaskQueue> m_queue;
+    // What the engine hands the queue; closed first when it goes, while every member is whole.
+    Platform::TaskScope m_work;
 };

@@ -8,6 +8,7 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/CoalescingFileWriter.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/FutureWatch.h"
 #include "Platform/Log.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include <unistd.h>
 
@@ -94,12 +96,8 @@ bool writeRecording(const QString& dir, const QUuid& id, const QImage& image,
                     const std::optional<QFuture<std::optional<QByteArray>>>& pngTask, QString* error)
 {
     QByteArray png;
-    if (pngTask) {
-        QFuture<std::optional<QByteArray>> task = *pngTask;
-        task.waitForFinished();
-        if (!task.isCanceled() && task.resultCount() > 0)
-            png = task.result().value_or(QByteArray());
-    }
+    if (pngTask)
+        png = Platform::resultOf(*pngTask).value_or(std::nullopt).value_or(QByteArray());
     if (png.isEmpty()) {
         const auto encoded = HistoryImageCodec::encodePNG(image);
         if (!encoded)
@@ -197,6 +195,36 @@ void CaptureHistoryStore::flush()
     if (m_indexWriter)
         m_indexWriter->flush();
     m_cleanUp.waitForFinished();
+}
+
+void CaptureHistoryStore::shutdown()
+{
+    m_writes.waitForIdle(Platform::TaskScope::Clock::now() + std::chrono::milliseconds(quitWaitMs));
+    m_writes.close();
+    // What the ended writes would have told the main thread, which no event loop carries now.
+    takeLanded();
+    flush();
+}
+
+void CaptureHistoryStore::land(const std::shared_ptr<Landing>& landing, QPointer<CaptureHistoryStore> store,
+                               std::function<void(CaptureHistoryStore&)> done)
+{
+    {
+        std::lock_guard lock(landing->mutex);
+        landing->done.push_back(std::move(done));
+    }
+    onMainThread(std::move(store), [](CaptureHistoryStore& s) { s.takeLanded(); });
+}
+
+void CaptureHistoryStore::takeLanded()
+{
+    std::vector<std::function<void(CaptureHistoryStore&)>> done;
+    {
+        std::lock_guard lock(m_landing->mutex);
+        done.swap(m_landing->done);
+    }
+    for (const auto& work : done)
+        work(*this);
 }
 
 void CaptureHistoryStore::noteWrite(const QString& error)
@@ -305,12 +333,17 @@ void CaptureHistoryStore::load()
         const auto unsaved = std::stable_partition(kept.begin(), kept.end(),
                                                    [](const HistoryEntry& e) { return e.savedPath.has_value(); });
         for (auto it = unsaved; it != kept.end(); ++it)
-            deleteFiles(it->id);
+            dropFiles(it->id);
         kept.erase(unsaved, kept.end());
     }
     m_entries = kept;
-    if (mayRewrite && (decoded.isDamaged() || m_entries.size() != decoded.entries.size()))
+    if (mayRewrite && (decoded.isDamaged() || m_entries.size() != decoded.entries.size())) {
         persist();
+    } else {
+        // The index stays as it is: nothing waits for a write of it.
+        for (const QString& file : std::exchange(m_dropped, {}))
+            QFile::remove(file);
+    }
     if (mayRewrite)
         removeLeftOvers();
 }
@@ -355,17 +388,35 @@ void CaptureHistoryStore::removeLeftOvers()
 
 void CaptureHistoryStore::persist()
 {
-    if (m_indexWriter)
-        m_indexWriter->schedule([entries = m_entries] { return HistoryIndex::encode(entries); });
+    if (!m_indexWriter)
+        return;
+    std::function<void()> afterWrite;
+    if (!m_dropped.isEmpty()) {
+        afterWrite = [files = std::exchange(m_dropped, {})] {
+            for (const QString& file : files)
+                QFile::remove(file);
+        };
+    }
+    m_indexWriter->schedule([entries = m_entries] { return HistoryIndex::encode(entries); }, std::move(afterWrite));
+}
+
+QStringList CaptureHistoryStore::captureFiles(const QUuid& id) const
+{
+    if (m_directory.isEmpty())
+        return {};
+    QStringList files;
+    for (const QString& name : {F::baseImageName(id), F::thumbnailName(id), F::editedImageName(id), F::annotationsName(id)})
+        files.append(filePath(name));
+    return files;
 }
 
 void CaptureHistoryStore::deleteFiles(const QUuid& id) const
 {
-    if (m_directory.isEmpty())
-        return;
-    for (const QString& name : {F::baseImageName(id), F::thumbnailName(id), F::editedImageName(id), F::annotationsName(id)})
-        QFile::remove(filePath(name));
+    for (const QString& file : captureFiles(id))
+        QFile::remove(file);
 }
+
+void CaptureHistoryStore::dropFiles(const QUuid& id) { m_dropped += captureFiles(id); }
 
 // --- recording -----------------------------------------------------------------------------
 
@@ -373,7 +424,7 @@ void CaptureHistoryStore::record(const CaptureResult& result, const std::optiona
                                  const std::optional<QFuture<std::optional<QByteArray>>>& pngData)
 {
     followDefaults();
-    if (!historyEnabled())
+    if (!historyEnabled() || m_writes.isClosed())
         return;
     if (m_directory.isEmpty()) {
         noteWrite(m_unavailable);
@@ -404,13 +455,13 @@ void CaptureHistoryStore::waitThenWrite(const Recording& recording)
         QTimer::singleShot(kPollIntervalMs, this, [this, recording] { waitThenWrite(recording); });
         return;
     }
-    m_pool.start([dir = m_directory, recording, store = QPointer(this)] {
+    m_pool.start(m_writes.wrap([dir = m_directory, recording, store = QPointer(this), landing = m_landing] {
         QString error;
         const bool written = writeRecording(dir, recording.entry.id, recording.image, recording.png, &error);
-        onMainThread(store, [recording, written, error](CaptureHistoryStore& s) {
+        land(landing, store, [recording, written, error](CaptureHistoryStore& s) {
             s.insertRecorded(recording.entry, recording.cap, recording.generation, written, error);
         });
-    });
+    }));
 }
 
 void CaptureHistoryStore::insertRecorded(const HistoryEntry& entry, qint64 cap, quint64 generation, bool written,
@@ -439,7 +490,7 @@ void CaptureHistoryStore::prune(qint64 cap)
 {
     while (cap >= 1 && m_entries.size() > cap) {
         const QUuid id = m_entries.takeLast().id;
-        deleteFiles(id);
+        dropFiles(id);
         m_thumbnailCache.remove(F::stem(id));
     }
 }
@@ -516,13 +567,14 @@ void CaptureHistoryStore::updateImage(const QImage& image, const QImage& base, c
     const std::optional<QString> savedPathAtCall = updated.savedPath;
     updated.savedPath = savedPath;
 
-    auto work = [dir = m_directory, image, base, annotationsData, updated, savedPathAtCall, store = QPointer(this)] {
+    auto work = m_writes.wrap([dir = m_directory, image, base, annotationsData, updated, savedPathAtCall,
+                               store = QPointer(this), landing = m_landing] {
         QString error;
         const bool written = writeEdit(dir, updated.id, image, base, annotationsData, &error);
-        onMainThread(store, [updated, savedPathAtCall, written, error](CaptureHistoryStore& s) {
+        land(landing, store, [updated, savedPathAtCall, written, error](CaptureHistoryStore& s) {
             s.applyUpdate(updated, savedPathAtCall, written, error);
         });
-    };
+    });
     // One capture's edits are written one after another, in call order.
     QFuture<void> task = m_pendingWrites.contains(id) ? m_pendingWrites[id].then(&m_pool, std::move(work))
                                                       : QtConcurrent::run(&m_pool, std::move(work));
@@ -535,8 +587,11 @@ void CaptureHistoryStore::applyUpdate(HistoryEntry updated, const std::optional<
     if (!error.isEmpty())
         noteWrite(error);
     const qsizetype index = written ? indexOf(updated.id) : -1;
-    if (written && index < 0)
-        deleteFiles(updated.id); // deleted, cleared or pruned meanwhile
+    if (written && index < 0) {
+        // Deleted, cleared or pruned meanwhile, by a change whose index may not be on disk yet.
+        dropFiles(updated.id);
+        persist();
+    }
     if (index >= 0) {
         HistoryEntry& current = m_entries[index];
         // A saved path set while the edit was written wins over an edit that carries none.
@@ -579,7 +634,7 @@ void CaptureHistoryStore::deleteCapture(const QUuid& id)
     if (index < 0)
         return;
     m_entries.removeAt(index);
-    deleteFiles(id);
+    dropFiles(id);
     m_thumbnailCache.remove(F::stem(id));
     persist();
     emit entriesChanged();
@@ -589,7 +644,7 @@ void CaptureHistoryStore::clearAll()
 {
     ++m_generation;
     for (const HistoryEntry& entry : std::as_const(m_entries))
-        deleteFiles(entry.id);
+        dropFiles(entry.id);
     m_entries.clear();
     m_thumbnailCache.clear();
     persist();
@@ -613,7 +668,7 @@ void CaptureHistoryStore::removeWhere(const std::function<bool(const HistoryEntr
     if (first == m_entries.end())
         return;
     for (auto it = first; it != m_entries.end(); ++it) {
-        deleteFiles(it->id);
+        dropFiles(it->id);
         m_thumbnailCache.remove(F::stem(it->id));
     }
     m_entries.erase(first, m_entries.end());

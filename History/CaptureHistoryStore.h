@@ -3,6 +3,7 @@
 #include "History/CaptureHistoryInterface.h"
 #include "History/HistoryEntry.h"
 #include "Models/CaptureResult.h"
+#include "Platform/TaskScope.h"
 
 #include <QFuture>
 #include <QHash>
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -32,8 +34,10 @@ class DefaultsStore;
 // annotations file per capture, capped at the retention count. It is the only writer of the
 // folder. Every member runs on the main thread; images are encoded and written in the
 // background and the index is rewritten in the background after every change of the entries
-// (a burst of changes is one write). A write that fails is logged and said through
-// `writeFailed`; at start the files no entry names and side files left by killed writes go.
+// (a burst of changes is one write). The files of a capture the index drops go only once that
+// index has been written, so an index on disk never names a capture whose files are gone. A
+// write that fails is logged and said through `writeFailed`; at start the files no entry
+// names and side files left by killed writes go.
 class CaptureHistoryStore : public QObject, public CaptureHistoryInterface {
     Q_OBJECT
 public:
@@ -67,6 +71,12 @@ public:
     QString setAsideIndexFile() const { return m_setAsideIndex; }
     // Waits for the index write and the clean-up started so far (not for recordings).
     void flush();
+    // At quit, with the event loop over: waits a moment (quitWaitMs at most) for the captures
+    // and edits being written, then stops taking work: what has not begun by then is dropped,
+    // what runs ends. Every capture whose files are written is indexed, and the index is on
+    // disk when it returns.
+    void shutdown();
+    static constexpr int quitWaitMs = 2000;
 
     // Keeps a finished capture while history is on. Returns at once; the entry appears once its
     // files are written, which waits while a capture is in progress (2 s at most). `savedFile`
@@ -111,6 +121,15 @@ signals:
 
 private:
     struct Recording;
+    // What background writes hand back to the main thread, kept until it is taken there (or
+    // at shutdown, when no event loop runs any more).
+    struct Landing {
+        std::mutex mutex;
+        std::vector<std::function<void(CaptureHistoryStore&)>> done;
+    };
+    static void land(const std::shared_ptr<Landing>& landing, QPointer<CaptureHistoryStore> store,
+                     std::function<void(CaptureHistoryStore&)> done);
+    void takeLanded();
 
     // Watches the defaults store the registry holds now (tests install a new one per test).
     void followDefaults();
@@ -127,6 +146,9 @@ private:
     // Deletes the entries it holds true for, with their files, in one change of the index.
     void removeWhere(const std::function<bool(const HistoryEntry&)>& doomed);
     void deleteFiles(const QUuid& id) const;
+    // The capture's files go once the next index write (which no longer names it) has ended.
+    void dropFiles(const QUuid& id);
+    QStringList captureFiles(const QUuid& id) const;
     void applyUpdate(HistoryEntry updated, const std::optional<QString>& savedPathAtCall, bool written,
                      const QString& error);
     qsizetype indexOf(const QUuid& id) const;
@@ -146,6 +168,9 @@ private:
     quint64 m_generation = 0;
     QPointer<Platform::DefaultsStore> m_watchedDefaults;
     QMetaObject::Connection m_defaultsWatch;
+    QStringList m_dropped; // files to go with the next index write
+    std::shared_ptr<Landing> m_landing = std::make_shared<Landing>();
     QThreadPool m_pool;
+    Platform::TaskScope m_writes; // the recordings and edits handed to the pool
     std::unique_ptr<CoalescingFileWriter> m_indexWriter; // after the pool: finishes first
 };

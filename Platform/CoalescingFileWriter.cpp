@@ -8,10 +8,12 @@ CoalescingFileWriter::CoalescingFileWriter(QString path, Report report, std::opt
 
 CoalescingFileWriter::~CoalescingFileWriter() { flush(); }
 
-void CoalescingFileWriter::schedule(Contents contents)
+void CoalescingFileWriter::schedule(Contents contents, std::function<void()> afterWrite)
 {
     std::lock_guard lock(m_mutex);
     m_next = std::move(contents);
+    if (afterWrite)
+        m_afterNext.push_back(std::move(afterWrite));
     if (m_running)
         return; // the running drain picks it up
     m_running = true;
@@ -22,6 +24,7 @@ void CoalescingFileWriter::drain()
 {
     for (;;) {
         Contents contents;
+        std::vector<std::function<void()>> after;
         {
             std::lock_guard lock(m_mutex);
             if (!m_next) {
@@ -31,13 +34,15 @@ void CoalescingFileWriter::drain()
             }
             contents = std::move(*m_next);
             m_next.reset();
+            after.swap(m_afterNext);
         }
-        const std::optional<QByteArray> data = contents();
-        if (!data)
-            continue;
-        const AtomicFileWriter::Result result = AtomicFileWriter::replace(m_path, *data, m_permissions);
-        if (m_report)
-            m_report(result);
+        if (const std::optional<QByteArray> data = contents()) {
+            const AtomicFileWriter::Result result = AtomicFileWriter::replace(m_path, *data, m_permissions);
+            if (m_report)
+                m_report(result);
+        }
+        for (const std::function<void()>& work : after)
+            work();
     }
 }
 

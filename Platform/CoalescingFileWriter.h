@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // Keeps one file up to date from a background thread: each change schedules a write, and
 // changes that come while a write runs are folded into the next one, so a burst costs one
@@ -27,8 +28,10 @@ public:
     CoalescingFileWriter(const CoalescingFileWriter&) = delete;
     CoalescingFileWriter& operator=(const CoalescingFileWriter&) = delete;
 
-    // The newest contents win over any not written yet.
-    void schedule(Contents contents);
+    // The newest contents win over any not written yet. `afterWrite` runs on the writer thread
+    // once a write of these contents, or of newer ones, has ended, whether or not it worked
+    // (files the new contents no longer name may go then, never before).
+    void schedule(Contents contents, std::function<void()> afterWrite = {});
     // Waits until everything scheduled so far is written (or has failed).
     void flush();
 
@@ -43,6 +46,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_idle;
     std::optional<Contents> m_next;
+    std::vector<std::function<void()>> m_afterNext; // what waits for the write of m_next
     bool m_running = false;
     QThreadPool m_thread;
 };

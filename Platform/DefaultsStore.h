@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,8 +21,9 @@ namespace Platform {
 //
 // With a file path the stored values are kept as JSON, rewritten atomically in the
 // background after changes (a burst of changes is one write); an unreadable or oversized
-// file is moved aside and the store starts empty. Without a path the store lives in memory
-// only (tests).
+// file is moved aside and the store starts empty. A write that failed (a full disk) is tried
+// again with the next change, after a while and at flush(), so what changed meanwhile still
+// reaches the disk once it can. Without a path the store lives in memory only (tests).
 class DefaultsStore : public QObject {
     Q_OBJECT
 public:
@@ -73,11 +76,16 @@ public:
     // Where the file found at start was moved because it could not be used; empty when it
     // was read (or there was none).
     QString setAsideFile() const { return m_setAside; }
-    // Waits until every change so far is on disk, or its write has failed.
+    // Waits until every change so far is on disk, or its write has failed (once more when the
+    // last write had failed).
     void flush();
     // Whether the last write of the file failed (after flush(): the write of every change so
     // far); the values then hold for this run only.
     bool isWriteFailing() const;
+
+    // How long after a failed write it is tried again.
+    static constexpr std::chrono::milliseconds standardRetryDelay{15'000};
+    void setRetryDelay(std::chrono::milliseconds delay);
 
 signals:
     void changed(const QString& key);
@@ -100,6 +108,7 @@ private:
     QHash<QString, NumberRange> m_ranges;
     QString m_setAside;
     bool m_writeFailing = false; // guarded by m_mutex
+    QTimer m_retry;              // runs while the last write failed
     std::unique_ptr<CoalescingFileWriter> m_writer; // last: finishes before the rest goes
 };
 

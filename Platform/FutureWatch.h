@@ -37,4 +37,19 @@ void whenReady(const QFuture<T>& future, QObject* context, std::function<void(co
     });
 }
 
+// The future's result once it has finished (this waits); nothing when it was cancelled, gave
+// none or failed. For work that takes the result of other work, which may be cancelled.
+template <class T>
+std::optional<T> resultOf(QFuture<T> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (future.isCanceled() || future.resultCount() == 0)
+        return std::nullopt;
+    return future.result();
+}
+
 } // namespace Platform

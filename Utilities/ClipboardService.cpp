@@ -1,6 +1,7 @@
 #include "Utilities/ClipboardService.h"
 
 #include "Capture/Imaging/ImageExtensions.h"
+#include "Platform/FutureWatch.h"
 #include "Utilities/ClipboardImageData.h"
 
 #include <QBuffer>
@@ -51,9 +52,9 @@ void ClipboardService::copyInBackground(const QImage& image, const std::optional
     // nothing, the PNG is encoded here.
     QtConcurrent::run(QThreadPool::globalInstance(),
                       [image, png]() -> std::optional<QByteArray> {
+                          // An encoding that was cancelled gives nothing: this one is made here.
                           if (png) {
-                              QFuture<std::optional<QByteArray>> shared = *png;
-                              if (auto bytes = shared.result())
+                              if (auto bytes = Platform::resultOf(*png).value_or(std::nullopt))
                                   return bytes;
                           }
                           return ImageExtensions::encoded(image, ImageFormat::png, 1.0);

@@ -4,6 +4,7 @@
 #include "Editor/Canvas/AnnotationCanvasView.h"
 
 #include "Editor/Canvas/DroppedImages.h"
+#include "Platform/FutureWatch.h"
 #include "Utilities/OwnDrag.h"
 
 #include <QDropEvent>
@@ -43,7 +44,9 @@ void AnnotationCanvasView::dropEvent(QDropEvent* event)
     event->setDropAction(Qt::CopyAction);
     event->accept();
     const Platform::Point at = location(event->position());
-    QtConcurrent::run([source = *source] { return DroppedImages::read(source); }).then(this, [this, at](const QList<QImage>& images) {
+    // Watched by the canvas itself: pictures read after the canvas has gone are dropped.
+    const QFuture<QList<QImage>> reading = QtConcurrent::run([source = *source] { return DroppedImages::read(source); });
+    Platform::whenReady<QList<QImage>>(reading, this, [this, at](const QList<QImage>& images) {
         if (images.isEmpty())
             return;
         m_vm.addDroppedImages(images, at);

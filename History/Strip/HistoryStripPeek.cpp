@@ -1,5 +1,6 @@
 #include "History/Strip/HistoryStripPeek.h"
 
+#include "Platform/FutureWatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/ScreenSpace.h"
 #include "QuickAccess/SpacePeekPresenter.h"
@@ -52,7 +53,8 @@ HistoryStripPeek::HistoryStripPeek(Environment environment, QObject* parent) : Q
         const QUuid id = target->id;
         const quint64 generation = *m_preloadGeneration;
         const auto current = m_preloadGeneration;
-        QtConcurrent::run(QThreadPool::globalInstance(), [file, current, generation]() -> QImage {
+        // Watched by the peek itself: a picture decoded after the peek has gone is dropped.
+        const QFuture<QImage> decoding = QtConcurrent::run(QThreadPool::globalInstance(), [file, current, generation]() -> QImage {
             if (*current != generation)
                 return {};
             QImageReader reader(file);
@@ -60,7 +62,8 @@ HistoryStripPeek::HistoryStripPeek(Environment environment, QObject* parent) : Q
             if (!QFileInfo(file).isFile() || !size.isValid() || qint64(size.width()) * size.height() > maximumPixels)
                 return {};
             return reader.read();
-        }).then(this, [this, id, scale, current, generation](const QImage& decoded) {
+        });
+        Platform::whenReady<QImage>(decoding, this, [this, id, scale, current, generation](const QImage& decoded) {
             if (*current != generation || decoded.isNull())
                 return;
             adoptPreload(id, withScale(decoded, scale));

@@ -122,9 +122,11 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
     actions.recognizeText = [recognize = m_env.recognize, image] {
         if (!recognize)
             return QtFuture::makeReadyFuture(std::optional<OCR::OCRResult>());
-        // A cancelled or failed recognition gives nothing.
+        // A cancelled or failed recognition gives nothing; cancellation is handled first, as a
+        // failure handler would read the missing result of a future cancelled without an error.
         return recognize(image)
             .then([](const OCR::OCRResult& text) { return std::optional(text); })
+            .onCanceled([] { return std::optional<OCR::OCRResult>(); })
             .onFailed([] { return std::optional<OCR::OCRResult>(); });
     };
     actions.openWithOCR = [editors = m_env.editors, result](const OCR::OCRResult& text) {
@@ -170,10 +172,7 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
         auto work = [format = env.resolvedFormat, writeFile = env.writeTempFile, writeImage = env.writeTempImage, image, date,
                      sharedPNG]() -> std::optional<QString> {
             if (sharedPNG && format && format(image) == ImageFormat::png && writeFile) {
-                QFuture<std::optional<QByteArray>> png = *sharedPNG;
-                png.waitForFinished();
-                const std::optional<QByteArray> data = png.isCanceled() || png.resultCount() == 0 ? std::nullopt : png.result();
-                if (data)
+                if (const std::optional<QByteArray> data = Platform::resultOf(*sharedPNG).value_or(std::nullopt))
                     return writeFile(*data, QStringLiteral("png"), date);
             }
             return writeImage ? writeImage(image, date) : std::nullopt;

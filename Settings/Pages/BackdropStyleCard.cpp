@@ -3,10 +3,10 @@
 #include "Capture/WindowBackdropCompositor.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Theme.h"
+#include "Platform/FutureWatch.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 
 #include <cmath>
 
@@ -89,11 +89,11 @@ void BackdropStyleCard::showEvent(QShowEvent* event)
     if (m_style != WindowBackdropStyle::wallpaper || m_asked || !m_wallpaper.isNull() || !m_fetchWallpaper)
         return;
     m_asked = true;
-    QPointer<BackdropStyleCard> self(this);
-    m_fetchWallpaper(wallpaperPixels).then(this, [self](const QImage& image) {
-        if (self && !image.isNull()) {
-            self->m_wallpaper = image;
-            self->update();
+    // Watched by the card itself: a picture that arrives after the card has gone is dropped.
+    Platform::whenReady<QImage>(m_fetchWallpaper(wallpaperPixels), this, [this](const QImage& image) {
+        if (!image.isNull()) {
+            m_wallpaper = image;
+            update();
         }
     });
 }

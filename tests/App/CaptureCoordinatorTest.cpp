@@ -401,6 +401,22 @@ TEST_F(CoordinatorTest, PendingFullImageReachesEveryConsumerAndTheCardAfterAWhil
     EXPECT_EQ(coordinator->reopenable().at(0).result.image.width(), 50);
 }
 
+// The full picture of a window shot that never comes (its work cancelled, as at quit): the
+// quick one is encoded and saved rather than a result that is not there.
+TEST_F(CoordinatorTest, AFullImageThatNeverComesLeavesTheQuickOneToSave)
+{
+    defaults->set(K::afterCaptureActions, 4);
+    QPromise<QImage> promise;
+    promise.start();
+    coordinator->finish(solid(Qt::gray, 5), CaptureMode::window, 1, 1.0, promise.future());
+    promise.future().cancel();
+    promise.finish();
+    settle();
+    EXPECT_EQ(savedOrder, std::vector<int>{5});
+    EXPECT_EQ(savedPNGs, (std::vector<std::optional<QByteArray>>{QByteArray("png:5")}));
+    EXPECT_TRUE(quickAccess.upgrades.empty());
+}
+
 TEST_F(CoordinatorTest, TheThirteenthCardDropsTheOldestRemembered)
 {
     defaults->set(K::afterCaptureActions, 0);

@@ -474,21 +474,23 @@ TEST_F(CaptureModeRunsTest, NextTextCaptureCancelsTheRunningOne)
     EXPECT_EQ(toasts.calls.filter("update:").size(), 1);
 }
 
-TEST_F(CaptureModeRunsTest, FailedRecognitionStillReportsTheQRCodes)
+// A recognition that fails, or that is cancelled without an error (as its engine does at
+// quit), counts as no text.
+TEST_F(CaptureModeRunsTest, FailedOrCancelledRecognitionStillReportsTheQRCodes)
 {
-    recognition = [] {
-        QPromise<OCR::OCRResult> p;
-        p.start();
-        p.setException(std::make_exception_ptr(std::runtime_error("no engine")));
-        p.finish();
-        return p.future();
-    };
-    codes = {{"https://example.org", Rect()}};
-    start(CaptureMode::ocrRegion);
-    complete(SelectionResult::area(Rect(0, 0, 60, 30)));
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return toasts.calls.size() == 2; }));
-    EXPECT_EQ(toasts.shown.back().message, "QR code copied");
-    EXPECT_EQ(clipboard, QStringList{"https://example.org"});
+    for (const TestSupport::NoResult how : {TestSupport::NoResult::failed, TestSupport::NoResult::cancelled}) {
+        SCOPED_TRACE(TestSupport::name(how));
+        recognition = [how] { return TestSupport::finishedWithout<OCR::OCRResult>(how); };
+        codes = {{"https://example.org", Rect()}};
+        clipboard.clear();
+        toasts.calls.clear();
+        start(CaptureMode::ocrRegion);
+        complete(SelectionResult::area(Rect(0, 0, 60, 30)));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return toasts.calls.size() == 2; }));
+        EXPECT_EQ(toasts.shown.back().message, "QR code copied");
+        EXPECT_EQ(clipboard, QStringList{"https://example.org"});
+        ASSERT_TRUE(idle());
+    }
 }
 
 TEST_F(CaptureModeRunsTest, WindowPickedInATextSessionIsRecognisedAtItsOwnScale)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -146,6 +147,25 @@ TEST_F(CanvasDrop, DragsFromMorvexItselfAreLeftAlone)
     OwnDrag::mark(*data);
     EXPECT_FALSE(entered(data.get(), {100, 100}));
     EXPECT_FALSE(dropped(data.get(), {100, 100}, 1, 500));
+    EXPECT_TRUE(model->annotations().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The editor closes (or Morvex quits) while a dropped picture is still being read: the
+// picture read later finds no canvas and is dropped.
+TEST_F(CanvasDrop, APictureReadAfterItsCanvasHasGoneIsDropped)
+{
+    const auto data = files({write(QStringLiteral("slow.png"), picture({4000, 3000}, QColor(10, 200, 30)))});
+    entered(data.get(), {150, 120});
+    QDropEvent drop(canvas->widgetPoint({150, 120}), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(canvas.get(), &drop);
+    ASSERT_TRUE(drop.isAccepted());
+    canvas.reset(); // long before a picture that size is decoded
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(model->annotations().isEmpty());
 }
 

@@ -1,17 +1,23 @@
 #include "Capture/CaptureEffects.h"
 #include "Capture/CaptureTrace.h"
+#include "Capture/SerialQueue.h"
 #include "Capture/SoundEngine.h"
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeSoundOutput.h"
 #include "Platform/Services.h"
+#include "Platform/SoundOutput.h"
+#include "common/TestSupport.h"
 
+#include <QSemaphore>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Cue = SoundEngine::Cue;
@@ -193,11 +199,11 @@ TEST_F(CaptureEffectsTest, WithoutAnyFileNothingEverStarts)
 
 TEST_F(CaptureEffectsTest, RunningOutputPlaysOnTheCallersThreadAtOnce)
 {
-    engine->play([&] { return engine->shutterCue(CaptureSound::pop); });
+    engine->play([](SoundEngine& e) { return e.shutterCue(CaptureSound::pop); });
     EXPECT_TRUE(played().isEmpty()); // first start goes through the queue
     queue->runImmediate();
-    engine->play([&] { return engine->shutterCue(CaptureSound::pop); });
-    engine->play([&] { return engine->shutterCue(CaptureSound::pop); });
+    engine->play([](SoundEngine& e) { return e.shutterCue(CaptureSound::pop); });
+    engine->play([](SoundEngine& e) { return e.shutterCue(CaptureSound::pop); });
     EXPECT_EQ(played(), (QList<int>{pop, pop, pop}));
     queue->runImmediate();
     EXPECT_EQ(output()->startCount(), 1);
@@ -218,7 +224,7 @@ TEST_F(CaptureEffectsTest, StopsNinetySecondsAfterTheLastRequest)
     EXPECT_FALSE(output()->isRunning());
 
     // The next request starts it again.
-    engine->play([&] { return engine->toastCue(); });
+    engine->play([](SoundEngine& e) { return e.toastCue(); });
     queue->runImmediate();
     EXPECT_TRUE(output()->isRunning());
     EXPECT_EQ(output()->startCount(), 2);
@@ -243,14 +249,103 @@ TEST_F(CaptureEffectsTest, StopThatFindsANewerRequestWaitsAgain)
 TEST_F(CaptureEffectsTest, OutputThatFailsToStartIsTriedAgainNextTime)
 {
     output()->setStartFails(true);
-    engine->play([&] { return engine->toastCue(); });
+    engine->play([](SoundEngine& e) { return e.toastCue(); });
     queue->runImmediate();
     EXPECT_FALSE(output()->isRunning());
     EXPECT_TRUE(played().isEmpty());
 
     output()->setStartFails(false);
-    engine->play([&] { return engine->toastCue(); });
+    engine->play([](SoundEngine& e) { return e.toastCue(); });
     queue->runImmediate();
     EXPECT_EQ(output()->startCount(), 2);
     EXPECT_EQ(played(), QList<int>{toast});
+}
+
+// Work the engine left on a queue that outlives it does nothing once the engine is gone: the
+// start it asked for and the idle stop it armed alike.
+TEST_F(CaptureEffectsTest, WorkLeftOnAQueueDoesNothingOnceTheEngineIsGone)
+{
+    engine->play({});
+    CaptureEffects::useEngineForTesting(nullptr);
+    engine.reset();
+    queue->runImmediate();
+    EXPECT_EQ(output()->startCount(), 0);
+
+    SetUp();
+    engine->play({});
+    queue->runImmediate(); // started; the idle stop is due at 90 s
+    ASSERT_TRUE(output()->isRunning());
+    CaptureEffects::useEngineForTesting(nullptr);
+    engine.reset();
+    queue->advanceTo(SoundEngine::idleStop);
+    EXPECT_TRUE(output()->isRunning()) << "a stop armed by an engine that is gone";
+    output()->stop();
+}
+
+// At quit the engine goes, and nothing later makes another: a late toast stays silent.
+TEST_F(CaptureEffectsTest, AfterShutdownTheEngineIsGoneAndNothingPlays)
+{
+    const std::weak_ptr<SoundEngine> used = engine;
+    engine.reset();
+    CaptureEffects::shutdown();
+    EXPECT_TRUE(used.expired());
+    CaptureEffects::playToastIfEnabled();
+    CaptureEffects::previewShutter(CaptureSound::pop);
+    queue->runImmediate();
+    EXPECT_TRUE(played().isEmpty());
+    EXPECT_EQ(output()->startCount(), 0);
+}
+
+namespace {
+
+// An output whose start holds the engine's queue until the test lets it go.
+class HeldStartOutput : public Platform::SoundOutput {
+public:
+    bool load(int, const QString&) override { return true; }
+    bool start() override
+    {
+        m_started.release();
+        m_letGo.acquire();
+        m_running = true;
+        return true;
+    }
+    bool isRunning() override { return m_running; }
+    void stop() override { m_running = false; }
+    void play(int) override {}
+
+    bool waitForStart() { return m_started.tryAcquire(1, 30000); }
+    void letGo() { m_letGo.release(); }
+
+private:
+    QSemaphore m_started;
+    QSemaphore m_letGo;
+    std::atomic<bool> m_running = false;
+};
+
+} // namespace
+
+// The engine goes (as at quit) while its own queue still runs its work: the work ends with
+// the engine whole, and only then does the engine go.
+TEST(SoundEngineQuit, GoingWhileItsQueueRunsItsWorkWaitsForThatWork)
+{
+    auto output = std::make_shared<HeldStartOutput>();
+    auto engine = std::make_unique<SoundEngine>(
+        output, std::make_shared<SerialQueue>(), [] { return SoundEngine::Paths{"/theme/apple.oga", "/own/pop.wav", "/theme/toast.oga"}; },
+        &SoundEngine::steadyNow);
+    engine->play({});
+    ASSERT_TRUE(output->waitForStart());
+
+    std::atomic<int> destroyer = 0;
+    std::atomic<bool> gone = false;
+    std::thread quit([&] {
+        destroyer = TestSupport::currentThreadId();
+        engine.reset();
+        gone = true;
+    });
+    // Let the start go only once the engine's destruction waits (for it, or to join its queue).
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return TestSupport::threadSleeps(destroyer); }, 30000));
+    output->letGo();
+    quit.join();
+    EXPECT_TRUE(gone.load());
+    EXPECT_TRUE(output->isRunning()) << "the work that ran to its end started the output";
 }

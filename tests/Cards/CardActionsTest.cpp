@@ -132,3 +132,28 @@ TEST_F(CardActionsTest, RecognisedTextOpensAnEditorOfItsOwnShowingIt)
 }
 
 } // namespace
+
+namespace {
+
+// A card's text recognition gives nothing when the recognition fails or is cancelled without
+// an error (as the engine's queued work is at quit).
+TEST(CardTextRecognition, FailedOrCancelledRecognitionGivesNothing)
+{
+    for (const TestSupport::NoResult how : {TestSupport::NoResult::failed, TestSupport::NoResult::cancelled}) {
+        SCOPED_TRACE(TestSupport::name(how));
+        CardRig rig;
+        CardEnvironment env = rig.environment();
+        env.recognize = [how](const QImage&) { return TestSupport::finishedWithout<OCR::OCRResult>(how); };
+        QuickAccessController controller(env);
+        const QUuid id = rig.show(controller, rig.capture());
+        PileHost* host = controller.hostForCard(id);
+        ASSERT_TRUE(host);
+        QFuture<std::optional<OCR::OCRResult>> text = host->pile().card(id)->actions.recognizeText();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return text.isFinished(); }));
+        ASSERT_FALSE(text.isCanceled());
+        ASSERT_EQ(text.resultCount(), 1);
+        EXPECT_FALSE(text.result().has_value());
+    }
+}
+
+} // namespace

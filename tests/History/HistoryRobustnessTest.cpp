@@ -1,7 +1,9 @@
 #include "HistoryFixture.h"
 
 #include "History/HistoryFiles.h"
+#include "History/HistoryIndex.h"
 #include "Platform/AtomicFileWriter.h"
+#include "Settings/PreferenceKeys.h"
 #include "common/ScratchMount.h"
 #include "common/TestSupport.h"
 
@@ -9,9 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QUuid>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -130,3 +135,108 @@ TEST_F(HistoryRobustness, AnOversizedIndexIsSetAsideLikeADamagedOne)
 }
 
 } // namespace
+
+namespace {
+
+// Holds the first write of the index that follows `thumbnail` at its last step (moving the
+// new index into place) until the scope lets it go: the moment a kill would leave the index
+// on disk as it was before.
+class HeldIndexWrite {
+public:
+    explicit HeldIndexWrite(QString thumbnail) : m_thumbnail(std::move(thumbnail))
+    {
+        AtomicFileWriter::setStepHookForTesting([this](AtomicFileWriter::Step step) {
+            if (step == AtomicFileWriter::Step::place && QFile::exists(m_thumbnail) && !m_took.exchange(true)) {
+                m_held.release();
+                m_letGo.acquire();
+            }
+            return 0;
+        });
+    }
+    ~HeldIndexWrite()
+    {
+        letGo();
+        AtomicFileWriter::setStepHookForTesting({});
+    }
+    bool waitUntilHeld() { return TestSupport::waitUntil([&] { return m_held.available() > 0; }, 30000); }
+    void letGo()
+    {
+        if (m_took && !m_released.exchange(true))
+            m_letGo.release();
+    }
+
+private:
+    QString m_thumbnail;
+    std::atomic<bool> m_took = false;
+    std::atomic<bool> m_released = false;
+    QSemaphore m_held;
+    QSemaphore m_letGo;
+};
+
+QStringList idsIn(const QByteArray& index)
+{
+    QStringList ids;
+    for (const HistoryEntry& entry : HistoryIndex::decode(index).entries)
+        ids.append(F::stem(entry.id));
+    return ids;
+}
+
+} // namespace
+
+// A kill may come at any moment: the index on disk never names a capture whose files are gone.
+// The files of a capture pruning drops go only once the index without it is on disk.
+TEST_F(HistoryRobustness, PrunedFilesGoOnlyOnceTheIndexWithoutThemIsOnDisk)
+{
+    setDefault(PreferenceKeys::historyRetentionCount, 1);
+    const auto store = makeStore();
+    const CaptureResult first = capture();
+    ASSERT_TRUE(recordNow(*store, first));
+    store->flush();
+    const CaptureResult second = capture();
+    HeldIndexWrite held(path(F::thumbnailName(second.id)));
+    store->record(second, {}, {});
+    ASSERT_TRUE(held.waitUntilHeld());
+    ASSERT_EQ(store->entries().size(), 1u);
+    EXPECT_EQ(store->entries().front().id, second.id);
+
+    // Killed now, the next start would read this index: its capture still has its files.
+    EXPECT_EQ(idsIn(TestSupport::readFile(path(F::indexName))), QStringList{idText(first.id)});
+    EXPECT_TRUE(QFile::exists(path(F::baseImageName(first.id))));
+    EXPECT_TRUE(QFile::exists(path(F::thumbnailName(first.id))));
+
+    held.letGo();
+    store->flush();
+    EXPECT_EQ(indexIDs(), QStringList{idText(second.id)});
+    EXPECT_FALSE(exists(F::baseImageName(first.id)));
+    EXPECT_FALSE(exists(F::thumbnailName(first.id)));
+}
+
+// At quit the event loop is over: the captures whose files the store is writing are indexed
+// all the same (after a moment at most), so the next start keeps them rather than removing
+// their files as left-overs.
+TEST_F(HistoryRobustness, QuittingIndexesEveryCaptureWhoseFilesAreWritten)
+{
+    QList<QUuid> ids;
+    {
+        const auto store = makeStore();
+        for (int i = 0; i < 4; ++i) {
+            const CaptureResult result = capture({600, 400}, QColor(40 * i, 90, 200));
+            ids.append(result.id);
+            store->record(result, {}, {});
+        }
+        store->shutdown();
+    }
+    const QStringList indexed = idsIn(TestSupport::readFile(path(F::indexName)));
+    EXPECT_FALSE(indexed.isEmpty());
+    QStringList written;
+    for (const QUuid& id : ids) {
+        if (QFile::exists(path(F::baseImageName(id))))
+            written.append(idText(id));
+    }
+    EXPECT_EQ(QSet<QString>(written.begin(), written.end()), QSet<QString>(indexed.begin(), indexed.end()));
+
+    const auto reopened = makeStore();
+    EXPECT_EQ(qsizetype(reopened->entries().size()), indexed.size());
+    for (const QString& id : written)
+        EXPECT_TRUE(exists(F::baseImageName(QUuid::fromString(id)))) << qPrintable(id);
+}

@@ -3,11 +3,13 @@
 #include "common/TestSupport.h"
 
 #include <QFile>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -85,6 +87,42 @@ TEST(CoalescingFileWriter, AStalledDiskNeverHoldsUpTheCallerAndLaterChangesFoldI
         writer.schedule([] { return QByteArray("last"); });
     } // the writer finishes what was scheduled before it goes
     EXPECT_EQ(TestSupport::readFile(path), "last");
+}
+
+// Work that waits for a write (files the new contents no longer name) runs only once a write
+// carrying those contents, or newer ones, has ended: also when that write fails.
+TEST(CoalescingFileWriter, WorkAfterAWriteWaitsForTheWriteThatCarriesItsContents)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("index.json"));
+    std::mutex mutex;
+    QList<QByteArray> fileWhenRun;
+    const auto after = [&] {
+        std::lock_guard lock(mutex);
+        fileWhenRun.append(TestSupport::readFile(path));
+    };
+    {
+        StalledDisk disk;
+        CoalescingFileWriter writer(path, {});
+        writer.schedule([] { return QByteArray("first"); }, after);
+        ASSERT_TRUE(disk.waitForAStalledWrite());
+        writer.schedule([] { return QByteArray("second"); }, after);
+        writer.schedule([] { return QByteArray("third"); }, after);
+        {
+            std::lock_guard lock(mutex);
+            EXPECT_TRUE(fileWhenRun.isEmpty()) << "ran while its write was held";
+        }
+        disk.release();
+        writer.flush();
+        EXPECT_EQ(fileWhenRun, (QList<QByteArray>{"first", "third", "third"}));
+    }
+    fileWhenRun.clear();
+    AtomicFileWriter::setStepHookForTesting([](Step step) { return step == Step::write ? ENOSPC : 0; });
+    CoalescingFileWriter writer(path, {});
+    writer.schedule([] { return QByteArray("lost"); }, after);
+    writer.flush();
+    AtomicFileWriter::setStepHookForTesting({});
+    EXPECT_EQ(fileWhenRun, QList<QByteArray>{"third"}) << "after the failed write, the file as it was";
 }
 
 } // namespace

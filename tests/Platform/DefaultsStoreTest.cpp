@@ -2,6 +2,7 @@
 
 #include "Platform/AtomicFileWriter.h"
 #include "common/ScratchMount.h"
+#include "common/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -534,4 +535,51 @@ TEST_F(DefaultsStoreFile, AnOversizedFileIsSetAsideLikeADamagedOne)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(store.setAsideFile(), QFileInfo(path()).absolutePath() + QLatin1Char('/') + aside.first());
     EXPECT_EQ(QFileInfo(store.setAsideFile()).size(), json.size()) << "kept as it was";
+}
+
+// A setting changed while the disk is full is written once there is room again: with the next
+// change, by the store trying again a while later, or at quit.
+TEST(DefaultsStore, ASettingChangedWhileTheDiskIsFullIsWrittenOnceSpaceReturns)
+{
+    ScratchMount disk(96 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << qPrintable(disk.problem());
+    enum class Then { nextChange, retryLater, quit };
+    const struct {
+        const char* name;
+        Then then;
+    } cases[] = {{"the next change", Then::nextChange}, {"a later retry", Then::retryLater}, {"quit", Then::quit}};
+    const QString large(20000, QLatin1Char('x')); // more than the room the full disk leaves
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = disk.path() + QLatin1Char('/') + QString::fromLatin1(c.name) + QStringLiteral("/defaults.json");
+        {
+            DefaultsStore store(path);
+            store.setRetryDelay(c.then == Then::retryLater ? std::chrono::milliseconds(50) : std::chrono::hours(1));
+            store.set(QStringLiteral("hasCompletedOnboarding"), true);
+            store.flush();
+            ASSERT_TRUE(disk.fill());
+            store.set(QStringLiteral("savedText"), large);
+            store.flush();
+            ASSERT_TRUE(store.isWriteFailing());
+            ASSERT_TRUE(QFile::remove(disk.path() + QStringLiteral("/filler")));
+
+            switch (c.then) {
+            case Then::nextChange:
+                store.set(QStringLiteral("later"), 2);
+                store.flush();
+                break;
+            case Then::retryLater:
+                EXPECT_TRUE(TestSupport::waitUntil([&] { return !store.isWriteFailing(); }, 30000));
+                break;
+            case Then::quit:
+                store.flush(); // as the application does when it quits
+                break;
+            }
+            EXPECT_FALSE(store.isWriteFailing());
+        }
+        const DefaultsStore reopened(path);
+        EXPECT_TRUE(reopened.boolValue(QStringLiteral("hasCompletedOnboarding")));
+        EXPECT_EQ(reopened.string(QStringLiteral("savedText")), large);
+    }
 }

@@ -16,6 +16,7 @@
 #include "common/TestSupport.h"
 
 #include <QPainter>
+#include <QPromise>
 
 namespace K = PreferenceKeys;
 using Style = WindowBackdropStyle;
@@ -96,6 +97,23 @@ TEST_F(AppearanceSettingsTest, TheWallpaperCardShowsTheDesktopPictureOrTheFallba
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !page.card(Style::wallpaper).wallpaperPreview().isNull(); }));
     const QColor shown = thumbnail(page.card(Style::wallpaper)).pixelColor(12, 4); // clear of the ring and the window
     EXPECT_TRUE(near(shown, QColor(0xE0, 0x60, 0x10))) << shown.name().toStdString();
+}
+
+// The window closes (or Morvex quits) while the desktop picture is still being read: the
+// picture arriving later finds no card and is dropped.
+TEST_F(AppearanceSettingsTest, AWallpaperArrivingAfterItsCardHasGoneIsDropped)
+{
+    QPromise<QImage> fetch;
+    fetch.start();
+    auto card = std::make_unique<BackdropStyleCard>(Style::wallpaper, [&](int) { return fetch.future(); });
+    card->show();
+    card.reset();
+    QImage late(480, 270, QImage::Format_RGB32);
+    late.fill(Qt::red);
+    fetch.addResult(late);
+    fetch.finish();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fetch.future().isFinished());
 }
 
 TEST_F(AppearanceSettingsTest, CheckerboardAndTrimShadowPictures)

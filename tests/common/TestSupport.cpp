@@ -14,6 +14,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 namespace TestSupport {
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)
@@ -105,6 +107,19 @@ void stopProgram(QProcess& process)
     if (!process.waitForFinished(30000))
         process.kill();
     process.waitForFinished(5000);
+}
+
+int currentThreadId() { return int(::gettid()); }
+
+bool threadSleeps(int threadId)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(threadId));
+    if (threadId <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    // "tid (name) S ...": the state follows the name, which may hold spaces and brackets.
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && line.mid(end + 2, 1) == "S";
 }
 
 } // namespace TestSupport

@@ -3,10 +3,14 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFuture>
+#include <QPromise>
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <exception>
 #include <functional>
+#include <stdexcept>
 
 class QProcess;
 class QWidget;
@@ -39,5 +43,29 @@ QProcessEnvironment morvexEnvironment(const QString& configHome);
 bool catchesSigterm(qint64 pid);
 // Ends a started program as the session does (SIGTERM), killing it when it does not end in 30 s.
 void stopProgram(QProcess& process);
+
+// How work that gives no result may end: with an error, or cancelled without one (as queued
+// work is when its owner stops at quit).
+enum class NoResult { failed, cancelled };
+inline const char* name(NoResult how) { return how == NoResult::failed ? "failed" : "cancelled"; }
+// A finished future that gave no result, ended so.
+template <class T>
+QFuture<T> finishedWithout(NoResult how)
+{
+    QPromise<T> promise;
+    promise.start();
+    if (how == NoResult::failed)
+        promise.setException(std::make_exception_ptr(std::runtime_error("failed")));
+    else
+        promise.future().cancel();
+    promise.finish();
+    return promise.future();
+}
+
+// The calling thread's id, for threadSleeps.
+int currentThreadId();
+// Whether that thread of this process sleeps in the kernel: it waits on a lock, a condition
+// or a join. Lets a test go on only once another thread blocks where it is expected to.
+bool threadSleeps(int threadId);
 
 } // namespace TestSupport

@@ -150,3 +150,12 @@ void MorvexProgram::start(QJsonObject defaults, const QStringList& arguments,
 }
 
 void MorvexProgram::stop() { TestSupport::stopProgram(m_process); }
+
+std::optional<int> MorvexProgram::waitForExit(int timeoutMs)
+{
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
+        return std::nullopt;
+    if (m_process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return m_process.exitCode();
+}

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 #include <xcb/xcb.h>
 
@@ -56,6 +57,10 @@ public:
     void stop();
 
     qint64 pid() const { return m_process.processId(); }
+    // Its settings are in morvex/ there.
+    QString configFolder() const { return m_config.path(); }
+    // Waits for it to end: its exit code, or nothing when it did not end in time or crashed.
+    std::optional<int> waitForExit(int timeoutMs = 30000);
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     // What it has written since last asked.
     QByteArray output() { return m_process.readAll(); }

@@ -1,0 +1,221 @@
+// Ending the built morvex program while it works, as the session does (SIGTERM) and as a crash
+// or the OOM killer does (SIGKILL): a quit ends with exit code 0 and no sanitizer report, and
+// whatever ends it, the history and the settings are whole.
+
+#include "ColourTiles.h"
+#include "MorvexProgram.h"
+#include "TestWindow.h"
+
+#include "History/HistoryFiles.h"
+#include "History/HistoryIndex.h"
+#include "Platform/AtomicFileWriter.h"
+#include "Settings/PreferenceKeys.h"
+
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace F = HistoryFiles;
+using X11Tools::xdotool;
+
+QString historyDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Morvex/History");
+}
+
+// The history folder as the next start finds it.
+struct HistoryOnDisk {
+    bool indexReads = true;  // no index reads as an empty one
+    QStringList named;       // the captures the index names
+    QStringList missing;     // named, but a base image or thumbnail is gone
+    QStringList unnamed;     // capture files no entry names: the next start removes them
+    QStringList sideFiles;   // writes cut short
+
+    static HistoryOnDisk read()
+    {
+        HistoryOnDisk disk;
+        const QDir dir(historyDir());
+        if (QFile::exists(dir.filePath(F::indexName))) {
+            const HistoryIndex::Decoded decoded = HistoryIndex::decode(TestSupport::readFile(dir.filePath(F::indexName)));
+            disk.indexReads = !decoded.isDamaged();
+            for (const HistoryEntry& entry : decoded.entries) {
+                disk.named.append(F::stem(entry.id));
+                if (!QFile::exists(dir.filePath(F::baseImageName(entry.id))) || !QFile::exists(dir.filePath(F::thumbnailName(entry.id))))
+                    disk.missing.append(F::stem(entry.id));
+            }
+        }
+        const QSet<QString> named(disk.named.cbegin(), disk.named.cend());
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+            if (AtomicFileWriter::isSideFileName(name))
+                disk.sideFiles.append(name);
+            else if (F::isCaptureFileName(name) && !named.contains(name.left(36)))
+                disk.unnamed.append(name);
+        }
+        return disk;
+    }
+    std::string describe() const
+    {
+        return QStringLiteral("index %1, named %2, missing files [%3], unnamed [%4], side files [%5]")
+            .arg(indexReads ? QStringLiteral("reads") : QStringLiteral("damaged"))
+            .arg(named.size())
+            .arg(missing.join(QLatin1Char(' ')), unnamed.join(QLatin1Char(' ')), sideFiles.join(QLatin1Char(' ')))
+            .toStdString();
+    }
+};
+
+bool hasSanitizerReport(const QByteArray& output)
+{
+    return output.contains("runtime error") || output.contains("AddressSanitizer") || output.contains("LeakSanitizer");
+}
+
+class QuitX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "Qt does not run on an X server here (platform " << qPrintable(QGuiApplication::platformName())
+                         << "); scripts/test provides one";
+        QString missing;
+        if (!X11Tools::toolsInstalled({QStringLiteral("xdotool")}, &missing))
+            GTEST_SKIP() << qPrintable(missing) << " is not installed (scripts/packages.txt lists it)";
+        conn = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(conn));
+        // Something to capture other than a black root.
+        for (int i = 0; i < 4; ++i) {
+            tiles.push_back(std::make_unique<TestWindow>(conn, ColourTiles::tile(i), ColourTiles::kColours[i], true));
+            tiles.back()->map();
+            tiles.back()->fill(QRect(QPoint(0, 0), ColourTiles::tile(i).size()), ColourTiles::kColours[i]);
+            tiles.back()->sync();
+        }
+        // The program shares this run's data folder: captures of earlier checks are not ours.
+        ASSERT_TRUE(QDir(historyDir()).removeRecursively());
+    }
+    void TearDown() override
+    {
+        tiles.clear();
+        if (conn)
+            xcb_disconnect(conn);
+    }
+
+    // Ends the program with `signal` and says how it went.
+    void end(MorvexProgram& program, int signal, const char* during)
+    {
+        SCOPED_TRACE(during);
+        ASSERT_EQ(::kill(pid_t(program.pid()), signal), 0);
+        const std::optional<int> code = program.waitForExit();
+        const QByteArray output = program.output();
+        if (signal == SIGTERM) {
+            EXPECT_EQ(code, 0) << output.toStdString();
+            EXPECT_FALSE(hasSanitizerReport(output)) << output.toStdString();
+        } else {
+            EXPECT_FALSE(program.isRunning());
+        }
+        const HistoryOnDisk disk = HistoryOnDisk::read();
+        EXPECT_TRUE(disk.indexReads && disk.missing.isEmpty()) << disk.describe();
+        if (signal == SIGTERM) {
+            EXPECT_TRUE(disk.unnamed.isEmpty() && disk.sideFiles.isEmpty()) << disk.describe();
+        }
+        const QByteArray settings = TestSupport::readFile(program.configFolder() + QStringLiteral("/morvex/defaults.json"));
+        EXPECT_TRUE(QJsonDocument::fromJson(settings).isObject()) << "settings: " << settings.toStdString();
+    }
+
+    // Presses the full-screen chord `count` times.
+    static void captureFullScreen(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            xdotool({"key", "ctrl+shift+3"});
+    }
+    // Waits until the index names a capture it did not name before.
+    static bool historyTakesANewOne(const QStringList& before, int timeoutMs = 30000)
+    {
+        return TestSupport::waitUntil(
+            [&] {
+                const QStringList named = HistoryOnDisk::read().named;
+                return std::any_of(named.cbegin(), named.cend(), [&](const QString& id) { return !before.contains(id); });
+            },
+            timeoutMs);
+    }
+
+    xcb_connection_t* conn = nullptr;
+    std::vector<std::unique_ptr<TestWindow>> tiles;
+};
+
+} // namespace
+
+TEST_F(QuitX11Test, QuittingDuringEachKindOfWorkEndsCleanly)
+{
+    const struct {
+        const char* during;
+        std::function<void()> work;
+    } cases[] = {
+        {"a sound playing", [] { captureFullScreen(1); }},
+        {"the recogniser loading", [] {
+             xdotool({"mousemove", "700", "600"});
+             xdotool({"key", "ctrl+shift+2"});
+             X11Tools::pointAt(230, 170);
+         }},
+        {"a recognition running", [] {
+             xdotool({"mousemove", "700", "600"});
+             xdotool({"key", "ctrl+shift+2"});
+             X11Tools::pointAt(230, 170);
+             X11Tools::dragFrom(QPoint(230, 170), QPoint(330, 250));
+         }},
+        {"a history write", [] {
+             captureFullScreen(1);
+             historyTakesANewOne({});
+             captureFullScreen(1);
+         }},
+        {"a burst of captures being encoded", [] {
+             captureFullScreen(5);
+             historyTakesANewOne({});
+         }},
+        {"a settings write", [] { xdotool({"key", "ctrl+shift+4"}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.during);
+        MorvexProgram program;
+        ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::historyRetentionCount, 3}}));
+        program.output();
+        c.work();
+        end(program, SIGTERM, c.during);
+        ASSERT_TRUE(QDir(historyDir()).removeRecursively());
+    }
+}
+
+// Round after round on one history of three: a burst of captures, each round pruning, ended by
+// a kill or by the session. A kill leaves an index that reads and names only captures whose
+// files are there; a quit also leaves no file of a capture written but not indexed.
+TEST_F(QuitX11Test, KilledOrQuitDuringBurstsTheHistoryStaysWhole)
+{
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        // Writes a kill cut short leave side files a quit need not tidy: a history of its own.
+        ASSERT_TRUE(QDir(historyDir()).removeRecursively());
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(signal == SIGKILL ? "SIGKILL" : "SIGTERM").arg(round).toStdString());
+            MorvexProgram program;
+            ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::historyRetentionCount, 3}}));
+            const QStringList before = HistoryOnDisk::read().named;
+            captureFullScreen(4);
+            // Once the first of the burst is in the index, the rest are being written.
+            ASSERT_TRUE(historyTakesANewOne(before)) << program.output().toStdString();
+            end(program, signal, signal == SIGKILL ? "killed" : "quit");
+        }
+    }
+}
