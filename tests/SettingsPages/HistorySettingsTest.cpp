@@ -161,8 +161,9 @@ TEST_F(HistorySettingsTest, TurningOffDeletesEveryCaptureStillUnsavedWhenConfirm
     const auto filesOf = [&](const QUuid& id) {
         return QDir(history->directory()).entryList({QStringLiteral("*") + HistoryFiles::stem(id) + QStringLiteral("*")}, QDir::Files);
     };
-    EXPECT_TRUE(filesOf(counted).isEmpty());
-    EXPECT_TRUE(filesOf(takenMeanwhile).isEmpty()) << "no file of it is left behind";
+    // The files go once the index that no longer names them is written.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return filesOf(counted).isEmpty() && filesOf(takenMeanwhile).isEmpty(); }))
+        << "no file of them is left behind";
     EXPECT_FALSE(filesOf(savedMeanwhile).isEmpty());
 }
 
