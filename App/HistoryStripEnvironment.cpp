@@ -10,6 +10,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/GlobalPointer.h"
 #include "Platform/Services.h"
+#include "Platform/WindowActivation.h"
 #include "Platform/WindowRoles.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
@@ -151,6 +152,16 @@ HistoryWindowController::Environment HistoryStripEnvironment::system(HistoryCard
     };
     env.reduceMotion = view.reduceMotion;
     env.registerOwnWindow = [](QWidget& window) { CaptureChrome::registerWindow(&window); };
+    env.makeFloatingPanel = [](QWidget& panel) {
+        const auto roles = Platform::services().find<Platform::WindowRoles>();
+        panel.winId();
+        if (roles && panel.windowHandle())
+            roles->makeFloatingPanel(*panel.windowHandle());
+    };
+    env.keyboardFocus = []() -> quint32 {
+        const auto activation = Platform::services().find<Platform::WindowActivation>();
+        return activation ? activation->keyboardFocus() : 0;
+    };
     env.peekPresenter = &peek;
     env.entries = [] { return store().entries(); };
     env.fullImageFile = [](const HistoryEntry& e) { return store().fullImageURL(e).toLocalFile(); };

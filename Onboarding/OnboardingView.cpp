@@ -139,8 +139,9 @@ QPushButton* OnboardingView::defaultButton() const
 void OnboardingView::layOut()
 {
     m_backdrop->setGeometry(rect());
-    m_brackets->setGeometry(rect().adjusted(0, 32, 0, 0));
     const int footerHeight = m_footer->height();
+    // The footer's glass lets what lies under it through: the brackets keep above it.
+    m_brackets->setGeometry(0, 32, width(), height() - 32 - footerHeight);
     m_footer->setGeometry(0, height() - footerHeight, width(), footerHeight);
     m_content->setGeometry(sideMargin, 0, width() - 2 * sideMargin, height() - footerHeight);
     for (QWidget* page : {m_page.data(), m_leaving.data()}) {

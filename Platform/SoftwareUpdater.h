@@ -42,6 +42,9 @@ public:
     virtual bool automaticallyDownloadsUpdates() const = 0;
     virtual void setAutomaticallyDownloadsUpdates(bool on) = 0;
     virtual bool canCheckForUpdates() const = 0;
+    // Why canCheckForUpdates() is false, in a few words for the user (no full stop); empty
+    // while it can check.
+    virtual QString whyCannotCheck() const { return {}; }
     // Reads the feed without any user interface.
     virtual void checkForUpdateInformation() = 0;
     // The user's check, answered by the user interface.

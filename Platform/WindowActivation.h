@@ -16,6 +16,9 @@ public:
     // The process that owns the active window; 0 when none or unknown.
     virtual qint64 activeWindowOwner() = 0;
     virtual bool activate(WindowId window) = 0;
+    // The window holding the keyboard focus, as the server has it: a keyboard grab (a global
+    // key held down) does not move it. 0 when none or unknown.
+    virtual WindowId keyboardFocus() = 0;
 
 signals:
     // Another window became active; `ownerPid` as activeWindowOwner() gives it.

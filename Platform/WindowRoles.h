@@ -18,6 +18,10 @@ public:
     // exists and before it is shown.
     virtual void makeFloatingNotice(QWindow& window) = 0;
 
+    // A panel that floats like a notice (above, on every desktop, out of the taskbar and pager)
+    // but takes the focus when it is given it.
+    virtual void makeFloatingPanel(QWindow& window) = 0;
+
     // The part of the window that takes pointer input, in the window's logical coordinates;
     // the rest lets clicks through to the windows below. Empty: everything passes through;
     // none: the whole window takes input again.

@@ -13,7 +13,7 @@ UpdateManager::UpdateManager(Platform::SoftwareUpdater& updater, QObject* parent
     connect(&m_updater, &Platform::SoftwareUpdater::didNotFindUpdate, this, [this] { setStatus({Status::Kind::upToDate, {}}); });
     connect(&m_updater, &Platform::SoftwareUpdater::didFinishUpdateCycle, this, [this](const QString& error) {
         if (!error.isEmpty() && m_status.kind == Status::Kind::checking)
-            setStatus({Status::Kind::failed, {}});
+            setStatus({Status::Kind::failed, {}}, QStringLiteral("verify your connection and try again (") + error + QLatin1Char(')'));
     });
     connect(&m_updater, &Platform::SoftwareUpdater::willInstallUpdate, this, [this] { m_isInstallingUpdate = true; });
     connect(&m_updater, &Platform::SoftwareUpdater::willRelaunchApplication, this, [this] { m_isInstallingUpdate = true; });
@@ -50,6 +50,21 @@ void UpdateManager::checkForUpdatesInBackground()
     m_updater.checkForUpdateInformation();
 }
 
+void UpdateManager::checkNow()
+{
+    if (m_status.kind == Status::Kind::checking)
+        return;
+    if (!m_started) {
+        setStatus({Status::Kind::failed, {}}, QStringLiteral("updates have not started yet"));
+        return;
+    }
+    if (!m_updater.canCheckForUpdates()) {
+        setStatus({Status::Kind::failed, {}}, m_updater.whyCannotCheck());
+        return;
+    }
+    checkForUpdatesInBackground();
+}
+
 void UpdateManager::checkForUpdates()
 {
     if (m_started)
@@ -77,10 +92,11 @@ void UpdateManager::setAutomaticallyDownloadsUpdates(bool on)
         m_updater.setAutomaticallyDownloadsUpdates(on);
 }
 
-void UpdateManager::setStatus(const Status& status)
+void UpdateManager::setStatus(const Status& status, const QString& failureReason)
 {
-    if (m_status == status)
+    if (m_status == status && m_failureReason == failureReason)
         return;
     m_status = status;
+    m_failureReason = failureReason;
     emit statusChanged();
 }

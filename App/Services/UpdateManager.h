@@ -29,8 +29,13 @@ public:
     void start();
     void checkForUpdatesInBackground();
     void checkForUpdates();
+    // The settings row's quiet check: like checkForUpdatesInBackground(), but when no check
+    // can start the status says so (failed, with the reason) instead of staying as it was.
+    void checkNow();
 
     Status status() const { return m_status; }
+    // Why the status is failed, in a few words for the user; empty when nothing said why.
+    const QString& failureReason() const { return m_failureReason; }
     bool isInstallingUpdate() const { return m_isInstallingUpdate; }
     bool isStarted() const { return m_started; }
     // The updater's last check; nothing before start() or before its first check.
@@ -49,10 +54,11 @@ signals:
     void automaticSettingsChanged();
 
 private:
-    void setStatus(const Status& status);
+    void setStatus(const Status& status, const QString& failureReason = {});
 
     Platform::SoftwareUpdater& m_updater;
     Status m_status;
+    QString m_failureReason;
     bool m_isInstallingUpdate = false;
     bool m_automaticallyChecks = true;
     bool m_automaticallyDownloads = false;

@@ -529,6 +529,8 @@ void SelectionOverlayController::registerSessionKeys()
             m_sessionKeyRefs.push_back(id);
             continue;
         }
+        if (!m_reportedKeyFailures.insert(id).second)
+            continue;
         Platform::logFailure(QStringLiteral("Morvex: selection failed to register key ") + QString::number(key.keyCode)
                              + QLatin1Char('+') + QString::number(key.modifiers) + QStringLiteral(" (status ")
                              + QString::number(int(status)) + QLatin1Char(')'));

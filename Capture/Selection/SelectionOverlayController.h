@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class SelectionOverlayWindow;
@@ -127,5 +128,8 @@ private:
 
     std::shared_ptr<Platform::GlobalKeys> m_keys; // the service the handlers and keys are on
     std::vector<std::uint32_t> m_sessionKeyRefs;
+    // Keys whose registration failure has been logged: a chord the window manager holds fails
+    // at every capture, and says so once.
+    std::set<std::uint32_t> m_reportedKeyFailures;
     bool m_spaceIsDown = false;
 };

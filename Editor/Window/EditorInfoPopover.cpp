@@ -1,6 +1,7 @@
 #include "Editor/Window/EditorInfoPopover.h"
 
 #include "DesignSystem/Theme.h"
+#include "QuickAccess/Toasts/ToastTextLines.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -14,10 +15,24 @@ constexpr int labelWidth = 128;
 constexpr int padding = 16;
 constexpr int valueWidth = EditorInfoPopover::popoverWidth - 2 * padding - labelWidth - 12;
 
-// At most two lines of the value's width, shortened in the middle or at the end.
-QString shortened(const QString& text, const QFont& font, Qt::TextElideMode mode)
+// At most two lines of the value's width. Too long a text is shortened at its end, or in the
+// middle, keeping as much of both ends as the two lines hold (a file name keeps its time).
+QStringList valueLines(const QString& text, const QFont& font, Qt::TextElideMode mode)
 {
-    return QFontMetrics(font).elidedText(text, mode, 2 * valueWidth - 8);
+    const QStringList whole = wrappedTextLines(text, font, valueWidth);
+    if (whole.size() <= 2)
+        return whole;
+    if (mode != Qt::ElideMiddle)
+        return toastTextLines(text, font, valueWidth, 2, mode);
+    const auto kept = [&](qsizetype n) {
+        return text.left(n - n / 2) + QChar(0x2026) + text.right(n / 2);
+    };
+    qsizetype fits = 0, over = text.size();
+    while (over - fits > 1) {
+        const qsizetype n = (fits + over) / 2;
+        (wrappedTextLines(kept(n), font, valueWidth).size() <= 2 ? fits : over) = n;
+    }
+    return wrappedTextLines(kept(fits), font, valueWidth);
 }
 
 } // namespace
@@ -48,7 +63,7 @@ void EditorInfoPopover::setInfo(const EditorImageInfo& info)
         {QStringLiteral("Image Size"), info.imageSize, Qt::ElideRight, true},
         {QStringLiteral("Image DPI"), info.imageDPI},
         {QStringLiteral("Color Model"), info.colorModel},
-        {QStringLiteral("Colour profile"), info.colorProfile},
+        {QStringLiteral("Color Profile"), info.colorProfile},
     };
     auto* column = static_cast<QVBoxLayout*>(layout());
     while (QLayoutItem* item = column->takeAt(0)) {
@@ -81,10 +96,11 @@ void EditorInfoPopover::setInfo(const EditorImageInfo& info)
         colour(label, Theme::Colors::textSecondary().current());
         label->setFixedWidth(labelWidth);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        auto* value = new QLabel(shortened(*row.value, Theme::Typography::body(), row.mode), line);
+        // Broken into its lines here: the label's own wrapping would lose the second line.
+        auto* value = new QLabel(valueLines(*row.value, Theme::Typography::body(), row.mode).join(QLatin1Char('\n')), line);
+        value->setObjectName(QStringLiteral("value"));
         value->setFont(Theme::Typography::body());
         colour(value, Theme::Colors::textPrimary().current());
-        value->setWordWrap(true);
         value->setFixedWidth(valueWidth);
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);

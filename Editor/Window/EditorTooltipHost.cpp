@@ -280,8 +280,14 @@ void EditorTooltipHost::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_opacity);
     const QPointF centre = placement(m_drawn->rect, m_bubble, size());
-    const QRectF bubble(centre - QPointF(m_bubble.width() / 2, m_bubble.height() / 2), m_bubble);
+    paintBubble(p, QRectF(centre - QPointF(m_bubble.width() / 2, m_bubble.height() / 2), m_bubble), m_drawn->label,
+                m_drawn->shortcut);
+}
 
+void EditorTooltipHost::paintBubble(QPainter& p, const QRectF& bubble, const QString& label,
+                                    const std::optional<QString>& shortcut)
+{
+    p.setRenderHint(QPainter::Antialiasing);
     // A soft shadow 3 below, built from a few widening translucent layers.
     for (int i = 4; i >= 1; --i) {
         QPainterPath layer;
@@ -296,15 +302,15 @@ void EditorTooltipHost::paintEvent(QPaintEvent*)
     double x = bubble.left() + 9;
     p.setFont(labelFont());
     p.setPen(Qt::white);
-    const QRectF labelRect(x, bubble.top(), labelMetrics.horizontalAdvance(m_drawn->label), bubble.height());
-    p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, m_drawn->label);
-    if (hasChip(m_drawn->shortcut)) {
+    const QRectF labelRect(x, bubble.top(), labelMetrics.horizontalAdvance(label), bubble.height());
+    p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
+    if (hasChip(shortcut)) {
         x = labelRect.right() + 6;
-        const QSizeF size = chipSize(*m_drawn->shortcut);
+        const QSizeF size = chipSize(*shortcut);
         const QRectF chip(x, bubble.center().y() - size.height() / 2, size.width(), size.height());
         fillWithHairline(p, chip, 4, QColor(255, 255, 255, int(255 * 0.16)), QColor(255, 255, 255, int(255 * 0.18)));
         p.setFont(chipFont());
         p.setPen(QColor(255, 255, 255, int(255 * 0.95)));
-        p.drawText(chip, Qt::AlignCenter, *m_drawn->shortcut);
+        p.drawText(chip, Qt::AlignCenter, *shortcut);
     }
 }

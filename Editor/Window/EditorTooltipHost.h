@@ -14,6 +14,7 @@
 #include "QuickAccess/Toasts/ToastScheduler.h"
 
 class EditorTooltipController;
+class QPainter;
 class QVariantAnimation;
 
 // The overlay over an editor's whole content that draws the tooltip bubble of the control the
@@ -47,6 +48,9 @@ public:
     // Where the bubble's centre goes for a control at `rect` in a host of `host` size.
     static QPointF placement(const QRectF& rect, QSizeF bubble, QSizeF host);
     static QSizeF bubbleSize(const QString& label, const std::optional<QString>& shortcut);
+    // Draws the bubble; its shadow reaches 8 points around it and 11 below.
+    static void paintBubble(QPainter& painter, const QRectF& bubble, const QString& label,
+                            const std::optional<QString>& shortcut);
 
     static constexpr double clearDelaySeconds = 0.12;
 

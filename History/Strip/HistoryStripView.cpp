@@ -223,9 +223,13 @@ HistoryStripView::HistoryStripView(Environment environment, std::function<void()
     m_stack->addWidget(m_emptyState);
 
     m_newerArrow = new PagingArrow(QStringLiteral("chevron.left"), m_scrollArea);
+    m_newerArrow->setObjectName(QStringLiteral("newerArrow"));
     m_newerArrow->setToolTip(QStringLiteral("Newer captures (\u2190)"));
     connect(static_cast<QAbstractButton*>(m_newerArrow), &QAbstractButton::clicked, this, [this] { m_scroller.page(-1); });
     m_olderArrow = new PagingArrow(QStringLiteral("chevron.right"), m_scrollArea);
+    m_olderArrow->setObjectName(QStringLiteral("olderArrow"));
+    // The row gets its final width after this view has its own (on the first show, say).
+    m_scrollArea->installEventFilter(this);
     m_olderArrow->setToolTip(QStringLiteral("Older captures (\u2192)"));
     connect(static_cast<QAbstractButton*>(m_olderArrow), &QAbstractButton::clicked, this, [this] { m_scroller.page(+1); });
     connect(&m_scroller, &HistoryStripScrollController::canScrollChanged, this, &HistoryStripView::updateArrows);
@@ -498,6 +502,13 @@ void HistoryStripView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     layoutOverlays();
     QTimer::singleShot(0, this, &HistoryStripView::reportFrames);
+}
+
+bool HistoryStripView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scrollArea && event->type() == QEvent::Resize)
+        layoutOverlays();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HistoryStripView::keyPressEvent(QKeyEvent* event)

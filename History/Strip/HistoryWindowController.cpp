@@ -1,5 +1,7 @@
 #include "History/Strip/HistoryWindowController.h"
 
+#include "Editor/Window/EditorTooltipController.h"
+#include "Editor/Window/FloatingTooltip.h"
 #include "Platform/NotificationCenter.h"
 #include "QuickAccess/SpacePeekPresenter.h"
 
@@ -116,6 +118,9 @@ void HistoryWindowController::makePanel()
     view.cardFramesChanged = [this](const QHash<QUuid, QRectF>& frames) { m_peek.setCardFrames(frames); };
     view.cardHover = [this](const QUuid& id, bool inside) { m_peek.hover(id, inside); };
     m_view = new HistoryStripView(view, [this] { dismiss(true); }, panel);
+    // Drawn by Morvex: the desktop's tooltips show only while the strip holds the focus.
+    m_tooltips = new FloatingTooltip(EditorTooltipController::shared(), translucent, m_env.registerOwnWindow, this);
+    m_tooltips->watch(*m_view);
     if (!translucent) {
         panel->setAutoFillBackground(true);
         QPalette palette = panel->palette();
@@ -124,6 +129,8 @@ void HistoryWindowController::makePanel()
     }
     if (m_env.registerOwnWindow)
         m_env.registerOwnWindow(*panel);
+    if (m_env.makeFloatingPanel)
+        m_env.makeFloatingPanel(*panel);
 }
 
 void HistoryWindowController::present()
@@ -278,6 +285,18 @@ bool HistoryWindowController::isOurs(const QWindow* window) const
     return false;
 }
 
+bool HistoryWindowController::keyboardStaysWithUs() const
+{
+    const quint32 focus = m_env.keyboardFocus ? m_env.keyboardFocus() : 0;
+    if (focus == 0)
+        return false;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->handle() && window->winId() == focus)
+            return isOurs(window);
+    }
+    return false;
+}
+
 void HistoryWindowController::focusChanged(QWindow* now)
 {
     if (!m_open || !m_panel)
@@ -288,6 +307,10 @@ void HistoryWindowController::focusChanged(QWindow* now)
         return;
     }
     if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return;
+    // A keyboard grab takes the focus from every window without moving it: ours while the
+    // Space of a peek is held, say. The focus comes back when the key is let go.
+    if (!now && keyboardStaysWithUs())
         return;
     // Losing the keyboard closes the strip, once it has had it.
     if (m_hadFocus)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/Window/FloatingTooltip.h"
 #include "History/Strip/HistoryStripPeek.h"
 #include "History/Strip/HistoryStripView.h"
 
@@ -39,6 +40,12 @@ public:
         std::function<bool()> followsPointer;
         std::function<bool()> reduceMotion;
         std::function<void(QWidget&)> registerOwnWindow;
+        // Keeps the panel out of the taskbar and pager (it floats above normal windows on
+        // every desktop, and takes the focus while open). Called before it first shows.
+        std::function<void(QWidget&)> makeFloatingPanel;
+        // The window holding the keyboard focus as the server has it (a grab leaves it where it
+        // was); 0 when none or unknown.
+        std::function<quint32()> keyboardFocus;
         SpacePeekPresenter* peekPresenter = nullptr;
         // For the peek: the store's entries and images.
         std::function<std::vector<HistoryEntry>()> entries;
@@ -69,6 +76,8 @@ public:
     QWidget* panel() const { return m_panel; }
     HistoryStripView* view() const { return m_view; }
     HistoryStripPeek& peek() { return m_peek; }
+    // The tooltips of the strip's controls; made with the panel.
+    FloatingTooltip* tooltips() const { return m_tooltips; }
     std::optional<Display> stripDisplay() const;
     std::optional<DisplayId> currentDisplay() const { return m_currentDisplay; }
 
@@ -83,12 +92,14 @@ private:
     void relocate(const Display& display);
     void focusChanged(QWindow* now);
     bool isOurs(const QWindow* window) const;
+    bool keyboardStaysWithUs() const;
     void stopWatching();
 
     Environment m_env;
     HistoryStripPeek m_peek;
     QPointer<QWidget> m_panel;
     QPointer<HistoryStripView> m_view;
+    QPointer<FloatingTooltip> m_tooltips;
     QPointer<QPropertyAnimation> m_slide;
     bool m_open = false;
     bool m_hadFocus = false;

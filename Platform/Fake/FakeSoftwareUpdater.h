@@ -14,6 +14,7 @@ public:
     bool automaticallyDownloadsUpdates() const override { return downloadsAutomatically; }
     void setAutomaticallyDownloadsUpdates(bool on) override { downloadsAutomatically = on; }
     bool canCheckForUpdates() const override { return canCheck; }
+    QString whyCannotCheck() const override { return canCheck ? QString() : cannotCheckReason; }
     void checkForUpdateInformation() override { ++probes; }
     void checkForUpdates() override { ++interactiveChecks; }
     std::optional<QDateTime> lastUpdateCheckDate() const override { return lastCheck; }
@@ -23,6 +24,7 @@ public:
     bool checksAutomatically = true;
     bool downloadsAutomatically = false;
     bool canCheck = true;
+    QString cannotCheckReason = QStringLiteral("no update feed is set up for this build");
     std::optional<QDateTime> lastCheck;
     int starts = 0;
     int probes = 0;

@@ -17,6 +17,8 @@ public:
         return true;
     }
 
+    WindowId keyboardFocus() override { return focus; }
+
     // Makes `pid` the active owner and says so.
     void becomeActive(qint64 pid)
     {
@@ -25,6 +27,7 @@ public:
     }
 
     qint64 activeOwner = 0;
+    WindowId focus = 0;
     QList<WindowId> activated;
 };
 

@@ -10,12 +10,14 @@ namespace Platform::Fake {
 class FakeWindowRoles : public WindowRoles {
 public:
     void makeFloatingNotice(QWindow& window) override;
+    void makeFloatingPanel(QWindow& window) override { m_panels.insert(&window, true); }
     void setInputRegion(QWindow& window, const std::optional<QRegion>& region) override;
     void setKeptAbove(QWindow& window, bool above) override { m_above.insert(&window, above); }
     bool compositorPresent() const override { return m_compositor; }
 
     void setCompositorPresent(bool present) { m_compositor = present; }
     bool isFloatingNotice(const QWindow* window) const { return m_notices.contains(window); }
+    bool isFloatingPanel(const QWindow* window) const { return m_panels.contains(window); }
     // The last region set; none when never set or reset to the whole window.
     std::optional<QRegion> inputRegion(const QWindow* window) const;
 
@@ -27,6 +29,7 @@ public:
 private:
     bool m_compositor = true;
     QHash<const QWindow*, bool> m_notices;
+    QHash<const QWindow*, bool> m_panels;
     QHash<const QWindow*, std::optional<QRegion>> m_regions;
     QHash<const QWindow*, bool> m_above;
 };

@@ -65,6 +65,17 @@ bool AppcastUpdater::canCheckForUpdates() const
     return m_started && !m_reply && isWebAddress(QUrl(m_defaults.string(feedURLKey).value_or(QString())));
 }
 
+QString AppcastUpdater::whyCannotCheck() const
+{
+    if (!m_started)
+        return QStringLiteral("updates have not started yet");
+    if (m_reply)
+        return QStringLiteral("a check is already running");
+    if (!isWebAddress(QUrl(m_defaults.string(feedURLKey).value_or(QString()))))
+        return QStringLiteral("no update feed is set up for this build");
+    return {};
+}
+
 void AppcastUpdater::checkForUpdateInformation()
 {
     if (canCheckForUpdates())
@@ -76,8 +87,10 @@ void AppcastUpdater::checkForUpdates()
     if (canCheckForUpdates()) {
         check(Kind::interactive);
     } else if (userDriver()) {
-        userDriver()->showUpdateError(m_reply ? QStringLiteral("An update check is already running.")
-                                              : QStringLiteral("No update feed is set up for this build."));
+        QString why = whyCannotCheck();
+        if (!why.isEmpty())
+            why[0] = why[0].toUpper();
+        userDriver()->showUpdateError(why + QLatin1Char('.'));
     }
 }
 

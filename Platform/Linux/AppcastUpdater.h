@@ -31,6 +31,7 @@ public:
     bool automaticallyDownloadsUpdates() const override;
     void setAutomaticallyDownloadsUpdates(bool on) override;
     bool canCheckForUpdates() const override;
+    QString whyCannotCheck() const override;
     void checkForUpdateInformation() override;
     void checkForUpdates() override;
     std::optional<QDateTime> lastUpdateCheckDate() const override;

@@ -70,6 +70,17 @@ qint64 X11WindowActivation::activeWindowOwner()
     return owner;
 }
 
+WindowId X11WindowActivation::keyboardFocus()
+{
+    if (!m_connection)
+        return 0;
+    const Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    takeQueuedEvents();
+    // None and PointerRoot name no window.
+    return reply && reply->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? WindowId(reply->focus) : 0;
+}
+
 bool X11WindowActivation::activate(WindowId window)
 {
     if (!m_connection || !m_root || window == 0)

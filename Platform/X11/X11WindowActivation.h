@@ -19,6 +19,7 @@ public:
 
     qint64 activeWindowOwner() override;
     bool activate(WindowId window) override;
+    WindowId keyboardFocus() override;
 
 private:
     void drainEvents();

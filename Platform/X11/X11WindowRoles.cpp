@@ -2,7 +2,9 @@
 
 #include "Platform/X11/XcbSupport.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 #include <QtMath>
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,11 +103,64 @@ void X11WindowRoles::makeFloatingNotice(QWindow& window)
         }
     }
 
+    floatEverywhere(window);
+}
+
+void X11WindowRoles::makeFloatingPanel(QWindow& window)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_connection || !qtIsOnX11())
+        return;
+    floatEverywhere(window);
+}
+
+namespace {
+
+// Writes the floating states again each time the window is about to map: a window manager
+// erases them when it lets go of a hidden window, and Qt merges its own into what it finds.
+class FloatingStatesAtShow : public QObject {
+public:
+    FloatingStatesAtShow(QWindow& window, std::function<void(QWindow&)> write, QObject& alive)
+        : QObject(&window), m_write(std::move(write)), m_alive(&alive)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Sent before the native window maps.
+        if (event->type() == QEvent::Show && m_alive)
+            m_write(*static_cast<QWindow*>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWindow&)> m_write;
+    QPointer<QObject> m_alive;
+};
+
+} // namespace
+
+void X11WindowRoles::floatEverywhere(QWindow& window)
+{
+    if (!window.findChild<FloatingStatesAtShow*>(QString(), Qt::FindDirectChildrenOnly)) {
+        new FloatingStatesAtShow(window, [this](QWindow& w) {
+            std::lock_guard lock(m_mutex);
+            writeFloatingStates(w, false);
+        }, m_alive);
+    }
+    writeFloatingStates(window, window.isVisible());
+}
+
+void X11WindowRoles::writeFloatingStates(QWindow& window, bool mapped)
+{
+    const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t states[] = {atom("_NET_WM_STATE_ABOVE"), atom("_NET_WM_STATE_STICKY"),
                                  atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
     const xcb_atom_t netWmState = atom("_NET_WM_STATE");
     const xcb_atom_t netWmDesktop = atom("_NET_WM_DESKTOP");
-    if (window.isVisible()) {
+    if (mapped) {
         // A mapped window asks the window manager.
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         auto send = [&](xcb_atom_t type, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
@@ -115,7 +171,19 @@ void X11WindowRoles::makeFloatingNotice(QWindow& window)
         send(netWmDesktop, allDesktops, 0, 0);
     } else {
         // An unmapped window carries them itself; Qt merges its own states into these on show.
-        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, id, netWmState, XCB_ATOM_ATOM, 32, 4, states);
+        std::vector<xcb_atom_t> kept;
+        const auto cookie = xcb_get_property(m_connection, 0, id, netWmState, XCB_ATOM_ATOM, 0, 64);
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+        if (reply && reply->format == 32) {
+            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+            kept.assign(values, values + xcb_get_property_value_length(reply.get()) / 4);
+        }
+        for (const xcb_atom_t state : states) {
+            if (std::find(kept.begin(), kept.end(), state) == kept.end())
+                kept.push_back(state);
+        }
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(kept.size()), kept.data());
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, netWmDesktop, XCB_ATOM_CARDINAL, 32, 1,
                             &allDesktops);
     }

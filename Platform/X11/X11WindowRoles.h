@@ -2,6 +2,8 @@
 
 #include "Platform/WindowRoles.h"
 
+#include <QObject>
+
 #include <xcb/xcb.h>
 
 #include <mutex>
@@ -18,12 +20,17 @@ public:
     X11WindowRoles& operator=(const X11WindowRoles&) = delete;
 
     void makeFloatingNotice(QWindow& window) override;
+    void makeFloatingPanel(QWindow& window) override;
     void setInputRegion(QWindow& window, const std::optional<QRegion>& region) override;
     void setKeptAbove(QWindow& window, bool above) override;
     bool compositorPresent() const override;
 
 private:
     xcb_atom_t atom(const char* name) const;
+    // Above, on every desktop, out of the taskbar and pager; again at every later showing, as
+    // a window manager drops a window's states when it is hidden. Holds m_mutex.
+    void floatEverywhere(QWindow& window);
+    void writeFloatingStates(QWindow& window, bool mapped);
     // Waits until the server has handled everything sent so far, so Qt's own requests on its
     // connection see our properties.
     void sync() const;
@@ -32,6 +39,8 @@ private:
     xcb_connection_t* m_connection = nullptr;
     int m_screen = 0;
     bool m_hasShape = false;
+    // Gone with this object: what it left on windows then does nothing.
+    QObject m_alive;
 };
 
 } // namespace Platform::X11

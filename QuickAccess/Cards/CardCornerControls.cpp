@@ -220,15 +220,19 @@ void CardCornerControls::paint(QPainter& painter, const Geometry& g, const Captu
         painter.setOpacity(base);
         CardSurfaces::whiteControl(painter, frame, radius, h, Theme::ShadowStyle{});
         const QColor ink(0, 0, 0, 209);
+        // The title fades out in the first half of the change and the checkmark in during the
+        // second, so the two are never drawn over each other.
         const double done = confirmed.value(now);
-        if (done < 1) {
-            painter.setOpacity(base * (1 - done));
+        const double titleShown = std::clamp(1 - 2 * done, 0.0, 1.0);
+        const double checkShown = std::clamp(2 * done - 1, 0.0, 1.0);
+        if (titleShown > 0) {
+            painter.setOpacity(base * titleShown);
             painter.setFont(pixelFont(12 * c, QFont::DemiBold));
             painter.setPen(ink);
             painter.drawText(frame, Qt::AlignCenter, title);
         }
-        if (done > 0) {
-            painter.setOpacity(base * done);
+        if (checkShown > 0) {
+            painter.setOpacity(base * checkShown);
             Glyphs::draw(painter, QStringLiteral("checkmark"), frame.center(), 11 * c, QFont::Bold, ink);
         }
         painter.restore();

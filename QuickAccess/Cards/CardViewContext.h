@@ -2,7 +2,10 @@
 
 #include "Models/PreviewPosition.h"
 
+#include "Editor/Window/FloatingTooltip.h"
+
 #include <QDateTime>
+#include <QPointer>
 
 #include <QStringList>
 
@@ -21,6 +24,8 @@ struct CardViewContext {
     bool compositor = true;
     // A click on a card's QR pill: copies the payloads, confirms and closes the card.
     std::function<void(const CaptureCard&, const QStringList&)> performQR;
+    // The tooltips of the cards' controls; none: no tooltips.
+    QPointer<FloatingTooltip> tooltips;
     // Runs a card's drag-out to its end; none: Qt's own, copy only.
     std::function<Qt::DropAction(QDrag&)> runDrag;
 

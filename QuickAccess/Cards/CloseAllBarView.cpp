@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -34,7 +33,13 @@ CloseAllBarView::CloseAllBarView(QuickAccessPile& pile, CardViewContext context,
     : QWidget(parent), m_pile(&pile), m_context(std::move(context))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
     connect(&pile, &QuickAccessPile::changed, this, &CloseAllBarView::sync);
+}
+
+CloseAllBarView::~CloseAllBarView()
+{
+    reportTip(false); // gone under the pointer: its tooltip goes too
 }
 
 QSizeF CloseAllBarView::pillSize()
@@ -110,14 +115,36 @@ void CloseAllBarView::enterEvent(QEnterEvent*)
 
 void CloseAllBarView::leaveEvent(QEvent*)
 {
+    reportTip(false);
     if (m_pile && m_pile->onHoverChanged)
         m_pile->onHoverChanged(false);
+}
+
+void CloseAllBarView::mouseMoveEvent(QMouseEvent* event)
+{
+    const auto frame = pillFrame();
+    reportTip(frame && frame->contains(event->position()) && !(event->buttons() & Qt::LeftButton));
+}
+
+void CloseAllBarView::reportTip(bool onPill)
+{
+    FloatingTooltip* tips = m_context.tooltips;
+    if (!tips || onPill == m_tipShown)
+        return;
+    m_tipShown = onPill;
+    tips->areaHoverChanged(onPill);
+    const auto frame = pillFrame();
+    if (onPill && frame) {
+        const QRect global(mapToGlobal(frame->topLeft().toPoint()), frame->size().toSize());
+        tips->hover(FloatingTooltip::Tip{m_tipId, QStringLiteral("Close all previews"), global});
+    }
 }
 
 void CloseAllBarView::mousePressEvent(QMouseEvent* event)
 {
     const auto frame = pillFrame();
     m_pressed = event->button() == Qt::LeftButton && frame && frame->contains(event->position());
+    reportTip(false);
     update();
 }
 
@@ -132,14 +159,8 @@ void CloseAllBarView::mouseReleaseEvent(QMouseEvent* event)
 
 bool CloseAllBarView::event(QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const auto frame = pillFrame();
-        if (frame && frame->contains(help->pos()))
-            QToolTip::showText(help->globalPos(), QStringLiteral("Close all previews"), this);
-        else
-            QToolTip::hideText();
+    // The pile's own tooltips show instead (the desktop's need the window active).
+    if (event->type() == QEvent::ToolTip)
         return true;
-    }
     return QWidget::event(event);
 }

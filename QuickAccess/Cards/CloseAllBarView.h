@@ -16,6 +16,7 @@ class CloseAllBarView : public QWidget {
     Q_OBJECT
 public:
     CloseAllBarView(QuickAccessPile& pile, CardViewContext context, QWidget* parent);
+    ~CloseAllBarView() override;
 
     // The pill in this view (top left, y down); none while it is not shown.
     std::optional<QRectF> pillFrame() const;
@@ -30,14 +31,19 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void sync();
+    // The pill's tooltip while the pointer is on it, else none.
+    void reportTip(bool onPill);
 
     QPointer<QuickAccessPile> m_pile;
     CardViewContext m_context;
     QRectF m_reported;
     bool m_reportedOnce = false;
     bool m_pressed = false;
+    bool m_tipShown = false;
+    const QUuid m_tipId = QUuid::createUuid();
 };

@@ -10,7 +10,9 @@
 #include "QuickAccess/Cards/QuickAccessColumnView.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVariantAnimation>
 #include <QWindow>
 
@@ -60,6 +62,10 @@ PilePanel::PilePanel(Platform::WindowRoles& roles, bool compositor, QuickAccessP
     m_context->compositor = compositor;
     m_column = new QuickAccessColumnView(pile, *m_context, m_content);
     m_bar = new CloseAllBarView(pile, *m_context, m_content);
+    connect(m_column, &QuickAccessColumnView::leavingChanged, this, [this](bool leaving) {
+        m_reachesEdge = leaving;
+        applyGeometry();
+    });
     resize(200, 142);
     layoutContent();
     connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setAlpha(v.toDouble()); });
@@ -78,27 +84,56 @@ void PilePanel::setFrame(const Platform::Rect& frame, const Platform::ScreenSpac
     m_hasFrame = true;
     m_space = space;
     m_barHeight = barHeight;
-    setGeometry(rounded(space.toRoot(frame)));
+    applyGeometry();
+}
+
+void PilePanel::applyGeometry()
+{
+    if (!m_hasFrame)
+        return;
+    QRect window = rounded(m_space.toRoot(m_frame));
+    m_frameSize = window.size();
+    QPoint offset;
+    std::optional<QRect> display = m_displayFrame;
+    if (const QScreen* screen = display ? nullptr : QGuiApplication::screenAt(window.center()))
+        display = screen->geometry();
+    if (m_reachesEdge && display && isLeft(m_context->corner())) {
+        offset.setX(std::max(0, window.left() - display->left()));
+        window.setLeft(window.left() - offset.x());
+    } else if (m_reachesEdge && display) {
+        window.setRight(std::max(window.right(), display->right()));
+    }
+    const QPoint moved = offset - m_edgeOffset;
+    m_edgeOffset = offset;
+    setGeometry(window);
     layoutContent();
+    if (!moved.isNull()) {
+        m_drawnShape.translate(moved);
+        m_inputShape.translate(moved);
+        applyMask();
+        applyInput();
+    }
 }
 
 void PilePanel::layoutContent()
 {
     m_content->setGeometry(rect().translated(0, int(std::lround(m_contentOffset))));
-    m_column->setGeometry(rect());
-    m_column->relayout();
-    if (m_arriving) {
-        m_arriving->setGeometry(rect());
-        m_arriving->relayout();
+    for (QuickAccessColumnView* column : {m_column, m_arriving}) {
+        if (!column)
+            continue;
+        column->setGeometry(rect());
+        column->setOrigin(m_edgeOffset);
+        column->relayout();
     }
+    const QSize frame = m_hasFrame ? m_frameSize : size();
     const int bar = int(std::lround(m_barHeight));
-    m_bar->setGeometry(0, height() - bar, width(), bar);
+    m_bar->setGeometry(m_edgeOffset.x(), height() - bar, frame.width(), bar);
     m_bar->raise();
 }
 
 QRectF PilePanel::toLocal(const Platform::Rect& global) const
 {
-    const QPointF origin = m_space.toRoot(m_frame).topLeft();
+    const QPointF origin = m_space.toRoot(m_frame).topLeft() - QPointF(m_edgeOffset);
     return m_space.toRoot(global).translated(-origin);
 }
 
@@ -202,6 +237,7 @@ QuickAccessColumnView& PilePanel::beginArriving()
     endArriving();
     m_arriving = new QuickAccessColumnView(m_pile, *m_context, m_content);
     m_arriving->setGeometry(rect());
+    m_arriving->setOrigin(m_edgeOffset);
     m_arriving->relayout();
     m_arriving->show();
     m_arriving->raise();

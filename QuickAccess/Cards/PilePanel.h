@@ -40,6 +40,9 @@ public:
     // bar takes the bottom `barHeight` points.
     void setFrame(const Platform::Rect& frame, const Platform::ScreenSpace& space, double barHeight);
     const Platform::Rect& frame() const { return m_frame; }
+    // The whole display the pile is on, in root coordinates: the edge a closing card slides
+    // out over. None: the screen under the panel.
+    void setDisplayFrame(const std::optional<QRect>& root) { m_displayFrame = root; }
     bool hasFrame() const { return m_hasFrame; }
     // A global rectangle in the panel's own coordinates (top left, y down).
     QRectF toLocal(const Platform::Rect& global) const;
@@ -87,6 +90,9 @@ public:
 
 private:
     QRegion localRegion(const std::vector<Platform::Rect>& rects, double radius) const;
+    // The window on the frame, reaching on to the screen edge while a closing card slides out
+    // there, so that it leaves the screen instead of being cut at the panel's edge.
+    void applyGeometry();
     void layoutContent();
     void applyContentMotion(double offset, double opacity);
     void applyVisibility();
@@ -109,6 +115,10 @@ private:
     QuickAccessColumnView* m_arriving = nullptr;
     CloseAllBarView* m_bar;
     double m_barHeight = 0;
+    QPoint m_edgeOffset; // where the frame starts in the window
+    QSize m_frameSize;   // the frame in the window
+    bool m_reachesEdge = false;
+    std::optional<QRect> m_displayFrame;
     QVariantAnimation* m_alphaAnimation;
     QVariantAnimation* m_entrance;
     QRegion m_inputShape;

@@ -10,12 +10,11 @@
 
 #include <QCoreApplication>
 #include <QDrag>
-#include <QHelpEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +37,7 @@ const Theme::ShadowStyle& rim()
 } // namespace
 
 PreviewCardView::PreviewCardView(std::shared_ptr<CaptureCard> card, QuickAccessColumnView& column)
-    : QWidget(&column), m_card(std::move(card)), m_column(&column)
+    : QWidget(&column), m_card(std::move(card)), m_column(&column), m_tips(column.context().tooltips)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
@@ -51,7 +50,10 @@ PreviewCardView::PreviewCardView(std::shared_ptr<CaptureCard> card, QuickAccessC
     });
 }
 
-PreviewCardView::~PreviewCardView() = default;
+PreviewCardView::~PreviewCardView()
+{
+    reportTip(std::nullopt); // a card closed under the pointer takes its tooltip along
+}
 
 double PreviewCardView::now() const
 {
@@ -111,6 +113,9 @@ void PreviewCardView::refresh()
         m_controls.setHovered(std::nullopt, t, rm);
         m_controls.setPressed(std::nullopt, t);
     }
+    // The controls came or went under a pointer at rest: what it rests on may have changed.
+    if (m_press == Press::none && (underMouse() || m_tip))
+        reportTip(underMouse() ? tipAt(toCard(QPointF(mapFromGlobal(QCursor::pos())))) : std::nullopt);
 
     // The deadline is the ring's identity: the same deadline keeps the running ring.
     if (m_layers.corner == CardLayers::Corner::countdownIndicator && m_card->deadline) {
@@ -268,12 +273,17 @@ void PreviewCardView::paintEvent(QPaintEvent*)
 
 void PreviewCardView::enterEvent(QEnterEvent*)
 {
+    if (m_tips)
+        m_tips->areaHoverChanged(true);
     if (m_column)
         m_column->cardHoverChanged(m_card->id, true);
 }
 
 void PreviewCardView::leaveEvent(QEvent*)
 {
+    reportTip(std::nullopt);
+    if (m_tips)
+        m_tips->areaHoverChanged(false);
     m_controls.setHovered(std::nullopt, now(), reduceMotion());
     if (m_column)
         m_column->cardHoverChanged(m_card->id, false);
@@ -317,6 +327,7 @@ void PreviewCardView::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
+    reportTip(std::nullopt); // a press ends the tooltip, as the desktop's do
     const double t = now();
     m_pressPoint = p;
     if (!CardPointerLayer::passesThrough(p, cardSize(), pointerState())) {
@@ -352,6 +363,8 @@ void PreviewCardView::mouseMoveEvent(QMouseEvent* event)
         m_controls.setHovered(CardCornerControls::controlAt(controlsGeometry(), p), now(), reduceMotion());
         scheduleTick();
     }
+    if (m_press == Press::none)
+        reportTip(tipAt(p));
 }
 
 void PreviewCardView::mouseReleaseEvent(QMouseEvent* event)
@@ -483,27 +496,47 @@ void PreviewCardView::openContextMenu(const QPoint& globalPos)
         menu->popup(globalPos);
 }
 
-QString PreviewCardView::helpAt(QPointF p) const
+std::optional<FloatingTooltip::Tip> PreviewCardView::tipAt(QPointF p) const
 {
-    if (onCountdownButton(p))
-        return CountdownCorner::help(m_layers.corner);
-    if (m_layers.chrome) {
-        if (const auto control = CardCornerControls::controlAt(controlsGeometry(), p))
-            return CardCornerControls::help(*control, *m_card);
+    QRectF area;
+    QString label;
+    int key = -1;
+    if (onCountdownButton(p)) {
+        area = CountdownCorner::buttonSquare(cardSize());
+        label = CountdownCorner::help(m_layers.corner);
+    } else if (m_layers.chrome) {
+        const CardCornerControls::Geometry g = controlsGeometry();
+        if (const auto control = CardCornerControls::controlAt(g, p)) {
+            using Control = CardCornerControls::Control;
+            label = CardCornerControls::help(*control, *m_card);
+            key = int(*control);
+            const std::pair<Control, QRectF> shapes[] = {{Control::close, g.closeDisc}, {Control::pin, g.pinDisc},
+                                                         {Control::edit, g.editDisc},   {Control::copy, g.copyPill},
+                                                         {Control::save, g.savePill},   {Control::qr, g.qrPill.value_or(QRectF())}};
+            for (const auto& [c, shape] : shapes) {
+                if (c == *control)
+                    area = shape;
+            }
+        }
     }
-    return {};
+    if (label.isEmpty())
+        return std::nullopt;
+    const QRect global(mapToGlobal((area.topLeft() + m_origin).toPoint()), area.size().toSize());
+    return FloatingTooltip::Tip{QUuid::createUuidV5(m_card->id, QString::number(key)), label, global};
+}
+
+void PreviewCardView::reportTip(const std::optional<FloatingTooltip::Tip>& tip)
+{
+    if (!m_tips || (!tip && !m_tip))
+        return; // nothing of this card's to take back
+    m_tip = tip ? std::optional<QUuid>(tip->id) : std::nullopt;
+    m_tips->hover(tip);
 }
 
 bool PreviewCardView::event(QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = helpAt(toCard(help->pos()));
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, this);
+    // The cards' own tooltips show instead (the desktop's need the window active).
+    if (event->type() == QEvent::ToolTip)
         return true;
-    }
     return QWidget::event(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/Window/FloatingTooltip.h"
 #include "QuickAccess/Cards/CardCornerControls.h"
 #include "QuickAccess/Cards/CardLayers.h"
 #include "QuickAccess/Cards/CardPhotoFace.h"
@@ -76,6 +77,10 @@ protected:
 private:
     double now() const;
     bool reduceMotion() const;
+    // The tooltip of the control at a point of the card; none where there is none.
+    std::optional<FloatingTooltip::Tip> tipAt(QPointF p) const;
+    // Tells the cards' tooltips what is under the pointer now (none: nothing of this card).
+    void reportTip(const std::optional<FloatingTooltip::Tip>& tip);
     void scheduleTick();
     bool isAnimating(double t) const;
     // What a press at a point of the card goes to, when it is not the pointer layer's.
@@ -88,7 +93,6 @@ private:
     void beginDrag();
     void openContextMenu(const QPoint& globalPos);
     void fillWithBlurredFace(QPainter& painter, const QPainterPath& shape);
-    QString helpAt(QPointF cardPoint) const;
 
     std::shared_ptr<CaptureCard> m_card;
     QPointer<QuickAccessColumnView> m_column;
@@ -114,4 +118,7 @@ private:
     Press m_press = Press::none;
     Target m_pressTarget = Target::none;
     QPointF m_pressPoint;
+    // The cards' tooltips, and the control whose tooltip this card last reported (none: none).
+    QPointer<FloatingTooltip> m_tips;
+    std::optional<QUuid> m_tip;
 };

@@ -102,6 +102,7 @@ void QuickAccessColumnView::sync()
         }
     }
     // What is left has left the pile.
+    const bool wasLeaving = isLeaving();
     const double s = m_pile->scale();
     const double away = (QuickAccessLayout::cardW + QuickAccessLayout::panelInset) * s * (isLeft(position) ? -1 : 1);
     for (auto it = old.begin(); it != old.end(); ++it) {
@@ -128,6 +129,8 @@ void QuickAccessColumnView::sync()
     update();
     if (slides && !m_ticker.isActive())
         m_ticker.start();
+    if (isLeaving() != wasLeaving)
+        emit leavingChanged(isLeaving());
 }
 
 void QuickAccessColumnView::placeAll()
@@ -138,14 +141,14 @@ void QuickAccessColumnView::placeAll()
     for (Placed& p : m_placed) {
         if (!p.view)
             continue;
-        p.view->place(QRectF(QPointF(p.x.value(t), p.y.value(t)) + m_motionOffset, card));
+        p.view->place(QRectF(QPointF(p.x.value(t), p.y.value(t)) + m_motionOffset + m_origin, card));
         p.view->setMotion(m_motionScale, m_motionOpacity);
         p.view->setVisible(!m_split || m_split->shows(p.view->card()->id));
     }
     for (Leaving& l : m_leaving) {
         if (!l.view)
             continue;
-        l.view->place(QRectF(QPointF(l.x.value(t), l.slot.y()), l.slot.size()));
+        l.view->place(QRectF(QPointF(l.x.value(t), l.slot.y()) + m_origin, l.slot.size()));
         l.view->setMotion(1, std::clamp(l.fade.value(t), 0.0, 1.0));
     }
 }
@@ -162,6 +165,7 @@ void QuickAccessColumnView::tick()
 {
     const double t = m_context.seconds();
     placeAll();
+    const bool wasLeaving = isLeaving();
     bool running = false;
     for (const Placed& p : m_placed)
         running = running || p.x.isRunning(t) || p.y.isRunning(t);
@@ -179,6 +183,8 @@ void QuickAccessColumnView::tick()
     update();
     if (!running)
         m_ticker.stop();
+    if (wasLeaving && !isLeaving())
+        emit leavingChanged(false);
 }
 
 void QuickAccessColumnView::setSplit(const std::optional<EntranceSplit>& split)
@@ -192,6 +198,15 @@ void QuickAccessColumnView::setInert(bool inert)
 {
     m_inert = inert;
     setAttribute(Qt::WA_TransparentForMouseEvents, inert);
+}
+
+void QuickAccessColumnView::setOrigin(QPointF origin)
+{
+    if (origin == m_origin)
+        return;
+    m_origin = origin;
+    placeAll();
+    update();
 }
 
 void QuickAccessColumnView::setMotion(QPointF offset, double scale, double opacity)

@@ -43,6 +43,11 @@ public:
     // The entrance's motion: every card moved by `offset` (y down), scaled about its centre and
     // faded.
     void setMotion(QPointF offset, double scale, double opacity);
+    // Where the panel's own frame starts in this view: the view may reach further, to the
+    // screen edge, while a closing card slides out there.
+    void setOrigin(QPointF origin);
+    // A closing card is sliding out.
+    bool isLeaving() const { return !m_leaving.empty(); }
 
     // The cards this copy draws, top to bottom.
     std::vector<std::shared_ptr<const CaptureCard>> drawnCards() const;
@@ -64,6 +69,10 @@ public:
     // Lays the cards out again for the view's present size (a hidden view hears of a new size
     // only when it shows).
     void relayout() { sync(); }
+
+signals:
+    // A closing card began sliding out (true), or the last one is gone (false).
+    void leavingChanged(bool leaving);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -95,6 +104,7 @@ private:
     std::optional<EntranceSplit> m_split;
     bool m_inert = false;
     QPointF m_motionOffset;
+    QPointF m_origin;
     double m_motionScale = 1;
     double m_motionOpacity = 1;
     std::optional<QUuid> m_draggingID;

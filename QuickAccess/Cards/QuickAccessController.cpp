@@ -1,6 +1,8 @@
 #include "QuickAccess/Cards/QuickAccessController.h"
 
 #include "Capture/DisplayHelpers.h"
+#include "Editor/Window/EditorTooltipController.h"
+#include "Editor/Window/FloatingTooltip.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Platform/WindowRoles.h"
@@ -284,10 +286,20 @@ void QuickAccessController::retireAllNow()
     m_restorePills.clear();
 }
 
+FloatingTooltip& QuickAccessController::tooltips()
+{
+    if (!m_tooltips) {
+        m_tooltips = new FloatingTooltip(EditorTooltipController::shared(), windowRoles().compositorPresent(),
+                                         m_env.registerOwnWindow, this);
+    }
+    return *m_tooltips;
+}
+
 CardViewContext QuickAccessController::viewContext()
 {
     QPointer<QuickAccessController> self(this);
     CardViewContext context;
+    context.tooltips = &tooltips();
     context.now = m_env.now;
     context.reduceMotion = m_env.reduceMotion;
     context.position = [self] { return self ? self->corner() : PreviewPosition::bottomRight; };
@@ -327,8 +339,9 @@ void QuickAccessController::sizeAndPlace(PileHost& host, int count, const Displa
     if (!frame)
         return;
     const double s = QuickAccessLayout::scale(d);
-    host.panel().setFrame(*frame, m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace(QRectF()),
-                          QuickAccessLayout::closeAllBarFrame(frame->width(), s).height());
+    const Platform::ScreenSpace space = m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace(QRectF());
+    host.panel().setDisplayFrame(m_env.screenSpace ? std::optional<QRect>(space.toRoot(d.frame).toAlignedRect()) : std::nullopt);
+    host.panel().setFrame(*frame, space, QuickAccessLayout::closeAllBarFrame(frame->width(), s).height());
     refreshPanel(host);
 }
 

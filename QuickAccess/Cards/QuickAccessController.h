@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/Window/FloatingTooltip.h"
 #include "Models/AutoCloseAction.h"
 #include "Models/PreviewDuration.h"
 #include "Models/PreviewPosition.h"
@@ -151,6 +152,8 @@ private:
     HostPtr buildColumnHost();
     // What the card views of a new host read.
     CardViewContext viewContext();
+    // The tooltips of the cards and the pills: Morvex's own, as their panels never hold the focus.
+    FloatingTooltip& tooltips();
     void prewarmSpareHost();
     void stashSpare(const HostPtr& host);
     void wire(const HostPtr& host);
@@ -332,6 +335,7 @@ private:
     PreviewPosition m_lastPlacedPosition;
     PreviewDuration m_lastDuration;
     AutoCloseAction m_lastAutoCloseAction;
+    QPointer<FloatingTooltip> m_tooltips; // made on first use by tooltips()
     bool m_columnsHidden = false;
     bool m_restoringColumns = false;
     bool m_hiddenForCapture = false;

@@ -200,6 +200,7 @@ void QuickAccessController::showRestorePill(DisplayId display, const Display& on
                                       [self] { return self ? self->corner() : PreviewPosition::bottomRight; }, restore));
     if (m_env.registerOwnWindow)
         m_env.registerOwnWindow(*pill);
+    tooltips().watch(*pill);
     const Rect rest = QuickAccessLayout::restorePillRestFrame(
         Platform::Size{RestorePillPanel::panelWidth, RestorePillPanel::panelHeight}, on.visibleFrame,
         QuickAccessLayout::scale(on), position);

@@ -6,10 +6,8 @@
 #include "QuickAccess/Cards/TabOutline.h"
 
 #include <QDateTime>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -24,6 +22,7 @@ RestorePillView::RestorePillView(bool pointsUp, bool compositor, std::function<v
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
+    setToolTip(QStringLiteral("Show previews")); // drawn by the panel's tooltips, which watch it
     m_ticker.setInterval(16);
     connect(&m_ticker, &QTimer::timeout, this, [this] {
         update();
@@ -94,15 +93,3 @@ void RestorePillView::mouseReleaseEvent(QMouseEvent* event)
         m_onRestore();
 }
 
-bool RestorePillView::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        if (tabShape().contains(help->pos()))
-            QToolTip::showText(help->globalPos(), QStringLiteral("Show previews"), this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
-}

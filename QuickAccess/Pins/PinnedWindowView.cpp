@@ -2,6 +2,7 @@
 
 #include "Capture/Imaging/ImageExtensions.h"
 #include "DesignSystem/ColorHex.h"
+#include "DesignSystem/DesktopMaterial.h"
 #include "DesignSystem/Glyphs.h"
 #include "DesignSystem/Theme.h"
 #include "QuickAccess/Pins/PinHoverModel.h"
@@ -57,8 +58,8 @@ void PinnedWindowView::paintEvent(QPaintEvent*)
 
 void PinnedWindowView::paintTitleBar(QPainter& painter, const QRectF& bar) const
 {
-    // The glass is an opaque dark fill where nothing can show through.
-    painter.fillRect(bar, m_compositor ? QColor(38, 38, 42, 200) : QColor(46, 46, 50));
+    // Nothing blurs what lies behind the glass, so it keeps the title readable by itself.
+    painter.fillRect(bar, DesktopMaterial::fill(m_compositor));
     painter.fillRect(bar, black(0.18));
     painter.fillRect(QRectF(bar.left(), bar.bottom() - 1, bar.width(), 1), white(0.08));
 

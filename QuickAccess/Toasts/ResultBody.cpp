@@ -84,8 +84,8 @@ double ResultBody::textWidth() const
 
 QStringList ResultBody::messageLines() const
 {
-    return toastTextLines(m_content.message, Theme::Typography::headline(), textWidth(), m_content.detail ? 1 : 2,
-                          Qt::ElideRight);
+    // A title that does not fit takes a second line, detail or not: there is room for both.
+    return toastTextLines(m_content.message, Theme::Typography::headline(), textWidth(), 2, Qt::ElideRight);
 }
 
 QStringList ResultBody::detailLines() const

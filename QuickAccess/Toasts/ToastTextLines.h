@@ -9,3 +9,6 @@
 // start and the end of a path.
 QStringList toastTextLines(const QString& text, const QFont& font, double width, int maxLines,
                            Qt::TextElideMode lastLineElide);
+
+// Every line of `text` wrapped at `width` pixels (at word boundaries, else anywhere), none cut.
+QStringList wrappedTextLines(const QString& text, const QFont& font, double width);

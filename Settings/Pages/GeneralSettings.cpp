@@ -128,7 +128,7 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& environment, QWidget
         if (const auto mode = fromRawValue<UpdateMode>(tag.toString()))
             setUpdateMode(*mode);
     });
-    connect(m_checkNow, &QPushButton::clicked, this, [this] { m_env.updates->checkForUpdatesInBackground(); });
+    connect(m_checkNow, &QPushButton::clicked, this, [this] { m_env.updates->checkNow(); });
     connect(m_update, &QPushButton::clicked, this, [this] { m_env.updates->checkForUpdates(); });
 
     // What changes elsewhere.
@@ -199,7 +199,10 @@ std::optional<QString> GeneralSettings::updateCaption() const
         return std::nullopt;
     case UpdateManager::Status::Kind::checking: return QStringLiteral("Checking…");
     case UpdateManager::Status::Kind::upToDate: return QStringLiteral("Up to date");
-    case UpdateManager::Status::Kind::failed: return QStringLiteral("Couldn't check — verify your connection and try again");
+    case UpdateManager::Status::Kind::failed: {
+        const QString& why = m_env.updates->failureReason();
+        return QStringLiteral("Couldn't check — ") + (why.isEmpty() ? QStringLiteral("verify your connection and try again") : why);
+    }
     case UpdateManager::Status::Kind::available: return QStringLiteral("Version ") + status.version + QStringLiteral(" is available");
     }
     return std::nullopt;

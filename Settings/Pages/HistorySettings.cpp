@@ -106,8 +106,8 @@ QSet<QUuid> HistorySettings::unsavedIds() const
 QString HistorySettings::historyHint() const
 {
     if (const auto chord = historyChord(*m_env.defaults))
-        return QStringLiteral("Open the history with ") + chord->displayLabel() + QStringLiteral(" or the menu bar’s “Recent Captures”.");
-    return QStringLiteral("Open the history from the menu bar’s “Recent Captures”.");
+        return QStringLiteral("Open the history with ") + chord->displayLabel() + QStringLiteral(" or the tray menu’s “Recent Captures”.");
+    return QStringLiteral("Open the history from the tray menu’s “Recent Captures”.");
 }
 
 QString HistorySettings::countText() const

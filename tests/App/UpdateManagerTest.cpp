@@ -172,6 +172,38 @@ TEST_F(UpdateManagerFeedTest, TheUsersCheckAnswersThroughTheUserInterfaceAndKeep
     EXPECT_EQ(manager.status(), Status::available(QStringLiteral("2.5")));
 }
 
+TEST_F(UpdateManagerFeedTest, CheckNowEndsInAnOutcomeOrSaysWhyNoCheckCouldStart)
+{
+    manager.checkNow();
+    EXPECT_EQ(manager.status().kind, Status::Kind::failed);
+    EXPECT_EQ(manager.failureReason(), "updates have not started yet");
+
+    defaults.set(AppcastUpdater::automaticChecksKey, false);
+    manager.start();
+    defaults.set(AppcastUpdater::feedURLKey, QStringLiteral("file:///etc/passwd"));
+    manager.checkNow();
+    EXPECT_EQ(manager.status().kind, Status::Kind::failed);
+    EXPECT_EQ(manager.failureReason(), "no update feed is set up for this build");
+    EXPECT_EQ(server.requests, 0);
+
+    defaults.set(AppcastUpdater::feedURLKey, server.url());
+    server.body = feed(item("41", "2.3", "https://example.com/2.3"));
+    manager.checkNow();
+    EXPECT_EQ(manager.status().kind, Status::Kind::checking);
+    manager.checkNow(); // a second press while it runs changes nothing
+    EXPECT_EQ(manager.status().kind, Status::Kind::checking);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.status().kind != Status::Kind::checking; }, 10000));
+    EXPECT_EQ(manager.status().kind, Status::Kind::upToDate);
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << "the row answers, not a dialog";
+
+    server.status = "500 Internal Server Error";
+    manager.checkNow();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.status().kind != Status::Kind::checking; }, 10000));
+    EXPECT_EQ(manager.status().kind, Status::Kind::failed);
+    EXPECT_TRUE(manager.failureReason().startsWith("verify your connection and try again (")) << manager.failureReason().toStdString();
+}
+
 TEST_F(UpdateManagerFeedTest, FlagWritesReachTheUpdaterButTheCopyAtStartWritesNothing)
 {
     manager.start();

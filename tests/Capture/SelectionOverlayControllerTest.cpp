@@ -441,16 +441,30 @@ TEST_F(SelectionOverlayControllerTest, AFreezeThatLandsAfterASwitchOrTheEndChang
     }
 }
 
-TEST_F(SelectionOverlayControllerTest, AKeyThatCannotBeRegisteredIsLoggedAndTheOthersStillWork)
+TEST_F(SelectionOverlayControllerTest, AKeyThatCannotBeRegisteredIsLoggedOnceAndTheOthersStillWork)
 {
+    // A window manager holding one chord makes it fail at every capture.
     keys().holdElsewhere(kEsc, Modifier::command);
+    const std::string line = "Morvex: selection failed to register key 53+256 (status 10)";
     testing::internal::CaptureStderr();
     controller().begin(SelectionMode::area, [this](const SelectionResult& r) { results.append(r); });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return sessionKeyCount() == 18; }));
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Morvex: selection failed to register key 53+256 (status 10)"), std::string::npos) << log;
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(line), std::string::npos) << log;
     EXPECT_FALSE(key(kEsc, Modifier::command));
     EXPECT_TRUE(key(kEsc, Modifier::command | Modifier::shift));
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results.front(), SelectionResult::cancelled());
+
+    // The next sessions go without the chord and without saying so again.
+    for (int session = 0; session < 2; ++session) {
+        testing::internal::CaptureStderr();
+        controller().begin(SelectionMode::area, [this](const SelectionResult& r) { results.append(r); });
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return sessionKeyCount() == 18; }));
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find(line), std::string::npos) << log;
+        EXPECT_TRUE(key(kEsc));
+        ASSERT_EQ(results.size(), 2 + session);
+        EXPECT_EQ(results.back(), SelectionResult::cancelled());
+    }
 }

@@ -1,4 +1,5 @@
 #include "ColumnTestSupport.h"
+#include "common/TestSupport.h"
 
 #include "QuickAccess/Cards/CardPointerLayer.h"
 
@@ -198,6 +199,45 @@ TEST_F(CardInputTest, TheCornersOfAHoveredCardAreItsButtons)
     click({195, 137}); // the freeze button's square
     EXPECT_EQ(count("freeze"), 1);
     EXPECT_EQ(count("edit"), 1) << "no click reached the face";
+}
+
+TEST_F(CardInputTest, ItsControlsShowMorvexsOwnTooltipsOnceThePointerHasRested)
+{
+    hover();
+    TestSupport::hover(view(), true);
+    struct Case {
+        QPointF at;
+        const char* label;
+    };
+    const Case cases[] = {
+        {{18.5, 18.5}, "Close"}, {{181.5, 18.5}, "Pin to screen"}, {{18.5, 123.5}, "Edit"},
+        {{100, 55.5}, "Copy"},   {{100, 86.5}, "Save"},
+    };
+    move(cases[0].at);
+    rig.clock->advance(EditorTooltipController::dwellSeconds - 0.02);
+    EXPECT_FALSE(rig.tooltips.shownLabel()) << "before the pointer has rested";
+    rig.clock->advance(0.03);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        move(c.at); // warm now: each shows at once
+        EXPECT_EQ(rig.tooltips.shownLabel().value_or(QString()), QString::fromUtf8(c.label));
+    }
+    card->savedURL = QStringLiteral("/saved/Capture.png");
+    rig.pile.announce();
+    move({100, 86.5});
+    EXPECT_EQ(rig.tooltips.shownLabel().value_or(QString()), QStringLiteral("Saved \u2014 show in folder"));
+
+    // Off the card: gone a moment later; a press ends a tooltip too.
+    TestSupport::hover(view(), false);
+    rig.clock->advance(0.2);
+    EXPECT_FALSE(rig.tooltips.shownLabel());
+    TestSupport::hover(view(), true);
+    move(cases[1].at);
+    rig.clock->advance(0.4);
+    ASSERT_TRUE(rig.tooltips.shownLabel());
+    press(cases[1].at);
+    rig.clock->advance(0.2);
+    EXPECT_FALSE(rig.tooltips.shownLabel());
 }
 
 TEST_F(CardInputTest, AFrozenCardResumesFromItsCornerHoveredOrNot)

@@ -1,6 +1,8 @@
 #include "ColumnTestSupport.h"
 
 #include "Capture/Imaging/ImageExtensions.h"
+#include "QuickAccess/Cards/CaptureCard.h"
+#include "QuickAccess/Cards/CardCornerControls.h"
 #include "QuickAccess/Cards/CardLayers.h"
 #include "QuickAccess/Cards/CardPhotoFace.h"
 #include "QuickAccess/Cards/CopiedPopOverlay.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -355,6 +358,65 @@ TEST(CardLayers, WhatShowsFollowsFromTheCardsState)
             EXPECT_EQ(asked, 0) << "the freeze setting is asked only for a hovered card";
         }
     }
+}
+
+// The Save pill of a card drawn at a time, alone on a transparent tile.
+QImage savePill(CardCornerControls& controls, const CaptureCard& card, double at)
+{
+    QImage tile(200, 142, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    controls.paint(painter, CardCornerControls::layout(QSizeF(tile.size()), 1, card), card, 1, at);
+    return tile;
+}
+
+// How dark a point of the pill is: 0 on the pill's white, more where something is drawn.
+double darkness(const QImage& image, QPoint p) { return std::max(0, 242 - qGray(image.pixel(p))); }
+
+TEST(CardCornerControls, TheSaveConfirmationNeverDrawsTheTitleAndTheCheckmarkTogether)
+{
+    CaptureCard card(QUuid::createUuid(), QImage(200, 142, QImage::Format_RGB32), 1.0, QDateTime::currentDateTime(), false,
+                     false, CaptureCard::Actions{});
+    card.savedURL = QStringLiteral("/saved/Capture.png");
+
+    // The title alone, and the checkmark alone, as they are drawn at rest.
+    CardCornerControls resting;
+    resting.sync(card, 0, false);
+    const QImage title = savePill(resting, card, 1);
+    card.savedFlash = true;
+    // Inside the pill as it is while confirming (the narrower one), clear of its edge.
+    const QRect inside = CardCornerControls::layout(QSizeF(200, 142), 1, card).savePill.toAlignedRect().adjusted(4, 3, -4, -3);
+    CardCornerControls confirmedLong;
+    confirmedLong.sync(card, 0, true);
+    const QImage check = savePill(confirmedLong, card, 1);
+
+    // Each frame of the change as so much of the title and so much of the checkmark (least squares).
+    const auto amounts = [&](const QImage& frame) {
+        double tt = 0, tc = 0, cc = 0, ft = 0, fc = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const double t = darkness(title, {x, y}), c = darkness(check, {x, y}), f = darkness(frame, {x, y});
+                tt += t * t, tc += t * c, cc += c * c, ft += f * t, fc += f * c;
+            }
+        }
+        const double det = tt * cc - tc * tc;
+        return std::pair((ft * cc - fc * tc) / det, (fc * tt - ft * tc) / det);
+    };
+    ASSERT_NEAR(amounts(check).second, 1, 0.01) << "the two drawings tell apart";
+
+    card.savedFlash = false;
+    CardCornerControls controls;
+    controls.sync(card, 0, false);
+    card.savedFlash = true;
+    controls.sync(card, 1, false);
+    for (double t = 1; t <= 1.2; t += 1.0 / 120) {
+        const auto [titleShown, checkShown] = amounts(savePill(controls, card, t));
+        EXPECT_FALSE(titleShown > 0.08 && checkShown > 0.08)
+            << "\"Saved\" (" << titleShown << ") and the checkmark (" << checkShown << ") over each other at " << t;
+    }
+    const auto [titleAtEnd, checkAtEnd] = amounts(savePill(controls, card, 1.3));
+    EXPECT_NEAR(checkAtEnd, 1, 0.1);
+    EXPECT_NEAR(titleAtEnd, 0, 0.08);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Editor/Window/EditorTooltipController.h"
+#include "Editor/Window/FloatingTooltip.h"
 #include "QuickAccess/Cards/CaptureCard.h"
 #include "QuickAccess/Cards/CardViewContext.h"
 #include "QuickAccess/Cards/PreviewCardView.h"
@@ -26,6 +28,9 @@ struct ColumnRig {
     bool reduceMotion = true;
     bool compositor = true;
     QuickAccessPile pile{clock};
+    // The cards' tooltips, on the same clock.
+    EditorTooltipController tooltipTiming{clock};
+    FloatingTooltip tooltips{tooltipTiming, true};
     QWidget window;
     std::unique_ptr<QuickAccessColumnView> column;
     // What the views asked of their surroundings.
@@ -50,6 +55,7 @@ struct ColumnRig {
         c.reduceMotion = [this] { return reduceMotion; };
         c.position = [this] { return position; };
         c.compositor = compositor;
+        c.tooltips = &tooltips;
         c.performQR = [this](const CaptureCard&, const QStringList& payloads) { qrPerformed.push_back(payloads); };
         c.runDrag = [this](QDrag&) {
             ++drags;

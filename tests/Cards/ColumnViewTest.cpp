@@ -200,6 +200,27 @@ TEST(ColumnView, WithReduceMotionAClosedCardGoesAtOnce)
     EXPECT_EQ(column.cardView(b->id)->slot().top(), 24);
 }
 
+TEST(CloseAllBar, ThePillHasMorvexsOwnTooltip)
+{
+    ColumnRig rig;
+    CloseAllBarView bar(rig.pile, rig.context(), &rig.window);
+    bar.setGeometry(0, 0, 248, 24 + 28);
+    rig.add();
+    rig.add();
+    const auto pill = bar.pillFrame();
+    ASSERT_TRUE(pill);
+    const auto moveTo = [&](QPointF p) {
+        QMouseEvent e(QEvent::MouseMove, p, bar.mapToGlobal(p), Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(&bar, &e);
+    };
+    moveTo(pill->center());
+    rig.clock->advance(EditorTooltipController::dwellSeconds + 0.01);
+    EXPECT_EQ(rig.tooltips.shownLabel().value_or(QString()), "Close all previews");
+    moveTo(QPointF(pill->left() - 10, pill->center().y())); // beside it, the clicks go through
+    rig.clock->advance(0.3);
+    EXPECT_FALSE(rig.tooltips.shownLabel());
+}
+
 TEST(CloseAllBar, ThePillShowsFromTwoCardsAtTheCornersSideAndIsReported)
 {
     for (const PreviewPosition corner : allCorners) {

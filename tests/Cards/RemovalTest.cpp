@@ -1,4 +1,8 @@
 #include "CardTestSupport.h"
+#include "common/TestSupport.h"
+
+#include "QuickAccess/Cards/PreviewCardView.h"
+#include "QuickAccess/Cards/QuickAccessColumnView.h"
 
 namespace {
 
@@ -54,6 +58,37 @@ TEST_F(RemovalTest, RemovingOneOfSeveralShrinksThePanelOnlyOnceTheCardsHaveSettl
     rig.clock->advance(0.5);
     EXPECT_DOUBLE_EQ(host->panel().frame().height(), 404);
     EXPECT_EQ(host->pile().cards().size(), 2u);
+}
+
+TEST_F(RemovalTest, AClosingCardSlidesOffTheScreenNotJustOutOfItsPanel)
+{
+    for (const PreviewPosition corner : {PreviewPosition::bottomRight, PreviewPosition::bottomLeft}) {
+        SCOPED_TRACE(qPrintable(rawValue(corner)));
+        CardRig::defaults().set(PreferenceKeys::previewPosition, rawValue(corner));
+        controller = std::make_unique<QuickAccessController>(rig.environment());
+        const QUuid staying = show();
+        const QUuid closing = show();
+        rig.clock->advance(2); // both in place
+        PileHost* host = pileOf();
+        ASSERT_NE(host, nullptr);
+        const QRect rest = host->panel().geometry();
+        const QRect screen(0, 0, 1440, 900); // the display, in root coordinates
+        ASSERT_GT(isLeft(corner) ? rest.left() - screen.left() : screen.right() - rest.right(), 0);
+        const int cardX = host->panel().column().cardView(staying)->mapToGlobal(QPoint(0, 0)).x();
+
+        controller->remove(closing);
+        // While it slides, the window reaches the screen's edge; the cards stay where they were.
+        const QRect sliding = host->panel().geometry();
+        EXPECT_EQ(isLeft(corner) ? sliding.left() : sliding.right(), isLeft(corner) ? screen.left() : screen.right());
+        EXPECT_EQ(sliding.top(), rest.top());
+        EXPECT_EQ(host->panel().column().cardView(staying)->mapToGlobal(QPoint(0, 0)).x(), cardX);
+        EXPECT_EQ(host->panel().toLocal(host->panel().frame()).topLeft().toPoint(), rest.topLeft() - sliding.topLeft());
+
+        rig.clock->advance(2);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !host->panel().column().isLeaving(); }, 5000));
+        EXPECT_EQ(host->panel().geometry().width(), rest.width()) << "back to its frame once the card has gone";
+        controller.reset();
+    }
 }
 
 TEST_F(RemovalTest, WithReduceMotionThePanelShrinksOrGoesAtOnce)

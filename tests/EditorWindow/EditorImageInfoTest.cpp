@@ -10,6 +10,7 @@
 #include "Settings/Preferences.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 
 namespace {
@@ -187,11 +190,67 @@ TEST_F(EditorImageInfoTest, TheButtonOpensThePopoverAndASecondClickClosesItGathe
         labels.append(label);
     EXPECT_EQ(labels, (QStringList{QStringLiteral("File Name"), QStringLiteral("Document Type"), QStringLiteral("File Size"),
                                    QStringLiteral("Image Size"), QStringLiteral("Image DPI"), QStringLiteral("Color Model"),
-                                   QStringLiteral("Colour profile")}));
+                                   QStringLiteral("Color Profile")}));
     button->toggle();
     EXPECT_FALSE(button->isPopoverShown());
     EXPECT_EQ(button->loader().generation(), 1);
     QThreadPool::globalInstance()->waitForDone(5000);
+}
+
+// The popover's value label of the first row (the file name), laid out as it shows.
+struct ShownName {
+    EditorInfoPopover popover;
+    QLabel* value = nullptr;
+    QImage shot;
+
+    explicit ShownName(const QString& name)
+    {
+        EditorImageInfo info;
+        info.fileName = name;
+        info.documentType = QStringLiteral("PNG image");
+        popover.setInfo(info);
+        popover.setAttribute(Qt::WA_DontShowOnScreen);
+        popover.show();
+        QCoreApplication::processEvents();
+        value = popover.findChildren<QLabel*>(QStringLiteral("value")).value(0);
+        shot = popover.grab().toImage();
+    }
+    QString text() const { return value ? value->text() : QString(); }
+    // Whether the value's second line shows ink in the grab.
+    bool drawsSecondLine() const
+    {
+        const int line = QFontMetrics(value->font()).height();
+        const QRect r(value->mapTo(&popover, QPoint(0, line)), QSize(value->width(), line));
+        const QColor back = shot.pixelColor(r.left(), r.top());
+        for (int y = r.top(); y <= r.bottom() && y < shot.height(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (std::abs(qGray(shot.pixel(x, y)) - qGray(back.rgb())) > 60)
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST(EditorInfoPopoverTest, AFileNameKeepsItsTimeOnASecondLine)
+{
+    const ShownName shown(QStringLiteral("Screenshot 2026-12-27 at 10.15.32.png"));
+    ASSERT_TRUE(shown.value);
+    EXPECT_EQ(QString(shown.text()).replace(QLatin1Char('\n'), QLatin1Char(' ')), "Screenshot 2026-12-27 at 10.15.32.png");
+    EXPECT_TRUE(shown.drawsSecondLine()) << "the time is cut off";
+}
+
+TEST(EditorInfoPopoverTest, ALongFileNameIsShortenedInTheMiddleToTwoLines)
+{
+    const ShownName shown(QStringLiteral("Screenshot of the quarterly planning board with every team's column and notes "
+                                         "2026-12-27 at 10.15.32.png"));
+    ASSERT_TRUE(shown.value);
+    const QStringList lines = shown.text().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("Screenshot of the")));
+    EXPECT_TRUE(lines.back().endsWith(QStringLiteral("at 10.15.32.png"))) << lines.back().toStdString();
+    EXPECT_TRUE(shown.text().contains(QChar(0x2026)));
+    EXPECT_TRUE(shown.drawsSecondLine());
 }
 
 } // namespace

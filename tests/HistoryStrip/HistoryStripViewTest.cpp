@@ -8,6 +8,7 @@
 #include "common/TestSupport.h"
 
 #include <QAbstractButton>
+#include <cstdlib>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -101,6 +102,7 @@ protected:
         env.store = store.get();
         env.defaults = &Preferences::shared().defaults();
         env.reduceMotion = [] { return true; };
+        env.translucent = translucent;
         context.actions = &rig.env;
         rig.env.deleteEntry = [this](const QUuid& id) { store->deleteCapture(id); };
         context.thumbnail = [this](const HistoryEntry& e) { return store->thumbnail(e); };
@@ -129,6 +131,7 @@ protected:
     std::unique_ptr<HistoryStripView> view;
     QList<QUuid> ids;
     bool answer = false;
+    bool translucent = false;
     int dismissals = 0;
 };
 
@@ -214,6 +217,42 @@ TEST_F(HistoryStripViewTest, ArrowsShowOnlyWhileMoreLiesBeyondTheirSide)
     settle();
     EXPECT_FALSE(view->showsLeftArrow());
     EXPECT_FALSE(view->showsRightArrow()) << "all cards fit";
+}
+
+TEST_F(HistoryStripViewTest, OnTheFirstShowTheArrowsStandAtTheRowsTwoEnds)
+{
+    writeCaptures(10);
+    makeView(1000); // sized before it first shows, as the strip's panel does
+    const QScrollArea* row = view->scroller().scrollArea();
+    const auto* newer = view->findChild<QWidget*>(QStringLiteral("newerArrow"));
+    const auto* older = view->findChild<QWidget*>(QStringLiteral("olderArrow"));
+    ASSERT_TRUE(newer && older);
+    ASSERT_GT(row->width(), 900);
+    const auto atEnd = [&](const QWidget* arrow, bool right) {
+        const QPoint centre = arrow->geometry().center();
+        const bool side = right ? centre.x() > row->width() - 40 && centre.x() < row->width() : centre.x() > 0 && centre.x() < 40;
+        return arrow->isVisible() && side && std::abs(centre.y() - row->height() / 2) <= 1;
+    };
+    EXPECT_TRUE(atEnd(older, true)) << "older at " << older->geometry().center().x() << "," << older->geometry().center().y()
+                                    << " in a row " << row->width() << " wide";
+    EXPECT_FALSE(newer->isVisible());
+
+    view->scroller().scrollTo(488);
+    settle();
+    EXPECT_TRUE(atEnd(newer, false)) << "newer at " << newer->geometry().center().x();
+    EXPECT_TRUE(atEnd(older, true)) << "older at " << older->geometry().center().x();
+}
+
+TEST_F(HistoryStripViewTest, OverACompositorTheSheetStillHidesABusyDesktop)
+{
+    // Nothing blurs what lies behind the sheet: "Last 25" and the chips stay readable only
+    // when the desktop barely shows through.
+    translucent = true;
+    writeCaptures(1);
+    makeView(1000);
+    const QImage shot = TestSupport::renderedOverStripes(*view);
+    EXPECT_LE(TestSupport::greySpread(shot, QPoint(120, 6), 200), 16) << "above the header";
+    EXPECT_LE(TestSupport::greySpread(shot, QPoint(300, 244), 400), 16) << "below the row";
 }
 
 TEST_F(HistoryStripViewTest, ClearingAsksFirstAndCancelKeepsEverything)

@@ -7,10 +7,12 @@
 #include "common/TestSupport.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,8 @@ protected:
         env.followsPointer = [this] { return follows; };
         env.reduceMotion = [this] { return reduceMotion; };
         env.registerOwnWindow = [this](QWidget&) { ++registered; };
+        env.makeFloatingPanel = [this](QWidget&) { ++floated; };
+        env.keyboardFocus = [this] { return keyboardFocus; };
         env.peekPresenter = &peek;
         env.entries = [] { return std::vector<HistoryEntry>(); };
         env.fullImageFile = [](const HistoryEntry&) { return QString(); };
@@ -93,6 +97,8 @@ protected:
     bool follows = true;
     bool reduceMotion = true;
     int registered = 0;
+    int floated = 0;
+    quint32 keyboardFocus = 0;
     int resets = 0;
     QObject context;
     std::unique_ptr<HistoryWindowController> controller;
@@ -107,6 +113,7 @@ TEST_F(HistoryWindowControllerTest, TheToggleOpensOnTheDisplayUnderThePointerAnd
     EXPECT_TRUE(controller->panel()->isVisible());
     EXPECT_EQ(resets, 1) << "every opening resets the view";
     EXPECT_EQ(registered, 1) << "captures leave it out";
+    EXPECT_EQ(floated, 1) << "off the taskbar";
     controller->present(); // from the settings page while open: nothing
     EXPECT_EQ(resets, 1);
     controller->toggle();
@@ -125,6 +132,25 @@ TEST_F(HistoryWindowControllerTest, WithoutAPointerTheMainDisplayServesAndWithou
     controller->dismiss(false);
     displays.clear();
     controller->present();
+    EXPECT_FALSE(controller->isOpen());
+}
+
+TEST_F(HistoryWindowControllerTest, AKeyboardGrabLeavesTheStripOpenButTheFocusMovingAwayClosesIt)
+{
+    controller->present();
+    QWindow* panel = controller->panel()->windowHandle();
+    ASSERT_TRUE(panel);
+    emit qApp->focusWindowChanged(panel);
+
+    // The Space of a peek held down: Qt loses the focus, the server still gives it to the strip.
+    keyboardFocus = quint32(panel->winId());
+    emit qApp->focusWindowChanged(nullptr);
+    EXPECT_TRUE(controller->isOpen()) << "the peek's key grab closed the strip";
+    emit qApp->focusWindowChanged(panel); // let go: back
+
+    // A click elsewhere: the server has the focus on another window.
+    keyboardFocus = 0x4200001;
+    emit qApp->focusWindowChanged(nullptr);
     EXPECT_FALSE(controller->isOpen());
 }
 

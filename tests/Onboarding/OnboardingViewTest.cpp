@@ -3,6 +3,7 @@
 #include "OnboardingFakes.h"
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/CornerBrackets.h"
 #include "DesignSystem/Theme.h"
 #include "Onboarding/AutoCloseStepPage.h"
 #include "Onboarding/GlowingGlyph.h"
@@ -74,6 +75,20 @@ TEST_F(OnboardingViewTest, EachStepDrawsItsPageWithOnlyItsOwnDotInTheAccent)
         const QPointF centre(footer.x() + (1080 - total) / 2.0 + rawValue(step) * (OnboardingFooter::dotSide + OnboardingFooter::dotSpacing) + 3.5,
                              footer.y() + view->footer().height() / 2.0 + 1);
         EXPECT_EQ(image.pixelColor((centre * image.devicePixelRatio()).toPoint()).rgb(), accent.rgb());
+    }
+}
+
+TEST_F(OnboardingViewTest, TheCornerBracketsKeepClearOfTheFooter)
+{
+    for (const OnboardingStep step : {OnboardingStep::permission, OnboardingStep::tryIt, OnboardingStep::menuBar}) {
+        SCOPED_TRACE(rawValue(step));
+        auto view = viewAt(step);
+        const auto* brackets = view->findChild<CornerBrackets*>();
+        ASSERT_TRUE(brackets);
+        const QRect footer = view->footer().geometry();
+        EXPECT_LE(brackets->geometry().bottom(), footer.top()) << "the lower brackets run through the footer";
+        EXPECT_GT(brackets->geometry().bottom(), footer.top() - 40) << "but stand just above it";
+        EXPECT_EQ(brackets->geometry().top(), 32);
     }
 }
 

@@ -162,16 +162,57 @@ TEST_F(ToastViewTest, CopiedBadgeRingsOnceWhenItComesOnScreen)
     EXPECT_FALSE(plainBadge.bounced());
 }
 
-TEST_F(ToastViewTest, MessageWrapsOnlyWithoutADetail)
+TEST_F(ToastViewTest, AMessageThatDoesNotFitWrapsToASecondLineWithOrWithoutADetail)
 {
     ToastContent content;
-    content.message = QStringLiteral("A rather long message that certainly does not fit on one line of the toast card");
-    build(content);
-    EXPECT_EQ(view->resultBody()->messageLines().size(), 2);
-    content.detail = QStringLiteral("detail");
-    model->setContent(content);
-    EXPECT_EQ(view->resultBody()->messageLines().size(), 1);
-    EXPECT_TRUE(view->resultBody()->messageLines().front().endsWith(QChar(0x2026)));
+    content.message = QStringLiteral("A rather long message that certainly does not fit on two lines of the toast card, not at all");
+    for (const std::optional<QString>& detail : {std::optional<QString>(), std::optional<QString>(QStringLiteral("detail"))}) {
+        content.detail = detail;
+        model->setContent(content);
+        if (!view)
+            build(content);
+        const QStringList lines = view->resultBody()->messageLines();
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("A rather")));
+        EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << "the second line is shortened at its end";
+    }
+}
+
+// The text's ink between the badge and the buttons, on black.
+int textInk(ResultBody& body)
+{
+    QImage shot(body.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::black);
+    body.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int from = body.badge()->geometry().right() + 1;
+    const int to = body.buttons().empty() ? body.width() : body.buttons().front()->geometry().left();
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = from; x < to; ++x)
+            ink += qGray(shot.pixel(x, y)) > 140;
+    }
+    return ink;
+}
+
+TEST(ToastResultBodyTest, TheTextCaptureTitleIsDrawnWhole)
+{
+    // The text capture's toast: a title, a detail line and "Open editor" beside them.
+    ToastContent content;
+    content.message = QStringLiteral("Text copied to the clipboard");
+    content.detail = QStringLiteral("Hello");
+    content.detailStyle = ToastDetailStyle::preview;
+    content.actions.push_back(ToastAction{QUuid::createUuid(), QStringLiteral("Open editor"), [] {}});
+    ResultBody toast(content, true);
+    toast.resize(400, 76);
+    // The same body with room to spare draws every letter on one line.
+    ResultBody roomy(content, true);
+    roomy.resize(1400, 76);
+    ASSERT_EQ(roomy.messageLines(), QStringList{content.message});
+
+    EXPECT_EQ(toast.messageLines().join(QLatin1Char(' ')), content.message);
+    const int whole = textInk(roomy);
+    const int drawn = textInk(toast);
+    EXPECT_NEAR(drawn, whole, whole * 0.04) << "the title lost letters";
 }
 
 TEST(ToastTextLinesTest, CompactKeepsBothEndsAndPreviewWrapsThenShortensTheEnd)

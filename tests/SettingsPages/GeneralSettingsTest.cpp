@@ -158,7 +158,7 @@ TEST_F(GeneralSettingsTest, UpdateRowFollowsTheStatus)
     } cases[] = {
         {"checking", [&] { updates->checkForUpdatesInBackground(); }, "Checking…", nullptr},
         {"failed", [&] { emit updater().didFinishUpdateCycle(QStringLiteral("offline")); },
-         "Couldn't check — verify your connection and try again", checkNow},
+         "Couldn't check — verify your connection and try again (offline)", checkNow},
         {"up to date", [&] { emit updater().didNotFindUpdate(); }, "Up to date", checkNow},
         {"available", [&] { emit updater().didFindValidUpdate(QStringLiteral("2.1")); }, "Version 2.1 is available", updateNow},
     };
@@ -179,6 +179,33 @@ TEST_F(GeneralSettingsTest, UpdateRowFollowsTheStatus)
     Gestures::click(*checkNow);
     EXPECT_EQ(updater().probes, probes + 1);
     EXPECT_EQ(page.captionLine().text(), "Checking…");
+}
+
+TEST_F(GeneralSettingsTest, CheckNowAlwaysAnswersInTheRow)
+{
+    GeneralSettings page(env);
+    auto* checkNow = page.findChild<FormButton*>(QStringLiteral("checkNow"));
+    ASSERT_TRUE(checkNow);
+    updater().checksAutomatically = false;
+    updates->start();
+
+    // No check can start: the row says why, and the button stays for another try.
+    updater().canCheck = false;
+    Gestures::click(*checkNow);
+    EXPECT_EQ(page.captionLine().text(), "Couldn't check — no update feed is set up for this build");
+    EXPECT_FALSE(page.captionLine().isHidden());
+    EXPECT_EQ(page.updateControl(), checkNow);
+    EXPECT_EQ(updater().probes, 0);
+
+    // Then one runs: the row says so until its outcome.
+    updater().canCheck = true;
+    Gestures::click(*checkNow);
+    EXPECT_EQ(updater().probes, 1);
+    EXPECT_EQ(page.captionLine().text(), "Checking…");
+    EXPECT_EQ(page.updateControl()->objectName(), "updateSpinner");
+    emit updater().didNotFindUpdate();
+    EXPECT_EQ(page.captionLine().text(), "Up to date");
+    EXPECT_EQ(page.updateControl(), checkNow);
 }
 
 TEST(AboutFooterVersion, IsTheShortVersionElseOnePointZero)

@@ -62,12 +62,12 @@ TEST_F(HistorySettingsTest, HintNamesTheHistoryChordOrOnlyTheMenu)
 {
     HistorySettings page(env);
     const QString chord = hotkeyCombo(HotkeyAction::history, defaults())->displayLabel();
-    EXPECT_EQ(page.historyHint(), QStringLiteral("Open the history with ") + chord + QStringLiteral(" or the menu bar’s “Recent Captures”."));
+    EXPECT_EQ(page.historyHint(), QStringLiteral("Open the history with ") + chord + QStringLiteral(" or the tray menu’s “Recent Captures”."));
     EXPECT_TRUE(page.descriptionText().text().endsWith(page.historyHint()));
     EXPECT_EQ(page.showHistoryButton().detail(), chord);
 
     setHotkeyCombo(HotkeyAction::history, std::nullopt, defaults());
-    EXPECT_EQ(page.historyHint(), "Open the history from the menu bar’s “Recent Captures”.");
+    EXPECT_EQ(page.historyHint(), "Open the history from the tray menu’s “Recent Captures”.");
     EXPECT_TRUE(page.descriptionText().text().endsWith(page.historyHint()));
     EXPECT_TRUE(page.showHistoryButton().detail().isEmpty());
 }

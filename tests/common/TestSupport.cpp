@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <unistd.h>
@@ -28,6 +30,28 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+QImage renderedOverStripes(QWidget& widget, int stripe)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    for (int x = 0; x < image.width(); x += stripe)
+        painter.fillRect(x, 0, stripe, image.height(), (x / stripe) % 2 ? Qt::white : Qt::black);
+    widget.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return image;
+}
+
+int greySpread(const QImage& image, QPoint from, int length)
+{
+    int low = 255, high = 0;
+    for (int x = from.x(); x < from.x() + length; ++x) {
+        const int grey = qGray(image.pixel(x, from.y()));
+        low = std::min(low, grey);
+        high = std::max(high, grey);
+    }
+    return high - low;
 }
 
 QString dataPath(const QString& name)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QPoint>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
@@ -33,6 +35,12 @@ void writeFile(const QString& path, const QByteArray& bytes);
 
 // The pointer enters (or leaves) the widget, as the window system tells it.
 void hover(QWidget& widget, bool inside);
+
+// The widget as it shows over a busy desktop: drawn onto upright black and white stripes,
+// `stripe` pixels wide, the first black. Whatever lets the desktop through shows them.
+QImage renderedOverStripes(QWidget& widget, int stripe = 4);
+// The spread (largest less smallest grey level) of a row of pixels, from `from` for `length`.
+int greySpread(const QImage& image, QPoint from, int length);
 
 // The built morvex program.
 QString morvexExecutable();

@@ -3,9 +3,8 @@
 
 #include "ColourDesk.h"
 #include "MorvexProgram.h"
+#include "StripGeometry.h"
 
-#include "History/Strip/HistoryCardButtons.h"
-#include "History/Strip/HistoryCardView.h"
 #include "History/Strip/HistoryWindowController.h"
 #include "Settings/PreferenceKeys.h"
 #include "common/TestSupport.h"
@@ -37,31 +36,7 @@ bool near(QRgb a, QRgb b, int tolerance = 24)
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-// Card i's thumbnail on screen: inside the sheet's padding, under the header, in the row.
-QRect thumbnail(int i)
-{
-    return QRect(kStrip.x() + 16 + 2 + i * 244, kStrip.y() + 12 + 28 + 8 + 8, HistoryCardView::cardWidth,
-                 HistoryCardView::thumbnailHeight);
-}
-
-// Where a card lays out its Copy disc, measured on a card of this process (same fonts).
-QPoint copyDisc(int i)
-{
-    HistoryCardActions::Environment actions;
-    HistoryCardView::Context context;
-    context.actions = &actions;
-    HistoryEntry entry;
-    entry.id = QUuid::createUuid();
-    entry.date = QDateTime::currentDateTime();
-    HistoryCardView card(entry, context, [] {});
-    card.setAttribute(Qt::WA_DontShowOnScreen); // laid out as shown, but never mapped
-    card.show();
-    card.setHovering(true);
-    QCoreApplication::processEvents();
-    const QList<HistoryCircleButton*> discs = card.findChildren<HistoryCircleButton*>();
-    const QWidget* copy = discs.front(); // the bar's first disc
-    return thumbnail(i).topLeft() + copy->mapTo(&card, copy->rect().center());
-}
+QRect thumbnail(int i) { return StripGeometry::thumbnail(kStrip, i); }
 
 class HistoryStripX11Test : public testing::Test {
 protected:
@@ -132,7 +107,7 @@ TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCl
     EXPECT_TRUE(near(rootPixel(conn, QPoint(640, kStrip.y() - 6)), kBackground, 8));
 
     // Copy on the middle card: the green capture.
-    const QPoint copy = copyDisc(1);
+    const QPoint copy = StripGeometry::disc(kStrip, 1, 0); // the bar's first disc
     xdotool({"mousemove", QString::number(copy.x() - 20), QString::number(copy.y() - 20)});
     QThread::msleep(200);
     xdotool({"mousemove", QString::number(copy.x()), QString::number(copy.y())});

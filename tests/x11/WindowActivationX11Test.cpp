@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -91,9 +92,36 @@ TEST_F(WindowActivationX11, HandsActivationOnAndReportsEveryNewOwner)
     EXPECT_TRUE(TestSupport::waitUntil([&] { return lastReported() == 4343; })) << lastReported();
 }
 
+TEST_F(WindowActivationX11, AKeyboardGrabLeavesTheKeyboardFocusWhereItWas)
+{
+    DesktopProgram windowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, QString::fromLatin1(display));
+    ASSERT_TRUE(windowManager.started());
+    Platform::X11::X11WindowActivation activation(display);
+    TestWindow& focused = window(QRect(100, 100, 200, 150), 4242);
+    QElapsedTimer asked;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        if (!asked.isValid() || asked.elapsed() > 250) {
+            activation.activate(focused.id());
+            asked.restart();
+        }
+        return activation.keyboardFocus() == focused.id();
+    }, 10000)) << "the window manager never gave the window the focus";
+
+    // Another client takes the whole keyboard, as a global key held down does.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+    xcb_grab_keyboard_reply_t* grab = xcb_grab_keyboard_reply(
+        conn, xcb_grab_keyboard(conn, 1, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    ASSERT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
+    std::free(grab);
+    EXPECT_EQ(activation.keyboardFocus(), focused.id());
+    xcb_ungrab_keyboard(conn, XCB_CURRENT_TIME);
+    xcb_flush(conn);
+}
+
 TEST_F(WindowActivationX11, WithoutAWindowManagerNothingIsActiveAndNoWindowIsNothingToActivate)
 {
     Platform::X11::X11WindowActivation activation(display);
     EXPECT_EQ(activation.activeWindowOwner(), 0);
+    EXPECT_EQ(activation.keyboardFocus(), 0u) << "the focus follows the pointer over the root";
     EXPECT_FALSE(activation.activate(0));
 }
