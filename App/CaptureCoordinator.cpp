@@ -3,6 +3,7 @@
 #include "App/CaptureRuns.h"
 #include "Capture/CaptureTrace.h"
 #include "Capture/Imaging/ImageDecoder.h"
+#include "Editor/AnnotationFile.h"
 #include "Editor/EditorWindowManagerInterface.h"
 #include "History/CaptureHistoryInterface.h"
 #include "Models/AfterCaptureActions.h"
@@ -17,7 +18,6 @@
 #include "Settings/PreferenceKeys.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPromise>
 #include <QTimer>
@@ -494,15 +494,26 @@ void CaptureCoordinator::noteEdit(const QUuid& captureID, const QImage& image, c
     }
 }
 
-AnnotationList CaptureCoordinator::readAnnotations(const QUuid& id) const
+QString CaptureCoordinator::annotationsFile(const QUuid& id) const
 {
-    if (!m_s.history)
-        return {};
-    QFile file(QDir(m_s.history->directory())
-                   .filePath(id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("_annotations.json")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return decodeAnnotationList(file.readAll()).value_or(AnnotationList());
+    return QDir(m_s.history->directory()).filePath(AnnotationFile::fileName(id));
+}
+
+void CaptureCoordinator::withStoredAnnotations(const QString& file, const QImage& base, std::optional<DisplayId> display,
+                                               std::function<void(const AnnotationList&)> then)
+{
+    m_reopening = true;
+    Platform::whenReady<StoredAnnotations>(
+        readStoredAnnotations(file, base.size()), this, [this, display, then = std::move(then)](const StoredAnnotations& read) {
+            m_reopening = false;
+            if (!read.refusal.isEmpty() && m_s.toasts)
+                m_s.toasts->present(ToastController::annotationsRefused(read.refusal), display, true);
+            then(read.annotations);
+            if (!m_reopening && m_reopensWaiting > 0) {
+                --m_reopensWaiting;
+                reopenClosedCapture();
+            }
+        });
 }
 
 void CaptureCoordinator::presentReopened(const CaptureResult& result, const std::optional<QString>& savedFile,
@@ -522,12 +533,21 @@ void CaptureCoordinator::presentReopened(const CaptureResult& result, const std:
 
 void CaptureCoordinator::reopenClosedCapture()
 {
-    const QSet<QUuid> live = m_s.quickAccess ? m_s.quickAccess->liveCardIDs() : QSet<QUuid>();
+    if (m_reopening) {
+        ++m_reopensWaiting;
+        return;
+    }
+    reopenSkipping({});
+}
+
+void CaptureCoordinator::reopenSkipping(const QSet<QUuid>& skipped)
+{
+    const QSet<QUuid> live = (m_s.quickAccess ? m_s.quickAccess->liveCardIDs() : QSet<QUuid>()) + skipped;
     const std::optional<DisplayId> display = m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt;
 
     // The record's pixels come back from its bytes or the history (restorePixels); the card
     // shares them until it closes again. A base that cannot be had takes the annotations along.
-    auto presentRecord = [&](ReopenableCapture& r) {
+    auto presentRecord = [this, display](ReopenableCapture& r) {
         const bool withBase = r.baseResult && !r.baseResult->image.isNull();
         presentReopened(r.result, r.savedFile, withBase ? r.baseResult : std::nullopt,
                         withBase ? r.annotations : AnnotationList(), display);
@@ -543,19 +563,26 @@ void CaptureCoordinator::reopenClosedCapture()
             presentRecord(*it);
             return;
         }
-        if (m_s.history) {
-            for (const HistoryEntry& entry : m_s.history->entries()) {
-                if (entry.id != it->result.id)
-                    continue;
-                const AnnotationList annotations = readAnnotations(entry.id);
-                const QImage fullImage = m_s.history->fullImage(entry);
-                const QImage baseImage = m_s.history->baseImage(entry);
-                if (!annotations.isEmpty() && !fullImage.isNull() && !baseImage.isNull()) {
-                    presentReopened(withImage(it->result, fullImage), it->savedFile, withImage(it->result, baseImage),
-                                    annotations, display);
-                    return;
-                }
-                break;
+        // A record without marks takes the history's, when it has a file of them.
+        const std::optional<HistoryEntry> entry = m_s.history ? historyEntry(it->result.id) : std::nullopt;
+        if (entry && QFileInfo::exists(annotationsFile(entry->id))) {
+            const QImage fullImage = m_s.history->fullImage(*entry);
+            const QImage baseImage = m_s.history->baseImage(*entry);
+            if (!fullImage.isNull() && !baseImage.isNull()) {
+                const QUuid id = it->result.id;
+                auto present = [this, id, fullImage, baseImage, display, presentRecord, skipped](const AnnotationList& marks) {
+                    const auto record = std::find_if(m_reopenable.begin(), m_reopenable.end(),
+                                                     [&](const ReopenableCapture& r) { return r.result.id == id; });
+                    if (record != m_reopenable.end() && !marks.isEmpty())
+                        presentReopened(withImage(record->result, fullImage), record->savedFile,
+                                        withImage(record->result, baseImage), marks, display);
+                    else if (record != m_reopenable.end() && restorePixels(*record))
+                        presentRecord(*record);
+                    else
+                        reopenSkipping(skipped + QSet<QUuid>{id}); // on to the one before it
+                };
+                withStoredAnnotations(annotationsFile(id), baseImage, display, std::move(present));
+                return;
             }
         }
         if (!restorePixels(*it))
@@ -576,19 +603,19 @@ void CaptureCoordinator::reopenClosedCapture()
             continue;
         const CaptureMode mode = fromRawValue<CaptureMode>(entry.mode).value_or(CaptureMode::area);
         const CaptureResult result{entry.id, fullImage, mode, std::nullopt, entry.date, entry.pixelScale};
-        AnnotationList annotations = readAnnotations(entry.id);
-        std::optional<CaptureResult> base;
-        if (!annotations.isEmpty()) {
-            const QImage baseImage = m_s.history->baseImage(entry);
-            if (!baseImage.isNull())
-                base = withImage(result, baseImage);
-            else
-                annotations = {};
-        }
         std::optional<QString> savedFile;
         if (entry.savedPath && QFileInfo::exists(*entry.savedPath))
             savedFile = entry.savedPath;
-        presentReopened(result, savedFile, base, annotations, display);
+        const QImage baseImage = QFileInfo::exists(annotationsFile(entry.id)) ? m_s.history->baseImage(entry) : QImage();
+        if (baseImage.isNull()) {
+            presentReopened(result, savedFile, std::nullopt, {}, display);
+            return;
+        }
+        auto present = [this, result, savedFile, baseImage, display](const AnnotationList& marks) {
+            const std::optional<CaptureResult> base = marks.isEmpty() ? std::nullopt : std::optional(withImage(result, baseImage));
+            presentReopened(result, savedFile, base, marks, display);
+        };
+        withStoredAnnotations(annotationsFile(entry.id), baseImage, display, std::move(present));
         return;
     }
     showNothingToReopen();

@@ -76,7 +76,11 @@ public:
     ~CaptureCoordinator() override;
 
     void capture(CaptureMode mode) override;
+    // The newest closed capture as a card again. Stored annotations it comes back with are read
+    // off the main thread; a press meanwhile follows once that reopening is done.
     void reopenClosedCapture();
+    // A reopening waits for its stored annotations.
+    bool isReopening() const { return m_reopening; }
     void noteEdit(const QUuid& captureID, const QImage& image, const std::optional<QImage>& base,
                   const AnnotationList& annotations, const std::optional<QString>& savedFile);
 
@@ -146,7 +150,10 @@ private:
     bool restorePixels(ReopenableCapture& record) const;
     std::optional<HistoryEntry> historyEntry(const QUuid& id) const;
     void settled();
-    AnnotationList readAnnotations(const QUuid& id) const;
+    void reopenSkipping(const QSet<QUuid>& skipped);
+    QString annotationsFile(const QUuid& id) const;
+    void withStoredAnnotations(const QString& file, const QImage& base, std::optional<DisplayId> display,
+                               std::function<void(const AnnotationList&)> then);
     void presentReopened(const CaptureResult& result, const std::optional<QString>& savedFile,
                          const std::optional<CaptureResult>& base, const AnnotationList& annotations,
                          std::optional<DisplayId> display);
@@ -164,6 +171,8 @@ private:
     SelectionMode m_overlayMode = SelectionMode::area;
     bool m_overlaySessionIsOCR = false;
     std::vector<ReopenableCapture> m_reopenable;
+    bool m_reopening = false;
+    int m_reopensWaiting = 0;
     std::optional<Platform::Rect> m_lastAreaRect;
     std::optional<int> m_chromeHiddenBy;
     std::optional<QFuture<QImage>> m_windowModeWallpaperPrewarm;

@@ -6,6 +6,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
 #include "Platform/Services.h"
+#include "QuickAccess/RefusedFilesToast.h"
 #include "QuickAccess/ToastInterface.h"
 #include "Settings/PreferenceKeys.h"
 #include "Utilities/DefaultImageEditor.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -23,9 +25,9 @@
 
 namespace {
 
-constexpr int kNamesInDetail = 3;
+// Two spellings of one path are one file; links are not followed.
+QString standardisedPath(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
 
-// Two spellings of one path share a key; links are not followed.
 QHash<QString, QUuid>& sessionKeys()
 {
     static QHash<QString, QUuid> keys;
@@ -56,8 +58,7 @@ void offerAlwaysOpenNudge()
 
 void openInEditor(const QString& path, const QImage& image)
 {
-    const QString standardised = QDir::cleanPath(QDir(path).absolutePath());
-    QUuid& key = sessionKeys()[standardised];
+    QUuid& key = sessionKeys()[standardisedPath(path)];
     if (key.isNull())
         key = QUuid::createUuid();
 
@@ -77,6 +78,7 @@ struct Request {
     QStringList paths;
     qsizetype next = 0;
     QList<std::pair<QString, QString>> refused; // path, why
+    qsizetype left = 0;                         // files beyond the burst's share, never read
     bool openedAny = false;
 };
 
@@ -90,6 +92,7 @@ struct Queue {
     std::deque<Request> requests;
     bool reading = false;
     quint64 generation = 0; // bumped by a cancel: a read still running belongs to nobody
+    int takenInBurst = 0;   // files taken up since the queue was last empty
     QThreadPool reader;
     Queue() { reader.setMaxThreadCount(1); }
 };
@@ -103,10 +106,10 @@ Queue& queue()
 void finish(const Request& request)
 {
     const FileEditorOpener::Neighbours& n = FileEditorOpener::neighbours();
-    if (!request.refused.isEmpty()) {
+    if (!request.refused.isEmpty() || request.left > 0) {
         // Said rather than the offer, which then waits for a request that opens cleanly.
         if (n.toasts)
-            n.toasts->present(FileEditorOpener::refusalToast(request.refused),
+            n.toasts->present(FileEditorOpener::refusalToast(request.refused, request.left),
                               n.displayUnderPointer ? n.displayUnderPointer() : std::nullopt, true);
         return;
     }
@@ -121,17 +124,26 @@ void pump()
     Queue& q = queue();
     while (!q.reading && !q.requests.empty()) {
         Request& request = q.requests.front();
+        if (request.next < request.paths.size() && q.takenInBurst == FileEditorOpener::maximumFilesAtOnce) {
+            request.left += request.paths.size() - request.next;
+            request.next = request.paths.size();
+        }
         if (request.next == request.paths.size()) {
             Request done = std::move(request);
             q.requests.pop_front();
-            if (!done.refused.isEmpty() && !q.requests.empty()) {
-                // A burst of requests names what it refused once, at its end.
-                q.requests.front().refused = done.refused + q.requests.front().refused;
+            if ((!done.refused.isEmpty() || done.left > 0) && !q.requests.empty()) {
+                // A burst of requests names what it refused and left once, at its end.
+                Request& next = q.requests.front();
+                next.refused = done.refused + next.refused;
+                next.left += done.left;
                 continue;
             }
+            if (q.requests.empty())
+                q.takenInBurst = 0;
             finish(done);
             continue;
         }
+        ++q.takenInBurst;
         const QString path = request.paths.at(request.next++);
         q.reading = true;
         (void)QtConcurrent::run(&q.reader, [path, generation = q.generation] {
@@ -165,8 +177,6 @@ void delivered(const QString& path, quint64 generation, const Decoded& decoded)
     pump();
 }
 
-QString quotedName(const QString& path) { return QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”"); }
-
 } // namespace
 
 FileEditorOpener::Neighbours& FileEditorOpener::neighbours()
@@ -185,8 +195,15 @@ void FileEditorOpener::open(const QList<QUrl>& files)
     if (files.isEmpty())
         return;
     Request request;
-    for (const QUrl& url : files)
-        request.paths.append(url.toLocalFile());
+    QSet<QString> named;
+    for (const QUrl& url : files) {
+        const QString path = url.toLocalFile();
+        const QString standardised = standardisedPath(path);
+        if (named.contains(standardised))
+            continue; // one editor, brought forward again
+        named.insert(standardised);
+        request.paths.append(path);
+    }
     queue().requests.push_back(std::move(request));
     pump();
 }
@@ -195,6 +212,7 @@ void FileEditorOpener::cancelPending()
 {
     Queue& q = queue();
     q.requests.clear();
+    q.takenInBurst = 0;
     ++q.generation;
     // Its delivery, left for an event loop that may not run again, then belongs to nobody.
     q.reader.waitForDone();
@@ -206,23 +224,27 @@ bool FileEditorOpener::isIdle()
     return !q.reading && q.requests.empty();
 }
 
-ToastContent FileEditorOpener::refusalToast(const QList<std::pair<QString, QString>>& refused)
+ToastContent FileEditorOpener::refusalToast(const QList<std::pair<QString, QString>>& refused, qsizetype left)
 {
-    ToastContent content;
-    content.icon = QStringLiteral("exclamationmark.triangle.fill");
-    content.iconTint = Theme::Colors::error().current();
-    if (refused.size() == 1) {
-        content.message = quotedName(refused.first().first) + QStringLiteral(" could not be opened");
-        content.detail = refused.first().second;
+    if (left > 0) {
+        const QString leftOut = QStringLiteral("%1 more were not opened: Morvex opens up to %2 files at a time.")
+                                    .arg(left)
+                                    .arg(maximumFilesAtOnce);
+        ToastContent content;
+        if (refused.isEmpty()) {
+            content.icon = QStringLiteral("exclamationmark.triangle.fill");
+            content.iconTint = Theme::Colors::error().current();
+            content.message = QStringLiteral("Opened the first %1 files").arg(maximumFilesAtOnce);
+            content.detail = leftOut;
+        } else {
+            content = refusalToast(refused);
+            content.detail = content.detail.value_or(QString()) + QLatin1Char(' ') + leftOut;
+        }
+        content.failure = true;
+        content.detailStyle = ToastDetailStyle::preview;
         return content;
     }
-    content.message = QStringLiteral("%1 files could not be opened").arg(refused.size());
-    QStringList names;
-    for (qsizetype i = 0; i < refused.size() && i < kNamesInDetail; ++i)
-        names.append(quotedName(refused.at(i).first));
-    QString detail = names.join(QStringLiteral(", "));
-    if (refused.size() > kNamesInDetail)
-        detail += QStringLiteral(" and %1 more").arg(refused.size() - kNamesInDetail);
-    content.detail = detail;
+    ToastContent content = RefusedFilesToast::make(refused, QStringLiteral(" could not be opened"), QStringLiteral("files"));
+    content.failure = true;
     return content;
 }

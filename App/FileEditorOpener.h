@@ -18,8 +18,11 @@ class ToastInterface;
 // its editor key for the life of the process. Files are read and decoded one at a time off
 // the main thread, so a pipe, a device or a flood of huge pictures never holds up hot keys or
 // quit; the files of a request (or of a burst of them) that cannot be opened are named in
-// one toast. After the first file, offers once to become the default opener of PNG and JPEG.
-// Main thread only.
+// one toast. A burst takes up at most maximumFilesAtOnce files: a selection of thousands
+// handed over is nearly always a slip, and every editor is a window holding its picture, so
+// the first ones open and the toast says how many more were left, for the user to open in
+// smaller batches (a question would hold the whole burst up until answered). After the first
+// file, offers once to become the default opener of PNG and JPEG. Main thread only.
 class FileEditorOpener {
 public:
     FileEditorOpener() = delete;
@@ -43,7 +46,11 @@ public:
     // decode, and then `refusal` says why.
     static std::optional<QImage> loadImage(const QString& path, QString* refusal = nullptr);
 
+    // Files a request, or a burst of them, takes up; a file named twice in a request counts once.
+    static constexpr int maximumFilesAtOnce = 20;
+
     static inline const QString nudgeMessage = QStringLiteral("Always open images in Morvex?");
-    // The toast for files that could not be opened, each with why.
-    static ToastContent refusalToast(const QList<std::pair<QString, QString>>& refused);
+    // The toast for files that could not be opened, each with why, and for those `left` beyond
+    // the files taken up at once.
+    static ToastContent refusalToast(const QList<std::pair<QString, QString>>& refused, qsizetype left = 0);
 };

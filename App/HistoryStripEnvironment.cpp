@@ -8,6 +8,7 @@
 #include "History/OpenCapturesRegistry.h"
 #include "Platform/ActiveDesktop.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/FutureWatch.h"
 #include "Platform/GlobalPointer.h"
 #include "Platform/Services.h"
 #include "Platform/WindowActivation.h"
@@ -63,7 +64,12 @@ HistoryCardActions::Environment HistoryStripEnvironment::actions(QuickAccessInte
     HistoryCardActions::Environment env;
     env.fullImage = [](const HistoryEntry& e) { return store().fullImage(e); };
     env.baseImage = [](const HistoryEntry& e) { return store().baseImage(e); };
-    env.annotations = [](const HistoryEntry& e) { return store().annotations(e); };
+    env.readAnnotations = [](const HistoryEntry& e, QSize baseSize, QObject* context,
+                             std::function<void(const StoredAnnotations&)> done) {
+        const QString file = QDir(store().directory()).filePath(HistoryFiles::annotationsName(e.id));
+        Platform::whenReady<StoredAnnotations>(readStoredAnnotations(file, baseSize),
+                                               context ? context : QCoreApplication::instance(), std::move(done));
+    };
     env.baseImageFile = [](const HistoryEntry& e) {
         return QDir(store().directory()).filePath(HistoryFiles::baseImageName(e.id));
     };

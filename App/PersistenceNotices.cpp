@@ -52,5 +52,6 @@ void PersistenceNotices::present(const QString& message, const QString& detail)
         content.detail = detail;
     content.icon = QStringLiteral("exclamationmark.triangle.fill");
     content.iconTint = Theme::Colors::error().current();
+    content.failure = true;
     m_toasts.present(content, m_displayUnderPointer ? m_displayUnderPointer() : std::nullopt, true);
 }

@@ -3,6 +3,7 @@
 #include "Onboarding/Relauncher.h"
 #include "Platform/ApplicationEvents.h"
 #include "Platform/FreedHeap.h"
+#include "Platform/Linux/DisplayReach.h"
 #include "Platform/Linux/LinuxServices.h"
 #include "Platform/Linux/LocalApplicationEvents.h"
 #include "Platform/Services.h"
@@ -38,11 +39,12 @@ int main(int argc, char* argv[])
         break;
     }
 
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("Morvex needs an X display: DISPLAY is not set.\n", stderr);
-        return 2;
-    }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("xcb") : qgetenv("QT_QPA_PLATFORM"));
+    // Qt would abort on a platform it cannot load or a display it cannot reach.
+    if (const auto problem = Platform::Linux::DisplayReach::problem(arguments)) {
+        std::fputs(qPrintable(*problem + QLatin1Char('\n')), stderr);
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvex"));

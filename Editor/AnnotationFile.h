@@ -3,8 +3,10 @@
 #include "Editor/Annotation.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QJsonArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QUuid>
 
@@ -31,7 +33,33 @@ QList<Annotation> decode(const QByteArray& data);
 // file as it was and returns false, so the last good annotations survive.
 bool write(const QString& path, const QList<Annotation>& annotations);
 
-// A missing file means no annotations.
-QList<Annotation> read(const QString& path);
+// What a file read back may hold. A file is Morvex's own, but whatever lies in its place is
+// outside input: beyond these it is refused whole. The editor makes nothing near them.
+inline constexpr qint64 maximumFileBytes = qint64(64) << 20; // room for a few dropped pictures
+inline constexpr qsizetype maximumAnnotations = 1000;
+inline constexpr qsizetype maximumPointsPerAnnotation = 20000; // a long freehand stroke
+inline constexpr qsizetype maximumPoints = 200000;             // in all, so every repaint stays quick
+inline constexpr qsizetype maximumTextLength = 10000;
+// How far beyond the picture a mark or its ink may reach: the picture's larger side, and at
+// least this many pixels (a small capture in a large editor window has room around it).
+inline constexpr double minimumReach = 2048;
+// A stroke width or a font size: up to this, or the reach when that is more (a vast picture
+// shown small has its marks' sizes in its own large pixels).
+inline constexpr double maximumLength = 1000;
+
+// What reading a capture's annotations file gave.
+struct Loaded {
+    QList<Annotation> annotations; // in the pixel coordinates of the picture
+    QString refusal;               // why the file was refused, for the user; empty when none was
+};
+
+// Reads the annotations over a picture of `imageSize` pixels, by the bounds above. A missing
+// file, one that cannot be read or whose JSON does not decode gives no annotations and no
+// refusal, as before; a file that is not a regular file, too large, holds more than the
+// bounds, or marks (their ink included) reaching further, is refused. Never blocks on a pipe or a device. Safe from any thread;
+// it may take a while, so it belongs off the main thread.
+Loaded load(const QString& path, QSize imageSize);
+// load() on a thread of the global pool.
+QFuture<Loaded> loadInBackground(const QString& path, QSize imageSize);
 
 } // namespace AnnotationFile

@@ -2,13 +2,13 @@
 
 #include "Editor/AnnotationFile.h"
 
-#include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
-std::optional<AnnotationList> decodeAnnotationList(const QByteArray& data)
+QFuture<StoredAnnotations> readStoredAnnotations(const QString& path, QSize imageSize)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    return AnnotationFile::toJsonArray(AnnotationFile::fromJsonArray(document.array()));
+    return QtConcurrent::run([path, imageSize] {
+        const AnnotationFile::Loaded loaded = AnnotationFile::load(path, imageSize);
+        // Encoded here too: the pictures of dropped images are PNG again in the JSON form.
+        return StoredAnnotations{AnnotationFile::toJsonArray(loaded.annotations).value_or(AnnotationList()), loaded.refusal};
+    });
 }

@@ -1,14 +1,21 @@
 #pragma once
 
-#include <QByteArray>
+#include <QFuture>
 #include <QJsonArray>
-
-#include <optional>
+#include <QSize>
+#include <QString>
 
 // The editable marks over a capture as they travel between the capture road, the cards and
 // the history: their stored JSON form.
 using AnnotationList = QJsonArray;
 
-// Reads an annotations file's bytes: every good record kept, bad ones skipped and logged;
-// nothing when the data is not a JSON array.
-std::optional<AnnotationList> decodeAnnotationList(const QByteArray& data);
+// A capture's annotations file as read back: its marks in the pixel coordinates of the
+// picture, or why the file was refused (see AnnotationFile::load).
+struct StoredAnnotations {
+    AnnotationList annotations;
+    QString refusal;
+};
+
+// Reads the annotations file at `path` over a picture of `imageSize` pixels on a thread of the
+// global pool, decoding and checking it there as AnnotationFile::load does.
+QFuture<StoredAnnotations> readStoredAnnotations(const QString& path, QSize imageSize);

@@ -3,6 +3,7 @@
 #include "Capture/Imaging/ImageExtensions.h"
 #include "Editor/EditorCanvasInterface.h"
 #include "Editor/ImageProcessor.h"
+#include "Editor/RedactedText.h"
 #include "OCR/TextRecognizer.h"
 #include "Platform/DefaultsStore.h"
 #include "Settings/PreferenceKeys.h"
@@ -80,17 +81,37 @@ EditorViewModel::EditorViewModel(const CaptureResult& result, Size displaySize, 
     m_fillStyle = preferences.toolFillStyle(key);
     m_roundedCorners = preferences.toolRoundedCorners(key);
 
-    if (!initialAnnotations.isEmpty()) {
-        // Each reopened annotation is one undo step, the last one undone first.
-        m_annotations = initialAnnotations;
-        for (qsizetype i = 0; i < initialAnnotations.size(); ++i)
-            m_undoStack.append({initialAnnotations.first(i), m_baseImage, m_displaySize, m_exportScale, m_capturePixelScale,
-                                m_nextSnapshotSerial++});
-        stepCounter = nextStepNumber(initialAnnotations);
-        m_canUndo = true;
-    }
+    startWith(initialAnnotations);
+    m_canUndo = !m_undoStack.isEmpty();
+    // The visible text follows the annotations and the recognised text, however they change.
+    const auto forget = [this] { m_visibleText.reset(); };
+    connect(this, &EditorViewModel::annotationsChanged, this, forget);
+    connect(this, &EditorViewModel::ocrResultChanged, this, forget);
     if (m_tool == EditorTool::highlighter)
         runOCR(false); // so strokes can snap to the text once it is known
+}
+
+void EditorViewModel::startWith(const QList<Annotation>& annotations)
+{
+    if (annotations.isEmpty())
+        return;
+    // Each reopened annotation is one undo step, the last one undone first.
+    m_annotations = annotations;
+    for (qsizetype i = 0; i < annotations.size(); ++i)
+        m_undoStack.append({annotations.first(i), m_baseImage, m_displaySize, m_exportScale, m_capturePixelScale,
+                            m_nextSnapshotSerial++});
+    stepCounter = nextStepNumber(annotations);
+}
+
+bool EditorViewModel::adoptStoredEdit(const QImage& base, Size displaySize, const QList<Annotation>& annotations)
+{
+    if (annotations.isEmpty() || base.isNull() || !m_undoStack.isEmpty() || !m_redoStack.isEmpty() || !m_annotations.isEmpty()
+        || m_cropRect)
+        return false; // what the user did meanwhile is theirs
+    replaceImage(base, displaySize, base.width() / std::max(1.0, displaySize.width), m_capturePixelScale, annotations);
+    startWith(annotations);
+    refreshHistoryFlags();
+    return true;
 }
 
 EditorViewModel::~EditorViewModel()
@@ -119,8 +140,6 @@ void EditorViewModel::setPanOffset(Point offset)
     m_panOffset = offset;
     emit panOffsetChanged();
 }
-
-void EditorViewModel::setDisplaySize(Size size) { publish(this, m_displaySize, size, &EditorViewModel::displaySizeChanged); }
 
 void EditorViewModel::setAnnotations(const QList<Annotation>& annotations)
 {
@@ -152,6 +171,15 @@ void EditorViewModel::setOcrResult(const std::optional<OCR::OCRResult>& result)
     emit ocrResultChanged();
 }
 
+const std::optional<OCR::OCRResult>& EditorViewModel::visibleText() const
+{
+    if (!m_visibleText) {
+        m_visibleText = m_ocrResult ? std::optional(RedactedText::visible(*m_ocrResult, m_annotations, m_displaySize, m_baseImage.size()))
+                                    : std::nullopt;
+    }
+    return *m_visibleText;
+}
+
 void EditorViewModel::setCanvasView(QObject* canvas) { m_canvas = canvas; }
 
 EditorCanvasInterface* EditorViewModel::canvasView() const { return qobject_cast<EditorCanvasInterface*>(m_canvas.data()); }
@@ -176,14 +204,10 @@ void EditorViewModel::pushUndo()
 
 void EditorViewModel::restore(const Snapshot& s)
 {
-    setAnnotations(s.annotations);
     if (s.baseImage.cacheKey() == m_baseImage.cacheKey() && s.displaySize == m_displaySize)
-        return;
-    m_baseImage = s.baseImage;
-    m_exportScale = s.exportScale;
-    m_capturePixelScale = s.capturePixelScale;
-    setDisplaySize(s.displaySize);
-    rebuildPixelCaches();
+        setAnnotations(s.annotations);
+    else
+        replaceImage(s.baseImage, s.displaySize, s.exportScale, s.capturePixelScale, s.annotations);
 }
 
 void EditorViewModel::undo()
@@ -255,10 +279,9 @@ void EditorViewModel::abandonAnnotation(const QUuid& id, std::uint64_t step)
 
 void EditorViewModel::recomputeStepCounter() { stepCounter = nextStepNumber(m_annotations); }
 
-void EditorViewModel::shiftEverything(Point d)
+QList<Annotation> EditorViewModel::shifted(QList<Annotation> annotations, Point d)
 {
-    QList<Annotation> moved = m_annotations;
-    for (Annotation& a : moved) {
+    for (Annotation& a : annotations) {
         for (Point& p : a.points)
             p = {p.x + d.x, p.y + d.y};
         if (a.curveControl)
@@ -266,8 +289,10 @@ void EditorViewModel::shiftEverything(Point d)
         for (Rect& r : a.snappedRects)
             r = r.offsetBy(d.x, d.y);
     }
-    setAnnotations(moved);
+    return annotations;
 }
+
+void EditorViewModel::shiftEverything(Point d) { setAnnotations(shifted(m_annotations, d)); }
 
 const QImage& EditorViewModel::blurredFull() const
 {
@@ -290,8 +315,18 @@ QColor EditorViewModel::matteColor() const
     return *m_matteColor;
 }
 
-void EditorViewModel::rebuildPixelCaches()
+void EditorViewModel::replaceImage(const QImage& image, Size displaySize, double exportScale, double capturePixelScale,
+                                   const QList<Annotation>& annotations)
 {
+    const bool resized = displaySize != m_displaySize;
+    const bool hadText = m_ocrResult.has_value();
+    const bool textShown = m_showLiveText;
+    const bool panned = m_panOffset != Point(0, 0);
+    m_baseImage = image;
+    m_displaySize = displaySize;
+    m_exportScale = exportScale;
+    m_capturePixelScale = capturePixelScale;
+    m_annotations = annotations;
     m_blurredFull.reset();
     m_pixelatedFull.reset();
     m_matteColor.reset();
@@ -299,8 +334,19 @@ void EditorViewModel::rebuildPixelCaches()
     pixelatedFull();
     matteColor();
     // Recognised text described the old image.
-    setOcrResult(std::nullopt);
-    setShowLiveText(false);
+    m_ocrResult.reset();
+    m_showLiveText = false;
     didAttemptHighlighterOCR = false;
-    setPanOffset({0, 0});
+    m_panOffset = {0, 0};
+
+    if (resized)
+        emit displaySizeChanged(m_displaySize);
+    if (hadText)
+        emit ocrResultChanged();
+    if (textShown)
+        emit showLiveTextChanged(false);
+    if (panned)
+        emit panOffsetChanged();
+    emit annotationsChanged();
+    emit baseImageChanged();
 }

@@ -97,6 +97,10 @@ public:
     void setCropRect(const std::optional<Platform::Rect>& rect);
     const std::optional<OCR::OCRResult>& ocrResult() const { return m_ocrResult; }
     void setOcrResult(const std::optional<OCR::OCRResult>& result);
+    // The recognised text as it may be taken from the picture: without the words, lines and QR
+    // codes the current annotations redact (RedactedText). What the selectable text shows and
+    // what Copy Text and the highlighter read; it follows every change of either.
+    const std::optional<OCR::OCRResult>& visibleText() const;
     bool showLiveText() const { return m_showLiveText; }
     void setShowLiveText(bool show);
     bool isRunningOCR() const { return m_isRunningOCR; }
@@ -130,6 +134,12 @@ public:
     // The canvas showing this editor: a QObject implementing EditorCanvasInterface, held weakly.
     void setCanvasView(QObject* canvas);
     EditorCanvasInterface* canvasView() const;
+
+    // A capture's stored edit, read after the editor came up on the flattened picture: the
+    // unannotated image (of `displaySize` in annotation space) and its annotations take the
+    // picture's place, as if the editor had opened with them. Only while nothing has been done
+    // in the editor; whether it took them.
+    bool adoptStoredEdit(const QImage& base, Platform::Size displaySize, const QList<Annotation>& annotations);
 
     // Undo and redo by whole-state snapshots. An edit calls pushUndo() once before it changes
     // anything; a new record empties the redo history. While text is typed in place, undo and
@@ -174,7 +184,7 @@ public:
     void zoomOut();
     // Back to the fitted image, or to the whole content when annotations reach out of it.
     void zoomReset();
-    // The zoom at which the image shows at its captured size.
+    // The zoom at which one image pixel covers one screen pixel.
     void zoomToActualSize();
     // Zooms to `zoom` keeping the image point `logical` under the view point `inView`.
     void anchoredZoom(double zoom, Platform::Point logical, Platform::Point inView);
@@ -184,8 +194,15 @@ public:
     Platform::Rect workspaceRect(Platform::Size fitIn, Platform::Size viewport);
     // Once per editor: fits the content when annotations reach out of the image.
     void fitContentAtOpen(Platform::Size size);
-    // Shown size relative to the captured size.
+    // View points per annotation point as the canvas lays the image out now: the fitted size
+    // times the zoom (before any layout, the image at its display size times the zoom). The
+    // canvas, the workspace and the zoom label all go by it.
+    double viewScale() const;
+    // Screen pixels per image pixel at the window's device pixel ratio: the zoom label's value.
     double trueScale() const;
+    // Device pixels per view point of the window showing the canvas; the canvas keeps it.
+    double devicePixelRatio() const { return m_devicePixelRatio; }
+    void setDevicePixelRatio(double ratio);
 
     // Tools and their styles. Each tool remembers its colour, width, fill and corners; a change
     // reaches the selection, else the annotation drawn last, and is stored for the tool that
@@ -393,6 +410,9 @@ signals:
     // The camera moved by itself (a pan, a reset, an anchored zoom), so the viewport is laid out
     // again even when the zoom stayed.
     void panOffsetChanged();
+    // The base image was replaced (a crop, a turn, or the undo or redo of one). Announced last,
+    // after the size, the annotations and the rest that change with it.
+    void baseImageChanged();
 
 private:
     struct Snapshot {
@@ -426,6 +446,8 @@ private:
     };
 
     Snapshot snapshot() const;
+    // The annotations of a reopened edit, each one undo step.
+    void startWith(const QList<Annotation>& annotations);
     void publishLineWidth(double width);
     // What a new text gets from the tool's width.
     double newTextFontSize() const;
@@ -455,8 +477,11 @@ private:
     void restore(const Snapshot& snapshot);
     void refreshHistoryFlags();
     void recomputeStepCounter();
-    void rebuildPixelCaches();
-    void setDisplaySize(Platform::Size size);
+    // Puts in a new base image with its geometry and annotations. Every field is set before
+    // anything is announced, so that whoever hears a change sees the whole new state.
+    void replaceImage(const QImage& image, Platform::Size displaySize, double exportScale, double capturePixelScale,
+                      const QList<Annotation>& annotations);
+    static QList<Annotation> shifted(QList<Annotation> annotations, Platform::Point d);
     Bands exportBands() const;
     Platform::Rect contentRect() const;
     void fitContent(Platform::Size size);
@@ -481,6 +506,7 @@ private:
     bool m_canRedo = false;
     std::optional<Platform::Rect> m_cropRect;
     std::optional<OCR::OCRResult> m_ocrResult;
+    mutable std::optional<std::optional<OCR::OCRResult>> m_visibleText; // none: to be worked out again
     bool m_showLiveText = false;
     bool m_isRunningOCR = false;
     bool m_isExtractingText = false;
@@ -499,6 +525,7 @@ private:
     Platform::Size m_viewportArea;
     Platform::Size m_fitArea;
     bool m_openedFitToContent = false;
+    double m_devicePixelRatio = 1;
 
     TextServices m_services;
     std::shared_ptr<OCR::VisionOCREngine::Token> m_ocrToken;

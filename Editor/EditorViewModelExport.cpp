@@ -106,10 +106,8 @@ void EditorViewModel::cropImage(const Rect& rect)
         return;
 
     pushUndo(); // only once the cut has worked
-    m_baseImage = cut;
-    setDisplaySize({cut.width() / s, cut.height() / s});
-    shiftEverything({-r.minX(), -r.minY()});
-    rebuildPixelCaches();
+    replaceImage(cut, {cut.width() / s, cut.height() / s}, m_exportScale, m_capturePixelScale,
+                 shifted(m_annotations, {-r.minX(), -r.minY()}));
 }
 
 void EditorViewModel::applyPendingCrop()
@@ -129,8 +127,6 @@ void EditorViewModel::rotateClockwise()
         return;
     const double oldWidth = m_displaySize.width;
     pushUndo();
-    m_baseImage = *turned;
-    setDisplaySize({m_displaySize.height, m_displaySize.width});
 
     // (x, y) -> (y, W0 - x) in the y-up annotation space.
     const auto turn = [oldWidth](Point p) { return Point{p.y, oldWidth - p.x}; };
@@ -145,8 +141,7 @@ void EditorViewModel::rotateClockwise()
         if (a.kind == Annotation::Kind::image && !a.image.isNull())
             a.image = ImageExtensions::rotated90(a.image, true).value_or(a.image);
     }
-    setAnnotations(annotations);
+    replaceImage(*turned, {m_displaySize.height, m_displaySize.width}, m_exportScale, m_capturePixelScale, annotations);
     setCropRect(std::nullopt);
     setSelectedIDs({});
-    rebuildPixelCaches();
 }

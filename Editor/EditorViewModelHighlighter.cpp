@@ -34,9 +34,10 @@ const EditorViewModel::HighlightGeometry* EditorViewModel::highlightTextGeometry
 
 QList<Rect> EditorViewModel::snappedHighlightRects(const QList<Point>& points)
 {
-    if (!m_ocrResult || points.isEmpty())
+    const auto& text = visibleText();
+    if (!text || points.isEmpty())
         return {};
-    const HighlightGeometry* geometry = highlightTextGeometry(*m_ocrResult);
+    const HighlightGeometry* geometry = highlightTextGeometry(*text);
     if (!geometry || geometry->lines.empty() || !isStrokeOverText(points, geometry->lines))
         return {};
     const LiveTextGeometryInterface& layout = *m_services.geometry;

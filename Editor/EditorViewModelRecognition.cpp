@@ -83,7 +83,7 @@ void EditorViewModel::finishOCR(bool showOverlay, const QImage& image, Size size
             setShowLiveText(true); // the tool went to select when the run began
         else
             showTextLayerSelecting();
-        copyText(merged.fullText);
+        copyText(visibleText()->fullText);
     }
     pendingShowLiveText = false;
     resnapFreehandHighlights();
@@ -110,6 +110,6 @@ void EditorViewModel::toggleLiveText()
 
 void EditorViewModel::copyAllOCRText()
 {
-    if (m_ocrResult)
-        copyText(m_ocrResult->fullText);
+    if (const auto& text = visibleText())
+        copyText(text->fullText);
 }

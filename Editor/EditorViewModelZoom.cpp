@@ -51,15 +51,23 @@ void EditorViewModel::zoomReset()
 
 void EditorViewModel::zoomToActualSize()
 {
-    const double captured = m_baseImage.width() / std::max(1.0, m_capturePixelScale);
-    const double r = m_displaySize.width / std::max(1.0, captured);
-    setZoomLevel(clampedAndSnapped(r > 0 ? 1 / r : 1));
+    // The view scale at which an image pixel meets a screen pixel, reached by the zoom alone.
+    const double wanted = std::max(0.0001, m_exportScale) / m_devicePixelRatio;
+    setZoomLevel(clampedAndSnapped(m_zoomLevel * wanted / viewScale()));
 }
 
-double EditorViewModel::trueScale() const
+double EditorViewModel::viewScale() const
 {
-    const double captured = m_baseImage.width() / std::max(1.0, m_capturePixelScale);
-    return m_displaySize.width / std::max(1.0, captured) * m_zoomLevel;
+    const double fitted = largerThan(m_fitArea, 0.5) ? fittedSize(m_fitArea).width : m_displaySize.width;
+    return std::max(0.0001, fitted * m_zoomLevel / std::max(1.0, m_displaySize.width));
+}
+
+double EditorViewModel::trueScale() const { return viewScale() * m_devicePixelRatio / std::max(0.0001, m_exportScale); }
+
+void EditorViewModel::setDevicePixelRatio(double ratio)
+{
+    if (ratio > 0 && std::isfinite(ratio))
+        m_devicePixelRatio = ratio;
 }
 
 Size EditorViewModel::fittedSize(Size size) const
@@ -72,7 +80,7 @@ Rect EditorViewModel::workspaceRect(Size fitIn, Size viewport)
 {
     m_fitArea = fitIn;
     m_viewportArea = viewport;
-    const double s = std::max(0.0001, fittedSize(fitIn).width * m_zoomLevel / std::max(1.0, m_displaySize.width));
+    const double s = viewScale();
     const Size visible{viewport.width / s, viewport.height / s};
     const Point centre{m_displaySize.width / 2 + m_panOffset.x, m_displaySize.height / 2 + m_panOffset.y};
     const Point o = clampedCameraOrigin({centre.x - visible.width / 2, centre.y - visible.height / 2}, visible, s);

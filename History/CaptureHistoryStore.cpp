@@ -1,5 +1,6 @@
 #include "History/CaptureHistoryStore.h"
 
+#include "Editor/AnnotationFile.h"
 #include "History/CaptureActivity.h"
 #include "History/HistoryFiles.h"
 #include "History/HistoryImageCodec.h"
@@ -10,6 +11,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/FutureWatch.h"
 #include "Platform/Log.h"
+#include "Platform/RegularFileReader.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
 
@@ -545,10 +547,11 @@ QImage CaptureHistoryStore::thumbnail(const HistoryEntry& entry)
 
 QJsonArray CaptureHistoryStore::annotations(const HistoryEntry& entry) const
 {
-    QFile file(filePath(F::annotationsName(entry.id)));
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFileReader::Result file =
+        RegularFileReader::read(filePath(F::annotationsName(entry.id)), AnnotationFile::maximumFileBytes);
+    if (file.failure != RegularFileReader::Failure::none)
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(file.data);
     return document.isArray() ? document.array() : QJsonArray();
 }
 

@@ -93,7 +93,10 @@ public:
     QUrl fullImageURL(const HistoryEntry& entry) const;
     // Cached; else the thumbnail file, else the base image at full size.
     QImage thumbnail(const HistoryEntry& entry);
-    // The annotations of the last annotated edit as their JSON array; empty when none.
+    // The annotations of the last annotated edit as their JSON array; empty when none, or when
+    // what lies there is no regular file of a size an annotations file may have. Reads on the
+    // calling thread: the strip, the editor and reopening read the file off the main thread
+    // instead (readStoredAnnotations, which also checks every mark).
     QJsonArray annotations(const HistoryEntry& entry) const;
 
     // Stores an edit from the editor: the flattened image, the new base image (null keeps the

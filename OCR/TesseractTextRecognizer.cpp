@@ -16,6 +16,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <future>
@@ -284,6 +286,11 @@ void TesseractTextRecognizer::release()
 std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(tesseract::TessBaseAPI& api,
                                                                         const ScreenTextImage& prepared)
 {
+    // Tesseract spreads its network over OpenMP threads that spin while they wait for each
+    // other: on a machine whose cores are all busy they fight everything else for them, and a
+    // recognition takes minutes instead of seconds. The runtime may take fewer of them, down
+    // to none, when the machine is loaded (a setting of the thread that recognises).
+    omp_set_dynamic(1);
     const QImage& grey = prepared.grey;
     api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api.SetSourceResolution(int(std::lround(kBaseDpi * prepared.scale)));

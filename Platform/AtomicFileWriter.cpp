@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <cerrno>
@@ -168,15 +169,38 @@ QString followLinks(const QString& path)
 
 } // namespace
 
-QString numberedName(const QString& fileName, int attempt)
+QString numberedName(const QString& fileName, int attempt, qsizetype maxBytes)
 {
-    if (attempt <= 1)
-        return fileName;
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString number = QStringLiteral(" ") + QString::number(attempt);
-    if (dot <= 0)
-        return fileName + number;
-    return fileName.left(dot) + number + fileName.mid(dot);
+    const QString stem = dot <= 0 ? fileName : fileName.left(dot);
+    const QString tail = (attempt <= 1 ? QString() : QStringLiteral(" ") + QString::number(attempt))
+        + (dot <= 0 ? QString() : fileName.mid(dot));
+    const qsizetype room = maxBytes - tail.toUtf8().size();
+    if (stem.toUtf8().size() <= room || room <= 0)
+        return stem + tail; // fits, or nothing of the stem could
+    // The longest run of whole characters (a letter with its accents, an emoji with its
+    // modifiers) from the start that fits.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, stem);
+    qsizetype kept = 0;
+    qsizetype bytes = 0;
+    for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
+        bytes += QStringView(stem).mid(kept, end - kept).toUtf8().size();
+        if (bytes > room)
+            break;
+        kept = end;
+    }
+    return stem.left(kept) + tail;
+}
+
+qsizetype nameLimit(const QString& folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? qsizetype(limit) : defaultNameLimit;
+}
+
+QString fittedName(const QString& folder, const QString& fileName)
+{
+    return numberedName(fileName, 1, nameLimit(folder));
 }
 
 Result createUnique(const QString& folder, const QString& fileName, const QByteArray& data)
@@ -190,8 +214,9 @@ Result createUnique(const QString& folder, const QString& fileName, const QByteA
         return {std::nullopt, systemError(errno)};
 
     const QDir dir(folder);
+    const qsizetype limit = nameLimit(folder);
     for (int attempt = 1; attempt <= maximumAttempts; ++attempt) {
-        const QString path = dir.filePath(numberedName(fileName, attempt));
+        const QString path = dir.filePath(numberedName(fileName, attempt, limit));
         const QByteArray target = QFile::encodeName(path);
         const int taken = somethingAt(target);
         if (taken == 1)

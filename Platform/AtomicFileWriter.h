@@ -19,9 +19,9 @@ struct Result {
 };
 
 // Writes a new file in `folder` under `fileName`, or, when something is there already,
-// under "stem 2.ext", "stem 3.ext" and so on. The name is taken by an exclusive move into
-// place, so concurrent writers never replace each other's files. A missing folder is
-// created.
+// under "stem 2.ext", "stem 3.ext" and so on, each name shortened to what the folder's file
+// system takes (fittedName). The name is taken by an exclusive move into place, so concurrent
+// writers never replace each other's files. A missing folder is created.
 Result createUnique(const QString& folder, const QString& fileName, const QByteArray& data);
 
 // Replaces the file at `path` (or creates it) with `data`. A link is followed, so the file it
@@ -29,8 +29,19 @@ Result createUnique(const QString& folder, const QString& fileName, const QByteA
 // those of the file it replaces.
 Result replace(const QString& path, const QByteArray& data, std::optional<unsigned> permissions = std::nullopt);
 
-// "stem N.ext" for the name split at its last dot; attempt 1 is the name itself.
-QString numberedName(const QString& fileName, int attempt);
+// The longest file name, in bytes, of the usual file systems, and NAME_MAX.
+inline constexpr qsizetype defaultNameLimit = 255;
+
+// "stem N.ext" for the name split at its last dot; attempt 1 is the name itself. A name longer
+// than `maxBytes` in UTF-8 loses the end of its stem, at whole characters, so that the number
+// and the extension stay.
+QString numberedName(const QString& fileName, int attempt, qsizetype maxBytes = defaultNameLimit);
+
+// The longest file name, in bytes, the file system of `folder` takes (defaultNameLimit where
+// it does not say).
+qsizetype nameLimit(const QString& folder);
+// `fileName` shortened to what the file system of `folder` takes, as numberedName does.
+QString fittedName(const QString& folder, const QString& fileName);
 
 // Side files are ".morvex-<uuid>.part"; one that outlives its write was left by a process
 // that was killed. Removes those in `folder` not changed for `age`; returns how many went.

@@ -29,4 +29,7 @@ struct ToastContent {
     bool showsSpinner = false;
     bool copied = false;
     ToastDetailStyle detailStyle = ToastDetailStyle::compact;
+    // Something failed that the user must know of. A failure that comes while another is shown
+    // joins it rather than taking its place: one capture may fail twice at once.
+    bool failure = false;
 };

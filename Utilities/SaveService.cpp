@@ -8,6 +8,7 @@
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
 #include "Platform/AtomicFileWriter.h"
+#include "Utilities/FileDialogLayout.h"
 #include "Utilities/FileNameFormatter.h"
 
 #include <QDir>
@@ -285,7 +286,7 @@ std::optional<QString> SaveService::writeTempFile(const QByteArray& data, const 
     const auto folder = makePrivateTempFolder();
     if (!folder)
         return std::nullopt;
-    return AtomicFileWriter::replace(QDir(*folder).filePath(name), data).path;
+    return AtomicFileWriter::replace(QDir(*folder).filePath(AtomicFileWriter::fittedName(*folder, name)), data).path;
 }
 
 void SaveService::saveWithPanel(const QImage& image, const QString& suggestedName, ImageFormat format, double quality,
@@ -299,8 +300,10 @@ void SaveService::saveWithPanel(const QImage& image, const QString& suggestedNam
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(nameFilter(format));
     dialog->setDefaultSuffix(rawValue(format));
-    dialog->setDirectory(Preferences::shared().resolvedSaveDirectory());
-    dialog->selectFile(fileName(suggestedName, format));
+    const QString folder = Preferences::shared().resolvedSaveDirectory();
+    dialog->setDirectory(folder);
+    dialog->selectFile(AtomicFileWriter::fittedName(folder, fileName(suggestedName, format)));
+    FileDialogLayout::prepare(*dialog);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, image, format, quality, onSaved, onFailed](int answer) {
         dialog->deleteLater();
         const QStringList chosen = dialog->selectedFiles();

@@ -2,19 +2,13 @@
 
 #include "Capture/Imaging/HeifCodec.h"
 #include "Capture/Imaging/ImageExtensions.h"
+#include "Platform/RegularFileReader.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ImageDecoder {
 
@@ -22,11 +16,6 @@ namespace {
 
 // Above the largest picture the pixel limit lets through, at four bytes a pixel.
 constexpr int readerAllocationLimitMB = 1024;
-
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() { ::close(fd); }
-};
 
 // What Qt reads that Morvex opens: raster images only, never a vector drawing or a document.
 // Plain constants, so a read still running at exit finds them.
@@ -115,6 +104,25 @@ bool jpegIsComplete(const QByteArray& data)
 
 } // namespace
 
+bool startsLikeImage(const QByteArray& head)
+{
+    if (startsWith(head, "\x89PNG\r\n\x1a\n", 8) || startsWith(head, "\xff\xd8\xff", 3) || startsWith(head, "GIF87a", 6)
+        || startsWith(head, "GIF89a", 6) || startsWith(head, "BM", 2) || startsWith(head, "II*\0", 4)
+        || startsWith(head, "MM\0*", 4))
+        return true;
+    if (head.size() >= 12 && startsWith(head, "RIFF", 4) && head.mid(8, 4) == "WEBP")
+        return true;
+    // An ISO base media file of a HEIF brand.
+    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
+        return false;
+    const QByteArray brand = head.mid(8, 4);
+    for (const char* heif : {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm", "hevs", "mif1", "msf1"}) {
+        if (brand == heif)
+            return true;
+    }
+    return false;
+}
+
 std::optional<QImage> decode(const QByteArray& data, Orientation orientation, QString* refusal)
 {
     const auto refuse = [refusal](const QString& why) {
@@ -165,37 +173,19 @@ std::optional<QImage> decodeFile(const QString& path, Orientation orientation, Q
             *refusal = why;
         return std::nullopt;
     };
-    // Opened before it is looked at, so what is looked at is what is read. Without blocking:
-    // opening a pipe would otherwise wait for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return refuse(QStringLiteral("It could not be read: ") + QString::fromLocal8Bit(std::strerror(errno)));
-    const FileDescriptor file{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return refuse(QStringLiteral("It could not be read: ") + QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(info.st_mode))
+    const RegularFileReader::Result file = RegularFileReader::read(path, maximumFileBytes);
+    switch (file.failure) {
+    case RegularFileReader::Failure::none:
+        break;
+    case RegularFileReader::Failure::missing:
+    case RegularFileReader::Failure::unreadable:
+        return refuse(RegularFileReader::unreadableText(file.error));
+    case RegularFileReader::Failure::notRegular:
         return refuse(QStringLiteral("It is not a regular file."));
-    if (info.st_size > maximumFileBytes)
+    case RegularFileReader::Failure::tooLarge:
         return refuse(fileTooLarge());
-    // Back to blocking reads, which a regular file never holds up for long.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QByteArray data;
-    data.reserve(qsizetype(info.st_size));
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return refuse(QStringLiteral("It could not be read: ") + QString::fromLocal8Bit(std::strerror(errno)));
-        if (n == 0)
-            break;
-        if (data.size() + n > maximumFileBytes)
-            return refuse(fileTooLarge()); // it grew while it was read
-        data.append(chunk, n);
     }
-    return decode(data, orientation, refusal);
+    return decode(file.data, orientation, refusal);
 }
 
 } // namespace ImageDecoder

@@ -20,6 +20,11 @@ enum class Orientation { asStored, upright };
 // Files larger than this are not read.
 inline constexpr qint64 maximumFileBytes = qint64(256) << 20;
 
+// Whether data starting with `head` (its first bytes; 16 are enough) is of a kind decode() reads:
+// PNG, JPEG, GIF, BMP, TIFF, WebP or HEIF. Nothing is decoded: the rest may still fail.
+bool startsLikeImage(const QByteArray& head);
+inline constexpr qsizetype headBytes = 16;
+
 std::optional<QImage> decode(const QByteArray& data, Orientation orientation = Orientation::asStored,
                              QString* refusal = nullptr);
 // Only regular files are read (never a pipe, a device or a folder, which could block or never

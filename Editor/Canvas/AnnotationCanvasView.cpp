@@ -34,6 +34,7 @@ AnnotationCanvasView::AnnotationCanvasView(EditorViewModel& model, QWidget* pare
     EditorViewModel* vm = &m_vm;
     const auto update = [this] { modelChanged(); };
     connect(vm, &EditorViewModel::displaySizeChanged, this, update);
+    connect(vm, &EditorViewModel::baseImageChanged, this, update);
     connect(vm, &EditorViewModel::fitScaleChanged, this, update);
     connect(vm, &EditorViewModel::zoomLevelChanged, this, update);
     connect(vm, &EditorViewModel::panOffsetChanged, this, update);
@@ -148,10 +149,11 @@ void AnnotationCanvasView::layoutWorkspace()
     const Size d = m_vm.displaySize();
     const double reserve = d.height < 180 ? 60 : 24;
     const Size fit{std::max(area.width - 48, 1.0), std::max(area.height - reserve - 24, 1.0)};
+    m_vm.setDevicePixelRatio(devicePixelRatioF());
     if (isVisible())
         m_vm.fitContentAtOpen(fit);
     m_vm.workspaceRect(fit, area);
-    m_vm.setFitScale(m_vm.fittedSize(fit).width * m_vm.zoomLevel() / std::max(1.0, d.width));
+    m_vm.setFitScale(m_vm.viewScale());
     m_layingOut = false;
 }
 
@@ -230,6 +232,10 @@ bool AnnotationCanvasView::event(QEvent* event)
     case QEvent::NativeGesture:
         if (nativeGesture(static_cast<QNativeGestureEvent*>(event)))
             return true;
+        break;
+    case QEvent::ScreenChangeInternal:
+        // Another screen may have another pixel ratio, which the zoom's percentage counts in.
+        modelChanged();
         break;
     default:
         break;

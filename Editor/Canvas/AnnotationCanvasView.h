@@ -8,6 +8,7 @@
 #include "Platform/Point.h"
 #include "Platform/Rect.h"
 #include "Platform/Size.h"
+#include "QuickAccess/ToastContent.h"
 
 #include <QCursor>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,6 +81,9 @@ public:
     // The rectangle with one handle dragged to a point; a moving side stops 4 points short of
     // its opposite side.
     static Platform::Rect resized(const Platform::Rect& r, int handle, Platform::Point to);
+
+    // Says that dropped pictures taken by the canvas could not be added, naming them.
+    std::function<void(const ToastContent& notice)> onDropRefused;
 
     // The inline text editor while a text is typed in place.
     InlineTextEditor* inlineEditor() const { return m_inlineEditor; }

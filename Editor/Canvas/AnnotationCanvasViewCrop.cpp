@@ -1,5 +1,6 @@
 // Crop by hand: the pending rectangle (the model's cropRect, image points) is drawn, moved and
-// resized by eight handles, and applied by a double click inside it or by Return.
+// resized by eight handles or anywhere along its edges, and applied by a double click inside it
+// or by Return.
 
 #include "Editor/Canvas/AnnotationCanvasView.h"
 
@@ -32,6 +33,20 @@ std::optional<int> AnnotationCanvasView::cropHandleIndex(Point p, const Rect& r)
     for (int i = 0; i < handles.size(); ++i) {
         if (std::hypot(p.x - handles[i].x, p.y - handles[i].y) < reach)
             return i;
+    }
+    // Anywhere along an edge it moves as its middle handle would: a press that just misses the
+    // border must not start a new rectangle.
+    const struct {
+        int handle;
+        Point from;
+        Point to;
+    } edges[] = {{4, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}},
+                 {5, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}},
+                 {6, {r.minX(), r.minY()}, {r.maxX(), r.minY()}},
+                 {7, {r.minX(), r.minY()}, {r.minX(), r.maxY()}}};
+    for (const auto& edge : edges) {
+        if (EditorViewModel::distanceToSegment(p, edge.from, edge.to) < reach)
+            return edge.handle;
     }
     return std::nullopt;
 }
@@ -90,8 +105,11 @@ void AnnotationCanvasView::cropDrag(Point pointer)
 
 void AnnotationCanvasView::cropRelease()
 {
-    if (const auto pending = m_vm.cropRect(); pending && (pending->width() < kSmallestSide || pending->height() < kSmallestSide))
-        m_vm.setCropRect(std::nullopt);
+    if (const auto pending = m_vm.cropRect(); pending && (pending->width() < kSmallestSide || pending->height() < kSmallestSide)) {
+        // A new rectangle too small to keep leaves the one it would have replaced.
+        const bool replacing = m_cropSession && m_cropSession->mode == CropSession::Mode::make && !m_cropSession->original.isEmpty();
+        m_vm.setCropRect(replacing ? std::optional<Rect>(m_cropSession->original) : std::nullopt);
+    }
     m_cropSession.reset();
     redraw();
 }

@@ -1,5 +1,6 @@
-// Pictures dropped on the canvas become image annotations at the drop point. The files are
-// read and decoded on the pool; the drop is taken as soon as it offers an image.
+// Pictures dropped on the canvas become image annotations at the drop point. The drop is taken
+// when it offers what starts as an image; the files are read and decoded on the pool, and what
+// then fails to decode is said in a notice.
 
 #include "Editor/Canvas/AnnotationCanvasView.h"
 
@@ -45,11 +46,13 @@ void AnnotationCanvasView::dropEvent(QDropEvent* event)
     event->accept();
     const Platform::Point at = location(event->position());
     // Watched by the canvas itself: pictures read after the canvas has gone are dropped.
-    const QFuture<QList<QImage>> reading = QtConcurrent::run([source = *source] { return DroppedImages::read(source); });
-    Platform::whenReady<QList<QImage>>(reading, this, [this, at](const QList<QImage>& images) {
-        if (images.isEmpty())
-            return;
-        m_vm.addDroppedImages(images, at);
-        redraw();
+    const QFuture<DroppedImages::Outcome> reading = QtConcurrent::run([source = *source] { return DroppedImages::read(source); });
+    Platform::whenReady<DroppedImages::Outcome>(reading, this, [this, at](const DroppedImages::Outcome& outcome) {
+        if (!outcome.images.isEmpty()) {
+            m_vm.addDroppedImages(outcome.images, at);
+            redraw();
+        }
+        if (!outcome.refused.isEmpty() && onDropRefused)
+            onDropRefused(DroppedImages::refusalToast(outcome.refused));
     });
 }

@@ -112,7 +112,15 @@ void AnnotationCanvasView::syncLayer()
     const Rect full = imageRect();
     const QList<Annotation> before = m_layerAnnotations;
     m_layerAnnotations = now;
-    const auto changed = [&](const Annotation& a) { markLayerDirty(AnnotationDrawing::inkBounds(a, 1, full)); };
+    const Rect content = AnnotationFlattener::contentRect(m_vm.displaySize(), now);
+    // A spotlight's shade lies over the whole content, the bands around the image included.
+    const auto changed = [&](const Annotation& a) {
+        if (a.kind == Annotation::Kind::spotlight) {
+            markLayerDirty(m_layerContent.united(content));
+            return;
+        }
+        markLayerDirty(AnnotationDrawing::inkBounds(a, 1, full));
+    };
     bool sameOrder = before.size() == now.size();
     for (qsizetype i = 0; sameOrder && i < now.size(); ++i)
         sameOrder = before[i].id == now[i].id;
@@ -156,7 +164,6 @@ void AnnotationCanvasView::syncLayer()
 
     // Bands around the image grow and shrink with annotations that reach out of it; what lies
     // in one of the two content rectangles only, and their rounded corners, change.
-    const Rect content = AnnotationFlattener::contentRect(m_vm.displaySize(), now);
     if (content != m_layerContent) {
         QRegion was(widgetRect(m_layerContent, 2));
         QRegion is(widgetRect(content, 2));

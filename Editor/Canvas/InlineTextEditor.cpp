@@ -5,6 +5,7 @@
 #include "DesignSystem/ColorHex.h"
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -110,23 +111,41 @@ void InlineTextEditor::present(const Annotation& annotation, const QTransform& c
     m_annotation = annotation;
     m_contentToCanvas = contentToCanvas;
     applyStyle(annotation, std::sqrt(std::abs(contentToCanvas.determinant())));
+    placeFrame();
+}
 
+void InlineTextEditor::placeFrame()
+{
     // The text box turned as the annotation is, with room to grow for a text that wraps freely.
-    Rect box = annotation.textRect();
-    if (annotation.points.size() <= 1)
-        box = Rect(box.origin, {box.width() + annotation.fontSize, box.height()});
-    const QTransform toCanvas = turnedAbout(annotation.rotationCentre(), annotation.rotation) * contentToCanvas;
+    const Annotation shown = shownAnnotation();
+    Rect box = shown.textRect();
+    if (shown.points.size() <= 1)
+        box = Rect(box.origin, {box.width() + shown.fontSize, box.height()});
+    const QTransform toCanvas = turnedAbout(m_annotation.rotationCentre(), m_annotation.rotation) * m_contentToCanvas;
     const QRect frame = toCanvas.mapRect(box.toQRectF()).toAlignedRect().adjusted(-3, -3, 3, 3);
     if (frame != geometry())
         setGeometry(frame);
     update();
 }
 
-std::shared_ptr<const AnnotationTextLayout> InlineTextEditor::layout() const
+Annotation InlineTextEditor::shownAnnotation() const
+{
+    if (m_preedit.isEmpty())
+        return m_annotation;
+    Annotation shown = m_annotation;
+    shown.text.insert(std::min<qsizetype>(m_cursor.position(), shown.text.size()), m_preedit);
+    return shown;
+}
+
+std::shared_ptr<const AnnotationTextLayout> InlineTextEditor::layoutOf(const QString& text) const
 {
     const auto attributes = Annotation::textAttributes(m_annotation.fontSize, std::nullopt);
-    return AnnotationTextLayout::shared(m_annotation.text, attributes.font, m_annotation.textWrapWidth());
+    return AnnotationTextLayout::shared(text, attributes.font, m_annotation.textWrapWidth());
 }
+
+std::shared_ptr<const AnnotationTextLayout> InlineTextEditor::layout() const { return layoutOf(m_annotation.text); }
+
+std::shared_ptr<const AnnotationTextLayout> InlineTextEditor::shownLayout() const { return layoutOf(shownAnnotation().text); }
 
 QTransform InlineTextEditor::textToLocal() const
 {
@@ -166,9 +185,9 @@ int InlineTextEditor::positionAt(QPointF local) const
 
 QRectF InlineTextEditor::caretRect() const
 {
-    const auto shared = layout();
+    const auto shared = shownLayout();
     const QTextLayout& lines = shared->lines();
-    const int position = m_cursor.position();
+    const int position = m_cursor.position() + (m_preedit.isEmpty() ? 0 : m_preeditCursor);
     const QTextLine line = lines.lineForTextPosition(position);
     if (!line.isValid())
         return {0, 0, 0, shared->lineHeight()};
@@ -370,10 +389,25 @@ bool InlineTextEditor::focusNextPrevChild(bool) { return false; }
 
 void InlineTextEditor::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (!event->commitString().isEmpty()) {
-        m_cursor.insertText(event->commitString());
-        caretMoved();
+    // Composing replaces the selection, as typing does.
+    if (m_preedit.isEmpty() && !event->preeditString().isEmpty() && m_cursor.hasSelection())
+        m_cursor.removeSelectedText();
+    if (event->replacementLength() > 0) {
+        const int last = int(m_document.characterCount()) - 1;
+        const int start = std::clamp(m_cursor.position() + event->replacementStart(), 0, last);
+        m_cursor.setPosition(start);
+        m_cursor.setPosition(std::clamp(start + event->replacementLength(), 0, last), QTextCursor::KeepAnchor);
     }
+    if (!event->commitString().isEmpty() || m_cursor.hasSelection())
+        m_cursor.insertText(event->commitString());
+    m_preedit = event->preeditString();
+    m_preeditCursor = int(m_preedit.size());
+    for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+        if (a.type == QInputMethodEvent::Cursor)
+            m_preeditCursor = std::clamp(a.start, 0, int(m_preedit.size()));
+    }
+    placeFrame();
+    caretMoved();
     event->accept();
 }
 
@@ -459,9 +493,10 @@ void InlineTextEditor::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto shared = layout();
+    const auto shared = shownLayout();
     const QTextLayout& lines = shared->lines();
     const QTransform toLocal = textToLocal();
+    const Annotation shown = shownAnnotation();
 
     if (m_cursor.hasSelection()) {
         const int from = m_cursor.selectionStart();
@@ -480,9 +515,9 @@ void InlineTextEditor::paintEvent(QPaintEvent*)
     }
 
     painter.setTransform(m_contentToCanvas * QTransform::fromTranslate(-x(), -y()));
-    if (!m_annotation.text.isEmpty()) {
+    if (!shown.text.isEmpty()) {
         // The annotation's own drawing; a chip's glyphs alone, in the chip's ink.
-        Annotation glyphs = m_annotation;
+        Annotation glyphs = shown;
         if (isChip(glyphs.textStyle)) {
             glyphs.textStyle = Annotation::TextStyle::plain;
             glyphs.colorHex = ColorHex::toHex(m_textColor);
@@ -495,6 +530,26 @@ void InlineTextEditor::paintEvent(QPaintEvent*)
         hint.setAlphaF(0.45f);
         painter.setPen(hint);
         AnnotationTextLayout::shared(placeholder, attributes.font, 0)->draw(painter, QPointF(0, 0));
+    }
+
+    if (!m_preedit.isEmpty()) {
+        // Underlined, as text fields show what is being composed.
+        painter.setTransform(toLocal);
+        const QFontMetricsF metrics(Annotation::textAttributes(m_annotation.fontSize, std::nullopt).font);
+        const double thickness = std::max(metrics.lineWidth(), 1 / std::max(0.0001, std::sqrt(std::abs(toLocal.determinant()))));
+        const int from = m_cursor.position();
+        const int to = from + int(m_preedit.size());
+        for (int i = 0; i < lines.lineCount(); ++i) {
+            const QTextLine line = lines.lineAt(i);
+            const int start = std::max(from, line.textStart());
+            const int end = std::min(to, line.textStart() + line.textLength());
+            if (start >= end)
+                continue;
+            const double x1 = line.cursorToX(start);
+            const double x2 = line.cursorToX(end);
+            const double y = line.y() + line.ascent() + std::max(metrics.underlinePos(), thickness);
+            painter.fillRect(QRectF(x1, y, x2 - x1, thickness), m_textColor);
+        }
     }
 
     if (hasFocus() && m_caretShown && !m_cursor.hasSelection()) {

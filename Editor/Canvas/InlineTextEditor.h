@@ -19,9 +19,10 @@ class AnnotationTextLayout;
 // The text typed in place on the canvas: a transparent child of the canvas lying exactly over
 // the edited annotation, zoomed and turned with it. Its glyphs are the annotation's own drawing
 // (for chip styles in the chip's ink, over the chip the canvas draws under it), so it wraps
-// where the finished text wraps; it adds the caret, the selection and a placeholder, and keeps
-// its own undo history. Presses outside the text, or on a handle the canvas claims, fall
-// through to the canvas.
+// where the finished text wraps; it adds the caret, the selection, a placeholder and the text an
+// input method is composing (at the caret, underlined, until it is committed), and keeps its own
+// undo history. Presses outside the text, or on a handle the canvas claims, fall through to the
+// canvas.
 class InlineTextEditor : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +41,8 @@ public:
     void selectAll();
     int cursorPosition() const { return m_cursor.position(); }
     QString selectedText() const;
+    // What an input method is composing, not yet part of the text.
+    const QString& preedit() const { return m_preedit; }
 
     bool canUndo() const { return m_document.isUndoAvailable(); }
     bool canRedo() const { return m_document.isRedoAvailable(); }
@@ -70,7 +73,13 @@ protected:
 
 private:
     void applyStyle(const Annotation& annotation, double scale);
+    void placeFrame();
+    // The annotation as shown: with the text being composed at the caret.
+    Annotation shownAnnotation() const;
+    // The lines of the text; shownLayout() with the text being composed in them.
     std::shared_ptr<const AnnotationTextLayout> layout() const;
+    std::shared_ptr<const AnnotationTextLayout> shownLayout() const;
+    std::shared_ptr<const AnnotationTextLayout> layoutOf(const QString& text) const;
     // From the lines' own space (y down, the first line's top-left at the origin) to the
     // editor's.
     QTransform textToLocal() const;
@@ -90,6 +99,8 @@ private:
     QString m_appliedStyleKey;
     QColor m_textColor = Qt::white;
     std::optional<QColor> m_strokeInk;
+    QString m_preedit;
+    int m_preeditCursor = 0; // the caret within m_preedit
     bool m_selecting = false;
     bool m_caretShown = true;
     QBasicTimer m_blink;

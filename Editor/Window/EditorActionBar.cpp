@@ -92,6 +92,7 @@ EditorActionBar::EditorActionBar(EditorViewModel& model, EditorOutputFlows& flow
     connect(&m_vm, &EditorViewModel::showLiveTextChanged, this, &EditorActionBar::refresh);
     connect(&m_vm, &EditorViewModel::isExtractingTextChanged, this, &EditorActionBar::refresh);
     connect(&m_vm, &EditorViewModel::displaySizeChanged, this, &EditorActionBar::refresh);
+    connect(&m_vm, &EditorViewModel::baseImageChanged, this, &EditorActionBar::refresh);
     refresh();
     applyMetrics();
 }

@@ -4,6 +4,7 @@
 #include "DesignSystem/Glyphs.h"
 #include "DesignSystem/Theme.h"
 #include "Editor/EditorViewModel.h"
+#include "Editor/Window/EditorColorPanel.h"
 #include "Editor/Window/EditorScreenColorSampler.h"
 #include "Editor/Window/EditorStyleList.h"
 #include "Editor/Window/EditorStylePopover.h"
@@ -12,10 +13,10 @@
 #include "Settings/Preferences.h"
 #include "Utilities/OwnDrag.h"
 
-#include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -25,8 +26,13 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -37,6 +43,51 @@ EditorColorSwatch::ScreenSampler& screenSampler()
     };
     return sampler;
 }
+
+// Runs `then` once `window` is off the screen and one frame has passed, or after a deadline when
+// the window system says nothing; not at all when `context` goes first.
+class UnmapWatch : public QObject {
+public:
+    UnmapWatch(QWindow& window, QObject* context, std::function<void()> then) : QObject(context), m_then(std::move(then))
+    {
+        window.installEventFilter(this);
+        connect(&window, &QObject::destroyed, this, [this] { unmapped(); });
+        QTimer::singleShot(deadlineMs, this, [this] { finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && !static_cast<QWindow*>(watched)->isExposed())
+            unmapped();
+        return false;
+    }
+
+private:
+    static constexpr int deadlineMs = 500;
+
+    void unmapped()
+    {
+        if (m_frameStarted)
+            return;
+        m_frameStarted = true;
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+        QTimer::singleShot(int(std::ceil(1000 / rate)) + 1, this, [this] { finish(); });
+    }
+    void finish()
+    {
+        if (!m_then)
+            return;
+        std::exchange(m_then, nullptr)();
+        deleteLater();
+    }
+
+    std::function<void()> m_then;
+    bool m_frameStarted = false;
+};
+
+void whenUnmapped(QWindow& window, QObject* context, std::function<void()> then) { new UnmapWatch(window, context, std::move(then)); }
 
 void paintCircle(QPainter& p, QPointF centre, double diameter, const QColor& fill, const QColor& ring, double ringWidth)
 {
@@ -310,17 +361,30 @@ void EditorColorSwatch::chooseSwatch(const QString& hex)
 
 void EditorColorSwatch::sampleScreenColor()
 {
+    // The still of the screen is taken once the popover has left it: after the window system
+    // has unmapped its window (or the window is gone), and one frame more for a compositor.
+    QPointer<QWindow> shown = popover() ? popover()->windowHandle() : nullptr;
+    if (shown && !shown->isExposed())
+        shown = nullptr;
     setShowPopover(false);
     QPointer<EditorViewModel> vm(&model());
-    screenSampler()(window(), [vm](std::optional<QColor> color) {
-        if (!color)
-            return;
-        // The sampler may answer from elsewhere: the colour is applied on the main thread.
-        QTimer::singleShot(0, vm, [vm, hex = ColorHex::toHex(*color)] {
-            if (vm)
-                vm->applyColor(hex);
+    QPointer<QWidget> context(window());
+    const auto sample = [vm, context] {
+        screenSampler()(context, [vm](std::optional<QColor> color) {
+            if (!color)
+                return;
+            // The sampler may answer from elsewhere: the colour is applied on the main thread.
+            QTimer::singleShot(0, vm, [vm, hex = ColorHex::toHex(*color)] {
+                if (vm)
+                    vm->applyColor(hex);
+            });
         });
-    });
+    };
+    if (!shown) {
+        sample();
+        return;
+    }
+    whenUnmapped(*shown, this, sample);
 }
 
 void EditorColorSwatch::paintGlyph(QPainter& p, const QRectF& glyph)
@@ -370,16 +434,8 @@ void EditorColorSwatch::fillPopover(EditorStylePopover& popover)
     QWidget* owner = window();
     connect(well, &QPushButton::clicked, this, [vm, owner, this] {
         setShowPopover(false);
-        auto* dialog = new QColorDialog(ColorHex::color(vm->displayColorHex()), owner);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setOption(QColorDialog::ShowAlphaChannel);
-        dialog->setOption(QColorDialog::NoButtons);
-        // Every change is applied at once; the hex form has no alpha, so it lands opaque.
-        connect(dialog, &QColorDialog::currentColorChanged, vm, [vm](const QColor& c) {
-            if (vm)
-                vm->applyColor(ColorHex::toHex(c));
-        });
-        dialog->show();
+        if (vm)
+            EditorColorPanel::open(*vm, owner);
     });
     auto* picker = new QPushButton(content);
     picker->setObjectName(QStringLiteral("screenPicker"));

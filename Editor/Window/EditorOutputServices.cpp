@@ -47,6 +47,9 @@ EditorOutputServices EditorOutputServices::system()
     s.showSaveFailure = [](const QString& why, QWidget* window) {
         ToastController::shared().present(ToastController::saveFailure(why), displayOf(window), true);
     };
+    s.showNotice = [](const ToastContent& notice, QWidget* window) {
+        ToastController::shared().present(notice, displayOf(window), true);
+    };
     s.now = [] { return QDateTime::currentDateTime(); };
     s.writeTempImage = &SaveService::writeTempImage;
     s.sharePicker = std::make_shared<EditorShareMenu>();

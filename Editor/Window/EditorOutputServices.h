@@ -3,6 +3,7 @@
 #include "Editor/Window/EditorSharePicker.h"
 #include "Models/CaptureResult.h"
 #include "Models/ImageFormat.h"
+#include "QuickAccess/ToastContent.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -15,7 +16,7 @@
 class QWidget;
 
 // What the editor's save, copy and commit flows write to: files, the clipboard, and the
-// notice that says a save failed. system() gives the save service, the clipboard and the
+// notices that say a save or a drop failed. system() gives the save service, the clipboard and the
 // toast panel; tests put their own in.
 struct EditorOutputServices {
     // A file written, or why none was.
@@ -45,6 +46,8 @@ struct EditorOutputServices {
     std::function<void(const QImage& image)> copyImage;
     // "Capture not saved" with why, on the display of `window`.
     std::function<void(const QString& why, QWidget* window)> showSaveFailure;
+    // Any other notice the editor gives, on the display of `window`.
+    std::function<void(const ToastContent& notice, QWidget* window)> showNotice;
     std::function<QDateTime()> now;
     // A copy handed to another application: a new file in a private temporary folder, or
     // nothing. Called off the main thread.

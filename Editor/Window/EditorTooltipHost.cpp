@@ -97,7 +97,7 @@ EditorTooltipHost::~EditorTooltipHost()
         m_controller.leave(id);
 }
 
-void EditorTooltipHost::setTopBar(QWidget* bar) { m_topBar = bar; }
+void EditorTooltipHost::addBar(QWidget* bar) { m_bars.append(bar); }
 
 QUuid EditorTooltipHost::idOf(QWidget* control)
 {
@@ -147,13 +147,13 @@ bool EditorTooltipHost::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::Enter:
-        if (w == m_topBar)
+        if (m_bars.contains(w))
             m_controller.barHoverChanged(true);
         else if (!w->toolTip().isEmpty())
             track(w, true);
         break;
     case QEvent::Leave:
-        if (w == m_topBar)
+        if (m_bars.contains(w))
             m_controller.barHoverChanged(false);
         else if (m_ids.contains(w))
             track(w, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QRectF>
 #include <QSet>
@@ -20,8 +21,8 @@ class QVariantAnimation;
 // The overlay over an editor's whole content that draws the tooltip bubble of the control the
 // controller shows. It takes no pointer input. It watches the widgets under its parent: one with
 // a toolTip() is a control, its label that text and its shortcut the "morvexShortcut" property;
-// their hover goes to the controller and their system tooltips are held back. The top bar
-// reports entering and leaving the bar. "MorvexEditorDismissTooltips" ends every tooltip.
+// their hover goes to the controller and their system tooltips are held back. Each of the bars
+// reports entering and leaving it. "MorvexEditorDismissTooltips" ends every tooltip.
 class EditorTooltipHost : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +30,8 @@ public:
     EditorTooltipHost(EditorTooltipController& controller, QWidget* parent);
     ~EditorTooltipHost() override;
 
-    void setTopBar(QWidget* bar);
+    // A bar whose hover the controller hears (the top bar, the action bar).
+    void addBar(QWidget* bar);
 
     struct Shown {
         QString label;
@@ -68,7 +70,7 @@ private:
     QUuid idOf(QWidget* control);
 
     EditorTooltipController& m_controller;
-    QPointer<QWidget> m_topBar;
+    QList<QPointer<QWidget>> m_bars;
     QHash<QObject*, QUuid> m_ids;              // every control seen, by its widget
     QHash<QUuid, QPointer<QWidget>> m_controls; // and back
     QSet<QUuid> m_hovered;                      // the controls under the pointer

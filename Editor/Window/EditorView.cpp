@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Theme.h"
 #include "Editor/EditorViewModel.h"
+#include "Editor/Canvas/AnnotationCanvasView.h"
 #include "Editor/Window/EditorActionBar.h"
 #include "Editor/Window/EditorBar.h"
 #include "Editor/Window/EditorCanvasArea.h"
@@ -114,6 +115,11 @@ EditorView::EditorView(EditorViewModel& model, EditorOutputServices services, QW
             w->showMaximized();
     };
 
+    m_canvasArea->canvas().onDropRefused = [this, show = services.showNotice](const ToastContent& notice) {
+        if (show)
+            show(notice, window());
+    };
+
     m_flows->window = [this] { return window(); };
     m_flows->closeWindow = [this] { window()->close(); };
     m_flows->confirmCopied = [this] { flashCopied(); };
@@ -154,7 +160,8 @@ EditorView::EditorView(EditorViewModel& model, EditorOutputServices services, QW
     m_measureHint = new MeasureHintPresenter(model, *m_canvasArea, this);
     // Over everything else, so every control's bubble draws above the bars and the canvas.
     m_tooltipHost = new EditorTooltipHost(EditorTooltipController::shared(), this);
-    m_tooltipHost->setTopBar(m_topBar);
+    m_tooltipHost->addBar(m_topBar);
+    m_tooltipHost->addBar(m_actionBar);
 }
 
 EditorView::~EditorView()

@@ -109,10 +109,9 @@ QString EditorWindowController::title(const CaptureResult& result, const std::op
 
 void EditorWindowController::place(const std::optional<Platform::DisplayInfo>& display)
 {
-    const Size visible = visibleSize(display, m_env);
+    // No maximum: a window moved to a larger display may grow and maximise there; the window
+    // manager keeps it within the screen it is on.
     m_window->setMinimumSize(ceiled(m_sizes.minimumContent));
-    // A resize stops at the screen's visible size.
-    m_window->setMaximumSize(ceiled(visible).expandedTo(ceiled(m_sizes.content)));
     const QSize content = ceiled(m_sizes.content);
     m_window->resize(content);
     if (!display)
@@ -120,6 +119,16 @@ void EditorWindowController::place(const std::optional<Platform::DisplayInfo>& d
     const Platform::ScreenSpace space = m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace::current();
     const QPointF centre = space.toRoot(display->visibleFrame).center();
     m_window->move(int(std::lround(centre.x() - content.width() / 2.0)), int(std::lround(centre.y() - content.height() / 2.0)));
+}
+
+bool EditorWindowController::adoptStoredEdit(const QImage& base, const QList<Annotation>& annotations)
+{
+    // The picture's pixels to display points as at the opening, so the window keeps its size.
+    const double toDisplay = m_sizes.display.width / std::max(1, m_vm->baseImage().width());
+    if (!m_vm->adoptStoredEdit(base, Size(base.width() * toDisplay, base.height() * toDisplay), scaled(annotations, toDisplay)))
+        return false;
+    m_lastRecordedBase = base; // the history's own
+    return true;
 }
 
 void EditorWindowController::close()

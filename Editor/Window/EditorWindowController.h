@@ -51,6 +51,11 @@ public:
     // Closes the window through its close handling.
     void close();
 
+    // The capture's stored edit, read after the window opened on the flattened picture: its
+    // unannotated image and its annotations (in that image's pixels) take the picture's place,
+    // while nothing has been done in the editor. Whether they were taken.
+    bool adoptStoredEdit(const QImage& base, const QList<Annotation>& annotations);
+
     // Records a reported edit (annotations in display points) in the history and the
     // coordinator's record: the base is handed on only when it is new since the last record,
     // and to the coordinator only with annotations. Returns the base and the annotations in

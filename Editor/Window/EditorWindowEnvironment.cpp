@@ -4,6 +4,7 @@
 #include "History/CaptureHistoryStore.h"
 #include "History/OpenCapturesRegistry.h"
 #include "OCR/LiveText/LiveTextGeometry.h"
+#include "QuickAccess/Toasts/ToastController.h"
 #include "Utilities/DockIcon.h"
 
 #include <QGuiApplication>
@@ -22,6 +23,10 @@ EditorWindowEnvironment EditorWindowEnvironment::system()
         CaptureHistoryStore::shared().updateImage(image, base.value_or(QImage()), annotations, id, savedFile);
     };
     env.refreshOpenCaptures = [] { OpenCapturesRegistry::shared().refresh(); };
+    env.annotationsRefused = [](const QString& why, QWidget* window) {
+        ToastController::shared().present(ToastController::annotationsRefused(why),
+                                          window ? EditorOutputServices::displayOf(window) : std::nullopt, true);
+    };
     env.claimTaskbar = [] { DockIcon::acquire(); };
     env.releaseTaskbar = [] { DockIcon::release(); };
     env.output = EditorOutputServices::system();

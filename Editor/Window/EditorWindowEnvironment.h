@@ -46,6 +46,9 @@ struct EditorWindowEnvironment {
                        const AnnotationList& annotations, const std::optional<QString>& savedFile)>
         noteEdit;
     std::function<void()> refreshOpenCaptures;
+    // Says that a capture's stored annotations were refused, and why; on the display of `window`
+    // (none: the one under the pointer).
+    std::function<void(const QString& why, QWidget* window)> annotationsRefused;
     // The taskbar entry every open editor window claims while it is open.
     std::function<void()> claimTaskbar;
     std::function<void()> releaseTaskbar;

@@ -2,40 +2,22 @@
 
 #include "Editor/AnnotationFile.h"
 #include "Editor/EditorViewModel.h"
+#include "Editor/Window/EditorColorPanel.h"
 #include "Editor/Window/EditorWindow.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "History/CaptureHistoryInterface.h"
+#include "Platform/FutureWatch.h"
+#include "Platform/Log.h"
 #include "Platform/Services.h"
 #include "Platform/WindowRoles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
 
 namespace {
-
-// A history capture opened without annotations starts from its stored ones and its
-// unannotated image; an annotations file that does not read, or no base image, starts it as
-// given.
-void restoreFromHistory(const CaptureHistoryInterface& history, const QUuid& id, CaptureResult& result,
-                        QList<Annotation>& annotations)
-{
-    for (const HistoryEntry& entry : history.entries()) {
-        if (entry.id != id)
-            continue;
-        const QList<Annotation> stored =
-            AnnotationFile::read(QDir(history.directory()).filePath(AnnotationFile::fileName(entry.id)));
-        if (stored.isEmpty())
-            return;
-        const QImage base = history.baseImage(entry);
-        if (base.isNull())
-            return;
-        result.image = base;
-        annotations = stored;
-        return;
-    }
-}
 
 // Panels, menus and tool windows (the colour dialog, a save dialog over an editor) leave the
 // editors' levels alone; any other window of ours sends them back among the rest.
@@ -123,14 +105,10 @@ EditorViewModel* EditorWindowManager::open(const CaptureResult& given, const Ann
         }
     }
 
-    CaptureResult result = given;
-    QList<Annotation> annotations = AnnotationFile::fromJsonArray(initialAnnotations);
-    if (initialAnnotations.isEmpty() && m_env.history)
-        restoreFromHistory(*m_env.history, key.value_or(result.id), result, annotations);
-
+    const QList<Annotation> annotations = AnnotationFile::fromJsonArray(initialAnnotations);
     QPointer<EditorWindowManager> self(this);
     auto* c = new EditorWindowController(
-        {result, annotations, key, sourceFile, std::move(callbacks)}, m_env,
+        {given, annotations, key, sourceFile, std::move(callbacks)}, m_env,
         [self, refresh = m_env.refreshOpenCaptures](EditorWindowController& closed) {
             if (self && self->m_controllers.removeOne(&closed)) {
                 self->m_above.remove(&closed);
@@ -151,14 +129,47 @@ EditorViewModel* EditorWindowManager::open(const CaptureResult& given, const Ann
     window.activateWindow();
     if (m_env.refreshOpenCaptures)
         m_env.refreshOpenCaptures();
+    if (initialAnnotations.isEmpty())
+        restoreFromHistory(*c, key.value_or(given.id));
     return &c->viewModel();
+}
+
+void EditorWindowManager::restoreFromHistory(EditorWindowController& controller, const QUuid& id)
+{
+    if (!m_env.history)
+        return;
+    for (const HistoryEntry& entry : m_env.history->entries()) {
+        if (entry.id != id)
+            continue;
+        // Without a file of marks, the common case, there is nothing to wait for.
+        const QString file = QDir(m_env.history->directory()).filePath(AnnotationFile::fileName(entry.id));
+        if (!QFileInfo::exists(file))
+            return;
+        const QImage base = m_env.history->baseImage(entry);
+        if (base.isNull())
+            return;
+        ++m_restoring;
+        QPointer<EditorWindowController> target(&controller);
+        Platform::whenFinished<AnnotationFile::Loaded>(
+            AnnotationFile::loadInBackground(file, base.size()), this,
+            [this, target, base](const std::optional<AnnotationFile::Loaded>& loaded) {
+                --m_restoring;
+                const bool open = target && m_controllers.contains(target.data());
+                if (loaded && !loaded->refusal.isEmpty() && m_env.annotationsRefused)
+                    m_env.annotationsRefused(loaded->refusal, open ? &target->window() : nullptr);
+                if (open && loaded && !loaded->annotations.isEmpty() && !target->adoptStoredEdit(base, loaded->annotations))
+                    Platform::logFailure(QStringLiteral("Morvex: stored annotations came after the editor was used; it keeps what was done"));
+            });
+        return;
+    }
 }
 
 void EditorWindowManager::bringForward(EditorWindowController& c)
 {
     EditorWindow& window = c.window();
+    // Back as it was before it was minimised: maximised stays maximised.
     if (window.isMinimized())
-        window.showNormal();
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
     window.raise();
     window.activateWindow();
@@ -235,6 +246,9 @@ void EditorWindowManager::applyKeyState(QWindow* newKey)
     if (ours) {
         for (EditorWindowController* c : m_controllers)
             setAbove(*c, c->window().windowHandle() == newKey);
+        // The colour panel works for one editor: another one becoming active closes it.
+        if (QWidget* owner = EditorColorPanel::owner(); owner && owner->window()->windowHandle() != newKey)
+            EditorColorPanel::close();
         return;
     }
     if (canBecomeMain(*newKey))

@@ -17,9 +17,12 @@ class QWindow;
 
 // Owns every editor window of the process and is the one way the rest of Morvex opens the
 // editor: after a capture, from a preview card, the history, a pin or an opened file. It keeps
-// at most one editor per key, starts an editor opened without annotations from the history's
-// stored ones, and keeps the active editor window above the other windows while Morvex is the
-// active application. Made once by the composition root. Main thread only.
+// at most one editor per key, and keeps the active editor window above the other windows while
+// Morvex is the active application. An editor opened without annotations on a capture of the
+// history that has stored ones opens on the picture as given at once; the stored annotations
+// are read off the main thread and, while the editor is untouched, take its place with their
+// unannotated image (a file that cannot be used is said, and the editor stays as it is). Made
+// once by the composition root. Main thread only.
 class EditorWindowManager : public QObject, public EditorWindowManagerInterface {
     Q_OBJECT
 public:
@@ -50,6 +53,9 @@ public:
     };
     QList<OpenWindow> openWindows();
 
+    // Stored annotations are being read for an editor that opened.
+    bool isRestoring() const { return m_restoring > 0; }
+
     // A window became the focus window (none: Morvex is no longer active).
     void applyKeyState(QWindow* newKey);
     // Every editor window back among the others.
@@ -57,6 +63,7 @@ public:
 
 private:
     EditorWindowController* controller(const QUuid& key) const;
+    void restoreFromHistory(EditorWindowController& controller, const QUuid& id);
     void setAbove(EditorWindowController& controller, bool above);
     void bringForward(EditorWindowController& controller);
     bool applicationIsActive() const;
@@ -64,4 +71,5 @@ private:
     EditorWindowEnvironment m_env;
     QList<EditorWindowController*> m_controllers; // children of the manager
     QHash<const EditorWindowController*, bool> m_above;
+    int m_restoring = 0;
 };

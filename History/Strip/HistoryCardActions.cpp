@@ -4,6 +4,7 @@
 #include "Editor/EditorWindowManagerInterface.h"
 #include "QuickAccess/QuickAccessInterface.h"
 #include "QuickAccess/ToastContent.h"
+#include "QuickAccess/Toasts/ToastController.h"
 #include "Utilities/RelativeDateText.h"
 
 #include <QFile>
@@ -27,15 +28,22 @@ std::optional<QString> HistoryCardActions::savedFile() const
     return std::nullopt;
 }
 
-std::optional<HistoryCardActions::EditSession> HistoryCardActions::editSession() const
+void HistoryCardActions::withEditSession(std::function<void(const std::optional<EditSession>&)> then)
 {
-    const AnnotationList annotations = m_env.annotations ? m_env.annotations(m_entry) : AnnotationList();
-    if (annotations.isEmpty())
-        return std::nullopt;
     const QImage base = m_env.baseImage ? m_env.baseImage(m_entry) : QImage();
-    if (base.isNull())
-        return std::nullopt;
-    return EditSession{capture(base), annotations};
+    if (base.isNull() || !m_env.readAnnotations) {
+        then(std::nullopt);
+        return;
+    }
+    m_env.readAnnotations(m_entry, base.size(), m_context, [this, base, then = std::move(then)](const StoredAnnotations& read) {
+        if (!read.refusal.isEmpty() && m_env.presentToast)
+            m_env.presentToast(ToastController::annotationsRefused(read.refusal),
+                               m_env.displayUnderPointer ? m_env.displayUnderPointer() : std::nullopt, true);
+        if (read.annotations.isEmpty())
+            then(std::nullopt);
+        else
+            then(EditSession{capture(base), read.annotations});
+    });
 }
 
 bool HistoryCardActions::reopen(bool thenEdit)
@@ -45,8 +53,11 @@ bool HistoryCardActions::reopen(bool thenEdit)
         return false;
     m_env.copyImage(full);
     const std::optional<DisplayId> display = m_env.targetDisplay ? m_env.targetDisplay() : std::nullopt;
-    if (display && m_env.quickAccess) {
-        const std::optional<EditSession> session = editSession();
+    if (!display || !m_env.quickAccess) {
+        m_dismiss();
+        return true;
+    }
+    withEditSession([this, full, display, thenEdit](const std::optional<EditSession>& session) {
         const std::optional<CaptureResult> base = session ? std::optional<CaptureResult>(session->base) : std::nullopt;
         const AnnotationList annotations = session ? session->annotations : AnnotationList();
         if (thenEdit) {
@@ -61,8 +72,8 @@ bool HistoryCardActions::reopen(bool thenEdit)
             presentation.annotations = annotations;
             m_env.quickAccess->present(presentation);
         }
-    }
-    m_dismiss();
+        m_dismiss();
+    });
     return true;
 }
 
@@ -98,15 +109,17 @@ void HistoryCardActions::edit()
 {
     if (!m_env.editors)
         return;
-    if (const std::optional<EditSession> session = editSession()) {
-        m_env.editors->open(session->base, session->annotations, m_entry.id, std::nullopt);
-    } else {
-        const QImage full = m_env.fullImage(m_entry);
-        if (full.isNull())
-            return;
-        m_env.editors->open(capture(full), AnnotationList(), m_entry.id, std::nullopt);
-    }
-    m_dismiss();
+    withEditSession([this](const std::optional<EditSession>& session) {
+        if (session) {
+            m_env.editors->open(session->base, session->annotations, m_entry.id, std::nullopt);
+        } else {
+            const QImage full = m_env.fullImage(m_entry);
+            if (full.isNull())
+                return;
+            m_env.editors->open(capture(full), AnnotationList(), m_entry.id, std::nullopt);
+        }
+        m_dismiss();
+    });
 }
 
 void HistoryCardActions::save()

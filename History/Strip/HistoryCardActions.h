@@ -18,13 +18,17 @@ struct ToastContent;
 // What a history card does with its capture: reopen it (as a card, and in the editor), copy,
 // edit, save or show the saved file, pin, delete, and the file a drag hands out. Operations
 // that hand the capture elsewhere close the strip through `dismiss`; saving, deleting and
-// dragging leave it open. Main thread.
+// dragging leave it open. Reopening and editing wait for the stored annotations, read off the
+// main thread, and are dropped should `context` go first. Main thread.
 class HistoryCardActions {
 public:
     struct Environment {
         std::function<QImage(const HistoryEntry&)> fullImage;
         std::function<QImage(const HistoryEntry&)> baseImage;
-        std::function<AnnotationList(const HistoryEntry&)> annotations;
+        // The entry's stored annotations over a base of that size, read off the main thread;
+        // `done` runs on the main thread while `context` lives (none: the application's).
+        std::function<void(const HistoryEntry&, QSize baseSize, QObject* context, std::function<void(const StoredAnnotations&)> done)>
+            readAnnotations;
         // The file of the entry's unannotated image in the history folder.
         std::function<QString(const HistoryEntry&)> baseImageFile;
         std::function<bool(const QString& path)> fileExists;
@@ -76,7 +80,9 @@ public:
         CaptureResult base;
         AnnotationList annotations;
     };
-    std::optional<EditSession> editSession() const;
+    // The base image and the stored annotations over it, to edit them again; none without
+    // either. `then` runs once they are read, a refused file said in a toast first.
+    void withEditSession(std::function<void(const std::optional<EditSession>&)> then);
 
     const HistoryEntry& entry() const { return m_entry; }
     void setEntry(HistoryEntry entry) { m_entry = std::move(entry); }

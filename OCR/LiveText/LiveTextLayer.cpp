@@ -26,10 +26,13 @@ LiveTextLayer::LiveTextLayer(EditorViewModel& model, QWidget& area, QWidget& can
     const auto now = [this] { sync(); };
     connect(&model, &EditorViewModel::showLiveTextChanged, this, now);
     connect(&model, &EditorViewModel::ocrResultChanged, this, now);
+    // A redaction drawn, moved or undone changes what may be selected.
+    connect(&model, &EditorViewModel::annotationsChanged, this, now);
     connect(&model, &EditorViewModel::fitScaleChanged, this, now);
     connect(&model, &EditorViewModel::zoomLevelChanged, this, now);
     connect(&model, &EditorViewModel::panOffsetChanged, this, now);
     connect(&model, &EditorViewModel::displaySizeChanged, this, now);
+    connect(&model, &EditorViewModel::baseImageChanged, this, now);
     connect(&Preferences::shared().defaults(), &Platform::DefaultsStore::changed, this, [this](const QString& key) {
         if (key == PreferenceKeys::liveTextHintSeen)
             sync();
@@ -102,7 +105,7 @@ void LiveTextLayer::placeOverlay()
     const double k = m_area.width() / w.width();
     const QPoint at(int(std::lround(-w.minX() * k)), int(std::lround((w.maxY() - d.height) * k)));
     LiveTextOverlayView::Inputs inputs;
-    inputs.result = *m_vm.ocrResult();
+    inputs.result = *m_vm.visibleText();
     inputs.image = m_vm.baseImage();
     inputs.imagePixelSize = m_vm.baseImage().size();
     inputs.containerSize = Platform::Size(d.width * k, d.height * k);

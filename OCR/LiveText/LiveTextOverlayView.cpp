@@ -28,6 +28,16 @@ constexpr double kBackdropBlurRadius = 12;
 
 bool isUpright(const QTransform& t) { return t.m12() == 0 && t.m21() == 0; }
 
+// The same lines in the same places: a redaction can take a word out without changing the
+// composed text's length or the number of lines.
+bool sameLines(const std::vector<OCR::OCRLine>& a, const std::vector<OCR::OCRLine>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const OCR::OCRLine& x, const OCR::OCRLine& y) {
+        return x.text == y.text && x.boundingBox == y.boundingBox && x.isQRCode == y.isQRCode && x.quad == y.quad
+            && x.characterCenters == y.characterCenters;
+    });
+}
+
 // Letters, marks and numbers of every script, and the underscore.
 bool isWordCharacter(const QString& character)
 {
@@ -99,7 +109,7 @@ void LiveTextOverlayView::apply(const Inputs& inputs)
             clearMask();
     }
     m_image = inputs.image;
-    if (inputs.result.fullText == m_builtFullText && std::int64_t(inputs.result.lines.size()) == m_builtLineCount
+    if (inputs.result.fullText == m_builtFullText && m_builtLines && sameLines(inputs.result.lines, *m_builtLines)
         && inputs.imagePixelSize == m_builtImagePixelSize && inputs.containerSize == m_builtContainerSize)
         return;
     resize(int(std::ceil(inputs.containerSize.width - 1e-6)), int(std::ceil(inputs.containerSize.height - 1e-6)));
@@ -109,7 +119,7 @@ void LiveTextOverlayView::apply(const Inputs& inputs)
 void LiveTextOverlayView::build(const OCR::OCRResult& result, QSize imagePixelSize, Size containerSize)
 {
     m_builtFullText = result.fullText;
-    m_builtLineCount = std::int64_t(result.lines.size());
+    m_builtLines = result.lines;
     m_builtImagePixelSize = imagePixelSize;
     m_builtContainerSize = containerSize;
     m_lines = makeLines(result, containerSize);

@@ -129,7 +129,7 @@ private:
     std::optional<TextSelection::Selection> m_selection;
     std::optional<TextSelection::Position> m_dragAnchor;
     QString m_builtFullText;
-    std::int64_t m_builtLineCount = -1;
+    std::optional<std::vector<OCR::OCRLine>> m_builtLines; // none before the first build
     QSize m_builtImagePixelSize{0, 0};
     Platform::Size m_builtContainerSize;
     QImage m_image;

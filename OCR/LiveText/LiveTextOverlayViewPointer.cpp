@@ -80,8 +80,13 @@ void LiveTextOverlayView::mousePressEvent(QMouseEvent* event)
 
 void LiveTextOverlayView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click came as a press already; the counter has it.
-    event->accept();
+    // A window delivers the second press of a double click as this event alone: it counts as
+    // that press.
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    press(event);
 }
 
 void LiveTextOverlayView::press(QMouseEvent* event)

@@ -2,12 +2,14 @@
 
 #include "Platform/Log.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSessionManager>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +17,8 @@
 #include <optional>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -26,6 +30,9 @@ namespace Platform::Linux {
 namespace {
 
 constexpr int handOverTimeoutSeconds = 5;
+// How long a start that finds the lock held waits for its holder to listen.
+constexpr int claimTimeoutMs = 10000;
+constexpr unsigned long claimRetryMs = 20;
 // One line holds one file URL; a path the system accepts is far shorter, even escaped.
 constexpr qsizetype maxLineBytes = 64 * 1024;
 const QByteArray reopenVerb = "reopen";
@@ -85,7 +92,36 @@ QByteArray encode(const LaunchRequest& request)
     return out + '\n';
 }
 
+enum class Lock { taken, held, unavailable };
+
+// Takes the lock file's lock without waiting; `fd` is its descriptor when taken. Closed on
+// exec, so nothing Morvex starts keeps the claim alive after it.
+Lock tryLock(const QString& path, int* fd)
+{
+    *fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (*fd < 0)
+        return Lock::unavailable;
+    if (::flock(*fd, LOCK_EX | LOCK_NB) == 0)
+        return Lock::taken;
+    const int error = errno;
+    ::close(*fd);
+    *fd = -1;
+    return error == EWOULDBLOCK ? Lock::held : Lock::unavailable;
+}
+
 } // namespace
+
+// The claim of the instance for as long as it lives.
+class LocalApplicationEvents::ClaimLock {
+public:
+    explicit ClaimLock(int fd) : m_fd(fd) {}
+    ~ClaimLock() { ::close(m_fd); }
+    ClaimLock(const ClaimLock&) = delete;
+    ClaimLock& operator=(const ClaimLock&) = delete;
+
+private:
+    int m_fd;
+};
 
 LocalApplicationEvents::LocalApplicationEvents(QObject* parent) : ApplicationEvents(parent)
 {
@@ -94,7 +130,12 @@ LocalApplicationEvents::LocalApplicationEvents(QObject* parent) : ApplicationEve
     }
 }
 
-LocalApplicationEvents::~LocalApplicationEvents() = default;
+LocalApplicationEvents::~LocalApplicationEvents()
+{
+    // The socket goes while the claim is held: a start that takes the claim next makes its own.
+    if (m_server)
+        m_server->close();
+}
 
 QString LocalApplicationEvents::socketPath()
 {
@@ -109,8 +150,18 @@ ApplicationEvents::Role LocalApplicationEvents::claimInstance(const LaunchReques
         Platform::logFailure(QStringLiteral("Morvex: no private folder for the instance socket; running on its own"));
         return Role::primary;
     }
-    // Twice: a start that loses the race to listen hands over to the winner.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    const QString lockPath = QFileInfo(path).absolutePath() + QStringLiteral("/morvex.lock");
+    // The holder of the lock may be on its way to listening: it is asked until it answers, or
+    // until it is gone and the lock is free.
+    const QDeadlineTimer deadline(claimTimeoutMs);
+    for (;;) {
+        int fd = -1;
+        const Lock lock = tryLock(lockPath, &fd);
+        if (lock == Lock::taken) {
+            m_claim = std::make_unique<ClaimLock>(fd);
+            QLocalServer::removeServer(path); // left behind by an instance that died
+            return listen(path);
+        }
         switch (handOver(request)) {
         case HandOver::taken:
             return Role::handedOver;
@@ -119,18 +170,29 @@ ApplicationEvents::Role LocalApplicationEvents::claimInstance(const LaunchReques
         case HandOver::noInstance:
             break;
         }
-        auto* server = new QLocalServer(this);
-        server->setSocketOptions(QLocalServer::UserAccessOption);
-        if (server->listen(path)) {
-            m_server = server;
-            connect(m_server, &QLocalServer::newConnection, this, &LocalApplicationEvents::accept);
-            return Role::primary;
+        if (lock == Lock::unavailable) {
+            // Without a lock to hold, a socket nobody answers on is taken over as before.
+            Platform::logFailure(QStringLiteral("Morvex: the instance lock cannot be taken: ") + lockPath);
+            QLocalServer::removeServer(path);
+            return listen(path);
         }
-        delete server;
-        if (attempt == 0 && handOver(request) == HandOver::noInstance)
-            QLocalServer::removeServer(path); // left behind by an instance that died
+        if (deadline.hasExpired())
+            return Role::unanswered;
+        QThread::msleep(claimRetryMs);
     }
-    Platform::logFailure(QStringLiteral("Morvex: could not listen on the instance socket; running on its own"));
+}
+
+ApplicationEvents::Role LocalApplicationEvents::listen(const QString& path)
+{
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        server->deleteLater();
+        Platform::logFailure(QStringLiteral("Morvex: could not listen on the instance socket; running on its own"));
+        return Role::primary;
+    }
+    m_server = server;
+    connect(m_server, &QLocalServer::newConnection, this, &LocalApplicationEvents::accept);
     return Role::primary;
 }
 

@@ -1,5 +1,7 @@
 #include "QuickAccess/Cards/QtSaveFolderPrompt.h"
 
+#include "Utilities/FileDialogLayout.h"
+
 #include <QFileDialog>
 
 namespace {
@@ -30,6 +32,7 @@ void QtSaveFolderPrompt::ask(const QString& startFolder, std::function<void(cons
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
         dialog->setLabelText(QFileDialog::Accept, acceptLabel);
+        FileDialogLayout::prepare(*dialog);
         m_dialog = dialog;
     }
     // One prompt at a time: a second save waits for the same answer.

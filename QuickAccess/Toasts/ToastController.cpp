@@ -92,6 +92,10 @@ ToastController::PanelPtr ToastController::makePanel(const std::shared_ptr<Model
 
 void ToastController::present(const Content& content, std::optional<DisplayId> display, bool sound)
 {
+    if (content.failure && m_panel && m_shown.failure) {
+        resolveInPlace(joinedFailures(m_shown, content), sound);
+        return;
+    }
     dismiss(false);
     const std::optional<ToastScreen> screen = targetScreen(display);
     if (!screen)
@@ -105,6 +109,7 @@ void ToastController::present(const Content& content, std::optional<DisplayId> d
     m_resolvedInPlace = false;
     m_didHover = false;
     m_autoDismiss = !content.showsSpinner;
+    m_shown = content;
     m_model = std::make_shared<Model>(displayContent(content));
     const ToastID toast = ++m_toastID;
 
@@ -363,6 +368,7 @@ void ToastController::resolveInPlace(const Content& content, bool sound, std::op
         playSoundIfEnabled();
     m_autoDismiss = true;
     m_resolvedInPlace = true;
+    m_shown = content;
     m_model->setContent(displayContent(content));
     armCountdown();
 }
@@ -404,7 +410,43 @@ ToastController::Content ToastController::saveFailure(const QString& why)
         content.detail = why;
     content.icon = QStringLiteral("exclamationmark.triangle.fill");
     content.iconTint = QColor(0xFF, 0x6B, 0x6B); // toasts are always dark
+    content.failure = true;
     return content;
+}
+
+ToastController::Content ToastController::annotationsRefused(const QString& why)
+{
+    Content content = saveFailure(why + QStringLiteral(" The capture opens without them."));
+    content.message = QStringLiteral("Annotations could not be restored");
+    content.detailStyle = ToastDetailStyle::preview;
+    return content;
+}
+
+namespace {
+
+QString sentence(const QString& text)
+{
+    if (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!')) || text.endsWith(QLatin1Char('?')))
+        return text;
+    return text + QLatin1Char('.');
+}
+
+} // namespace
+
+ToastController::Content ToastController::joinedFailures(const Content& shown, const Content& next)
+{
+    const QString said = shown.detail.value_or(QString());
+    if (next.message == shown.message || said.contains(next.message))
+        return shown;
+    QString addition = next.message;
+    // A reason the shown failure gave already (a full disk, twice) is not said again.
+    if (next.detail && !next.detail->isEmpty() && next.detail != shown.detail)
+        addition += QStringLiteral(": ") + *next.detail;
+    Content joined = shown;
+    joined.detail = said.isEmpty() ? sentence(addition) : sentence(said) + QLatin1Char(' ') + sentence(addition);
+    joined.detailStyle = ToastDetailStyle::preview; // two lines
+    joined.actions.insert(joined.actions.end(), next.actions.begin(), next.actions.end());
+    return joined;
 }
 
 std::optional<ToastController::Action> ToastController::openLink(const QString& payload)

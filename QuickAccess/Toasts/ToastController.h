@@ -17,8 +17,9 @@ class ToastPanel;
 
 // The one notice panel of the application: a card that slides into the top-right corner of a
 // screen, lingers for a time that depends on what it says, holds while the pointer rests on it
-// and slides out again. One toast at a time; a new one replaces the shown one at once.
-// Main thread only.
+// and slides out again. One toast at a time; a new one replaces the shown one at once, but for
+// a failure that comes while a failure shows: it is named in the shown one, so that neither
+// is missed. Main thread only.
 class ToastController : public QObject, public ToastInterface {
     Q_OBJECT
 public:
@@ -54,6 +55,11 @@ public:
     void showSaved(const QString& path, std::optional<DisplayId> display);
     // "Capture not saved", with why (when known) as its detail.
     static Content saveFailure(const QString& why);
+    // A capture's stored annotations refused, with why; the capture opens without them.
+    static Content annotationsRefused(const QString& why);
+    // The shown failure with the next one named in its detail (nothing added when it already
+    // names it), and the next one's buttons after its own.
+    static Content joinedFailures(const Content& shown, const Content& next);
 
     // An "Open link" button for an http or https link; none for anything else.
     static std::optional<Action> openLink(const QString& payload);
@@ -120,6 +126,7 @@ private:
     int m_pointerObserver = 0;
     double m_travel = 0;
     std::shared_ptr<Model> m_model;
+    Content m_shown; // the content as it was given, its buttons not yet wrapped
     bool m_autoDismiss = true;
     bool m_resolvedInPlace = false;
     bool m_didHover = false;

@@ -10,6 +10,7 @@
 #include "DesignSystem/ThemeSlider.h"
 #include "DesignSystem/ToggleSwitch.h"
 #include "Models/ImageFormat.h"
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/DefaultsStore.h"
 #include "Settings/HotkeyChords.h"
 #include "Settings/PreferenceKeys.h"
@@ -19,7 +20,9 @@
 #include "Settings/Pages/FormSection.h"
 #include "Settings/Pages/FormText.h"
 #include "Settings/Pages/SettingsForm.h"
+#include "Utilities/FileNameFormatter.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -102,13 +105,24 @@ private:
     QPixmap m_icon;
 };
 
+// A line of text under the row above it, hidden until it has something to say.
+void attachNote(FormRow& row, QLabel* text)
+{
+    row.setMinimumHeight(0);
+    row.setProperty(FormSection::attachedProperty, true);
+    row.layout().setContentsMargins(FormSection::textInset, 0, FormSection::textInset, 10);
+    row.layout().addWidget(text, 1);
+    row.hide();
+}
+
 } // namespace
 
 CaptureSettings::CaptureSettings(const SettingsEnvironment& environment, QWidget* parent)
     : QWidget(parent), m_env(environment), m_saveFolder(Preferences(*environment.defaults).resolvedSaveDirectory()),
       m_copy(new ToggleSwitch), m_editor(new ToggleSwitch), m_save(new ToggleSwitch), m_format(new PopUpButton),
       m_selfTimer(new PopUpButton), m_qualityRow(new FormRow(QStringLiteral("Quality"))), m_quality(new ThemeSlider),
-      m_qualityText(FormText::make(QString())), m_template(new FormTextField), m_folderButton(new FolderButton),
+      m_qualityText(FormText::make(QString())), m_template(new FormTextField), m_templateNoteRow(new FormRow),
+      m_templateNote(FormText::caption(QString(), FormText::Tone::secondary, true)), m_folderButton(new FolderButton),
       m_folderProblemRow(new FormRow), m_folderProblem(FormText::caption(QString(), FormText::Tone::warning, true))
 {
     setObjectName(QStringLiteral("captureSettings"));
@@ -201,6 +215,9 @@ CaptureSettings::CaptureSettings(const SettingsEnvironment& environment, QWidget
     templateRow->layout().addStretch(1);
     templateRow->layout().addWidget(m_template);
     file->addRow(templateRow);
+    m_templateNote->setObjectName(QStringLiteral("templateNote"));
+    attachNote(*static_cast<FormRow*>(m_templateNoteRow), m_templateNote);
+    file->addRow(m_templateNoteRow);
 
     auto* choose = new FormButton(QStringLiteral("Choose…"));
     choose->setObjectName(QStringLiteral("chooseFolder"));
@@ -210,11 +227,7 @@ CaptureSettings::CaptureSettings(const SettingsEnvironment& environment, QWidget
     folderRow->layout().addWidget(choose);
     file->addRow(folderRow);
     m_folderProblem->setObjectName(QStringLiteral("folderProblem"));
-    m_folderProblemRow->setMinimumHeight(0);
-    m_folderProblemRow->setProperty(FormSection::attachedProperty, true);
-    static_cast<FormRow*>(m_folderProblemRow)->layout().setContentsMargins(FormSection::textInset, 0, FormSection::textInset, 10);
-    static_cast<FormRow*>(m_folderProblemRow)->layout().addWidget(m_folderProblem, 1);
-    m_folderProblemRow->hide();
+    attachNote(*static_cast<FormRow*>(m_folderProblemRow), m_folderProblem);
     file->addRow(m_folderProblemRow);
 
     auto* column = new QVBoxLayout(this);
@@ -301,6 +314,17 @@ QString CaptureSettings::selfTimerFooter(const Platform::DefaultsStore& defaults
     return start + QStringLiteral("It has no shortcut now; give it one under Shortcuts.");
 }
 
+QString CaptureSettings::templateNote(const QString& templ, qsizetype nameLimit)
+{
+    // As a second file of the day would be named, in the longest extension.
+    const QString name = FileNameFormatter::format(templ, QDateTime::currentDateTime()) + QStringLiteral(" 2.jpeg");
+    if (name.toUtf8().size() <= nameLimit)
+        return {};
+    return QStringLiteral("Names from this template are longer than the %1 bytes a file name can hold here; they are "
+                          "shortened to fit, keeping the number and the extension.")
+        .arg(nameLimit);
+}
+
 void CaptureSettings::chooseFolder()
 {
     if (!m_env.folderChooser)
@@ -363,5 +387,7 @@ void CaptureSettings::refresh()
     const QString storedTemplate = defaults.string(K::fileNameTemplate).value_or(Preferences::defaultFileNameTemplate);
     if (m_template->text() != storedTemplate)
         m_template->setText(storedTemplate);
+    m_templateNote->setText(templateNote(storedTemplate, AtomicFileWriter::nameLimit(m_saveFolder)));
+    m_templateNoteRow->setVisible(!m_templateNote->text().isEmpty());
     m_refreshing = false;
 }

@@ -22,7 +22,9 @@ class DefaultsStore;
 
 // The Capture page: what happens after each capture and how captures are taken and saved.
 // Every control writes its key at once. The save folder is what the save service reads; a
-// chosen folder that cannot be used or remembered is not taken, and the page says why.
+// chosen folder that cannot be used or remembered is not taken, and the page says why. A
+// template that makes names longer than the save folder's file system takes is said to be
+// shortened, as saving does.
 class CaptureSettings : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +44,8 @@ public:
     static QString qualityLabel(double quality);
     // The self-timer section's footer, naming the self-timer chord in use.
     static QString selfTimerFooter(const Platform::DefaultsStore& defaults);
+    // What the page says under the template: nothing while its names fit in `nameLimit` bytes.
+    static QString templateNote(const QString& templ, qsizetype nameLimit);
 
     void chooseFolder();
     QString saveFolder() const { return m_saveFolder; }
@@ -53,6 +57,7 @@ public:
     ThemeSlider& qualitySlider() const { return *m_quality; }
     QLabel& qualityText() const { return *m_qualityText; }
     FormTextField& templateField() const { return *m_template; }
+    QLabel& templateNote() const { return *m_templateNote; }
     QAbstractButton& folderButton() const { return *m_folderButton; }
     QLabel& folderProblem() const { return *m_folderProblem; }
     QLabel& selfTimerFooterText() const { return *m_selfTimerFooter; }
@@ -72,6 +77,8 @@ private:
     ThemeSlider* m_quality;
     QLabel* m_qualityText;
     FormTextField* m_template;
+    QWidget* m_templateNoteRow;
+    QLabel* m_templateNote;
     QAbstractButton* m_folderButton;
     QWidget* m_folderProblemRow;
     QLabel* m_folderProblem;

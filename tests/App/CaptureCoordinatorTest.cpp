@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QPromise>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QSemaphore>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -342,12 +342,18 @@ TEST_F(CoordinatorTest, AfterCaptureActionsTable)
 TEST_F(CoordinatorTest, SavesLandInCaptureOrderAndEachCaptureIsEncodedOnce)
 {
     defaults->set(K::afterCaptureActions, 5);
-    // The first capture's encoding finishes last.
-    encodeDelay = [](const QImage& image) {
-        if (image.width() == 10)
-            QThread::msleep(150);
-        else if (image.width() == 20)
-            QThread::msleep(60);
+    // The encodings finish last to first: each waits for the next capture's (the pool runs
+    // several at once).
+    QSemaphore twentyEncoded, thirtyEncoded;
+    encodeDelay = [&](const QImage& image) {
+        if (image.width() == 10) {
+            EXPECT_TRUE(twentyEncoded.tryAcquire(1, 10000));
+        } else if (image.width() == 20) {
+            EXPECT_TRUE(thirtyEncoded.tryAcquire(1, 10000));
+            twentyEncoded.release();
+        } else {
+            thirtyEncoded.release();
+        }
     };
     coordinator->finish(solid(Qt::red, 10), CaptureMode::area, 1, 1.0);
     coordinator->finish(solid(Qt::green, 20), CaptureMode::area, 1, 1.0);

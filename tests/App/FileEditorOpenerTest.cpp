@@ -189,6 +189,34 @@ TEST_F(FileEditorOpenerTest, OutsizedAndDisguisedPicturesAreRefusedAmongGoodOnes
     EXPECT_EQ(toasts.last.detail, std::optional<QString>(QStringLiteral("“vast.png”, “drawing.png”")));
 }
 
+TEST_F(FileEditorOpenerTest, AtMostSoManyFilesOpenAtOnceAndTheToastSaysHowManyWereLeft)
+{
+    const int cap = FileEditorOpener::maximumFilesAtOnce;
+    defaults().set(PreferenceKeys::defaultEditorNudgeShown, true); // only what this test is about
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QList<QUrl> files;
+    for (int i = 0; i < cap + 5; ++i) {
+        const QString path = folder.filePath(QStringLiteral("shot %1.png").arg(i));
+        ASSERT_TRUE(image.save(path));
+        files << QUrl::fromLocalFile(path);
+    }
+    // One file named twice is one file; a second request in the same burst shares the cap.
+    FileEditorOpener::open(files.mid(0, cap - 1) + QList<QUrl>{files.first()});
+    openNow(files.mid(cap - 1));
+    ASSERT_EQ(editors.opened.size(), size_t(cap));
+    for (int i = 0; i < cap; ++i)
+        EXPECT_EQ(editors.opened[i].sourceFile, std::optional<QString>(files[i].toLocalFile()));
+    ASSERT_EQ(toasts.messages.size(), 1) << qPrintable(toasts.messages.join(QStringLiteral(" | ")));
+    EXPECT_EQ(toasts.last.message, QStringLiteral("Opened the first %1 files").arg(cap));
+    EXPECT_TRUE(toasts.last.detail.value_or(QString()).startsWith(QStringLiteral("5 more were not opened")))
+        << qPrintable(toasts.last.detail.value_or(QString()));
+
+    // The next burst opens again.
+    openNow({files.last()});
+    EXPECT_EQ(editors.opened.size(), size_t(cap + 1));
+}
+
 TEST_F(FileEditorOpenerTest, APipeOrADeviceHandedOverNeverHoldsUpTheInstance)
 {
     const QString pipe = folder.filePath(QStringLiteral("x.png"));

@@ -54,6 +54,15 @@ bool waitFor(QProcess& process, const std::function<bool()>& done, int timeoutMs
     return true;
 }
 
+// A display number no X server serves here: neither its socket nor its lock file exists.
+QString unservedDisplay()
+{
+    for (int n = 999;; ++n) {
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+    }
+}
+
 } // namespace
 
 TEST(MorvexExecutable, QuitsWithExitCodeZeroOnSigterm)
@@ -126,6 +135,42 @@ TEST(MorvexExecutable, SaysSoWhenThereIsNoDisplay)
     EXPECT_EQ(morvex.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(morvex.exitCode(), 0);
     EXPECT_TRUE(morvex.readAllStandardError().contains("DISPLAY"));
+}
+
+TEST(MorvexExecutable, APlatformOrDisplayThatCannotBeReachedEndsWithExitCodeOneAndSaysWhy)
+{
+    ASSERT_TRUE(QFileInfo(TestSupport::morvexExecutable()).isExecutable()) << qPrintable(TestSupport::morvexExecutable());
+    const QString unserved = unservedDisplay();
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QString platformVariable;
+        QString display;
+        QString named; // what the message names
+    } cases[] = {
+        {"-platform x", {QStringLiteral("-platform"), QStringLiteral("x")}, {}, {}, QStringLiteral("\"x\"")},
+        {"QT_QPA_PLATFORM=x", {}, QStringLiteral("x"), {}, QStringLiteral("\"x\"")},
+        {"a display nobody serves", {}, {}, unserved, unserved},
+        {"-display naming a display nobody serves", {QStringLiteral("-display"), unserved}, {}, {}, unserved},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir configHome;
+        QProcessEnvironment env = TestSupport::morvexEnvironment(configHome.path());
+        if (!c.platformVariable.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platformVariable);
+        // Some display is named, so that only the platform or the display itself is wrong.
+        env.insert(QStringLiteral("DISPLAY"), c.display.isEmpty() ? env.value(QStringLiteral("DISPLAY"), QStringLiteral(":0")) : c.display);
+        QProcess morvex;
+        morvex.setProcessEnvironment(env);
+        morvex.start(TestSupport::morvexExecutable(), c.arguments);
+        ASSERT_TRUE(morvex.waitForFinished(60000)) << "still running";
+        const QByteArray errors = morvex.readAllStandardError();
+        EXPECT_EQ(morvex.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(morvex.exitCode(), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.startsWith("Morvex ")) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(c.named.toUtf8())) << errors.toStdString();
+    }
 }
 
 TEST(MorvexExecutable, ASecondStartHandsItsFilesOverWhateverQtOptionsItCarries)

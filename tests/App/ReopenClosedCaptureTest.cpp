@@ -5,6 +5,7 @@
 #include "Platform/Services.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
+#include "common/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +66,13 @@ protected:
 
     int lastPresentedWidth() const { return quickAccess.presented.back().result.image.width(); }
 
+    // Reopens and waits until stored annotations, if any, have been read.
+    void reopenAndWait()
+    {
+        coordinator->reopenClosedCapture();
+        ASSERT_TRUE(TestSupport::waitUntil([this] { return !coordinator->isReopening(); }, 30000));
+    }
+
     QTemporaryDir dir;
     std::optional<DisplayId> display = 7;
     std::unique_ptr<CaptureCoordinator> coordinator;
@@ -110,16 +120,97 @@ TEST_F(ReopenTest, RecordWithoutMarksTakesThemFromTheHistoryWhenReadable)
     history.base[id] = sized(10, Qt::green);
     writeAnnotations(id, R"([{"kind":"rectangle","points":[[0,0],[10,10]],"colorHex":"#FF3B30","lineWidth":2},
                              {"kind":"no such kind"}])");
-    coordinator->reopenClosedCapture();
+    reopenAndWait();
     const auto& p = quickAccess.presented.back();
     EXPECT_EQ(p.result.image.width(), 12);
     ASSERT_TRUE(p.baseResult);
     EXPECT_EQ(p.annotations.size(), 1) << "the bad record is skipped, the good one kept";
 
     writeAnnotations(id, "{ not json");
-    coordinator->reopenClosedCapture();
+    reopenAndWait();
     EXPECT_EQ(quickAccess.presented.back().result.image.width(), 10) << "presented as remembered";
     EXPECT_TRUE(quickAccess.presented.back().annotations.isEmpty());
+    EXPECT_TRUE(toasts.shown.empty()) << "JSON that does not decode is no news to the user";
+}
+
+TEST_F(ReopenTest, AnAnnotationsFileThatCannotBeUsedIsSaidAndTheCaptureComesBackFlat)
+{
+    const struct {
+        const char* name;
+        bool remembered; // as a closed card, else from the history alone
+        bool pipe;
+        QByteArray json;
+        QString refusal;
+    } cases[] = {
+        {"a remembered card, marks beyond the picture", true, false,
+         R"([{"kind":"arrow","points":[[0,0],[1e308,1e308]],"colorHex":"#FF3B30","lineWidth":2}])",
+         QStringLiteral("An annotation in it reaches far beyond the picture.")},
+        {"a remembered card, a pipe in the file's place", true, true, {}, QStringLiteral("It is not a regular file.")},
+        {"a history capture, a pipe in the file's place", false, true, {}, QStringLiteral("It is not a regular file.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.list.clear();
+        toasts.shown.clear();
+        const QUuid id = c.remembered ? showCard(10) : addEntry(31).id;
+        if (c.remembered) {
+            history.list.push_back({id, QDateTime::currentDateTime(), "area", 1.0, std::nullopt, std::nullopt});
+            history.full[id] = sized(12);
+        }
+        history.base[id] = sized(10, Qt::green);
+        const QString file = QDir(dir.path()).filePath(id.toString(QUuid::WithoutBraces).toUpper() + "_annotations.json");
+        if (c.pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else
+            writeAnnotations(id, c.json);
+        const std::size_t before = quickAccess.presented.size();
+        reopenAndWait();
+        ASSERT_EQ(quickAccess.presented.size(), before + 1) << "the capture still comes back";
+        const auto& p = quickAccess.presented.back();
+        EXPECT_EQ(p.result.id, id);
+        EXPECT_FALSE(p.baseResult);
+        EXPECT_TRUE(p.annotations.isEmpty());
+        ASSERT_EQ(toasts.shown.size(), 1u);
+        EXPECT_EQ(toasts.shown[0].message, QStringLiteral("Annotations could not be restored"));
+        EXPECT_TRUE(toasts.shown[0].detail.value_or(QString()).startsWith(c.refusal)) << qPrintable(toasts.shown[0].detail.value_or(QString()));
+        quickAccess.live.insert(id);
+    }
+}
+
+TEST_F(ReopenTest, PressesWhileStoredMarksAreReadWalkOnBackAsTheyWouldHave)
+{
+    // Cards that are live once presented, as the preview controller's are.
+    struct LiveCards : FakeQuickAccess {
+        QUuid present(const Presentation& p) override
+        {
+            live.insert(p.result.id);
+            return FakeQuickAccess::present(p);
+        }
+    } cards;
+    CaptureCoordinator::Services s = services(nullptr, &Platform::services().get<Platform::DefaultsStore>());
+    s.quickAccess = &cards;
+    s.displayUnderPointer = [this] { return display; };
+    coordinator = std::make_unique<CaptureCoordinator>(s);
+    const auto show = [&](int width) {
+        coordinator->finish(sized(width), CaptureMode::area, 1, 1.0);
+        coordinator->waitForBackgroundWork();
+        return cards.presented.back().result.id;
+    };
+    show(1);
+    const QUuid second = show(2);
+    cards.live.clear();
+    history.list.push_back({second, QDateTime::currentDateTime(), "area", 1.0, std::nullopt, std::nullopt});
+    history.full[second] = sized(12);
+    history.base[second] = sized(2, Qt::green);
+    writeAnnotations(second, R"([{"kind":"rectangle","points":[[0,0],[1,1]],"colorHex":"#FF3B30","lineWidth":2}])");
+
+    const std::size_t before = cards.presented.size();
+    coordinator->reopenClosedCapture();
+    coordinator->reopenClosedCapture(); // before the first is through
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !coordinator->isReopening() && cards.presented.size() == before + 2; }, 30000));
+    EXPECT_EQ(cards.presented[before].result.image.width(), 12) << "the newest, with its stored marks";
+    EXPECT_EQ(cards.presented[before].annotations.size(), 1);
+    EXPECT_EQ(cards.presented[before + 1].result.image.width(), 1) << "then the one before it";
 }
 
 TEST_F(ReopenTest, FallsBackToTheHistory)

@@ -1,5 +1,5 @@
-// Crop by hand: the pending rectangle drawn, resized by its handles, moved, dropped when too
-// small, and applied by Return or a double click inside it.
+// Crop by hand: the pending rectangle drawn, resized by its handles and edges, moved, a new one
+// dropped when too small, and applied by Return or a double click inside it.
 
 #include "CanvasFixture.h"
 
@@ -43,17 +43,47 @@ TEST_F(CanvasCrop, DraggingInsideMovesTheRectangleAndItSlidesAlongTheEdges)
     EXPECT_EQ(model->cropRect(), Rect(300, 110, 100, 80));
 }
 
-TEST_F(CanvasCrop, APressOutsideDrawsANewRectangleAndAClickLeavesNone)
+TEST_F(CanvasCrop, APressOutsideDrawsANewRectangleAndOneTooSmallKeepsTheOld)
 {
     model->setCropRect(Rect(100, 100, 100, 80));
     drag({20, 20}, {80, 60});
     EXPECT_EQ(model->cropRect(), Rect(20, 20, 60, 40));
     click({300, 250});
-    EXPECT_FALSE(model->cropRect());
+    EXPECT_EQ(model->cropRect(), Rect(20, 20, 60, 40));
     drag({300, 250}, {302, 200}); // under 4 points wide
-    EXPECT_FALSE(model->cropRect());
+    EXPECT_EQ(model->cropRect(), Rect(20, 20, 60, 40));
     drag({300, 250}, {304, 246}); // exactly 4 stays
     EXPECT_EQ(model->cropRect(), Rect(300, 246, 4, 4));
+    // With no rectangle to go back to, a click leaves none.
+    model->setCropRect(std::nullopt);
+    click({200, 150});
+    EXPECT_FALSE(model->cropRect());
+}
+
+TEST_F(CanvasCrop, AnEdgeDraggedAnywhereAlongItMovesAsItsHandleWould)
+{
+    // Away from every handle, on the border or just off it (the reach is 9 points here).
+    const struct {
+        const char* name;
+        Point from;
+        Point to;
+        Rect expected;
+    } cases[] = {
+        {"top, just outside", {120, 186}, {120, 210}, Rect(100, 100, 100, 110)},
+        {"right, on the border", {200, 112}, {230, 112}, Rect(100, 100, 130, 80)},
+        {"bottom, just inside", {175, 104}, {175, 120}, Rect(100, 120, 100, 60)},
+        {"left, just outside", {93, 165}, {60, 165}, Rect(60, 100, 140, 80)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setCropRect(Rect(100, 100, 100, 80));
+        drag(c.from, c.to);
+        EXPECT_EQ(model->cropRect(), c.expected);
+    }
+    // Further off, a press starts a new rectangle.
+    model->setCropRect(Rect(100, 100, 100, 80));
+    drag({120, 195}, {160, 240});
+    EXPECT_EQ(model->cropRect(), Rect(120, 195, 40, 45));
 }
 
 TEST_F(CanvasCrop, ADoubleClickInsideAppliesItAndOutsideStartsAgain)

@@ -112,33 +112,59 @@ TEST_F(CanvasDrop, PictureDataWithoutAFileIsTaken)
     EXPECT_EQ(model->annotations().size(), 1);
 }
 
-TEST_F(CanvasDrop, WhatIsNoPictureIsLeftAlone)
+TEST_F(CanvasDrop, WhatIsNoPictureIsRefusedAtOnceAndWhatFailsLaterIsSaid)
 {
     QDir(folder.path()).mkdir(QStringLiteral("folder.png"));
     const QString junk = write(QStringLiteral("junk.png"), QByteArray("this is not a picture at all"));
     const QString text = write(QStringLiteral("notes.txt"), QByteArray("plain words"));
+    // A PNG's first bytes, then nothing a decoder can read.
+    const QString broken = write(QStringLiteral("broken.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray("\0\0\0\rIHDR", 8) + "garbage");
     // Wider than any sticker may be, though small in bytes.
     const QString huge = write(QStringLiteral("huge.png"), picture({16385, 1}, Qt::black));
     struct Case {
         const char* name;
         std::unique_ptr<QMimeData> data;
         bool offered;
+        QString notice; // what the canvas says after taking it
     };
     auto web = std::make_unique<QMimeData>();
     web->setUrls({QUrl(QStringLiteral("https://example.org/a.png"))});
+    auto claimed = std::make_unique<QMimeData>();
+    claimed->setData(QStringLiteral("image/png"), QByteArray("<svg>not a png</svg>"));
     Case cases[] = {
-        {"a text file", files({text}), false},
-        {"a folder", files({folder.filePath(QStringLiteral("folder.png"))}), false},
-        {"a web link", std::move(web), false},
-        {"a file that only claims to be a picture", files({junk}), true},
-        {"a picture past the size limit", files({huge}), true},
+        {"a text file", files({text}), false, {}},
+        {"a folder", files({folder.filePath(QStringLiteral("folder.png"))}), false, {}},
+        {"a web link", std::move(web), false, {}},
+        {"a file that only claims to be a picture", files({junk}), false, {}},
+        {"data that only claims to be a picture", std::move(claimed), false, {}},
+        {"a picture that does not decode", files({broken}), true, QStringLiteral("\u201Cbroken.png\u201D could not be added")},
+        {"a picture past the size limit", files({huge}), true, QStringLiteral("\u201Chuge.png\u201D could not be added")},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QStringList notices;
+        canvas->onDropRefused = [&notices](const ToastContent& notice) { notices << notice.message; };
         EXPECT_EQ(entered(c.data.get(), {100, 100}), c.offered);
-        dropped(c.data.get(), {100, 100}, 1, 500);
+        EXPECT_EQ(dropped(c.data.get(), {100, 100}, 1, 500), c.offered);
+        if (c.offered) {
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return !notices.isEmpty(); }));
+        }
+        EXPECT_EQ(notices, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
         EXPECT_TRUE(model->annotations().isEmpty());
     }
+}
+
+TEST_F(CanvasDrop, OfSeveralFilesThoseThatDecodeAreAddedAndTheOthersNamed)
+{
+    const QString bad = write(QStringLiteral("bad.gif"), QByteArray("GIF89a but then nothing"));
+    const auto data = files({write(QStringLiteral("good.png"), picture({40, 20}, Qt::red)), bad});
+    QList<ToastContent> notices;
+    canvas->onDropRefused = [&notices](const ToastContent& notice) { notices << notice; };
+    EXPECT_TRUE(dropped(data.get(), {200, 150}, 1));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(model->annotations().size(), 1);
+    EXPECT_EQ(notices.first().message, QStringLiteral("\u201Cbad.gif\u201D could not be added"));
+    EXPECT_TRUE(notices.first().detail && !notices.first().detail->isEmpty()) << "and why";
 }
 
 TEST_F(CanvasDrop, DragsFromMorvexItselfAreLeftAlone)

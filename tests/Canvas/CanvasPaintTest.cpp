@@ -4,6 +4,10 @@
 #include "CanvasFixture.h"
 
 #include "EditorViewModelTestSupport.h"
+#include "common/TestSupport.h"
+
+#include <QPainter>
+#include <QScreen>
 
 #include <cstdlib>
 
@@ -111,6 +115,21 @@ TEST_F(CanvasPaint, RepairedLayerMatchesAFreshOne)
              t.model->chooseTool(EditorTool::ellipse);
              t.drag({250, 60}, {330, 130});
          }},
+        // The spotlight's shade covers the bands around the image too.
+        {"spotlight drawn with bands around the image", [](CanvasPaint& t) {
+             t.drag({165, 160}, {160, 330});
+             t.grab();
+             t.model->chooseTool(EditorTool::spotlight);
+             t.drag({250, 60}, {330, 130});
+         }},
+        {"that spotlight moved", [](CanvasPaint& t) {
+             t.drag({165, 160}, {160, 330});
+             t.model->chooseTool(EditorTool::spotlight);
+             t.drag({250, 60}, {330, 130});
+             t.model->chooseTool(EditorTool::select);
+             t.grab();
+             t.drag({290, 95}, {240, 140});
+         }},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
@@ -133,6 +152,38 @@ TEST_F(CanvasPaint, RepairedLayerMatchesAFreshOne)
         const QImage fresh = grab();
         EXPECT_EQ(differingPixels(repaired, fresh), 0);
     }
+}
+
+// What the screen shows, as the window last painted it (not a fresh rendering).
+QImage onScreen(const QWidget& widget)
+{
+    return widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST_F(CanvasPaint, UndoingATurnPaintsTheImageAsItWas)
+{
+    // Red on the left, blue on the right; square, so turning it changes no size.
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter(&image).fillRect(0, 0, 150, 300, Qt::red);
+    open({}, image);
+    const auto shows = [this](Point content, QColor colour) {
+        const QImage shot = onScreen(*canvas);
+        const QPoint at = (canvas->widgetPoint(content) * shot.devicePixelRatio()).toPoint();
+        return shot.pixelColor(at).rgb() == colour.rgb();
+    };
+    const Point left{60, 150}, right{240, 150}, top{150, 240}, bottom{150, 60};
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return shows(left, Qt::red) && shows(right, Qt::blue); }));
+    for (int i = 0; i < 3; ++i)
+        model->rotateClockwise();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return shows(bottom, Qt::red) && shows(top, Qt::blue); }));
+    model->undo();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return shows(right, Qt::red) && shows(left, Qt::blue); }));
+    // Nothing but the image changes in this step: no flag, no size, no annotation.
+    model->undo();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return shows(top, Qt::red) && shows(bottom, Qt::blue); }));
+    model->redo();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return shows(right, Qt::red) && shows(left, Qt::blue); }));
 }
 
 TEST_F(CanvasPaint, AnnotationsReachingOutOfTheImageGrowTheMatte)

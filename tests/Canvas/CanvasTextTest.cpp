@@ -5,6 +5,12 @@
 
 #include "EditorViewModelTestSupport.h"
 
+#include "Editor/AnnotationTextLayout.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTextLayout>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -204,6 +210,59 @@ TEST_F(CanvasText, TheEditorShowsTheTextWhereTheFinishedTextDrawsIt)
     }
     // The caret, a line of one and a half view points, is all that may differ.
     EXPECT_LT(differing, 150);
+}
+
+TEST_F(CanvasText, TextBeingComposedShowsAtTheCaretUnderlinedUntilItIsCommitted)
+{
+    model->chooseTool(EditorTool::text);
+    model->setTextStyle(Annotation::TextStyle::plain);
+    click({60, 250});
+    type(QStringLiteral("ab"));
+    InlineTextEditor* editor = canvas->inlineEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(annotation(0).textStyle, Annotation::TextStyle::plain);
+    const auto compose = [&](const QString& preedit, const QString& commit) {
+        const QList<QInputMethodEvent::Attribute> caret{{QInputMethodEvent::Cursor, int(preedit.size()), 1}};
+        QInputMethodEvent event(preedit, caret);
+        event.setCommitString(commit);
+        QApplication::sendEvent(editor, &event);
+        model->setSelectedIDs({}); // no frame around the text, which grows with the commit
+    };
+    compose(QStringLiteral("cd"), {});
+    EXPECT_EQ(annotation(0).text, QStringLiteral("ab")) << "nothing is committed yet";
+    EXPECT_EQ(editor->preedit(), QStringLiteral("cd"));
+    const QImage composing = grab();
+    compose({}, QStringLiteral("cd"));
+    EXPECT_EQ(annotation(0).text, QStringLiteral("abcd"));
+    EXPECT_TRUE(editor->preedit().isEmpty());
+    const QImage committed = grab();
+
+    // The composed glyphs lie where the committed ones do: only the underline below them differs.
+    QRect differing;
+    int count = 0;
+    for (int y = 0; y < composing.height(); ++y) {
+        for (int x = 0; x < composing.width(); ++x) {
+            const QRgb a = composing.pixel(x, y);
+            const QRgb b = committed.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 || std::abs(qBlue(a) - qBlue(b)) > 24) {
+                differing |= QRect(x, y, 1, 1);
+                ++count;
+            }
+        }
+    }
+    // Where the lines lie at one view point per content point.
+    const Annotation text = annotation(0);
+    const QFont font = Annotation::textAttributes(text.fontSize, std::nullopt).font;
+    const auto width = [&font](const QString& s) { return AnnotationTextLayout::shared(s, font, 0)->size().width(); };
+    const QTextLine line = AnnotationTextLayout::shared(text.text, font, 0)->lines().lineAt(0);
+    const double left = canvas->widgetPoint({text.textRect().minX() + 0.35 * text.fontSize, 0}).x();
+    const double top = canvas->widgetPoint({0, text.textRect().maxY() - 0.35 * text.fontSize}).y();
+    ASSERT_GT(count, 8) << "an underline";
+    EXPECT_LE(differing.height(), 3);
+    EXPECT_NEAR(differing.left(), left + width(QStringLiteral("ab")), 2);
+    EXPECT_NEAR(differing.right(), left + width(QStringLiteral("abcd")), 2);
+    EXPECT_GT(differing.top(), top + line.ascent() - 1) << "below the glyphs";
+    EXPECT_LT(differing.bottom(), top + line.height() + 2);
 }
 
 TEST_F(CanvasText, ChipInkContrastsWithTheColour)

@@ -1,4 +1,5 @@
-// Zoom and pan: Ctrl+wheel and pinches zoom about the pointer, wheels and the middle button pan.
+// Zoom and pan: Ctrl+wheel and pinches zoom about the pointer, wheels and the middle button pan;
+// the zoom's percentage is what the canvas draws, whatever crops and turns came before.
 
 #include "CanvasFixture.h"
 
@@ -6,6 +7,11 @@
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -25,6 +31,59 @@ protected:
         QApplication::sendEvent(canvas.get(), &event);
     }
 };
+
+// How many pixels wide the image shows along the row through its middle, an edge pixel the
+// part of it the image covers; the left edge of the shot is the canvas's own background.
+double drawnWidth(const QImage& shot, QPointF middle, QRgb colour)
+{
+    const int y = int(middle.y());
+    const QRgb background = shot.pixel(0, y);
+    const double span = qGreen(colour) - qGreen(background) + qBlue(colour) - qBlue(background);
+    double width = 0;
+    for (int x = 0; x < shot.width(); ++x) {
+        const QRgb c = shot.pixel(x, y);
+        width += std::clamp((qGreen(c) - qGreen(background) + qBlue(c) - qBlue(background)) / span, 0.0, 1.0);
+    }
+    return width;
+}
+
+TEST_F(CanvasZoom, ThePercentageIsImagePixelsToScreenPixelsAfterCropsAndTurns)
+{
+    const QRgb colour = qRgb(200, 40, 160);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(colour);
+    open({}, image);
+    struct Step {
+        const char* name;
+        std::function<void(CanvasZoom&)> apply;
+        std::optional<double> percent; // where the step decides it
+    };
+    const Step steps[] = {
+        {"opened", [](CanvasZoom&) {}, 100},
+        {"cropped to a quarter, which the fit grows", [](CanvasZoom& t) { t.model->cropImage(Rect(0, 150, 200, 150)); }, std::nullopt},
+        {"actual size", [](CanvasZoom& t) { t.key(Qt::Key_1, Qt::ControlModifier, QStringLiteral("1")); }, 100},
+        {"fitted again", [](CanvasZoom& t) { t.key(Qt::Key_0, Qt::ControlModifier, QStringLiteral("0")); }, std::nullopt},
+        {"the window grown", [](CanvasZoom& t) { t.canvas->resize(648, 448); }, std::nullopt},
+        {"turned, now tall", [](CanvasZoom& t) { t.model->rotateClockwise(); }, std::nullopt},
+        {"the top cut off", [](CanvasZoom& t) { t.model->cropImage(Rect(0, 0, 150, 100)); }, std::nullopt},
+        {"actual size again", [](CanvasZoom& t) { t.key(Qt::Key_1, Qt::ControlModifier, QStringLiteral("1")); }, 100},
+        {"undone back to the first crop", [](CanvasZoom& t) {
+             t.model->undo();
+             t.model->undo();
+         }, std::nullopt},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply(*this);
+        const QImage shot = grab();
+        const int pixels = model->baseImage().width();
+        const double drawn = drawnWidth(shot, canvas->widgetPoint({model->displaySize().width / 2, model->displaySize().height / 2}), colour);
+        EXPECT_NEAR(model->trueScale() * pixels, drawn, 1.0) << pixels << " pixels drawn " << drawn << " wide";
+        if (step.percent) {
+            EXPECT_NEAR(model->trueScale() * 100, *step.percent, 0.5);
+        }
+    }
+}
 
 TEST_F(CanvasZoom, CtrlWheelZoomsAboutThePointer)
 {

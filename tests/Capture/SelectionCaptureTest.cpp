@@ -134,8 +134,8 @@ TEST_F(SelectionCaptureTest, FreezeDropsTheHandBackWhenItsReceiverIsGoneButStill
         QObject receiver;
         SelectionCapture::freeze(screens(), &receiver, [&](Frozen) { called = true; });
     }
+    // The hiding ends where the hand back is made, or dropped.
     ASSERT_TRUE(TestSupport::waitUntil([] { return CaptureChrome::depth() == 0; }));
-    TestSupport::waitUntil([] { return false; }, 50);
     EXPECT_FALSE(called);
 }
 

@@ -1,4 +1,5 @@
 #include "Capture/Selection/SelectionOverlayController.h"
+#include "Capture/CaptureChrome.h"
 
 #include "Capture/Selection/SelectionOverlayWindow.h"
 #include "Platform/DefaultsStore.h"
@@ -307,7 +308,7 @@ TEST_F(SelectionOverlayControllerTest, WithoutADisplayTheSessionIsCancelledAtOnc
     controller().begin(SelectionMode::area, [this](const SelectionResult& r) { results.append(r); });
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results.front(), SelectionResult::cancelled());
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // the later turn on which a live session takes its keys
     EXPECT_EQ(sessionKeyCount(), 0);
     EXPECT_EQ(controller().poolSize(), 0);
 }
@@ -433,7 +434,10 @@ TEST_F(SelectionOverlayControllerTest, AFreezeThatLandsAfterASwitchOrTheEndChang
         start(SelectionMode::area);
         controller().applyFrozenImages();
         c.interrupt(*this);
-        QTest::qWait(100); // the freeze has landed, but not the retake after a desktop switch
+        // The freeze has started on its turn and landed (a desktop switch's retake comes much later).
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(TestSupport::waitUntil([] { return CaptureChrome::depth() == 0; }, 10000));
+        QCoreApplication::processEvents();
         EXPECT_TRUE(controller().frozenScreens().isEmpty());
         for (SelectionOverlayView* v : controller().activeViews())
             EXPECT_FALSE(v->layers().snapshotVisible);

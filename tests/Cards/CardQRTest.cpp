@@ -21,8 +21,8 @@ struct CardQRTest : CardControllerTest {
         CardRig::setDuration(-1); // until dismissed: nothing closes while the clock runs
         CardControllerTest::SetUp();
     }
-    // Lets the detector's answers in.
-    static void settle() { TestSupport::waitUntil([] { return false; }, 20); }
+    // Lets the detector's answers in: they come on the next turn.
+    static void settle() { TestSupport::runTurns(); }
     void advance(double seconds)
     {
         rig.clock->advance(seconds);

@@ -105,7 +105,7 @@ TEST_F(CardRotationTest, TheCapturesFileFollowsTheTurn)
             ASSERT_TRUE(TestSupport::waitUntil([&] { return !rig.rewrites.empty(); }));
             EXPECT_EQ(rig.rewrites[0].path, QStringLiteral("/saves/capture.png"));
         }
-        TestSupport::waitUntil([] { return false; }, 20);
+        TestSupport::runTurns();
         ASSERT_EQ(int(rig.rewrites.size()), c.rewrites);
         if (c.rewrites) {
             EXPECT_EQ(rig.rewrites[0].image.size(), QSize(200, 300));
@@ -175,7 +175,7 @@ TEST_F(CardRotationTest, ACardClosedWhileItsPictureTurnsDoesNotComeBack)
     controller->remove(id);
     rig.clock->advance(1);
     rig.finishTurn(0);
-    TestSupport::waitUntil([] { return false; }, 50);
+    TestSupport::runTurns();
     EXPECT_EQ(controller->hostForCard(id), nullptr);
     EXPECT_TRUE(rig.rewrites.empty());
     EXPECT_TRUE(rig.noted.empty());

@@ -146,18 +146,21 @@ TEST(ColumnView, AClosingCardSlidesToTheScreenEdgeWhileTheOthersCloseUp)
     EXPECT_EQ(column.cardView(a->id)->slot().top(), 24) << "the others start where they were";
 
     rig.clock->advance(0.25);
-    QTest::qWait(40); // a frame of the column's own animation
-    ASSERT_TRUE(leaving);
-    EXPECT_GT(leaving->slot().left(), start.left() + 20) << "towards the right edge of a right corner";
+    // The column's own frame places them.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return leaving && leaving->slot().left() > start.left() + 20; }, 10000))
+        << "towards the right edge of a right corner";
     EXPECT_EQ(leaving->slot().top(), start.top());
     // At a bottom corner the cards keep to the bottom: the older one comes down.
     EXPECT_GT(column.cardView(a->id)->slot().top(), 24 + 20);
     EXPECT_EQ(column.cardView(c->id)->slot().top(), 24 + 2 * 164);
 
     rig.clock->advance(2);
-    QTest::qWait(40);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(leaving);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !leaving;
+        },
+        10000));
     EXPECT_EQ(column.cardView(a->id)->slot().top(), 24 + 164);
 }
 

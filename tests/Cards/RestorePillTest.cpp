@@ -47,16 +47,15 @@ TEST(RestorePillView, GrowsAwayFromTheEdgeUnderThePointerAndTakesClicksOnlyOnThe
         RestorePillView pill(pointsUp, false, [&] { ++restored; });
         pill.setGeometry(pointsUp ? 0 : 600, 300, 112, 44); // apart: no pointer left from the other one
         pill.show();
-        QTest::qWait(50); // what the window system says of a new window has been said
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pill)); // what the window system says of a new window has been said
         EXPECT_DOUBLE_EQ(pill.tabRect().height(), 28);
         EXPECT_DOUBLE_EQ(pointsUp ? pill.tabRect().bottom() : pill.tabRect().top(), pointsUp ? 44.0 : 0.0)
             << "it touches the screen edge";
         const QPoint inTab = pill.tabRect().center().toPoint();
         QMouseEvent move(QEvent::MouseMove, QPointF(inTab), pill.mapToGlobal(QPointF(inTab)), Qt::NoButton, Qt::NoButton, {});
         QCoreApplication::sendEvent(&pill, &move);
-        QTest::qWait(250);
         EXPECT_TRUE(pill.isHovering());
-        EXPECT_DOUBLE_EQ(pill.tabRect().height(), 32);
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return pill.tabRect().height() == 32; }, 10000)) << pill.tabRect().height();
         EXPECT_DOUBLE_EQ(pointsUp ? pill.tabRect().bottom() : pill.tabRect().top(), pointsUp ? 44.0 : 0.0);
 
         QTest::mouseClick(&pill, Qt::LeftButton, {}, QPoint(2, pointsUp ? 42 : 2)); // beside the tab
@@ -64,8 +63,7 @@ TEST(RestorePillView, GrowsAwayFromTheEdgeUnderThePointerAndTakesClicksOnlyOnThe
         QTest::mouseClick(&pill, Qt::LeftButton, {}, inTab);
         EXPECT_EQ(restored, 1);
         TestSupport::hover(pill, false);
-        QTest::qWait(250);
-        EXPECT_DOUBLE_EQ(pill.tabRect().height(), 28);
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return pill.tabRect().height() == 28; }, 10000)) << pill.tabRect().height();
     }
 }
 

@@ -147,7 +147,7 @@ TEST_F(SavingTest, TheDragFileIsWrittenAheadOnceAndHandedOutEachTime)
     EXPECT_EQ(rig.tempWrites, 0);
     rig.clock->advance(0.02);
     EXPECT_EQ(rig.tempWrites, 1) << "written 0.7 s after the card, from the capture's own PNG";
-    TestSupport::waitUntil([] { return false; }, 20); // its result comes back on the main thread
+    TestSupport::runTurns(); // its result comes back on the main thread
     const auto first = card(id)->actions.dragFileURL();
     EXPECT_EQ(first, QStringLiteral("/tmp/drag/1.png"));
     EXPECT_EQ(card(id)->actions.dragFileURL(), first);
@@ -160,7 +160,7 @@ TEST_F(SavingTest, ADragBeforeThePreWriteWritesAtOnceAndKeepsThatFile)
     const auto now = card(id)->actions.dragFileURL();
     EXPECT_EQ(now, QStringLiteral("/tmp/drag/1.png"));
     rig.clock->advance(0.8);
-    TestSupport::waitUntil([] { return false; }, 20);
+    TestSupport::runTurns(); // the pre-write's result comes back
     EXPECT_EQ(card(id)->actions.dragFileURL(), now) << "the later pre-write is not used";
 
     // A write that fails is tried again next time.

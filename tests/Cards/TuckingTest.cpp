@@ -3,6 +3,7 @@
 #include "QuickAccess/Cards/EdgeScrollView.h"
 #include "QuickAccess/Cards/RestorePillPanel.h"
 #include "QuickAccess/Cards/RestorePillView.h"
+#include "common/TestSupport.h"
 
 #include <QTest>
 #include <QWheelEvent>
@@ -48,7 +49,7 @@ TEST_F(TuckingTest, AScrollTowardsTheEdgeTucksThePilesBehindOnePillPerDisplay)
 
     // The pill's click brings everything back, counting down afresh.
     rig.pointAt(Platform::Point(700, 450));
-    QTest::qWait(300); // the pill's own slide
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return pill->alpha() == 1; }, 10000)) << "the pill's own slide ends";
     const QPoint tab = pill->pill().tabRect().center().toPoint();
     QTest::mouseClick(&pill->pill(), Qt::LeftButton, {}, tab);
     EXPECT_FALSE(controller->columnsHidden());
@@ -101,14 +102,13 @@ TEST_F(TuckingTest, ACaptureStepsThePanelsTowardsTheirEdgeAndBack)
         show();
         PilePanel& panel = pileOf()->panel();
         controller->setHiddenForCapture(true);
-        QTest::qWait(250);
-        EXPECT_DOUBLE_EQ(panel.contentOffset(), isTop(corner) ? -14 : 14);
-        EXPECT_DOUBLE_EQ(panel.alpha(), 0);
+        const double aside = isTop(corner) ? -14 : 14;
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return panel.alpha() == 0 && panel.contentOffset() == aside; }, 10000))
+            << panel.alpha() << " " << panel.contentOffset();
         EXPECT_TRUE(panel.ignoresMouseEvents());
         controller->setHiddenForCapture(false);
-        QTest::qWait(250);
-        EXPECT_DOUBLE_EQ(panel.contentOffset(), 0);
-        EXPECT_DOUBLE_EQ(panel.alpha(), 1);
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return panel.alpha() == 1 && panel.contentOffset() == 0; }, 10000))
+            << panel.alpha() << " " << panel.contentOffset();
         controller->dismissAll();
         rig.clock->advance(3);
     }

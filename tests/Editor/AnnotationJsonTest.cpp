@@ -1,5 +1,6 @@
 #include "Editor/Annotation.h"
 #include "Editor/AnnotationFile.h"
+#include "common/TestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Platform::Point;
 using Platform::Rect;
@@ -259,22 +264,126 @@ TEST(AnnotationFile, WriteReadEmptyAndUnencodableLists)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x_annotations.json"));
-    EXPECT_TRUE(AnnotationFile::read(path).isEmpty()); // missing file: no annotations
+    EXPECT_TRUE(AnnotationFile::load(path, {100, 100}).annotations.isEmpty()); // missing file: no annotations
 
     Annotation a = fullRecord(Annotation::Kind::step, Annotation::FillStyle::outline, Annotation::TextStyle::plain);
     ASSERT_TRUE(AnnotationFile::write(path, {a}));
-    ASSERT_EQ(AnnotationFile::read(path).size(), 1);
+    ASSERT_EQ(AnnotationFile::load(path, {100, 100}).annotations.size(), 1);
 
     // An unencodable list never replaces the last good file.
     Annotation broken = a;
     broken.rotation = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(AnnotationFile::write(path, {a, broken}));
-    const QList<Annotation> kept = AnnotationFile::read(path);
+    const QList<Annotation> kept = AnnotationFile::load(path, {100, 100}).annotations;
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept[0].stepNumber, 7);
 
     EXPECT_TRUE(AnnotationFile::write(path, {}));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+namespace {
+
+// Records of `kind` as the editor writes them: `count` of them, each with `points` points.
+QByteArray records(int count, int points = 2, const char* kind = "rectangle", double at = 10)
+{
+    QByteArray pointList = "[";
+    for (int i = 0; i < points; ++i) {
+        if (i)
+            pointList += ',';
+        pointList += '[' + QByteArray::number(at + i) + ',' + QByteArray::number(at) + ']';
+    }
+    pointList += ']';
+    const QByteArray record = QByteArray(R"({"kind":")") + kind + R"(","points":)" + pointList + R"(,"colorHex":"#FF3B30","lineWidth":2})";
+    QByteArray out;
+    out.reserve(count * (record.size() + 1) + 2);
+    out += '[';
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += ',';
+        out += record;
+    }
+    return out + ']';
+}
+
+// A dropped picture: a plain one, small as a file, of `side` × `side` pixels.
+QByteArray sticker(int side)
+{
+    return R"({"kind":"image","points":[[0,0],[10,10]],"colorHex":"#000000","lineWidth":1,"sticker":")"
+        + TestSupport::monochromePng(side, side).toBase64() + R"("})";
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+TEST(AnnotationFile, AFileBeyondWhatMorvexWritesIsRefusedWithItsReasonAndNeverBlocks)
+{
+    QTemporaryDir dir;
+    const QSize picture(800, 600); // reach: 2048 pixels around it
+    using Make = std::function<void(const QString& path)>;
+    const auto bytes = [](QByteArray data) -> Make { return [data](const QString& path) { writeBytes(path, data); }; };
+    const QByteArray longText = R"([{"kind":"text","points":[[5,5]],"colorHex":"#FF3B30","lineWidth":2,"text":")"
+        + QByteArray(5 << 20, 'w') + R"("}])";
+    const struct {
+        const char* name;
+        Make make;
+        QString refusal;
+        qsizetype read;
+    } cases[] = {
+        {"a good file", bytes(records(3)), {}, 3},
+        {"no file", [](const QString&) {}, {}, 0},
+        {"JSON that does not decode: no annotations, and nothing to say", bytes("{ not json"), {}, 0},
+        {"a pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         QStringLiteral("It is not a regular file."), 0},
+        {"a link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         QStringLiteral("It is not a regular file."), 0},
+        {"a file larger than the limit",
+         [](const QString& path) {
+             writeBytes(path, records(1));
+             ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), AnnotationFile::maximumFileBytes + 1), 0);
+         },
+         QStringLiteral("It is larger than 64 MB."), 0},
+        {"100,000 rectangles", bytes(records(100000)), QStringLiteral("It holds more than 1000 annotations."), 0},
+        {"a text of 5 MB", bytes(longText), QStringLiteral("A text in it is longer than 10000 characters."), 0},
+        {"a stroke of a million points", bytes(records(1, 1000000, "pen")),
+         QStringLiteral("An annotation in it has more than 20000 points."), 0},
+        {"strokes of more points in all than the bound", bytes(records(11, 19000, "pen")),
+         QStringLiteral("It holds more than 200000 points in all."), 0},
+        {"coordinates of 1e308", bytes(R"([{"kind":"arrow","points":[[0,0],[1e308,1e308]],"colorHex":"#FF3B30","lineWidth":2}])"),
+         QStringLiteral("An annotation in it reaches far beyond the picture."), 0},
+        {"a curve bent far beyond the picture",
+         bytes(R"([{"kind":"arrow","points":[[0,0],[9,9]],"curveControl":[5,-5000],"colorHex":"#FF3B30","lineWidth":2}])"),
+         QStringLiteral("An annotation in it reaches far beyond the picture."), 0},
+        {"marks at the edge of the reach", bytes(records(1, 2, "line", -2048)), {}, 1},
+        {"a text whose box runs far beyond the picture",
+         bytes(R"([{"kind":"text","points":[[5,5]],"colorHex":"#FF3B30","lineWidth":2,"fontSize":900,"text":")"
+               + QByteArray(9000, 'w').replace("wwwwwwwww", "wwwwwwww ") + R"("}])"),
+         QStringLiteral("An annotation in it reaches far beyond the picture."), 0},
+        {"plain pictures of more pixels in all than a sticker may have",
+         bytes("[" + sticker(5000) + "," + sticker(5000) + "," + sticker(5000) + "]"),
+         QStringLiteral("Its pictures hold more than 67 million pixels in all."), 0},
+        {"a stroke width no picture could hold",
+         bytes(R"([{"kind":"line","points":[[0,0],[9,9]],"colorHex":"#FF3B30","lineWidth":1e9}])"),
+         QStringLiteral("An annotation in it has a size no picture could hold."), 0},
+        {"a font size no picture could hold",
+         bytes(R"([{"kind":"text","points":[[0,0]],"colorHex":"#FF3B30","lineWidth":2,"text":"a","fontSize":1e6}])"),
+         QStringLiteral("An annotation in it has a size no picture could hold."), 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("%1_annotations.json").arg(++n));
+        c.make(path);
+        const AnnotationFile::Loaded loaded = AnnotationFile::load(path, picture);
+        EXPECT_EQ(loaded.refusal, c.refusal);
+        EXPECT_EQ(loaded.annotations.size(), c.read);
+    }
 }
 
 TEST(AnnotationJson, OversizedStickerIsNotDecoded)

@@ -130,6 +130,17 @@ TEST_F(EditorHighlighter, AStrokeMostlyBesideTheTextStaysFreehand)
     EXPECT_TRUE(at(1).snappedRects.isEmpty());
 }
 
+TEST_F(EditorHighlighter, RedactedTextIsNoTextToSnapTo)
+{
+    model->setOcrResult(twoLines());
+    // A blur over the first line: a stroke along it stays as drawn, one on the second snaps.
+    model->setAnnotations({spanning(Kind::blur, {30, 230}, {370, 280})});
+    stroke({{60, 255}, {200, 255}, {340, 255}});
+    EXPECT_TRUE(at(1).snappedRects.isEmpty());
+    stroke({{60, 195}, {200, 195}, {340, 195}});
+    EXPECT_EQ(at(2).snappedRects, (QList<Rect>{{40, 180, 320, 30}}));
+}
+
 TEST_F(EditorHighlighter, QRCodesAndTiltedLinesAreNeverHighlighted)
 {
     OCR::OCRLine tilted = line(QStringLiteral("Tilted"), {40, 180, 320, 30});

@@ -161,6 +161,34 @@ TEST_F(EditorRecognition, CopyingAllTheText)
     EXPECT_EQ(clipboardText(), QStringLiteral("Handed over"));
 }
 
+TEST_F(EditorRecognition, RedactedTextIsLeftOutOfWhatIsCopiedUntilTheRedactionGoes)
+{
+    const auto model = open();
+    // Over the number of the first line (x 40 to 360, y 240 to 270, from x 189 on).
+    const Annotation pixelate = spanning(Kind::pixelate, {180, 230}, {370, 280});
+    model->pushUndo();
+    model->setAnnotations({pixelate});
+    model->toggleLiveText();
+    recognition.finish(FakeRecognition::result({QStringLiteral("Phone: 555-0147"), QStringLiteral("Name: Ada")}),
+                       {code(QStringLiteral("https://example.org"))});
+    ASSERT_TRUE(model->showLiveText());
+    // What showing the text copies, and Copy Text, leave the number out.
+    EXPECT_EQ(clipboardText(), QStringLiteral("Phone:\nName: Ada\n\nQR code: https://example.org"));
+    // A blur over the QR code (x 40 to 120, y 30 to 90) takes it out too.
+    model->pushUndo();
+    model->setAnnotations({pixelate, spanning(Kind::blur, {30, 20}, {130, 100})});
+    model->copyAllOCRText();
+    EXPECT_EQ(clipboardText(), QStringLiteral("Phone:\nName: Ada"));
+    ASSERT_TRUE(model->visibleText());
+    EXPECT_EQ(model->visibleText()->lines.size(), 2u);
+    EXPECT_EQ(model->ocrResult()->lines.size(), 3u) << "what was recognised stays";
+
+    model->undo();
+    model->undo();
+    model->copyAllOCRText();
+    EXPECT_EQ(clipboardText(), QStringLiteral("Phone: 555-0147\nName: Ada\n\nQR code: https://example.org"));
+}
+
 TEST_F(EditorRecognition, AnOpenerCanHandTheTextOver)
 {
     const auto model = open();

@@ -43,6 +43,15 @@ Annotation textAt(Platform::Point at, const QString& text, double fontSize)
     return a;
 }
 
+OCR::OCRLine ocrLine(const QString& text, Platform::Rect normalised, bool isQRCode)
+{
+    OCR::OCRLine l;
+    l.text = text;
+    l.boundingBox = normalised;
+    l.isQRCode = isQRCode;
+    return l;
+}
+
 int undoSteps(EditorViewModel& model)
 {
     int n = 0;

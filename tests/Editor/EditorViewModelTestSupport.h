@@ -3,6 +3,7 @@
 #include "Editor/Annotation.h"
 #include "Editor/EditorCanvasInterface.h"
 #include "Models/CaptureResult.h"
+#include "OCR/OCRLine.h"
 
 #include <QObject>
 
@@ -21,6 +22,9 @@ Annotation spanning(Annotation::Kind kind, Platform::Point from, Platform::Point
 
 // A one-point text annotation reading `text`, hanging below `at`.
 Annotation textAt(Platform::Point at, const QString& text = QStringLiteral("Note"), double fontSize = 20);
+
+// A recognised line (or QR payload) over a box in normalised image space.
+OCR::OCRLine ocrLine(const QString& text, Platform::Rect normalised, bool isQRCode = false);
 
 // Undoes everything and counts the steps it took.
 int undoSteps(EditorViewModel& model);

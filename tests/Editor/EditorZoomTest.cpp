@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace EditorViewModelTestSupport;
 using Platform::Point;
@@ -94,14 +95,48 @@ TEST_F(EditorZoom, ResetFitsTheContentOnlyWhenAnnotationsReachWellOut)
     }
 }
 
-TEST_F(EditorZoom, ActualSizeShowsTheCapturedPixelsAtTheirSize)
+TEST_F(EditorZoom, ActualSizePutsOneImagePixelOnOneScreenPixel)
 {
-    const auto model = std::make_unique<EditorViewModel>(capture({2880, 100}, 2), Size(1200, 1200.0 / 2880 * 100), QList<Annotation>{});
-    model->zoomToActualSize();
-    EXPECT_NEAR(model->zoomLevel(), 1.2, 1e-12);
+    // A 2880-pixel-wide capture at pixel scale 2 laid out 1200 points wide.
+    const struct {
+        const char* name;
+        double ratio;
+        std::optional<Size> fit;
+        double zoom;
+    } cases[] = {
+        {"on a screen of ratio 2", 2, std::nullopt, 1.2},
+        {"on a screen of ratio 1", 1, std::nullopt, 2.4},
+        {"fitted into 600 points", 2, Size(600, 400), 2.4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto model = std::make_unique<EditorViewModel>(capture({2880, 100}, 2), Size(1200, 1200.0 / 2880 * 100), QList<Annotation>{});
+        model->setDevicePixelRatio(c.ratio);
+        if (c.fit)
+            model->workspaceRect(*c.fit, *c.fit);
+        model->zoomToActualSize();
+        EXPECT_NEAR(model->zoomLevel(), c.zoom, 1e-12);
+        EXPECT_NEAR(model->trueScale(), 1, 1e-12);
+        model->zoomIn();
+        EXPECT_NEAR(model->trueScale(), 1.25, 1e-12);
+    }
+}
+
+TEST_F(EditorZoom, TheShownScaleFollowsTheFitOfTheImageAsItIsNow)
+{
+    // 400 x 300 points of 800 x 600 pixels, fitted into 400 x 300 at a ratio of 2: one to one.
+    const auto model = open();
+    model->setDevicePixelRatio(2);
+    model->workspaceRect({400, 300}, {448, 348});
     EXPECT_NEAR(model->trueScale(), 1, 1e-12);
-    model->zoomIn();
-    EXPECT_NEAR(model->trueScale(), 1.25, 1e-12);
+    // A quarter left: the fit doubles it, and the scale says so.
+    model->cropImage(Rect(0, 150, 200, 150));
+    EXPECT_NEAR(model->viewScale(), 2, 1e-12);
+    EXPECT_NEAR(model->trueScale(), 2, 1e-12);
+    // Turned, 150 x 200 in 400 x 300: one and a half.
+    model->rotateClockwise();
+    EXPECT_NEAR(model->trueScale(), 1.5, 1e-12);
+    EXPECT_NEAR(model->workspaceRect({400, 300}, {400, 300}).width(), 400 / 1.5, 1e-9);
 }
 
 TEST_F(EditorZoom, FitAtOpenRunsItsCheckOnce)

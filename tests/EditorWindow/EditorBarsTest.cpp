@@ -402,8 +402,8 @@ TEST_F(EditorShareTest, ADoubleClickOpensOneMenu)
     EXPECT_TRUE(share->isPreparing());
     go.release(2); // a second preparation, if one was wrongly started, is not left waiting
     ASSERT_TRUE(QTest::qWaitFor([&] { return !share->isPreparing() && !picker->files.isEmpty(); }, 10000));
-    QThreadPool::globalInstance()->waitForDone(5000);
-    QTest::qWait(50);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents(); // what a second preparation would hand over
     EXPECT_EQ(picker->files, QStringList{QStringLiteral("/tmp/private/shot.png")});
 }
 
@@ -416,8 +416,8 @@ TEST_F(EditorShareTest, ClosingTheEditorWhileItPreparesLeavesNoMenu)
     EXPECT_TRUE(share->isPreparing());
     share.reset(); // the editor's window took the button with it
     go.release();
-    QThreadPool::globalInstance()->waitForDone(5000);
-    QTest::qWait(50);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents(); // what the preparation hands over
     EXPECT_TRUE(picker->files.isEmpty());
 }
 

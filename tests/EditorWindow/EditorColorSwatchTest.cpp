@@ -9,12 +9,15 @@
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
 
+#include "common/TestSupport.h"
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -226,18 +229,31 @@ TEST_F(ColorSwatchTest, HoveringPreviewsWhileTheMarkStaysAndAClickKeepsTheColour
 TEST_F(ColorSwatchTest, TheScreenPickerClosesThePopoverAndAppliesOnlyAPickedColour)
 {
     std::function<void(std::optional<QColor>)> answer;
-    EditorColorSwatch::setScreenSampler([&answer](QWidget*, std::function<void(std::optional<QColor>)> done) { answer = done; });
+    QPointer<QWindow> popoverWindow;
+    std::optional<bool> popoverOnScreenAtGrab;
+    EditorColorSwatch::setScreenSampler([&](QWidget*, std::function<void(std::optional<QColor>)> done) {
+        popoverOnScreenAtGrab = popoverWindow && popoverWindow->isExposed();
+        answer = done;
+    });
     vm->setColorHex(QStringLiteral("#123456"));
     open();
+    popoverWindow = swatch->popover()->windowHandle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popoverWindow));
     QTest::mouseClick(swatch->popover()->findChild<QPushButton*>(QStringLiteral("screenPicker")), Qt::LeftButton);
     EXPECT_FALSE(swatch->showPopover());
-    ASSERT_TRUE(answer);
+    // The screen is grabbed only once the window system has taken the popover's window off it,
+    // which it says through the event loop: not straight from the click.
+    EXPECT_FALSE(answer);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return bool(answer); }));
+    EXPECT_EQ(popoverOnScreenAtGrab, false);
     answer(std::nullopt);
     QApplication::processEvents();
     EXPECT_EQ(vm->colorHex(), "#123456");
 
+    answer = nullptr;
     open();
     QTest::mouseClick(swatch->popover()->findChild<QPushButton*>(QStringLiteral("screenPicker")), Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return bool(answer); }));
     answer(QColor(10, 20, 30, 100));
     QApplication::processEvents();
     EXPECT_EQ(vm->colorHex(), "#0A141E") << "picked colours land opaque";

@@ -8,6 +8,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
+#include "common/TestSupport.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -16,7 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -149,30 +150,32 @@ TEST_F(EditorImageInfoTest, ColourModelAndProfileComeFromTheImage)
 
 TEST_F(EditorImageInfoTest, OnlyTheEstimateOfTheLatestOpeningIsKept)
 {
-    // Two openings over images of two widths; the first one's estimate is slow, so it arrives
-    // after the second's. Each estimate tells its image by the byte count it gives.
+    // Two openings over images of two widths; the first one's estimate is held until the
+    // second's has landed. Each estimate tells its image by the byte count it gives.
     auto first = model({400, 300});
     auto second = model({200, 150});
     EditorInfoLoader loader;
-    loader.setEstimator([](const QImage& image) -> qint64 {
+    QSemaphore firstMayEnd;
+    loader.setEstimator([&firstMayEnd](const QImage& image) -> qint64 {
         if (image.width() == 400)
-            QThread::msleep(150);
+            firstMayEnd.acquire();
         return image.width();
     });
     loader.refresh(*first);
     loader.refresh(*second);
     EXPECT_EQ(loader.generation(), 2);
-    QThreadPool::globalInstance()->waitForDone(5000);
-    QTest::qWait(50);
+    const auto shows = [&](const QString& size) { return loader.info() && loader.info()->fileSize == size; };
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return shows(EditorImageInfo::estimateText(200)); }, 10000));
+    firstMayEnd.release();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents(); // the first one's late estimate is handed over
     ASSERT_TRUE(loader.info().has_value());
     EXPECT_EQ(loader.info()->fileSize, EditorImageInfo::estimateText(200));
     EXPECT_TRUE(loader.info()->sizePending);
     // A failed encoding reads as unknown.
     loader.setEstimator([](const QImage&) -> qint64 { return 0; });
     loader.refresh(*second);
-    QThreadPool::globalInstance()->waitForDone(5000);
-    QTest::qWait(50);
-    EXPECT_EQ(loader.info()->fileSize, EditorImageInfo::unknown);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return shows(EditorImageInfo::unknown); }, 10000));
 }
 
 TEST_F(EditorImageInfoTest, TheButtonOpensThePopoverAndASecondClickClosesItGatheringNothing)

@@ -118,7 +118,7 @@ protected:
         second->setGeometry(140, 5, 30, 30);
         second->setToolTip(QStringLiteral("Text size"));
         host = new EditorTooltipHost(controller, &content);
-        host->setTopBar(topBar);
+        host->addBar(topBar);
         content.show();
     }
 

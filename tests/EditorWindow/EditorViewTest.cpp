@@ -23,8 +23,14 @@
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
 
+#include "common/TestSupport.h"
+
 #include <QApplication>
+#include <QDropEvent>
 #include <QEnterEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QDir>
 #include <QPalette>
@@ -256,6 +262,50 @@ TEST_F(EditorViewTest, ThePillFloatsOverTheActionBarTheBubblesOverEverythingAndT
     ASSERT_NE(view().measureHint().card(), nullptr);
     EXPECT_EQ(view().measureHint().card()->parentWidget(), &view().canvasArea());
     EXPECT_TRUE(view().measureHint().card()->isVisible());
+}
+
+TEST_F(EditorViewTest, LeavingTheActionBarCoolsTheTooltipsAsLeavingTheTopBarDoes)
+{
+    EditorTooltipController& tips = EditorTooltipController::shared();
+    tips.dismiss();
+    QWidget* rotate = view().actionBar().findChild<QWidget*>(QStringLiteral("rotate"));
+    ASSERT_NE(rotate, nullptr);
+    ASSERT_FALSE(rotate->toolTip().isEmpty());
+    const auto enter = [](QWidget* w) {
+        QEnterEvent e(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
+        QApplication::sendEvent(w, &e);
+    };
+    const auto leave = [](QWidget* w) {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(w, &e);
+    };
+    enter(&view().actionBar());
+    enter(rotate);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return tips.isWarm() && tips.shownId().has_value(); }));
+    leave(rotate);
+    leave(&view().actionBar());
+    EXPECT_EQ(tips.shownId(), std::nullopt) << "leaving the bar ends the tooltip at once";
+    // And after a while the bars are cold: the next tooltip waits for its dwell again.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !tips.isWarm(); }));
+    tips.dismiss();
+}
+
+TEST_F(EditorViewTest, ADropThatCannotBeReadIsSaidInANotice)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("broken.png"));
+    TestSupport::writeFile(path, QByteArray("\x89PNG\r\n\x1a\n", 8) + "nothing more");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    AnnotationCanvasView& canvas = view().canvas();
+    const QPointF at(canvas.width() / 2.0, canvas.height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&canvas, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&canvas, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return rig.output.calls.contains(QStringLiteral("notice \u201Cbroken.png\u201D could not be added")); }))
+        << rig.output.calls.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace

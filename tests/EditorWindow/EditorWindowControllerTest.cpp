@@ -192,6 +192,9 @@ TEST_F(EditorWindowControllerTest, TheWindowIsSizedAndCentredForItsDisplay)
             EXPECT_EQ(window.pos(), *c.origin);
         }
         EXPECT_NEAR(controller->viewModel().displaySize().width, 300, 0.01);
+        // Moved to a larger display it may grow past the one it opened on.
+        window.resize(2400, 1400);
+        EXPECT_EQ(window.size(), QSize(2400, 1400));
     }
 }
 

@@ -3,12 +3,18 @@
 
 #include "Editor/AnnotationFile.h"
 #include "Editor/EditorViewModel.h"
+#include "Editor/Window/EditorColorPanel.h"
 #include "Editor/Window/EditorWindow.h"
 #include "Editor/Window/EditorWindowController.h"
 #include "Editor/Window/EditorWindowManager.h"
+#include "common/TestSupport.h"
 
+#include "common/TestSupport.h"
+
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -92,7 +98,7 @@ TEST_F(EditorWindowManagerTest, WithoutAKeyEveryOpenIsANewEditorWithItsOwnClaim)
     EXPECT_EQ(rig.releases, 2);
 }
 
-TEST_F(EditorWindowManagerTest, AnEditorOpenedWithoutAnnotationsStartsFromTheHistorysStoredOnes)
+TEST_F(EditorWindowManagerTest, AnEditorOpenedWithoutAnnotationsTakesUpTheHistorysStoredOnesOnceTheyAreRead)
 {
     const QImage base = capture({200, 100}).image.mirrored(true, false);
     const QByteArray marks =
@@ -102,28 +108,50 @@ TEST_F(EditorWindowManagerTest, AnEditorOpenedWithoutAnnotationsStartsFromTheHis
         bool byKey;
         QImage base;
         std::optional<QByteArray> file;
-        AnnotationList given;
         bool restored;
+        QString refusal;
     };
     const Case cases[] = {
-        {"annotations and a base, by the capture's id", false, base, marks, {}, true},
-        {"annotations and a base, by the key", true, base, marks, {}, true},
-        {"annotations without a base", false, QImage(), marks, {}, false},
-        {"a file holding no annotations", false, base, QByteArray("[]"), {}, false},
-        {"a file that does not read", false, base, QByteArray("{ not json"), {}, false},
-        {"no file", false, base, std::nullopt, {}, false},
+        {"annotations and a base, by the capture's id", false, base, marks, true, {}},
+        {"annotations and a base, by the key", true, base, marks, true, {}},
+        {"annotations without a base", false, QImage(), marks, false, {}},
+        {"a file holding no annotations", false, base, QByteArray("[]"), false, {}},
+        {"a file that does not read", false, base, QByteArray("{ not json"), false, {}},
+        {"no file", false, base, std::nullopt, false, {}},
+        {"marks reaching far beyond the picture", false, base,
+         QByteArray(R"([{"kind":"arrow","points":[[0,0],[1e308,1e308]],"colorHex":"#FF3B30","lineWidth":2}])"), false,
+         QStringLiteral("An annotation in it reaches far beyond the picture.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        rig.refusedAnnotations.clear();
         const CaptureResult shot = capture({400, 200});
         const QUuid key = QUuid::createUuid();
         rig.history.add(c.byKey ? key : shot.id, c.base, c.file);
-        EditorViewModel* vm = manager->open(shot, c.given, c.byKey ? std::optional(key) : std::nullopt, std::nullopt, {});
+        EditorViewModel* vm = manager->open(shot, {}, c.byKey ? std::optional(key) : std::nullopt, std::nullopt, {});
         ASSERT_NE(vm, nullptr);
+        EXPECT_EQ(vm->baseImage().cacheKey(), shot.image.cacheKey()) << "the editor comes up on the picture as given";
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !manager->isRestoring(); }, 30000));
         EXPECT_EQ(vm->baseImage().cacheKey(), c.restored ? base.cacheKey() : shot.image.cacheKey());
         EXPECT_EQ(vm->annotations().size(), c.restored ? 2 : 0);
+        EXPECT_EQ(vm->canUndo(), c.restored) << "each restored mark is a step to undo";
+        EXPECT_EQ(rig.refusedAnnotations, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
         controllerOf(vm)->close();
     }
+}
+
+TEST_F(EditorWindowManagerTest, AnEditorUsedBeforeItsStoredAnnotationsAreReadKeepsWhatWasDone)
+{
+    const CaptureResult shot = capture({400, 200});
+    rig.history.add(shot.id, capture({200, 100}).image,
+                    QJsonDocument(pixels({spanning(Kind::arrow, {10, 10}, {120, 60})})).toJson());
+    EditorViewModel* vm = manager->open(shot, {}, std::nullopt, std::nullopt, {});
+    vm->pushUndo();
+    vm->setAnnotations({spanning(Kind::line, {1, 1}, {9, 9})});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !manager->isRestoring(); }, 30000));
+    EXPECT_EQ(vm->baseImage().cacheKey(), shot.image.cacheKey());
+    ASSERT_EQ(vm->annotations().size(), 1);
+    EXPECT_EQ(vm->annotations()[0].kind, Kind::line);
 }
 
 TEST_F(EditorWindowManagerTest, GivenAnnotationsNeverTouchTheHistory)
@@ -266,6 +294,46 @@ TEST_F(EditorWindowManagerTest, TheOpenWindowsAreListedByTitleAndBroughtForward)
     settle();
     EXPECT_EQ(manager->openWindows().size(), 1);
     list[0].bringForward(); // its window has gone: nothing happens
+}
+
+TEST_F(EditorWindowManagerTest, AMinimisedEditorComesBackAsItWasBefore)
+{
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        EditorViewModel* vm = manager->open(capture({300, 200}), {}, std::nullopt, std::nullopt, {});
+        EditorWindow& window = controllerOf(vm)->window();
+        if (maximised)
+            window.showMaximized();
+        window.showMinimized();
+        ASSERT_TRUE(window.isMinimized());
+        const QList<EditorWindowManager::OpenWindow> list = manager->openWindows();
+        list.last().bringForward();
+        EXPECT_FALSE(window.isMinimized());
+        EXPECT_EQ(window.isMaximized(), maximised);
+        controllerOf(vm)->close();
+        settle();
+    }
+}
+
+TEST_F(EditorWindowManagerTest, TheColourPanelClosesWhenAnotherEditorBecomesActive)
+{
+    EditorViewModel* a = manager->open(capture({300, 200}), {}, std::nullopt, std::nullopt, {});
+    EditorViewModel* b = manager->open(capture({300, 200}), {}, std::nullopt, std::nullopt, {});
+    EditorWindow& first = controllerOf(a)->window();
+    EditorColorPanel::open(*a, &first);
+    QPointer<QColorDialog> panel = EditorColorPanel::shown();
+    ASSERT_TRUE(panel);
+    panel->winId();
+    manager->applyKeyState(panel->windowHandle());
+    manager->applyKeyState(first.windowHandle());
+    EXPECT_TRUE(EditorColorPanel::shown()) << "its own editor, or the panel itself";
+    panel->setCurrentColor(QColor(0x11, 0x22, 0x33));
+    EXPECT_EQ(a->colorHex(), QStringLiteral("#112233")) << "it works for that editor";
+
+    // Through the window system: the other editor is activated.
+    controllerOf(b)->window().activateWindow();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !EditorColorPanel::shown() && !panel; }));
+    EXPECT_NE(b->colorHex(), QStringLiteral("#112233"));
 }
 
 } // namespace

@@ -79,6 +79,7 @@ EditorOutputServices FakeOutput::services()
         calls << "failure " + why;
         failures << why;
     };
+    s.showNotice = [this](const ToastContent& notice, QWidget*) { calls << "notice " + notice.message; };
     s.now = [] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0)); };
     return s;
 }
@@ -112,6 +113,7 @@ EditorWindowEnvironment EditorWindowRig::environment()
         coordinatorRecords.push_back({image, base, annotations, id, file});
     };
     env.refreshOpenCaptures = [this] { ++refreshes; };
+    env.annotationsRefused = [this](const QString& why, QWidget*) { refusedAnnotations << why; };
     env.claimTaskbar = [this] { ++claims; };
     env.releaseTaskbar = [this] { ++releases; };
     env.output = output.services();

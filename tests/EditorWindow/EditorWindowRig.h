@@ -37,7 +37,9 @@ struct FakeHistory : CaptureHistoryInterface {
 // Files, clipboard and notices the flows write to: each write succeeds unless the test says
 // otherwise, and background saves wait until the test finishes them.
 struct FakeOutput {
-    QStringList calls; // in order: "save", "overwriteFile <path>", "overwrite <path>", "new", "panel", "copy", "failure <why>"
+    // In order: "save", "overwriteFile <path>", "overwrite <path>", "new", "panel", "copy",
+    // "failure <why>", "notice <message>".
+    QStringList calls;
     QList<QImage> copied;
     QStringList failures;
 
@@ -93,6 +95,7 @@ struct EditorWindowRig {
     std::vector<Recorded> historyRecords;
     std::vector<Recorded> coordinatorRecords;
     int refreshes = 0;
+    QStringList refusedAnnotations; // why, each time stored annotations were refused
     int claims = 0;
     int releases = 0;
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <sys/stat.h>
+
 namespace F = HistoryFiles;
 
 namespace {
@@ -314,6 +316,10 @@ TEST_F(HistoryEdits, UnreadableAnnotationsReadAsNone)
         file.close();
         EXPECT_TRUE(store->annotations(*store->entry(id)).isEmpty()) << junk.constData();
     }
+    // Nor does what is no file at all, and it never blocks.
+    ASSERT_TRUE(QFile::remove(path(F::annotationsName(id))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(F::annotationsName(id))).constData(), 0600), 0);
+    EXPECT_TRUE(store->annotations(*store->entry(id)).isEmpty());
 }
 
 TEST_F(HistoryEdits, OperationsOnUnknownCapturesDoNothing)

@@ -94,6 +94,29 @@ TEST_F(HistoryCardActionsTest, OpeningAnAnnotatedCaptureKeepsItsAnnotationsSepar
     EXPECT_EQ(rig.editors.opened[1].key, entry.id);
 }
 
+TEST_F(HistoryCardActionsTest, RefusedStoredAnnotationsAreSaidAndTheCaptureOpensFlat)
+{
+    rig.annotations = oneArrow();
+    rig.annotationsRefusal = QStringLiteral("It is not a regular file.");
+    const HistoryEntry entry = HistoryStripRig::entry();
+    for (void (HistoryCardActions::*operation)() : {&HistoryCardActions::open, &HistoryCardActions::restore, &HistoryCardActions::edit})
+        (actions(entry).*operation)();
+    ASSERT_EQ(rig.quickAccess.presentedForEditing.size(), 1u);
+    EXPECT_EQ(rig.quickAccess.presentedForEditing[0].image.cacheKey(), rig.full.cacheKey());
+    ASSERT_EQ(rig.quickAccess.presented.size(), 1u);
+    EXPECT_FALSE(rig.quickAccess.presented[0].baseResult);
+    EXPECT_TRUE(rig.quickAccess.presented[0].annotations.isEmpty());
+    ASSERT_EQ(rig.editors.opened.size(), 1u);
+    EXPECT_EQ(rig.editors.opened[0].result.image.cacheKey(), rig.full.cacheKey());
+    EXPECT_TRUE(rig.editors.opened[0].annotations.isEmpty());
+    ASSERT_EQ(rig.toasts.size(), 3u);
+    for (const ToastContent& toast : rig.toasts) {
+        EXPECT_EQ(toast.message, QStringLiteral("Annotations could not be restored"));
+        EXPECT_EQ(toast.detail, std::optional<QString>(QStringLiteral("It is not a regular file. The capture opens without them.")));
+    }
+    EXPECT_EQ(rig.dismissals, 3);
+}
+
 TEST_F(HistoryCardActionsTest, WithoutADisplayOpeningStillCopiesAndClosesTheStrip)
 {
     rig.target.reset();

@@ -10,7 +10,9 @@ HistoryStripRig::HistoryStripRig()
     base.save(baseFile, "PNG");
     env.fullImage = [this](const HistoryEntry&) { return full; };
     env.baseImage = [this](const HistoryEntry&) { return base; };
-    env.annotations = [this](const HistoryEntry&) { return annotations; };
+    env.readAnnotations = [this](const HistoryEntry&, QSize, QObject*, std::function<void(const StoredAnnotations&)> done) {
+        done(annotationsRefusal.isEmpty() ? StoredAnnotations{annotations, {}} : StoredAnnotations{{}, annotationsRefusal});
+    };
     env.baseImageFile = [this](const HistoryEntry&) { return baseFile; };
     env.fileExists = [this](const QString& path) { return existing.contains(path); };
     env.copyImage = [this](const QImage& image) {

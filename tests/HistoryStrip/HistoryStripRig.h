@@ -44,7 +44,8 @@ struct HistoryStripRig {
     QImage full = picture(Qt::red);
     QImage base = picture(Qt::blue);
     AnnotationList annotations;
-    QString baseFile; // written by the rig
+    QString annotationsRefusal; // why the stored annotations are refused; empty: they are read
+    QString baseFile;           // written by the rig
     QSet<QString> existing;
     std::optional<DisplayId> target = DisplayId(7);
     std::optional<QString> saveResult = QStringLiteral("/saved/Capture.png");

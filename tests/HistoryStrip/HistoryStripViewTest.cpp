@@ -115,7 +115,8 @@ protected:
         return *view;
     }
 
-    static void settle() { TestSupport::waitUntil([] { return false; }, 30); }
+    // What the store and the notifications hand the view comes on the next turns.
+    static void settle() { TestSupport::runTurns(); }
 
     QList<QUuid> shownIDs() const
     {

@@ -188,6 +188,53 @@ TEST_F(LiveTextLayerTest, DragAndCtrlCOverTheEditorCopyTheCharactersUnderThePoin
     EXPECT_TRUE(editor.vm.showLiveText());
 }
 
+TEST_F(LiveTextLayerTest, WhatARedactionCoversIsNeitherSelectableNorCopiedUntilItIsUndone)
+{
+    Preferences::shared().defaults().set(PreferenceKeys::liveTextHintSeen, true);
+    Editor editor;
+    // "Phone: 555-0147" over x 40 to 280, y 120 to 140 (cells of 16, the number from x 152),
+    // "Name: Ada" below it and a QR code at the right, over x 300 to 380.
+    using EditorViewModelTestSupport::ocrLine;
+    OCR::OCRResult r;
+    r.lines = {ocrLine(QStringLiteral("Phone: 555-0147"), {0.1, 0.6, 0.6, 0.1}), ocrLine(QStringLiteral("Name: Ada"), {0.1, 0.3, 0.4, 0.1}),
+               ocrLine(QStringLiteral("https://example.org"), {0.75, 0.1, 0.2, 0.4}, true)};
+    r.fullText = QStringLiteral("Phone: 555-0147\nName: Ada\n\nQR code: https://example.org");
+    editor.vm.setOcrResult(r);
+    editor.vm.setShowLiveText(true);
+    editor.vm.pushUndo();
+    editor.vm.setAnnotations({EditorViewModelTestSupport::spanning(Annotation::Kind::pixelate, {145, 115}, {290, 145})});
+    editor.vm.pushUndo();
+    editor.vm.setAnnotations({editor.vm.annotations().first(),
+                              EditorViewModelTestSupport::spanning(Annotation::Kind::blur, {290, 10}, {390, 110})});
+    QApplication::processEvents();
+
+    const auto shown = [&] {
+        QStringList texts;
+        for (const OCR::TextFragment& f : editor.layer().overlay()->lines())
+            texts << f.text;
+        return texts;
+    };
+    const auto selectAllAndCopy = [&] {
+        editor.area.activateWindow();
+        editor.area.canvas().setFocus();
+        QTest::keyClick(&editor.area.canvas(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&editor.area.canvas(), Qt::Key_C, Qt::ControlModifier);
+        return QGuiApplication::clipboard()->text();
+    };
+    ASSERT_TRUE(editor.layer().overlay());
+    EXPECT_EQ(shown(), QStringList({"Phone:", "Name: Ada"}));
+    EXPECT_TRUE(editor.layer().overlay()->qrChips().empty());
+    EXPECT_EQ(selectAllAndCopy(), QStringLiteral("Phone:\nName: Ada"));
+
+    editor.vm.undo();
+    QApplication::processEvents();
+    EXPECT_EQ(editor.layer().overlay()->qrChips().size(), 1u);
+    editor.vm.undo();
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), QStringList({"Phone: 555-0147", "Name: Ada", "https://example.org"}));
+    EXPECT_EQ(selectAllAndCopy(), r.fullText);
+}
+
 } // namespace
 
 namespace {

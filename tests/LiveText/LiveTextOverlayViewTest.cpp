@@ -1,5 +1,7 @@
 #include "OCR/LiveText/LiveTextOverlayView.h"
 
+#include "EditorViewModelTestSupport.h"
+
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Services.h"
 
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -28,11 +31,7 @@ using TextSelection::Selection;
 
 OCRLine line(const QString& text, Rect normalised, bool isQRCode = false)
 {
-    OCRLine l;
-    l.text = text;
-    l.boundingBox = normalised;
-    l.isQRCode = isQRCode;
-    return l;
+    return EditorViewModelTestSupport::ocrLine(text, normalised, isQRCode);
 }
 
 // Two rows of text over a 400 × 200 container (cells of 200 / 11 and 240 / 15 points) and a
@@ -109,6 +108,17 @@ protected:
         mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, modifiers);
         mouse(QEvent::MouseButtonRelease, p, Qt::NoButton, modifiers);
     }
+    // `count` quick clicks as a window delivers them: Qt turns every second press of a run into
+    // a double-click event alone, so a triple click is press, release, double click, release,
+    // press, release.
+    void clicks(QPointF p, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            clock += i == 0 ? 2000 : 100;
+            mouse(i % 2 == 1 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, p, Qt::LeftButton);
+            mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+        }
+    }
     void dragged(QPointF from, QPointF to)
     {
         clock += 2000;
@@ -178,20 +188,17 @@ TEST_F(LiveTextOverlayViewTest, DoubleAndTripleClicksSelectAWordAndARow)
         {"the row", row0(1), 3, QStringLiteral("Hello world")},
     };
     for (const auto& c : cases) {
-        click(c.at);
-        for (int i = 1; i < c.clicks; ++i)
-            click(c.at, 100);
+        clicks(c.at, c.clicks);
         EXPECT_EQ(overlay->selectedText(), c.selected) << c.what;
     }
     // A fourth click is a single one again.
-    for (int i = 0; i < 4; ++i)
-        click(row0(1), i == 0 ? 2000 : 100);
+    clicks(row0(1), 4);
     EXPECT_FALSE(overlay->selection());
 
     // A drag after a double click runs from the word's start through the pointer.
     click(row0(7));
     clock += 100;
-    mouse(QEvent::MouseButtonPress, row0(7), Qt::LeftButton);
+    mouse(QEvent::MouseButtonDblClick, row0(7), Qt::LeftButton);
     mouse(QEvent::MouseMove, row1(1), Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, row1(1), Qt::NoButton);
     EXPECT_EQ(overlay->selectedText(), "world\nse");
@@ -237,7 +244,8 @@ TEST_F(LiveTextOverlayViewTest, ChipsGetTheBlurredImageBehindThemOnceItIsMade)
     LiveTextOverlayView::Inputs in = inputs();
     in.result.lines.resize(2);
     plain.apply(in);
-    QTest::qWait(200);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents(); // what a blur started anyway would hand over
     EXPECT_FALSE(plain.hasBackdrop());
 }
 

@@ -42,7 +42,8 @@ protected:
         };
         auto view = std::make_unique<OnboardingView>(env, OnboardingFlow::Hooks{});
         view->show();
-        TestSupport::waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        TestSupport::runTurns(); // its layout settles
         return view;
     }
 
@@ -137,7 +138,7 @@ TEST_F(OnboardingViewTest, ThePermissionPageKeepsItsLayoutWhenAccessArrives)
     view->flow().back();
     page = qobject_cast<PermissionStepPage*>(view->page());
     ASSERT_TRUE(page);
-    TestSupport::waitUntil([] { return false; }, 50);
+    TestSupport::runTurns(); // the page's layout settles
     render(*view, QStringLiteral("first-run-step-0-granted"));
     EXPECT_EQ(page->actionButton(), nullptr);
     EXPECT_EQ(view->defaultButton(), nullptr) << "Return does nothing on this page now";
@@ -155,7 +156,7 @@ TEST_F(OnboardingViewTest, AFailedRelaunchSaysWhyInFullUnderTheButton)
     view.show();
     view.relaunch();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !view.relaunchFailure().isEmpty(); }));
-    TestSupport::waitUntil([] { return false; }, 50);
+    TestSupport::runTurns(); // the layout makes room for it
     render(view, QStringLiteral("permission-relaunch-failed"));
     const auto* line = view.findChildren<QLabel*>().constLast();
     ASSERT_TRUE(line->isVisible());

@@ -32,6 +32,31 @@ TEST(AtomicFileWriter, NumberedNames)
         EXPECT_EQ(AtomicFileWriter::numberedName(QString::fromLatin1(c.name), c.attempt), QString::fromLatin1(c.expected));
 }
 
+TEST(AtomicFileWriter, NumberedNamesAreCutAtWholeCharactersToTheLimitKeepingTheNumberAndTheExtension)
+{
+    const QString e = QStringLiteral("e\u0301");    // e and a combining acute: one character, three bytes
+    const QString face = QString::fromUcs4(U"\U0001F600"); // four bytes, two UTF-16 units
+    const struct {
+        const char* name;
+        QString fileName;
+        int attempt;
+        qsizetype limit;
+        QString expected;
+    } cases[] = {
+        {"fits", QStringLiteral("abcdef.png"), 2, 12, QStringLiteral("abcdef 2.png")},
+        {"one byte over", QStringLiteral("abcdefg.png"), 2, 12, QStringLiteral("abcdef 2.png")},
+        {"the first name too", QStringLiteral("abcdefghijkl.png"), 1, 12, QStringLiteral("abcdefgh.png")},
+        {"no extension", QStringLiteral("abcdefghijkl"), 3, 8, QStringLiteral("abcdef 3")},
+        {"a character is never split", e.repeated(4) + QStringLiteral(".png"), 1, 12, e.repeated(2) + QStringLiteral(".png")},
+        {"nor a pair of UTF-16 units", face.repeated(3) + QStringLiteral(".png"), 2, 16, face.repeated(2) + QStringLiteral(" 2.png")},
+        {"no room for any of the stem: left as it is", QStringLiteral("ab.extension"), 1, 8, QStringLiteral("ab.extension")},
+    };
+    for (const auto& c : cases) {
+        const QString name = AtomicFileWriter::numberedName(c.fileName, c.attempt, c.limit);
+        EXPECT_EQ(name, c.expected) << c.name;
+    }
+}
+
 TEST(AtomicFileWriter, CreatesAMissingFolderAndNeverReplaces)
 {
     QTemporaryDir root;

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <latch>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -77,6 +80,51 @@ TEST(LocalApplicationEvents, AHandOverOfAnyLengthArrivesWhole)
     EXPECT_EQ(handOver, int(LocalApplicationEvents::HandOver::taken));
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(received, request.files);
+}
+
+TEST(LocalApplicationEvents, OfTwoStartsAtTheSameInstantExactlyOneServesAndTheOtherHandsOver)
+{
+    using Role = ApplicationEvents::Role;
+    // Each start on a thread of its own with its own event loop, as two processes would be;
+    // both claim at once. The one that serves answers the other until it has its answer.
+    struct Start {
+        std::atomic<int> role{-1};
+        std::atomic<int> reopens{0};
+    };
+    int primaries = 0;
+    int handedOver = 0;
+    int answered = 0;
+    for (int round = 0; round < 100; ++round) {
+        QFile::remove(LocalApplicationEvents::socketPath());
+        Start starts[2];
+        std::latch together(2);
+        std::atomic<int> claimed{0};
+        std::unique_ptr<QThread> threads[2];
+        for (Start& start : starts) {
+            threads[&start - starts].reset(QThread::create([&start, &together, &claimed] {
+                LocalApplicationEvents events;
+                QObject::connect(&events, &ApplicationEvents::reopenRequested, [&start] { ++start.reopens; });
+                together.arrive_and_wait();
+                const Role role = events.claimInstance({});
+                start.role = int(role);
+                ++claimed;
+                QDeadlineTimer deadline(30000);
+                while (role == Role::primary && claimed < 2 && !deadline.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }));
+            threads[&start - starts]->start();
+        }
+        for (auto& thread : threads)
+            ASSERT_TRUE(thread->wait(QDeadlineTimer(60000)));
+        for (const Start& start : starts) {
+            primaries += start.role == int(Role::primary);
+            handedOver += start.role == int(Role::handedOver);
+            answered += start.reopens;
+        }
+    }
+    EXPECT_EQ(primaries, 100) << "rounds with two primaries: " << primaries - 100;
+    EXPECT_EQ(handedOver, 100);
+    EXPECT_EQ(answered, 100) << "every second start's reopen reaches the one that serves";
 }
 
 } // namespace

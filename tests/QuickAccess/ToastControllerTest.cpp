@@ -187,6 +187,44 @@ TEST_F(ToastControllerTest, NewToastReplacesTheShownOneAtOnce)
     EXPECT_EQ(livePanels(), 1);
 }
 
+TEST_F(ToastControllerTest, AFailureWhileAFailureShowsIsNamedInItAndAnythingElseStillReplacesIt)
+{
+    ToastContent history;
+    history.message = QStringLiteral("Capture history could not be written");
+    history.detail = QStringLiteral("No space left on device");
+    history.failure = true;
+    ToastContent settings = history;
+    settings.message = QStringLiteral("Settings could not be saved");
+    settings.detail = QStringLiteral("Read-only file system");
+    const ToastContent notSaved = ToastController::saveFailure(QStringLiteral("No space left on device"));
+
+    toasts.present(notSaved, std::nullopt, true);
+    const ToastController::ToastID shown = toasts.currentToast();
+    toasts.present(history, std::nullopt, true);
+    EXPECT_EQ(toasts.currentToast(), shown) << "the same card says both";
+    EXPECT_EQ(toasts.model()->content().message, QStringLiteral("Capture not saved"));
+    EXPECT_EQ(toasts.model()->content().detail,
+              std::optional<QString>(QStringLiteral("No space left on device. Capture history could not be written.")))
+        << "the reason both share is said once";
+    toasts.present(history, std::nullopt, true);
+    toasts.present(notSaved, std::nullopt, true);
+    toasts.present(settings, std::nullopt, true);
+    EXPECT_EQ(toasts.model()->content().detail,
+              std::optional<QString>(QStringLiteral("No space left on device. Capture history could not be written. "
+                                                    "Settings could not be saved: Read-only file system.")))
+        << "a failure already named is not named again";
+    EXPECT_EQ(toasts.currentToast(), shown);
+
+    toasts.present(plain(QStringLiteral("Copied")), std::nullopt, true);
+    EXPECT_NE(toasts.currentToast(), shown) << "what is no failure replaces it as ever";
+    toasts.present(history, std::nullopt, true);
+    EXPECT_EQ(toasts.model()->content().message, history.message) << "and a failure replaces what is none";
+    toasts.dismiss(false);
+    toasts.present(settings, std::nullopt, true);
+    EXPECT_EQ(toasts.model()->content().message, settings.message) << "one that has gone is not joined";
+    EXPECT_EQ(toasts.model()->content().detail, settings.detail);
+}
+
 TEST_F(ToastControllerTest, ReplacingToastTracksThePointerOnlyOnceItsOwnSlideSettled)
 {
     rig.pointer->moveTo(onCard);

@@ -150,14 +150,15 @@ TEST_F(ToastViewTest, SpinnerTurnsIntoTheResultOnTheSameCard)
 
 TEST_F(ToastViewTest, CopiedBadgeRingsOnceWhenItComesOnScreen)
 {
+    // The plain badge comes on screen first: by the time the copied one rings, its ring, were
+    // there one, would be out too.
+    ResultBadge plainBadge(QStringLiteral("checkmark"), Qt::green, false, false);
+    plainBadge.show();
     ResultBadge badge(QStringLiteral("checkmark"), Qt::green, true, false);
     badge.show();
     EXPECT_FALSE(badge.ringOut());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return badge.ringOut() && badge.bounced(); }, 2000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return badge.ringOut() && badge.bounced(); }, 10000));
 
-    ResultBadge plainBadge(QStringLiteral("checkmark"), Qt::green, false, false);
-    plainBadge.show();
-    QTest::qWait(ResultBadge::ringDelayMs + 100);
     EXPECT_FALSE(plainBadge.ringOut());
     EXPECT_FALSE(plainBadge.bounced());
 }

@@ -179,6 +179,19 @@ TEST_F(CaptureSettingsTest, TemplateIsStoredAsTyped)
     EXPECT_EQ(defaults().string(K::fileNameTemplate), "Shot %H");
 }
 
+TEST_F(CaptureSettingsTest, ATemplateWhoseNamesAreTooLongIsSaidToBeShortened)
+{
+    CaptureSettings page(env);
+    EXPECT_FALSE(page.templateNote().isVisibleTo(&page)) << "the registered template fits";
+    page.templateField().clear();
+    QTest::keyClicks(&page.templateField(), QString(250, QLatin1Char('x')));
+    EXPECT_TRUE(page.templateNote().isVisibleTo(&page)) << "its second file of a day would not fit";
+    EXPECT_TRUE(page.templateNote().text().contains(QStringLiteral("255 bytes"))) << qPrintable(page.templateNote().text());
+    QTest::keyClick(&page.templateField(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&page.templateField(), QStringLiteral("Shot %Y"));
+    EXPECT_FALSE(page.templateNote().isVisibleTo(&page));
+}
+
 TEST_F(CaptureSettingsTest, AChosenFolderIsStoredForSavingAndShownAtOnce)
 {
     CaptureSettings page(env);

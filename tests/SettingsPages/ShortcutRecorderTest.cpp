@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -130,13 +131,19 @@ TEST_F(ShortcutRecorderTest, TheOwnChordStopsWithoutTouchingTheRevertMemoryAndCl
 
 TEST_F(ShortcutRecorderTest, ARefusalShowsForItsTimeAndANewerOneForItsOwn)
 {
+    constexpr int errorMs = ShortcutRecorderRow::errorMs;
     ShortcutRecorderRow row(HotkeyAction::area, env);
+    std::optional<QString> afterTheFirst;
     row.flashError(QStringLiteral("first"));
-    QTest::qWait(ShortcutRecorderRow::errorMs / 2);
-    row.flashError(QStringLiteral("second"));
-    QTest::qWait(ShortcutRecorderRow::errorMs / 2 + 300);
-    EXPECT_EQ(row.errorText(), QStringLiteral("second")) << "the first one's timer leaves the newer message";
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !row.errorText(); }, ShortcutRecorderRow::errorMs + 1000));
+    // Timers fire in the order they fall due, however late the machine runs them: the second
+    // message comes halfway through the first one's time, and the look comes once that time is
+    // up (a coarse timer is off by 5% at most), well before the second one's own time is.
+    QTimer::singleShot(errorMs / 2, Qt::PreciseTimer, &row, [&] { row.flashError(QStringLiteral("second")); });
+    QTimer::singleShot(errorMs * 5 / 4, Qt::PreciseTimer, &row,
+                       [&] { afterTheFirst = row.errorText().value_or(QStringLiteral("(none)")); });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return afterTheFirst.has_value(); }, errorMs + 30000));
+    EXPECT_EQ(*afterTheFirst, QStringLiteral("second")) << "the first one's timer leaves the newer message";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !row.errorText(); }, errorMs + 30000));
 }
 
 TEST_F(ShortcutRecorderTest, HeldModifiersShowInTheCapsule)

@@ -4,6 +4,7 @@
 #include "Platform/Services.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
+#include "Utilities/FileDialogLayout.h"
 #include "Utilities/SaveService.h"
 #include "common/TestSupport.h"
 
@@ -12,11 +13,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QTreeView>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -294,13 +297,41 @@ TEST_F(SaveServiceTest, AChosenFolderThatCannotBeUsedIsNamedNotSwapped)
     }
 }
 
-TEST_F(SaveServiceTest, ATemplateTooLongForAFileNameSaysSo)
+TEST_F(SaveServiceTest, ATemplateTooLongForAFileNameIsShortenedToFitKeepingTheExtensionAndTheNumber)
 {
-    defaults().set(K::fileNameTemplate, QString(300, QLatin1Char('x')));
-    QString why;
-    EXPECT_FALSE(SaveService::saveToDefaultLocation(opaque(8, 8), date, std::nullopt, std::nullopt, &why));
-    EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
-    EXPECT_EQ(files(), QStringList()) << "no side file is left";
+    // A file name holds 255 bytes of UTF-8 here; names are cut at whole characters.
+    const struct {
+        const char* name;
+        QString templ;
+        qsizetype firstStem, secondStem; // characters of the template kept
+    } cases[] = {
+        {"250 characters: only the numbered name is too long", QString(250, QLatin1Char('x')), 250, 249},
+        {"300 characters", QString(300, QLatin1Char('x')), 251, 249},
+        {"two bytes a character", QString(200, QChar(0x00E9)), 125, 124},
+        {"four bytes a character, two UTF-16 units", QString::fromUcs4(U"\U0001F600").repeated(70), 2 * 62, 2 * 62},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& file : files())
+            QFile::remove(inFolder(file));
+        defaults().set(K::fileNameTemplate, c.templ);
+        QString why;
+        const auto first = SaveService::saveToDefaultLocation(opaque(8, 8), date, std::nullopt, std::nullopt, &why);
+        ASSERT_TRUE(first) << qPrintable(why);
+        const auto second = SaveService::saveToDefaultLocation(opaque(8, 8), date, std::nullopt, std::nullopt, &why);
+        ASSERT_TRUE(second) << qPrintable(why);
+        EXPECT_EQ(*first, inFolder(c.templ.left(c.firstStem) + ".png"));
+        EXPECT_EQ(*second, inFolder(c.templ.left(c.secondStem) + " 2.png"));
+        for (const QString& path : {*first, *second})
+            EXPECT_LE(QFileInfo(path).fileName().toUtf8().size(), 255);
+        EXPECT_EQ(files().size(), 2) << "no side file is left";
+
+        // A copy handed to another application too.
+        const auto copy = SaveService::writeTempImage(opaque(8, 8), date);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(QFileInfo(*copy).fileName(), c.templ.left(c.firstStem) + ".png");
+        QDir(QFileInfo(*copy).absolutePath()).removeRecursively();
+    }
 }
 
 TEST_F(SaveServiceTest, SideFilesOfKilledSavesGo)
@@ -440,6 +471,37 @@ TEST_F(SaveServiceTest, SaveDialogCancelledDoesNothing)
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(files().isEmpty());
     EXPECT_TRUE(workspace()->revealedFiles().isEmpty());
+}
+
+TEST_F(SaveServiceTest, SaveDialogShowsItsColumnsWholeAndKeepsTheSizeItWasLeftAt)
+{
+    // A listed name longer than the name column Qt starts with.
+    const QString listed = QStringLiteral("Screenshot 2026-01-01 at 07.54.09 of the quarterly report window.png");
+    writeFile(inFolder(listed), "x");
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    SaveService::saveWithPanel(opaque(8, 8), stem, ImageFormat::png, 0.9, nullptr, [](const QString&) {});
+    QFileDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->size(), FileDialogLayout::minimumSize.boundedTo(screen));
+    // In the save folder with the name filled in.
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(inFolder(QString())).absolutePath());
+    EXPECT_EQ(dialog->selectedFiles().value(0), inFolder(stem + ".png"));
+    auto* tree = dialog->findChild<QTreeView*>();
+    ASSERT_TRUE(tree);
+    const QFontMetrics metrics(tree->font());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return tree->header()->sectionSize(0) > metrics.horizontalAdvance(listed); }))
+        << tree->header()->sectionSize(0) << " for " << metrics.horizontalAdvance(listed);
+
+    // Left smaller, the next dialog opens at that size.
+    dialog->resize(700, 450);
+    dialog->reject();
+    QCoreApplication::processEvents();
+    SaveService::saveWithPanel(opaque(8, 8), stem, ImageFormat::png, 0.9, nullptr, [](const QString&) {});
+    QFileDialog* again = openDialog();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), QSize(700, 450));
+    again->reject();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(SaveServiceTest, SaveDialogRefusesAnUnusableImage)

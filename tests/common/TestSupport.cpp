@@ -54,6 +54,12 @@ int greySpread(const QImage& image, QPoint from, int length)
     return high - low;
 }
 
+void runTurns(int turns)
+{
+    for (int i = 0; i < turns; ++i)
+        QCoreApplication::processEvents();
+}
+
 QString dataPath(const QString& name)
 {
     return QString::fromLocal8Bit(qgetenv("MORVEX_TEST_DATA")) + QLatin1Char('/') + name;

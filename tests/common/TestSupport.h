@@ -21,6 +21,10 @@ namespace TestSupport {
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it held.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs a few turns of the event loop, however long they take: what was handed back "on the
+// next turn" (a ready future's watcher, a queued call), and what that posts in turn, arrives.
+// For checks that nothing more comes of work no thread is doing.
+void runTurns(int turns = 5);
 
 // Folder with the files tests ship (tests/data).
 QString dataPath(const QString& name);

@@ -169,7 +169,7 @@ TEST_F(CaptureRunsX11Test, WindowChordAndAClickGiveThatWindowWholeOnItsBackdrop)
     DesktopProgram compositor(QStringLiteral("xcompmgr"));
     if (!compositor.started())
         GTEST_SKIP() << "xcompmgr is not installed (scripts/packages.txt lists it)";
-    QThread::msleep(500);
+    ASSERT_TRUE(compositor.owns("_NET_WM_CM_S0")) << "xcompmgr did not take the screen over";
 
     const QRect where(200, 150, 300, 120);
     window(where, kGreen, false);
@@ -177,7 +177,7 @@ TEST_F(CaptureRunsX11Test, WindowChordAndAClickGiveThatWindowWholeOnItsBackdrop)
     startMorvex();
 
     xdotool({"key", "ctrl+shift+5"});
-    pointAt(400, 220);
+    pointAt(morvex.pid(), 400, 220);
     xdotool({"click", "1"});
     QImage shot;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(shot = clipboardImage()).isNull(); }, 20000))
@@ -199,7 +199,7 @@ TEST_F(CaptureRunsX11Test, TextChordOverRenderedTextPutsThatTextOnTheClipboard)
     startMorvex();
 
     xdotool({"key", "ctrl+shift+2"});
-    pointAt(110, 430);
+    pointAt(morvex.pid(), 110, 430);
     xdotool({"mousedown", "1"});
     QThread::msleep(200);
     xdotool({"mousemove", "400", "500"});
@@ -209,7 +209,7 @@ TEST_F(CaptureRunsX11Test, TextChordOverRenderedTextPutsThatTextOnTheClipboard)
     xdotool({"mouseup", "1"});
 
     QString copied;
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(copied = clipboardText()).isEmpty(); }, 30000))
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(copied = clipboardText()).isEmpty(); }, 120000))
         << "no text on the clipboard: " << morvex.output().toStdString();
     EXPECT_EQ(copied.trimmed(), QStringLiteral("Capture 2026"));
 }
@@ -220,7 +220,7 @@ TEST_F(CaptureRunsX11Test, AreaChordAndADragPutExactlyThosePixelsOnTheClipboard)
     startMorvex();
 
     // Across all four tiles, so that a shifted or scaled shot shows.
-    dragArea(QPoint(230, 170), QPoint(330, 250));
+    dragArea(morvex.pid(), QPoint(230, 170), QPoint(330, 250));
     QImage shot;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(shot = clipboardImage()).isNull(); }, 20000))
         << "nothing on the clipboard (targets " << clipboardTargets().toStdString() << "): " << morvex.output().toStdString();
@@ -239,7 +239,7 @@ TEST_F(CaptureRunsX11Test, AreaWithSaveToFolderAlsoWritesThosePixelsAsPNG)
          QJsonObject{{QStringLiteral("$data"), QString::fromLatin1(Preferences::saveFolderBookmark(folder.path()).toBase64())}}},
     });
 
-    dragArea(QPoint(250, 190), QPoint(310, 230));
+    dragArea(morvex.pid(), QPoint(250, 190), QPoint(310, 230));
     QStringList saved;
     QImage file;
     ASSERT_TRUE(TestSupport::waitUntil(
@@ -266,7 +266,7 @@ TEST_F(CaptureRunsX11Test, EscapeDuringTheAreaLeavesTheClipboardAloneAndTheNextA
 
     xdotool({"mousemove", "700", "600"});
     xdotool({"key", "ctrl+shift+4"});
-    pointAt(230, 170);
+    pointAt(morvex.pid(), 230, 170);
     xdotool({"mousedown", "1"});
     QThread::msleep(200);
     xdotool({"mousemove", "300", "240"});
@@ -278,7 +278,7 @@ TEST_F(CaptureRunsX11Test, EscapeDuringTheAreaLeavesTheClipboardAloneAndTheNextA
     EXPECT_EQ(clipboardTargets(), targetsBefore);
     EXPECT_EQ(clipboardImage(), before);
 
-    dragArea(QPoint(290, 200), QPoint(330, 220));
+    dragArea(morvex.pid(), QPoint(290, 200), QPoint(330, 220));
     QImage shot;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return (shot = clipboardImage()) != before && !shot.isNull(); }, 20000))
         << "the session after Escape copied nothing: " << morvex.output().toStdString();

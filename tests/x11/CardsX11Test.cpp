@@ -65,7 +65,7 @@ protected:
             compositor = std::make_unique<DesktopProgram>(QStringLiteral("xcompmgr"));
             if (!compositor->started())
                 GTEST_SKIP() << "xcompmgr is not installed (scripts/packages.txt lists it)";
-            QThread::msleep(500);
+            ASSERT_TRUE(compositor->owns("_NET_WM_CM_S0")) << "xcompmgr did not take the screen over";
         }
         setWorkArea(kWorkArea);
         desk = std::make_unique<ColourDesk>(conn, kBackground);
@@ -124,7 +124,7 @@ protected:
 TEST_P(CardsX11Test, AnAreaShowsItsCardAtTheWorkAreasCornerLetsClicksPastAndGoesAfterItsCountdown)
 {
     ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::previewDurationSeconds, 4}}, {}, keepPanels));
-    X11Tools::dragArea(QPoint(230, 170), QPoint(330, 210));
+    X11Tools::dragArea(program.pid(), QPoint(230, 170), QPoint(330, 210));
     QElapsedTimer shown;
     shown.start();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output().toStdString();
@@ -180,7 +180,7 @@ protected:
         if (!defaults.contains(PreferenceKeys::afterCaptureActions))
             defaults.insert(PreferenceKeys::afterCaptureActions, 0);
         ASSERT_NO_FATAL_FAILURE(program.start(defaults, {}, keepPanels));
-        X11Tools::dragArea(QPoint(230, 170), QPoint(330, 210));
+        X11Tools::dragArea(program.pid(), QPoint(230, 170), QPoint(330, 210));
         ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output().toStdString();
     }
 

@@ -530,7 +530,7 @@ TEST_F(DesktopSessionX11Test, AChordTheWindowManagerHoldsIsReportedOnceAndTheSel
     // Two area selections; openbox holds a chord of theirs (Alt+Esc).
     const int before = thumbnails();
     for (int i = 1; i <= 2; ++i) {
-        dragArea(QPoint(210, 160), QPoint(270, 200));
+        dragArea(s_program->pid(), QPoint(210, 160), QPoint(270, 200));
         ASSERT_TRUE(TestSupport::waitUntil([&] { return thumbnails() == before + i; }, 20000)) << log().toStdString();
     }
     const QString output = QString::fromUtf8(log());

@@ -143,6 +143,27 @@ QPoint selectableTextButton(const QImage& shot, const QRect& window)
     return {};
 }
 
+// A picture of "Ocean lighthouse Harbor" in DejaVu Sans, dark on a pale yellow the test finds
+// again on the screen, opened in an editor whose selectable text is shown and recognised.
+struct ShownWords {
+    QString words = QStringLiteral("Ocean lighthouse Harbor");
+    QFont font;
+    QPointF origin;    // the baseline's start in the picture
+    QSize size;        // of the picture
+    QRect shown;       // where the picture shows on the screen
+    double middleY = 0; // through the middle of the letters, in the picture
+
+    QFontMetricsF metrics() const { return QFontMetricsF(font); }
+    // The screen point of a picture x on the middle line.
+    QPoint onScreen(double x) const
+    {
+        const double scale = double(shown.width()) / size.width();
+        return {shown.left() + int(std::lround(x * scale)), shown.top() + int(std::lround(middleY * scale))};
+    }
+    // The middle of the words before `before` ends and the next character.
+    double after(const QString& before) const { return origin.x() + metrics().horizontalAdvance(before); }
+};
+
 class EditorWindowX11Test : public testing::Test {
 protected:
     void SetUp() override
@@ -163,7 +184,7 @@ protected:
         qputenv("DISPLAY", ":" + number);
         windowManager = std::make_unique<DesktopProgram>(QStringLiteral("openbox"), QStringList{"--sm-disable"});
         ASSERT_TRUE(windowManager->started());
-        QThread::msleep(800);
+        ASSERT_TRUE(windowManager->owns("WM_S0")) << "openbox did not take the screen over";
         conn = xcb_connect(nullptr, nullptr);
         ASSERT_FALSE(xcb_connection_has_error(conn));
     }
@@ -218,13 +239,70 @@ protected:
         return 0;
     }
 
+    // Opens the picture of ShownWords in an editor, shows its selectable text and waits until it
+    // is recognised; `shown` stays empty (the test skipped or failed) when it cannot.
+    void showSelectableWords(std::optional<ShownWords>& shown);
+
     std::unique_ptr<DesktopProgram> server;
     std::unique_ptr<DesktopProgram> windowManager;
     std::optional<QByteArray> savedDisplay;
     xcb_connection_t* conn = nullptr;
     std::vector<std::unique_ptr<TestWindow>> windows;
     MorvexProgram morvex;
+    QTemporaryDir pictures;
 };
+
+void EditorWindowX11Test::showSelectableWords(std::optional<ShownWords>& shown)
+{
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    ShownWords text;
+    const QRgb paper = qRgb(0xFF, 0xF4, 0xC8);
+    text.font = QFont(families.front());
+    text.font.setPixelSize(44);
+    const QFontMetricsF metrics = text.metrics();
+    QImage image(int(metrics.horizontalAdvance(text.words)) + 200, 180, QImage::Format_RGB32);
+    image.fill(paper);
+    text.size = image.size();
+    text.origin = QPointF(80, 90 + metrics.ascent() / 2);
+    text.middleY = text.origin.y() - metrics.ascent() * 0.35;
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(text.font);
+        painter.setPen(QColor(0x1d, 0x1d, 0x1f));
+        painter.drawText(text.origin, text.words);
+    }
+    const QString picture = pictures.filePath(QStringLiteral("words.png"));
+    ASSERT_TRUE(image.save(picture));
+
+    // The hint card was seen before, so nothing covers the text.
+    morvex.start({{PreferenceKeys::liveTextHintSeen, true}}, {picture},
+                 [](const QString& name) { return name == QLatin1String("words.png"); });
+    const QString editor = editorWindow(QStringLiteral("^words\\.png$"));
+    ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
+    // Placed and drawn: the picture shows.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return (text.shown = boxOf(screen(), paper)).width() >= image.width() / 2; }, 30000));
+    const QRect window = windowGeometry(editor);
+    ASSERT_TRUE(window.contains(text.shown));
+
+    // The selectable-text button: in the action bar's leading group the third of its 28-point
+    // icon buttons from the end (then crop and rotate), 12 points apart; a wide gap follows.
+    const QPoint button = selectableTextButton(screen(), window);
+    ASSERT_FALSE(button.isNull()) << "no action bar found";
+    xdotool({"mousemove", QString::number(button.x()), QString::number(button.y())});
+    QThread::msleep(200);
+    xdotool({"click", "1"});
+    // Recognition ends by putting the whole text on the clipboard. The first one loads the
+    // recogniser and its model, which under the sanitizers on a busy machine takes a while.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).contains("lighthouse"); }, 120000))
+        << "no text was recognised: " << morvex.output().toStdString();
+    QThread::msleep(500);
+    shown = text;
+}
 
 TEST_F(EditorWindowX11Test, AnOpenedPictureShowsInAnEditorWhereADragDrawsAnArrowThatEscapeCopies)
 {
@@ -238,7 +316,8 @@ TEST_F(EditorWindowX11Test, AnOpenedPictureShowsInAnEditorWhereADragDrawsAnArrow
     morvex.start({}, {picture}, [](const QString& name) { return name == QLatin1String("picture.png"); });
     const QString editor = editorWindow(QStringLiteral("^picture\\.png$"));
     ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
-    QThread::msleep(500);
+    // Placed and drawn: the picture shows.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return boxOf(screen(), kTeal).width() >= 400; }, 30000));
 
     // The window manager moves the window by its top bar, from where the press became a drag
     // (a few points on). The grip is an empty part of the bar: past the palette (which ends
@@ -298,18 +377,23 @@ TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTh
     // An area of the green window.
     xdotool({"mousemove", "700", "600"});
     xdotool({"key", "ctrl+shift+4"});
-    QThread::msleep(1200);
+    X11Tools::pointAt(morvex.pid(), 230, 170);
     drag(QPoint(230, 170), QPoint(430, 320));
 
-    // Its card, in the bottom-right corner; the window captured goes.
+    // Its card, in the bottom-right corner; then the window captured goes.
     const QRect corner(700, 450, 580, 350);
-    TestSupport::waitUntil([] { return false; }, 500);
-    windows.clear();
     QRect card;
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return (card = boxOf(screen(), kGreen, corner)).width() > 100; }, 10000))
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return (card = boxOf(screen(), kGreen, corner)).width() > 100; }, 30000))
         << "no card: " << morvex.output().toStdString();
-    QThread::msleep(1500); // its entrance settles
-    card = boxOf(screen(), kGreen, corner);
+    windows.clear();
+    // Its entrance has settled once two looks in a row find it in the same place.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            const QRect before = card;
+            card = boxOf(screen(), kGreen, corner);
+            return card == before && card.width() > 100;
+        },
+        30000));
     EXPECT_EQ(reddishPixels(screen(), card), 0);
 
     // Beside the pills: the middle of a card under the pointer is its Copy and Save.
@@ -318,9 +402,9 @@ TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTh
     xdotool({"click", "1"});
     const QString editor = editorWindow(QStringLiteral("^Screenshot "));
     ASSERT_FALSE(editor.isEmpty()) << "the card opened no editor: " << morvex.output().toStdString();
-    QThread::msleep(500);
 
-    const QRect inEditor = boxOf(screen(), kGreen, windowGeometry(editor));
+    QRect inEditor;
+    TestSupport::waitUntil([&] { return (inEditor = boxOf(screen(), kGreen, windowGeometry(editor))).width() > 200; }, 30000);
     if (qEnvironmentVariableIsSet("MORVEX_SHOT_DIR"))
         screen().save(QDir(qEnvironmentVariable("MORVEX_SHOT_DIR")).filePath(QStringLiteral("card-editor.png")));
     ASSERT_GT(inEditor.width(), 200) << "the capture shows in the editor, grown: " << inEditor.width() << " in "
@@ -340,69 +424,45 @@ TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTh
 
 TEST_F(EditorWindowX11Test, SelectableTextDraggedAcrossOneWordCopiesThatWord)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
-        GTEST_SKIP() << "DejaVu Sans is not installed";
-    // Dark text on a pale yellow the test finds again on the screen.
-    const QRgb paper = qRgb(0xFF, 0xF4, 0xC8);
-    QFont font(families.front());
-    font.setPixelSize(44);
-    const QString words = QStringLiteral("Ocean lighthouse Harbor");
-    const QFontMetricsF metrics(font);
-    QImage image(int(metrics.horizontalAdvance(words)) + 200, 180, QImage::Format_RGB32);
-    image.fill(paper);
-    const QPointF origin(80, 90 + metrics.ascent() / 2);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font);
-        painter.setPen(QColor(0x1d, 0x1d, 0x1f));
-        painter.drawText(origin, words);
-    }
-    const QString picture = folder.filePath(QStringLiteral("words.png"));
-    ASSERT_TRUE(image.save(picture));
+    std::optional<ShownWords> text;
+    showSelectableWords(text);
+    if (!text)
+        return;
     // From the middle of the last word's wide first letter to well past the end of the line,
     // which the caret follows to the line's last character.
-    const QString before = QStringLiteral("Ocean lighthouse ");
-    const double first = origin.x() + metrics.horizontalAdvance(before) + metrics.horizontalAdvance(QStringLiteral("H")) / 2;
-    const double last = origin.x() + metrics.horizontalAdvance(words) + 60;
-    const double middleY = origin.y() - metrics.ascent() * 0.35;
-
-    // The hint card was seen before, so nothing covers the text.
-    morvex.start({{PreferenceKeys::liveTextHintSeen, true}}, {picture},
-                 [](const QString& name) { return name == QLatin1String("words.png"); });
-    const QString editor = editorWindow(QStringLiteral("^words\\.png$"));
-    ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
-    QThread::msleep(500);
-    const QRect window = windowGeometry(editor);
-    QRect shown;
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return (shown = boxOf(screen(), paper, window)).width() >= image.width() / 2; }, 5000));
-
-    // The selectable-text button: in the action bar's leading group the third of its 28-point
-    // icon buttons from the end (then crop and rotate), 12 points apart; a wide gap follows.
-    const QPoint button = selectableTextButton(screen(), window);
-    ASSERT_FALSE(button.isNull()) << "no action bar found";
-    xdotool({"mousemove", QString::number(button.x()), QString::number(button.y())});
-    QThread::msleep(200);
-    xdotool({"click", "1"});
-    // Recognition ends by putting the whole text on the clipboard.
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).contains("lighthouse"); }, 30000))
-        << "no text was recognised: " << morvex.output().toStdString();
-    QThread::msleep(500);
-
-    const double scale = double(shown.width()) / image.width();
-    const auto onScreen = [&](double x) { return QPoint(shown.left() + int(std::lround(x * scale)), shown.top() + int(std::lround(middleY * scale))); };
-    drag(onScreen(first), onScreen(last));
+    const double first = text->after(QStringLiteral("Ocean lighthouse ")) + text->metrics().horizontalAdvance(QStringLiteral("H")) / 2;
+    const double last = text->after(text->words) + 60;
+    drag(text->onScreen(first), text->onScreen(last));
     xdotool({"key", "ctrl+c"});
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")) == QByteArray("Harbor"); }, 5000))
         << "the clipboard holds: " << X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).toStdString();
     EXPECT_FALSE(X11Tools::visibleWindows(morvex.pid(), QStringLiteral("^words\\.png$")).isEmpty())
         << "Ctrl+C over the text keeps the editor open";
+}
+
+TEST_F(EditorWindowX11Test, ADoubleClickOnSelectableTextTakesAWordAndATripleClickTheRow)
+{
+    std::optional<ShownWords> text;
+    showSelectableWords(text);
+    if (!text)
+        return;
+    const QPoint word = text->onScreen(text->after(QStringLiteral("Ocean light")));
+    const struct {
+        const char* repeat;
+        QByteArray copied;
+    } cases[] = {{"2", "lighthouse"}, {"3", "Ocean lighthouse Harbor"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.repeat);
+        // A click well away first: the clicks over the word cannot run on from the last case's.
+        xdotool({"mousemove", QString::number(word.x()), QString::number(word.y() + 60)});
+        xdotool({"click", "1"});
+        xdotool({"mousemove", QString::number(word.x()), QString::number(word.y())});
+        xdotool({"click", "--repeat", c.repeat, "--delay", "80", "1"});
+        xdotool({"key", "ctrl+c"});
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")) == c.copied; }, 5000))
+            << "the clipboard holds: " << X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).toStdString();
+    }
 }
 
 } // namespace
@@ -434,7 +494,8 @@ TEST_F(EditorWindowX11Test, ThePillShowsItsTooltipAfterADwellAndADragNobodyTakes
     morvex.start({}, {picture}, [](const QString& name) { return name == QLatin1String("pill.png"); });
     const QString editor = editorWindow(QStringLiteral("^pill\\.png$"));
     ASSERT_FALSE(editor.isEmpty()) << "no editor window: " << morvex.output().toStdString();
-    QThread::msleep(800);
+    // Placed and drawn: the picture shows.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return boxOf(screen(), kTeal).width() >= 400; }, 30000));
 
     // The pill floats in the middle of the action bar, 56 points along the bottom edge.
     const QRect placed = windowGeometry(editor);
@@ -450,11 +511,13 @@ TEST_F(EditorWindowX11Test, ThePillShowsItsTooltipAfterADwellAndADragNobodyTakes
 
     // Dropped where nothing takes files: the editor comes back and stays open.
     drag(pill, QPoint(placed.center().x(), placed.top() - 1 > 40 ? 20 : placed.bottom() + 40));
-    QThread::msleep(600);
-    EXPECT_FALSE(X11Tools::visibleWindows(morvex.pid(), QStringLiteral("^pill\\.png$")).isEmpty())
-        << morvex.output().toStdString();
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return boxOf(screen(), kTeal).width() >= 400; }, 3000))
-        << "the editor shows again";
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return !X11Tools::visibleWindows(morvex.pid(), QStringLiteral("^pill\\.png$")).isEmpty()
+                && boxOf(screen(), kTeal).width() >= 400;
+        },
+        30000))
+        << "the editor shows again: " << morvex.output().toStdString();
 }
 
 } // namespace

@@ -74,7 +74,7 @@ protected:
         qputenv("DISPLAY", ":" + number);
         windowManager = std::make_unique<DesktopProgram>(QStringLiteral("openbox"), QStringList{"--sm-disable"});
         ASSERT_TRUE(windowManager->started());
-        QThread::msleep(800);
+        ASSERT_TRUE(windowManager->owns("WM_S0")) << "openbox did not take the screen over";
     }
 
     // Starts morvex on the profile in `config` and waits until its keys are grabbed.
@@ -178,7 +178,7 @@ TEST_F(FirstRunX11Test, AFreshProfileWalksThroughTheFirstRunOnceAndOnlyOnce)
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(config.filePath(QStringLiteral("autostart/morvex.desktop"))); }, 10000));
 
     // The area chord and a drag: the capture finishes and the flow moves on to the placement step.
-    dragArea(QPoint(200, 150), QPoint(320, 240));
+    dragArea(morvex.processId(), QPoint(200, 150), QPoint(320, 240));
     ASSERT_TRUE(waitFor([&] { return stored(QStringLiteral("onboardingStep"), 2); }, 20000))
         << "the capture did not move the flow on: " << output.toStdString();
     EXPECT_FALSE(stored(QStringLiteral("hasCompletedOnboarding"), true));

@@ -82,7 +82,7 @@ TEST_F(FollowX11Test, ThePileMovesToTheDisplayThePointerDwellsOn)
                          {PreferenceKeys::afterCaptureActions, 0},
                          {PreferenceKeys::previewsFollowMouse, true}};
     ASSERT_NO_FATAL_FAILURE(program.start(defaults, {}, [](const QString& name) { return name != QLatin1String("Morvex Settings"); }));
-    dragArea(QPoint(110, 105), QPoint(190, 135));
+    dragArea(program.pid(), QPoint(110, 105), QPoint(190, 135));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return redInCorner(0) > 20; }, 5000)) << program.output().toStdString();
     EXPECT_EQ(redInCorner(1), 0);
 

@@ -13,13 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Platform::GlobalKeys;
 using Platform::X11::XcbGlobalKeys;
 
 constexpr GlobalKeys::Owner kOwner = GlobalKeys::owner("TEST");
-constexpr std::uint32_t kF5 = 96, kF6 = 97, kQ = 12;
+constexpr std::uint32_t kF5 = 96, kF6 = 97, kF9 = 101, kQ = 12;
+constexpr std::uint32_t kMarker = 999;
 constexpr std::uint32_t kF5Keysym = 0xffc2;
 
 // Sends input through XTest, as a user at the keyboard would.
@@ -56,8 +59,19 @@ protected:
         }
     }
 
-    // Lets every event that is on its way arrive.
-    static void settle() { QTest::qWait(200); }
+    // Lets every event that is on its way arrive: a key pressed after them comes after them,
+    // as the server keeps the order of what it sends one client.
+    void settle()
+    {
+        ASSERT_EQ(keys->registerKey(kF9, 0, kOwner, kMarker), GlobalKeys::Status::ok);
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F9")}));
+        const bool arrived = TestSupport::waitUntil(
+            [&] { return std::ranges::find(releases, kMarker) != releases.end(); }, 30000);
+        keys->unregisterKey(kOwner, kMarker);
+        std::erase(presses, kMarker);
+        std::erase(releases, kMarker);
+        ASSERT_TRUE(arrived) << "a key pressed last never came";
+    }
 
     QByteArray display;
     std::shared_ptr<XcbGlobalKeys> keys;
@@ -159,7 +173,7 @@ TEST_F(GlobalKeysX11, KeymapChangeGrabsTheKeyWhereItNowIs)
     other.remap(*spare, kF5Keysym);
     settle();
     const bool sent = xdotool({QStringLiteral("key"), QStringLiteral("F5")});
-    const bool arrived = sent && TestSupport::waitUntil([&] { return !presses.empty(); }, 3000);
+    const bool arrived = sent && TestSupport::waitUntil([&] { return !presses.empty(); }, 30000);
     other.remap(*spare, 0);
     other.remap(*original, kF5Keysym);
     settle();

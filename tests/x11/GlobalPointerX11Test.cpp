@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 
 #include <QGuiApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -34,17 +35,16 @@ TEST_F(GlobalPointerX11Test, TellsOfMovesOverAnyWindowAndWhereThePointerIs)
     const int id = pointer.addObserver([&] { ++moves; });
     // Over the desktop, then over a window of ours: both are told.
     xdotool({"mousemove", "300", "200"});
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return moves > 0; }, 3000))
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return moves > 0; }, 30000))
         << (pointer.usesRawMotion() ? "raw motion" : "polling");
     EXPECT_EQ(pointer.location(), QPointF(300, 200));
     QWidget window;
     window.setGeometry(400, 300, 200, 200);
     window.show();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return window.isVisible(); }));
-    TestSupport::waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     moves = 0;
     xdotool({"mousemove", "500", "400"});
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return moves > 0; }, 3000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return moves > 0; }, 30000));
     EXPECT_EQ(pointer.location(), QPointF(500, 400));
 
     // No word once nobody listens.

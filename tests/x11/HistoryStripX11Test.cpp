@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -82,17 +84,36 @@ protected:
 TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCloses)
 {
     // The program shares this run's data folder: captures of earlier checks are not ours.
-    ASSERT_TRUE(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Morvex/History"))
-                    .removeRecursively());
+    const QDir history(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Morvex/History"));
+    ASSERT_TRUE(QDir(history).removeRecursively());
     ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::afterCaptureActions, 0},
                                            {PreferenceKeys::previewDurationSeconds, 2}}));
-    // Red, then green, then blue: each area inside one tile.
+    const auto indexed = [&] {
+        return QJsonDocument::fromJson(TestSupport::readFile(history.filePath(QStringLiteral("index.json")))).array().size();
+    };
+    // Red, then green, then blue: each area inside one tile, each in the history before the next.
     const QRect areas[] = {{210, 160, 60, 40}, {290, 160, 60, 40}, {210, 220, 60, 40}};
-    for (const QRect& area : areas) {
-        X11Tools::dragArea(area.topLeft(), area.bottomRight() + QPoint(1, 1));
-        TestSupport::waitUntil([] { return false; }, 1500);
+    for (qsizetype n = 1; n <= qsizetype(std::size(areas)); ++n) {
+        const QRect& area = areas[n - 1];
+        X11Tools::dragArea(program.pid(), area.topLeft(), area.bottomRight() + QPoint(1, 1));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return indexed() == n; }, 30000))
+            << "capture " << n << " is not in the history: " << program.output().toStdString();
     }
-    TestSupport::waitUntil([] { return false; }, 1500); // the history has written them
+    // Their cards count down and go before the strip opens: nothing of the captures shows
+    // beside the desk's tiles any more.
+    const auto aCaptureShowsBesideTheDesk = [&] {
+        for (int y = 12; y < 800; y += 24) {
+            for (int x = 400; x < 1280; x += 24) {
+                const QRgb c = rootPixel(conn, QPoint(x, y));
+                for (int i = 0; i < 3; ++i) {
+                    if (near(c, ColourTiles::kColours[i], 8))
+                        return true;
+                }
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !aCaptureShowsBesideTheDesk(); }, 30000)) << "the cards stay";
 
     openStrip();
     // A loaded machine can take seconds to bring the sanitized program's strip up.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace X11Tools {
@@ -46,13 +47,44 @@ QStringList visibleWindows(qint64 pid, const QString& name)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void pointAt(int x, int y)
+bool overlayUnderPointer(xcb_connection_t* c, qint64 pid)
 {
-    QThread::msleep(1200);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_pointer_reply_t* where = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const xcb_window_t top = where ? where->child : XCB_NONE;
+    std::free(where);
+    if (top == XCB_NONE)
+        return false;
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr);
+    const bool bypasses = attributes && attributes->override_redirect;
+    std::free(attributes);
+    if (!bypasses)
+        return false;
+    static const char kPid[] = "_NET_WM_PID";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kPid - 1, kPid), nullptr);
+    if (!atom)
+        return false;
+    xcb_get_property_reply_t* value =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, top, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::free(atom);
+    const bool ours = value && xcb_get_property_value_length(value) >= 4
+        && *static_cast<const std::uint32_t*>(xcb_get_property_value(value)) == std::uint32_t(pid);
+    std::free(value);
+    return ours;
+}
+
+void pointAt(qint64 pid, int x, int y)
+{
     xdotool({"mousemove", QString::number(x - 3), QString::number(y - 3)});
-    QThread::msleep(300);
+    // The overlay has come up once the top window under the pointer is one of the program's
+    // that bypasses the window manager (its other windows are managed, or elsewhere); the move
+    // after that is the first it sees.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    EXPECT_TRUE(!xcb_connection_has_error(c) && TestSupport::waitUntil([&] { return overlayUnderPointer(c, pid); }, 30000))
+        << "no overlay of the program came under the pointer at " << x << "," << y;
+    xcb_disconnect(c);
     xdotool({"mousemove", QString::number(x), QString::number(y)});
-    QThread::msleep(300);
 }
 
 void dragFrom(QPoint from, QPoint to)
@@ -66,11 +98,11 @@ void dragFrom(QPoint from, QPoint to)
     xdotool({"mouseup", "1"});
 }
 
-void dragArea(QPoint from, QPoint to)
+void dragArea(qint64 pid, QPoint from, QPoint to)
 {
     xdotool({"mousemove", "700", "600"});
     xdotool({"key", "ctrl+shift+4"});
-    pointAt(from.x(), from.y());
+    pointAt(pid, from.x(), from.y());
     dragFrom(from, to);
 }
 

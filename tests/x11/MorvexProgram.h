@@ -24,13 +24,18 @@ QImage clipboardImage();
 QByteArray clipboardTargets();
 // The ids of the process's visible windows whose name matches `name` (a regular expression).
 QStringList visibleWindows(qint64 pid, const QString& name = QStringLiteral("."));
-// Gives the selection overlay time to come up and the pointer time to be seen over it.
-void pointAt(int x, int y);
+// Whether the top window under the pointer is one of the process's that bypasses the window
+// manager, as the selection overlay does.
+bool overlayUnderPointer(xcb_connection_t* connection, qint64 pid);
+// Waits for the selection overlay of the process `pid` to come up under the pointer, then
+// moves the pointer to (x, y) over it.
+void pointAt(qint64 pid, int x, int y);
 // Holds the first button down where the pointer is (at `from`) and moves it to `to` by way of
 // the middle, slowly enough for a window to follow, then lets go.
 void dragFrom(QPoint from, QPoint to);
-// The area chord and a drag from `from` to `to`, the pointer first out of the way.
-void dragArea(QPoint from, QPoint to);
+// The area chord and a drag from `from` to `to`, the pointer first out of the way, with the
+// overlay of the process `pid`.
+void dragArea(qint64 pid, QPoint from, QPoint to);
 // The clipboard's data of one type; empty when it has none.
 QByteArray clipboardData(const QString& type);
 // One pixel of the root window as the screen shows it.

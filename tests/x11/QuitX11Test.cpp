@@ -163,37 +163,37 @@ TEST_F(QuitX11Test, QuittingDuringEachKindOfWorkEndsCleanly)
 {
     const struct {
         const char* during;
-        std::function<void()> work;
+        std::function<void(qint64 pid)> work;
     } cases[] = {
-        {"a sound playing", [] { captureFullScreen(1); }},
-        {"the recogniser loading", [] {
+        {"a sound playing", [](qint64) { captureFullScreen(1); }},
+        {"the recogniser loading", [](qint64 pid) {
              xdotool({"mousemove", "700", "600"});
              xdotool({"key", "ctrl+shift+2"});
-             X11Tools::pointAt(230, 170);
+             X11Tools::pointAt(pid, 230, 170);
          }},
-        {"a recognition running", [] {
+        {"a recognition running", [](qint64 pid) {
              xdotool({"mousemove", "700", "600"});
              xdotool({"key", "ctrl+shift+2"});
-             X11Tools::pointAt(230, 170);
+             X11Tools::pointAt(pid, 230, 170);
              X11Tools::dragFrom(QPoint(230, 170), QPoint(330, 250));
          }},
-        {"a history write", [] {
+        {"a history write", [](qint64) {
              captureFullScreen(1);
              historyTakesANewOne({});
              captureFullScreen(1);
          }},
-        {"a burst of captures being encoded", [] {
+        {"a burst of captures being encoded", [](qint64) {
              captureFullScreen(5);
              historyTakesANewOne({});
          }},
-        {"a settings write", [] { xdotool({"key", "ctrl+shift+4"}); }},
+        {"a settings write", [](qint64) { xdotool({"key", "ctrl+shift+4"}); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.during);
         MorvexProgram program;
         ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::historyRetentionCount, 3}}));
         program.output();
-        c.work();
+        c.work(program.pid());
         end(program, SIGTERM, c.during);
         ASSERT_TRUE(QDir(historyDir()).removeRecursively());
     }

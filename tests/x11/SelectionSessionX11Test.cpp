@@ -103,7 +103,7 @@ protected:
                 return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
             });
         }));
-        QTest::qWait(150); // the session keys come a turn later
+        QCoreApplication::processEvents(); // the session keys come on the turn after the start
     }
 
     bool waitForResult() { return TestSupport::waitUntil([&] { return !results.isEmpty(); }); }
@@ -244,7 +244,6 @@ TEST_F(SelectionSessionX11, ADesktopSwitchRetakesTheStillsUnderThePanels)
         std::free(xcb_get_input_focus_reply(wm, xcb_get_input_focus(wm), nullptr));
     };
     setDesktop(0);
-    QTest::qWait(100);
     setDesktop(1);
     const bool retaken = TestSupport::waitUntil([&] { return !controller->frozenScreens().isEmpty() && shown() == magenta; });
     xcb_delete_property(wm, root, current);
@@ -280,18 +279,33 @@ TEST(ActiveDesktopX11, ASwitchOfTheCurrentDesktopIsReportedOnce)
     };
     setDesktop(0);
 
-    int switches = 0;
-    const int id = desktop.addObserver([&] { ++switches; });
-    QTest::qWait(100);
+    const auto desktopNow = [&] {
+        xcb_get_property_reply_t* value =
+            xcb_get_property_reply(conn, xcb_get_property(conn, 0, root, current, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        const quint32 number = value && xcb_get_property_value_length(value) >= 4
+            ? *static_cast<const quint32*>(xcb_get_property_value(value))
+            : ~0u;
+        std::free(value);
+        return number;
+    };
+
+    // The starting point is read as the observing begins.
+    QList<quint32> seen;
+    const int id = desktop.addObserver([&] { seen.append(desktopNow()); });
     setDesktop(1);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return switches == 1; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return seen.size() == 1; }));
     setDesktop(1); // rewritten, not switched
-    QTest::qWait(200);
-    EXPECT_EQ(switches, 1);
+    setDesktop(2); // a switch after it, so heard after it
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !seen.isEmpty() && seen.back() == 2; }));
+    EXPECT_EQ(seen, (QList<quint32>{1, 2}));
+
     desktop.removeObserver(id);
+    int heardByANewOne = 0;
+    const int later = desktop.addObserver([&] { ++heardByANewOne; });
     setDesktop(0);
-    QTest::qWait(200);
-    EXPECT_EQ(switches, 1) << "no one observes any more";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return heardByANewOne == 1; }));
+    EXPECT_EQ(seen.size(), 2) << "a removed observer hears no more";
+    desktop.removeObserver(later);
     xcb_delete_property(conn, root, current);
     xcb_flush(conn);
 }

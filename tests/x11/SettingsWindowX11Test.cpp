@@ -4,6 +4,7 @@
 
 #include "DesktopProgram.h"
 #include "MorvexProgram.h"
+#include "OtherXClient.h"
 
 #include "App/AppHomeWindow.h"
 #include "Models/KeyCombo.h"
@@ -74,7 +75,7 @@ protected:
         ASSERT_TRUE(config.isValid());
         windowManager = std::make_unique<DesktopProgram>(QStringLiteral("openbox"));
         ASSERT_TRUE(windowManager->started());
-        QThread::msleep(500); // openbox takes the screen over
+        ASSERT_TRUE(windowManager->owns("WM_S0")) << "openbox did not take the screen over";
     }
 
     void TearDown() override
@@ -248,7 +249,22 @@ TEST_F(SettingsWindowX11Test, AShortcutRecordedByPressingItStartsAnAreaSelection
     const qint64 recorded = 5 + (qint64(KeyCombo::command | KeyCombo::option) << 16); // the G key with Ctrl+Alt
     ASSERT_TRUE(TestSupport::waitUntil([&] { return stored(QStringLiteral("hotkeyArea")).toInteger() == recorded; }, 10000))
         << "the chord was not recorded: " << stored(QStringLiteral("hotkeyArea")).toInteger();
-    QThread::msleep(800); // the keys are registered again
+    // The keys are registered again: the old chord is free for others. (The new one is not
+    // tried: a grab of ours could take it from under the program.)
+    OtherXClient other(qgetenv("DISPLAY"));
+    ASSERT_TRUE(other.isConnected());
+    const auto four = other.keycodeOf('4');
+    ASSERT_TRUE(four);
+    constexpr std::uint16_t ctrlShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            const bool granted = other.grabKey(*four, ctrlShift);
+            if (granted)
+                other.ungrabKey(*four, ctrlShift);
+            return granted;
+        },
+        30000))
+        << "the old chord is still held";
 
     // Something else on the clipboard, to see whether a capture replaced it.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -264,8 +280,8 @@ TEST_F(SettingsWindowX11Test, AShortcutRecordedByPressingItStartsAnAreaSelection
     EXPECT_FALSE(clipboardTargets().contains("image/")) << "the old chord still captures";
 
     xdotool({"key", "ctrl+alt+g"});
-    QThread::msleep(1500);
-    drag(from, to);
+    X11Tools::pointAt(morvex.processId(), from.x(), from.y());
+    X11Tools::dragFrom(from, to);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return clipboardTargets().contains("image/"); }, 20000))
         << "the new chord started no area selection";
 }

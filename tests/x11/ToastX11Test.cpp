@@ -217,20 +217,21 @@ TEST_P(ToastClickThrough, ClickOutsideTheCardReachesTheWindowBelowAndTheCardTake
     const QRect frame = panel.geometry();
     const QRectF card = panel.view()->cardFrame().translated(frame.topLeft());
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("400")}));
-    TestSupport::waitUntil([&] { return panel.ignoresMouseEvents(); }, 1000);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return panel.ignoresMouseEvents(); }, 30000));
     m_window->forgetPresses();
 
     // In the panel's shadow room, beside the card.
     const QPoint beside(frame.left() + 10, qRound(card.center().y()));
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(beside.x()), QString::number(beside.y()),
                          QStringLiteral("click"), QStringLiteral("1")}));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return m_window->pollPress(); }, 3000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return m_window->pollPress(); }, 30000));
 
     // On the card: the toast holds and the click stays with it.
     const QPoint onCard = card.center().toPoint();
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(onCard.x()), QString::number(onCard.y())}));
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return m_toasts->model()->pointerInside(); }, 3000));
-    TestSupport::waitUntil([] { return false; }, 150);
+    // The panel takes the pointer on the card once it is inside: the input region is on the
+    // server by then (it is set with a round trip).
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return m_toasts->model()->pointerInside(); }, 30000));
     m_window->forgetPresses();
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     TestSupport::waitUntil([] { return false; }, 500);

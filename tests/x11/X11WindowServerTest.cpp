@@ -335,11 +335,14 @@ TEST_F(X11WindowServerTest, UnderACompositorConcealsByOpacityAndRestoresIt)
     ASSERT_TRUE(plainHow);
     ASSERT_TRUE(fadedHow);
     EXPECT_EQ(plainHow->method, Platform::ConcealedWindow::Method::transparent);
+    server->settle();
     EXPECT_EQ(cardinalOf(conn, plain.id(), "_NET_WM_WINDOW_OPACITY"), 0u);
     EXPECT_EQ(cardinalOf(conn, faded.id(), "_NET_WM_WINDOW_OPACITY"), 0u);
 
     server->reveal(plain.id(), *plainHow);
     server->reveal(faded.id(), *fadedHow);
+    // What it asked of the X server is done once a round trip on its connection is.
+    server->settle();
     EXPECT_EQ(cardinalOf(conn, plain.id(), "_NET_WM_WINDOW_OPACITY"), std::nullopt);
     EXPECT_EQ(cardinalOf(conn, faded.id(), "_NET_WM_WINDOW_OPACITY"), 0xc0000000u);
 
