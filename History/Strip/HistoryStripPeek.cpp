@@ -241,10 +241,29 @@ void HistoryStripPeek::pollTick()
     const std::optional<QPointF> m = m_env.pointer ? m_env.pointer() : std::nullopt;
     if (!m || (m_lastMouse && *m_lastMouse == *m))
         return;
+    m_lastMouse = m;
+    if (!nearCards(*m)) {
+        // The pointer has left the cards the peek was opened over.
+        if (m_env.presenter)
+            m_env.presenter->dismiss(*this);
+        return;
+    }
     const std::optional<QUuid> hit = cardHit(*m);
     if (hit && hit != m_peekingID)
         show(*hit, true);
-    m_lastMouse = m;
+}
+
+bool HistoryStripPeek::nearCards(QPointF point) const
+{
+    const std::optional<QRect> panel = m_env.panelFrame ? m_env.panelFrame() : std::nullopt;
+    if (!panel)
+        return false;
+    const double reach = SpacePeekPresenter::leaveTolerance;
+    for (const QRectF& frame : m_cardFrames) {
+        if (frame.translated(panel->topLeft()).adjusted(-reach, -reach, reach, reach).contains(point))
+            return true;
+    }
+    return false;
 }
 
 void HistoryStripPeek::spacePeekDismissed()

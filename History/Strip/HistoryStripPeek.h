@@ -86,6 +86,8 @@ private:
     void startPoll();
     void stopPoll();
     void pollTick();
+    // Whether the point (root coordinates) lies on a card or within the peek's reach of one.
+    bool nearCards(QPointF point) const;
 
     Environment m_env;
     QHash<QUuid, QRectF> m_cardFrames;

@@ -197,6 +197,39 @@ TEST_F(HistoryStripPeekTest, HoldingSpaceTheImageFollowsThePointerFromCardToCard
     EXPECT_EQ(presenter.shown.size(), 1u) << "swapped in place, not reopened";
 }
 
+// The peek lasts while the pointer stays on the strip's cards, the gaps between them and a
+// small reach around them.
+TEST_F(HistoryStripPeekTest, LeavingTheCardsClosesThePeek)
+{
+    const QRectF second = frames.value(id(1)).translated(panel.topLeft());
+    const struct {
+        const char* where;
+        QPointF at;
+        bool stays;
+    } cases[] = {
+        {"in the gap between cards", panel.topLeft() + QPointF(28 + 232 + 6, 100), true},
+        {"just below a card", QPointF(second.center().x(), second.bottom() + 8), true},
+        {"beyond the reach", QPointF(second.center().x(), second.bottom() + 16), false},
+        {"outside the strip", QPointF(5, 5), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        pointer = onCard(1);
+        peek->hover(id(1), true);
+        peek->spacePeekShow();
+        ASSERT_TRUE(presenter.isShowing());
+        pointer = c.at;
+        if (c.stays) {
+            settle(150);
+            EXPECT_TRUE(presenter.isShowing());
+        } else {
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return !presenter.isShowing(); }, 3000));
+            EXPECT_EQ(presenter.armed, nullptr) << "and Space is let go";
+        }
+        presenter.dismiss();
+    }
+}
+
 TEST_F(HistoryStripPeekTest, AfterThePeekClosesHoverFollowsThePointerAndEveryCardHearsOfIt)
 {
     std::vector<QVariant> syncs;
