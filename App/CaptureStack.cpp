@@ -28,6 +28,7 @@
 #include "History/Strip/HistoryWindowController.h"
 #include "Onboarding/FirstRunWindows.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/FutureWatch.h"
 #include "Platform/Services.h"
 #include "Platform/SoftwareUpdater.h"
 #include "Platform/WindowServer.h"
@@ -258,6 +259,16 @@ CardEnvironment CaptureStack::cardEnvironment()
             m_coordinator->noteEdit(id, image, base, annotations, savedFile);
     };
     env.peek = &SpacePeekController::shared();
+    // The cards' QR searches run on after the captures have settled and their trim: what a
+    // search freed goes back once it ends, not only when a card closes.
+    env.detectQRCodes = [this, detect = env.detectQRCodes](const EncodedImage& image, bool fullPass, bool tilePass) {
+        const QFuture<QStringList> search = detect(image, fullPass, tilePass);
+        Platform::whenFinished<QStringList>(search, this, [this](const std::optional<QStringList>&) {
+            if (m_parts)
+                m_parts->freedMemory.schedule();
+        });
+        return search;
+    };
     return env;
 }
 
