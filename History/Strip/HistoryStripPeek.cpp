@@ -175,6 +175,19 @@ void HistoryStripPeek::syncWithPointer()
         return;
     const std::optional<QPointF> at = m_env.pointer ? m_env.pointer() : std::nullopt;
     setHovered(at ? cardHit(*at) : std::nullopt);
+    // Cards that moved under a still pointer (the slide in, a move to another display) had no
+    // pointer event to tell them.
+    announceHover();
+}
+
+void HistoryStripPeek::announceHover() const
+{
+    // Every card sets its hover by it: only the one named keeps its layers.
+    QVariantMap info;
+    if (m_hoveredID)
+        info.insert(QStringLiteral("id"), *m_hoveredID);
+    Platform::NotificationCenter::shared().post(Platform::Notifications::historyPeekHoverSync,
+                                                info.isEmpty() ? QVariant() : QVariant(info));
 }
 
 void HistoryStripPeek::spacePeekShow()
@@ -274,12 +287,7 @@ void HistoryStripPeek::spacePeekDismissed()
     m_peekingID.reset();
     const std::optional<QPointF> at = m_env.pointer ? m_env.pointer() : std::nullopt;
     setHovered(at ? cardHit(*at) : std::nullopt);
-    // Every card sets its hover by it: only the one named keeps its layers.
-    QVariantMap info;
-    if (m_hoveredID)
-        info.insert(QStringLiteral("id"), *m_hoveredID);
-    Platform::NotificationCenter::shared().post(Platform::Notifications::historyPeekHoverSync,
-                                                info.isEmpty() ? QVariant() : QVariant(info));
+    announceHover();
 }
 
 void HistoryStripPeek::close()

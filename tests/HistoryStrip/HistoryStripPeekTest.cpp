@@ -255,6 +255,25 @@ TEST_F(HistoryStripPeekTest, AfterThePeekClosesHoverFollowsThePointerAndEveryCar
     EXPECT_FALSE(syncs[1].isValid()) << "no id: every card drops its highlight";
 }
 
+TEST_F(HistoryStripPeekTest, CardsThatCameUnderAStillPointerHearWhichOneItRestsOn)
+{
+    // The strip slid in (or moved) under a pointer that made no move: no card had an event.
+    std::vector<QVariant> syncs;
+    QObject context;
+    Platform::NotificationCenter::shared().observe(Platform::Notifications::historyPeekHoverSync, &context,
+                                                   [&](const QVariant& info) { syncs.push_back(info); });
+    pointer = onCard(1);
+    peek->syncWithPointer();
+    EXPECT_EQ(peek->hoveredID(), id(1));
+    ASSERT_EQ(syncs.size(), 1u);
+    EXPECT_EQ(syncs[0].toMap().value("id").toUuid(), id(1));
+
+    pointer = QPointF(5, 5);
+    peek->syncWithPointer();
+    ASSERT_EQ(syncs.size(), 2u);
+    EXPECT_FALSE(syncs[1].isValid()) << "no card keeps its highlight";
+}
+
 TEST_F(HistoryStripPeekTest, ClosingTheStripEndsItsOwnPeekButNotTheCardsPeek)
 {
     pointer = onCard(0);
