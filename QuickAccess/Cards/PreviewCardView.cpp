@@ -277,12 +277,15 @@ void PreviewCardView::paintEvent(QPaintEvent*)
 
 // --- pointer ---
 
-void PreviewCardView::enterEvent(QEnterEvent*)
+void PreviewCardView::enterEvent(QEnterEvent* event)
 {
     if (m_tips)
         m_tips->areaHoverChanged(true);
     if (m_column)
         m_column->cardHoverChanged(m_card->id, true);
+    // The panel may have begun taking the pointer only once it rested here (its hover already
+    // set by the pointer's watch): the entry is the only event there will be.
+    pointerRestsAt(toCard(event->position()));
 }
 
 void PreviewCardView::leaveEvent(QEvent*)
@@ -365,12 +368,18 @@ void PreviewCardView::mouseMoveEvent(QMouseEvent* event)
         beginDrag();
         return;
     }
-    if (m_press == Press::none && m_layers.chrome) {
+    pointerRestsAt(p);
+}
+
+void PreviewCardView::pointerRestsAt(QPointF p)
+{
+    if (m_press != Press::none)
+        return;
+    if (m_layers.chrome) {
         m_controls.setHovered(CardCornerControls::controlAt(controlsGeometry(), p), now(), reduceMotion());
         scheduleTick();
     }
-    if (m_press == Press::none)
-        reportTip(tipAt(p));
+    reportTip(tipAt(p));
 }
 
 void PreviewCardView::mouseReleaseEvent(QMouseEvent* event)

@@ -81,6 +81,8 @@ private:
     std::optional<FloatingTooltip::Tip> tipAt(QPointF p) const;
     // Tells the cards' tooltips what is under the pointer now (none: nothing of this card).
     void reportTip(const std::optional<FloatingTooltip::Tip>& tip);
+    // The pointer is at `p` (card coordinates) with no button held: the control and tooltip under it.
+    void pointerRestsAt(QPointF p);
     void scheduleTick();
     bool isAnimating(double t) const;
     // What a press at a point of the card goes to, when it is not the pointer layer's.

@@ -240,6 +240,18 @@ TEST_F(CardInputTest, ItsControlsShowMorvexsOwnTooltipsOnceThePointerHasRested)
     EXPECT_FALSE(rig.tooltips.shownLabel());
 }
 
+TEST_F(CardInputTest, ACardEnteredWhereThePointerRestsShowsTheTooltipThere)
+{
+    // The pointer's watch hovered the card first; the panel's entry, at rest on Close, is the
+    // only event the card gets.
+    hover();
+    const QPointF close(18.5, 18.5);
+    QEnterEvent enter(QPointF(at(close)), QPointF(at(close)), view().mapToGlobal(QPointF(at(close))));
+    QCoreApplication::sendEvent(&view(), &enter);
+    rig.clock->advance(EditorTooltipController::dwellSeconds + 0.01);
+    EXPECT_EQ(rig.tooltips.shownLabel().value_or(QString()), QStringLiteral("Close"));
+}
+
 TEST_F(CardInputTest, AFrozenCardResumesFromItsCornerHoveredOrNot)
 {
     card->isFrozen = true;
