@@ -1,12 +1,22 @@
 #pragma once
 
+#include <cmath>
+
 // How long a preview card stays: a number of seconds, or until the user closes it. Stored as
-// one Double where any negative number means until dismissed.
+// one Double where any negative number means until dismissed; a stored value that is not a
+// number reads as the default.
 class PreviewDuration {
 public:
+    static constexpr double defaultSeconds = 5;
+
     static PreviewDuration seconds(double value) { return PreviewDuration(false, value); }
     static PreviewDuration untilDismissed() { return PreviewDuration(true, -1); }
-    static PreviewDuration fromStored(double stored) { return stored < 0 ? untilDismissed() : seconds(stored); }
+    static PreviewDuration fromStored(double stored)
+    {
+        if (std::isnan(stored))
+            return seconds(defaultSeconds);
+        return stored < 0 ? untilDismissed() : seconds(stored);
+    }
 
     bool isUntilDismissed() const { return m_untilDismissed; }
     // The countdown length; only meaningful when not until dismissed.

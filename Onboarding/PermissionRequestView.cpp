@@ -8,6 +8,7 @@
 #include "Onboarding/Relauncher.h"
 #include "Platform/Log.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHideEvent>
 #include <QLabel>
@@ -51,7 +52,7 @@ PermissionRequestView::PermissionRequestView(const OnboardingEnvironment& enviro
       m_backdrop(new MorvexBackdrop(QPointF(0.3, 0.4), this)),
       m_symbol(new GlowingGlyph(symbolName(m_granted), 42, QFont::Bold, symbolColor(m_granted), 0.5, 20, this)),
       m_stepHolder(new QWidget(this)), m_poll(new QTimer(this)), m_fade(new QVariantAnimation(this)),
-      m_relauncher(new Relauncher(this))
+      m_relauncher(new Relauncher(QCoreApplication::instance()))
 {
     setFixedSize(viewWidth, viewHeight);
     setPalette(OnboardingText::darkPalette());
@@ -80,9 +81,17 @@ PermissionRequestView::PermissionRequestView(const OnboardingEnvironment& enviro
         if (m_step)
             m_step->setGraphicsEffect(nullptr);
     });
-    connect(m_relauncher, &Relauncher::succeeded, this, [this] {
-        if (m_env.terminate)
-            m_env.terminate();
+    // What the start comes to is acted on even when the window has closed meanwhile.
+    const OnboardingEnvironment* env = &m_env;
+    connect(m_relauncher, &Relauncher::succeeded, m_relauncher, [env] {
+        if (env->terminate)
+            env->terminate();
+    });
+    connect(m_relauncher, &Relauncher::failed, m_relauncher, [env](const QString& reason) {
+        // The quit that was to follow is called off: a later Quit runs as usual.
+        if (env->setRelaunching)
+            env->setRelaunching(false);
+        Platform::logFailure(QStringLiteral("Morvex: could not start Morvex again: ") + reason);
     });
     connect(m_relauncher, &Relauncher::failed, this, &PermissionRequestView::relaunchFailed);
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -95,7 +104,16 @@ PermissionRequestView::PermissionRequestView(const OnboardingEnvironment& enviro
     buildStep(false);
 }
 
-PermissionRequestView::~PermissionRequestView() = default;
+PermissionRequestView::~PermissionRequestView()
+{
+    // A start still being checked outlives the window until it has reported.
+    if (m_relauncher->isStarting()) {
+        connect(m_relauncher, &Relauncher::succeeded, m_relauncher, &QObject::deleteLater);
+        connect(m_relauncher, &Relauncher::failed, m_relauncher, &QObject::deleteLater);
+    } else {
+        m_relauncher->deleteLater();
+    }
+}
 
 bool PermissionRequestView::isPolling() const { return m_poll->isActive(); }
 
@@ -198,11 +216,7 @@ void PermissionRequestView::relaunch()
 
 void PermissionRequestView::relaunchFailed(const QString& reason)
 {
-    // The quit that was to follow is called off: a later Quit runs as usual.
-    if (m_env.setRelaunching)
-        m_env.setRelaunching(false);
     m_failure = reason;
-    Platform::logFailure(QStringLiteral("Morvex: could not start Morvex again: ") + reason);
     if (m_button)
         m_button->setEnabled(true);
     if (m_failureLine) {

@@ -48,6 +48,7 @@ protected:
 private:
     void buildStep(bool animated);
     void openSettings();
+    // What the view shows of a failed start.
     void relaunchFailed(const QString& reason);
 
     const OnboardingEnvironment& m_env;
@@ -61,5 +62,7 @@ private:
     QLabel* m_failureLine = nullptr;
     QTimer* m_poll;
     QVariantAnimation* m_fade;
+    // Held by the application, not the view: a start still being checked when the window closes
+    // goes on until it has reported.
     Relauncher* m_relauncher;
 };

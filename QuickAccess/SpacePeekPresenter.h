@@ -23,6 +23,10 @@ struct SpacePeekContent {
 // What a source asks of the one Space-bar peek. A source must call forget() before it goes.
 class SpacePeekPresenter {
 public:
+    // A peek that Space opened over a source's items closes once the pointer is farther than
+    // this (points) from every one of them; it is enough to cross the gaps between them.
+    static constexpr double leaveTolerance = 12;
+
     virtual ~SpacePeekPresenter() = default;
     // The source becomes the armed one (replacing any other); Space is registered unless
     // captures run.

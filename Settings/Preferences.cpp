@@ -1,6 +1,7 @@
 #include "Settings/Preferences.h"
 
 #include "Models/HotkeyAction.h"
+#include "Models/PreviewDuration.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Services.h"
 #include "Settings/PreferenceKeys.h"
@@ -21,7 +22,7 @@ QVariantMap Preferences::registeredDefaults()
 {
     QVariantMap values{
         {K::afterCaptureActions, qint64(1)},
-        {K::previewDurationSeconds, 5.0},
+        {K::previewDurationSeconds, PreviewDuration::defaultSeconds},
         {K::previewAutoCloseAction, QStringLiteral("justClose")},
         {K::previewsFollowMouse, true},
         {K::previewPosition, QStringLiteral("bottomRight")},

@@ -112,6 +112,8 @@ void HistoryCardView::layoutControls()
 void HistoryCardView::setHovering(bool hovering)
 {
     m_hovering = hovering;
+    // A re-synchronisation says where the pointer is: the first move off the card lets go.
+    m_insideThumbnail = hovering;
     m_actionBar->setVisible(hovering);
     m_delete->setVisible(hovering);
     if (hovering)

@@ -175,6 +175,19 @@ void HistoryStripPeek::syncWithPointer()
         return;
     const std::optional<QPointF> at = m_env.pointer ? m_env.pointer() : std::nullopt;
     setHovered(at ? cardHit(*at) : std::nullopt);
+    // Cards that moved under a still pointer (the slide in, a move to another display) had no
+    // pointer event to tell them.
+    announceHover();
+}
+
+void HistoryStripPeek::announceHover() const
+{
+    // Every card sets its hover by it: only the one named keeps its layers.
+    QVariantMap info;
+    if (m_hoveredID)
+        info.insert(QStringLiteral("id"), *m_hoveredID);
+    Platform::NotificationCenter::shared().post(Platform::Notifications::historyPeekHoverSync,
+                                                info.isEmpty() ? QVariant() : QVariant(info));
 }
 
 void HistoryStripPeek::spacePeekShow()
@@ -241,10 +254,29 @@ void HistoryStripPeek::pollTick()
     const std::optional<QPointF> m = m_env.pointer ? m_env.pointer() : std::nullopt;
     if (!m || (m_lastMouse && *m_lastMouse == *m))
         return;
+    m_lastMouse = m;
+    if (!nearCards(*m)) {
+        // The pointer has left the cards the peek was opened over.
+        if (m_env.presenter)
+            m_env.presenter->dismiss(*this);
+        return;
+    }
     const std::optional<QUuid> hit = cardHit(*m);
     if (hit && hit != m_peekingID)
         show(*hit, true);
-    m_lastMouse = m;
+}
+
+bool HistoryStripPeek::nearCards(QPointF point) const
+{
+    const std::optional<QRect> panel = m_env.panelFrame ? m_env.panelFrame() : std::nullopt;
+    if (!panel)
+        return false;
+    const double reach = SpacePeekPresenter::leaveTolerance;
+    for (const QRectF& frame : m_cardFrames) {
+        if (frame.translated(panel->topLeft()).adjusted(-reach, -reach, reach, reach).contains(point))
+            return true;
+    }
+    return false;
 }
 
 void HistoryStripPeek::spacePeekDismissed()
@@ -255,12 +287,7 @@ void HistoryStripPeek::spacePeekDismissed()
     m_peekingID.reset();
     const std::optional<QPointF> at = m_env.pointer ? m_env.pointer() : std::nullopt;
     setHovered(at ? cardHit(*at) : std::nullopt);
-    // Every card sets its hover by it: only the one named keeps its layers.
-    QVariantMap info;
-    if (m_hoveredID)
-        info.insert(QStringLiteral("id"), *m_hoveredID);
-    Platform::NotificationCenter::shared().post(Platform::Notifications::historyPeekHoverSync,
-                                                info.isEmpty() ? QVariant() : QVariant(info));
+    announceHover();
 }
 
 void HistoryStripPeek::close()

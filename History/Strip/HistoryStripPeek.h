@@ -63,7 +63,7 @@ public:
     void setHovered(const std::optional<QUuid>& id);
     // The card under a point (root coordinates), while the strip is open.
     std::optional<QUuid> cardHit(QPointF point) const;
-    // setHovered(cardHit(pointer)), unless a peek shows.
+    // setHovered(cardHit(pointer)), unless a peek shows, and every card told of it.
     void syncWithPointer();
     // Ends the peek (one this source opened), the hover and the preload.
     void close();
@@ -86,6 +86,9 @@ private:
     void startPoll();
     void stopPoll();
     void pollTick();
+    // Whether the point (root coordinates) lies on a card or within the peek's reach of one.
+    bool nearCards(QPointF point) const;
+    void announceHover() const;
 
     Environment m_env;
     QHash<QUuid, QRectF> m_cardFrames;

@@ -330,7 +330,8 @@ bool HistoryWindowController::eventFilter(QObject* watched, QEvent* event)
             QVariantMap{{QStringLiteral("direction"), key->key() == Qt::Key_Left ? -1 : 1}});
         return true;
     }
-    if (key->key() == Qt::Key_Escape && !QApplication::activePopupWidget()) {
+    // Esc in a menu or in a question the strip asks (they are modal) is theirs.
+    if (key->key() == Qt::Key_Escape && !QApplication::activePopupWidget() && !QApplication::activeModalWidget()) {
         // The first Esc closes a peek, the next the strip.
         if (m_env.peekPresenter && m_env.peekPresenter->isShowing())
             m_env.peekPresenter->dismiss();

@@ -153,15 +153,21 @@ bool PreviewCardView::isAnimating(double t) const
 void PreviewCardView::scheduleTick()
 {
     const double t = now();
+    // A tick already due in time stays: restarted at every pointer move, it would never come
+    // while the mouse moves faster than a frame.
+    const auto tickWithin = [this](int ms) {
+        if (!m_ticker.isActive() || m_ticker.remainingTime() > ms)
+            m_ticker.start(ms);
+    };
     if (isAnimating(t)) {
-        m_ticker.start(frameMs);
+        tickWithin(frameMs);
         return;
     }
     if (m_ring && m_ring->isRunning(t)) {
         // The arc moves about a pixel per tick: no more repaints than that needs.
         const double circumference = 3.2 * 13 * chromeScale();
         const double perSecond = circumference * m_ring->start() / std::max(0.001, m_ring->seconds());
-        m_ticker.start(std::clamp(int(1000 / std::max(perSecond, 1e-3)), frameMs, 500));
+        tickWithin(std::clamp(int(1000 / std::max(perSecond, 1e-3)), frameMs, 500));
         return;
     }
     m_ticker.stop();

@@ -72,6 +72,7 @@ void QuickAccessColumnView::sync()
     const bool animate = animatesLayout() && removed && !added;
 
     std::vector<Placed> placed;
+    bool slides = animate;
     for (std::size_t i = 0; i < cards.size(); ++i) {
         const auto& card = cards[i];
         const QRectF slot = i < targets.size() ? targets[i] : QRectF();
@@ -81,7 +82,10 @@ void QuickAccessColumnView::sync()
             old.erase(it);
             if (p.view->card() != card)
                 p.view->setCard(card);
-            if (animate) {
+            // A change while the others close up carries the slide on from where the cards are.
+            const bool sliding = animatesLayout() && (p.x.isRunning(t) || p.y.isRunning(t));
+            slides = slides || sliding;
+            if (animate || sliding) {
                 p.x.springTo(slot.x(), t, closeResponse, closeDamping);
                 p.y.springTo(slot.y(), t, closeResponse, closeDamping);
             } else {
@@ -123,7 +127,7 @@ void QuickAccessColumnView::sync()
     placeAll();
     refreshViews();
     update();
-    if (animate)
+    if (slides && !m_ticker.isActive())
         m_ticker.start();
     if (isLeaving() != wasLeaving)
         emit leavingChanged(isLeaving());

@@ -219,7 +219,8 @@ QuickAccessController::HostPtr QuickAccessController::buildColumnHost()
 
 void QuickAccessController::prewarmSpareHost()
 {
-    if (m_spareHost)
+    // One spare at a time, also while it is still warming up.
+    if (m_spareHost || m_warmingSpare)
         return;
     QPointer<QuickAccessController> self(this);
     if (m_env.isCapturing && m_env.isCapturing()) {
@@ -241,6 +242,7 @@ void QuickAccessController::prewarmSpareHost()
         return;
     }
     blank.fill(Qt::transparent);
+    m_warmingSpare = true;
     host->panel().setAlpha(spareAlpha);
     host->panel().setIgnoresMouseEvents(true);
     host->panel().orderFront();
@@ -253,8 +255,10 @@ void QuickAccessController::prewarmSpareHost()
     m_env.scheduler->after(spareSettleFirst, [host, dummy] { host->pile().add(dummy()); });
     m_env.scheduler->after(spareSettleDone, [self, host] {
         host->pile().clear();
-        if (self)
-            self->stashSpare(host);
+        if (!self)
+            return;
+        self->m_warmingSpare = false;
+        self->stashSpare(host);
     });
 }
 

@@ -214,6 +214,8 @@ private:
     void schedulePeekPoll();
     void peekPollTick();
     void stopPeekPoll();
+    // Whether the point lies on one of the pile's cards or within the peek's reach of one.
+    bool nearCards(const PileHost& host, Platform::Point p) const;
     void peekEnded();
 
     // Countdowns.
@@ -275,7 +277,7 @@ private:
     void rotateCard(const QUuid& cardID, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
                     const AnnotationList& annotations, bool clockwise);
     void startTurn(const QUuid& cardID, const CaptureResult& result, const std::optional<CaptureResult>& baseResult,
-                   const AnnotationList& annotations, bool clockwise);
+                   const AnnotationList& annotations, bool clockwise, const std::shared_ptr<std::deque<bool>>& turns);
     // The turned result the new card shows; none when the card had gone.
     std::optional<CaptureResult> applyRotation(const QImage& turned, const QUuid& cardID, const CaptureResult& result,
                                                const std::optional<CaptureResult>& baseResult,
@@ -319,6 +321,8 @@ private:
     QSet<QUuid> m_frozenCards;
     std::optional<QUuid> m_hoveredCardID;
     std::optional<QUuid> m_peekingCardID;
+    // The open peek was opened by Space over the cards: it closes when the pointer leaves them.
+    bool m_peekOverCards = false;
     std::shared_ptr<ToastScheduler::Work> m_peekPoll;
     std::optional<Platform::Point> m_lastPeekMouse;
     std::optional<QUuid> m_menuCardID;
@@ -336,6 +340,8 @@ private:
     bool m_restoringColumns = false;
     bool m_hiddenForCapture = false;
     HostPtr m_spareHost;
+    // A spare is being warmed up (it becomes m_spareHost once it has settled).
+    bool m_warmingSpare = false;
     using PillPtr = std::unique_ptr<RestorePillPanel, RestorePillPanel::Retirer>;
     std::map<DisplayId, PillPtr> m_restorePills;
     // Counts tucks and restores: a delayed step of an earlier one does nothing.
@@ -349,8 +355,9 @@ private:
     // Every host built, also those only delayed work still holds: all are retired at quit.
     std::vector<std::weak_ptr<PileHost>> m_builtHosts;
     std::set<CountdownHold> m_countdownHolds;
-    // Cards with a turn under way, and the directions of the turns chosen after it.
-    QHash<QUuid, std::deque<bool>> m_turns;
+    // Cards with a turn under way, and the directions of the turns chosen after it; a card's
+    // entry goes when the card does.
+    QHash<QUuid, std::shared_ptr<std::deque<bool>>> m_turns;
     // The newest QR search of each card: an older one stores nothing.
     QHash<QUuid, int> m_qrSearches;
     int m_qrSearchCount = 0;

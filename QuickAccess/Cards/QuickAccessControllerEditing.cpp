@@ -70,6 +70,8 @@ std::shared_ptr<CaptureCard> QuickAccessController::rebuildCard(PileHost& host, 
                                                                 const std::optional<QString>& savedFile, bool copied)
 {
     const auto card = makeCard(cardID, result, base, annotations, savedFile, copied, std::nullopt, std::nullopt);
+    // A frozen card stays frozen: its badge shows and no countdown starts.
+    card->isFrozen = m_frozenCards.contains(cardID);
     host.pile().replace(cardID, card);
     detectQRCode(cardID, result.image);
     return card;

@@ -55,6 +55,8 @@ void QuickAccessController::setHiddenForCapture(bool hidden)
         // The deadlines stay: the countdowns go on where they were once the capture is over.
         for (const auto& [id, host] : m_hosts)
             cancelAllTimers(*host);
+        // A move to the display the pointer just crossed to would fire mid-capture.
+        cancelPendingRelocation();
         m_hoveredCardID.reset();
         disarmPeek();
         return;
@@ -78,6 +80,8 @@ void QuickAccessController::setHiddenForCapture(bool hidden)
         refreshPanel(*host);
     }
     refreshPointerRouting();
+    // The pointer went unwatched meanwhile: the piles follow it from where it is now.
+    mouseDidMove();
 }
 
 void QuickAccessController::stepAside(PilePanel& panel, bool hidden, double dy)
@@ -107,6 +111,15 @@ void QuickAccessController::hideColumns()
         for (const auto& card : std::vector(host->pile().cards()))
             host->pile().setDeadline(std::nullopt, 0, card->id);
     }
+    // A pile whose display has gone is re-homed first, as the change of displays will have it:
+    // each pill is filed under the display it shows on, and goes with its pile.
+    if (const auto main = primaryDisplay()) {
+        for (const auto& [id, host] : std::map(m_hosts)) {
+            const auto it = m_hosts.find(host->displayID);
+            if (it != m_hosts.end() && it->second == host && !display(host->displayID))
+                rehome(host, *main);
+        }
+    }
     QPointer<QuickAccessController> self(this);
     for (const auto& [id, host] : std::map(m_hosts)) {
         const auto d = displayOf(*host);
@@ -127,7 +140,7 @@ void QuickAccessController::hideColumns()
                 h->panel().resetContent();
             });
         }
-        showRestorePill(idOf(*d), *d);
+        showRestorePill(host->displayID, *d);
     }
 }
 

@@ -50,6 +50,7 @@ void QuickAccessController::spacePeekShow()
     if (!host || !peekDisplay(*host))
         return;
     beginPeek(id, *host);
+    m_peekOverCards = true;
     showPeek(id, host, false, true);
     startPeekPoll();
 }
@@ -66,6 +67,7 @@ void QuickAccessController::quickLookCard(const QUuid& cardID)
     if (m_peekingCardID)
         dismissPeek();
     beginPeek(cardID, *host);
+    m_peekOverCards = false; // opened from the menu, wherever the pointer is
     showPeek(cardID, host, false, false);
     startPeekPoll();
 }
@@ -144,6 +146,10 @@ void QuickAccessController::peekPollTick()
     if (!mouse || (m_lastPeekMouse && *m_lastPeekMouse == *mouse))
         return;
     m_lastPeekMouse = mouse;
+    if (m_peekOverCards && !nearCards(*peekedHost, *mouse)) {
+        dismissPeek(); // the pointer has left the cards the peek was opened over
+        return;
+    }
     // Only between the cards of the peeked card's own pile.
     const auto hit = cardHit(*mouse);
     if (!hit || hit->second == *m_peekingCardID || hit->first != peekedHost || !peekDisplay(*hit->first))
@@ -152,6 +158,16 @@ void QuickAccessController::peekPollTick()
     cancelTimer(hit->second, *hit->first);
     hit->first->pile().setDeadline(std::nullopt, 0, hit->second);
     showPeek(hit->second, hit->first, true, true);
+}
+
+bool QuickAccessController::nearCards(const PileHost& host, Platform::Point p) const
+{
+    const double reach = SpacePeekPresenter::leaveTolerance * host.pile().scale();
+    for (const Rect& r : cardRects(host)) {
+        if (r.insetBy(-reach, -reach).contains(p))
+            return true;
+    }
+    return false;
 }
 
 void QuickAccessController::peekEnded()

@@ -189,6 +189,7 @@ void QuickAccessController::cleanupEvictedCard(const QUuid& cardID, PileHost& ho
     letGoOfPointer(cardID);
     dismissQuickActionsMenu(cardID);
     m_qrSearches.remove(cardID);
+    m_turns.remove(cardID);
 }
 
 void QuickAccessController::letGoOfPointer(const QUuid& cardID)

@@ -13,6 +13,7 @@ void QuickAccessController::remove(const QUuid& cardID, std::function<void()> th
     letGoOfPointer(cardID);
     dismissQuickActionsMenu(cardID);
     m_qrSearches.remove(cardID);
+    m_turns.remove(cardID);
     if (m_env.editors)
         m_env.editors->close(cardID);
 
@@ -88,8 +89,9 @@ void QuickAccessController::dismissAll()
     for (const auto& [id, host] : taken) {
         for (const auto& card : host->pile().cards()) {
             m_editingCards.remove(card->id);
-            // A card shown again later under the same id must count down again.
+            // A card shown again later under the same id must count down again, and turn anew.
             m_frozenCards.remove(card->id);
+            m_turns.remove(card->id);
             if (m_env.editors)
                 m_env.editors->close(card->id);
         }

@@ -18,17 +18,18 @@ void QuickAccessController::rotateCard(const QUuid& cardID, const CaptureResult&
 {
     if (!hostHolding(cardID))
         return;
-    if (const auto under = m_turns.find(cardID); under != m_turns.end()) {
-        under->push_back(clockwise);
+    if (const auto under = m_turns.constFind(cardID); under != m_turns.cend()) {
+        (*under)->push_back(clockwise);
         return;
     }
-    m_turns.insert(cardID, {});
-    startTurn(cardID, result, baseResult, annotations, clockwise);
+    const auto turns = std::make_shared<std::deque<bool>>();
+    m_turns.insert(cardID, turns);
+    startTurn(cardID, result, baseResult, annotations, clockwise, turns);
 }
 
 void QuickAccessController::startTurn(const QUuid& cardID, const CaptureResult& result,
                                       const std::optional<CaptureResult>& baseResult, const AnnotationList& annotations,
-                                      bool clockwise)
+                                      bool clockwise, const std::shared_ptr<std::deque<bool>>& turns)
 {
     const QImage image = result.image;
     const QFuture<std::optional<QImage>> turn =
@@ -36,20 +37,20 @@ void QuickAccessController::startTurn(const QUuid& cardID, const CaptureResult& 
                      : QtConcurrent::run([image, clockwise] { return ImageExtensions::rotated90(image, clockwise); });
     QPointer<QuickAccessController> self(this);
     Platform::whenFinished<std::optional<QImage>>(
-        turn, this, [self, cardID, result, baseResult, annotations](const std::optional<std::optional<QImage>>& turned) {
-            if (!self)
+        turn, this, [self, cardID, result, baseResult, annotations, turns](const std::optional<std::optional<QImage>>& turned) {
+            // The card closed meanwhile: its turns went with it, whatever card has its id now.
+            if (!self || self->m_turns.value(cardID) != turns)
                 return;
             const bool made = turned && *turned && !(*turned)->isNull();
             const std::optional<CaptureResult> now =
                 made ? self->applyRotation(**turned, cardID, result, baseResult, annotations) : std::nullopt;
-            const auto queued = self->m_turns.find(cardID);
-            if (!now || queued == self->m_turns.end() || queued->empty()) {
+            if (!now || turns->empty()) {
                 self->m_turns.remove(cardID);
                 return;
             }
-            const bool next = queued->front();
-            queued->pop_front();
-            self->startTurn(cardID, *now, baseResult, annotations, next);
+            const bool next = turns->front();
+            turns->pop_front();
+            self->startTurn(cardID, *now, baseResult, annotations, next, turns);
         });
 }
 

@@ -74,7 +74,8 @@ void PinController::pin(const QImage& image, double pixelScale, std::optional<Di
     if (image.isNull())
         return;
     const std::optional<Platform::DisplayInfo> screen = displayFor(displayID);
-    const PinGeometry geometry = PinGeometry::forImage(image.size(), pixelScale);
+    // Sized for the screen it opens on; `pixelScale` only goes into the capture it may become.
+    const PinGeometry geometry = PinGeometry::forImage(image.size(), screen ? screen->pixelScale : noScreenScale);
     Platform::WindowRoles& roles = m_env.windowRoles ? *m_env.windowRoles : Platform::services().get<Platform::WindowRoles>();
 
     QPointer<PinController> self(this);
@@ -122,7 +123,7 @@ void PinController::pin(const QImage& image, double pixelScale, std::optional<Di
         m_env.registerOwnWindow(*panel);
     if (screen) {
         const Platform::ScreenSpace space = m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace(QRectF());
-        panel->move(space.toRoot(geometry.placed(screen->visibleFrame)).topLeft().toPoint());
+        panel->movePin(space.toRoot(geometry.placed(screen->visibleFrame)).topLeft().toPoint());
     } else {
         panel->move(0, 0);
     }

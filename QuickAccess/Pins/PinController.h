@@ -22,7 +22,7 @@ class WindowRoles;
 }
 
 // Keeps captures floating above every window until closed: each pin opens at the top right of
-// its display's visible frame, sized by the capture's own scale. A pin's minimize turns it
+// its display's visible frame, sized by that display's scale. A pin's minimize turns it
 // back into a preview card on the display it was opened for; its edit records the image in
 // the history and opens the editor. Pins are not kept across runs. Main thread only.
 class PinController : public QObject {
@@ -48,6 +48,8 @@ public:
 
     // On the display (none, or one that is gone: the primary one).
     void pin(const QImage& image, double pixelScale, std::optional<DisplayId> display);
+    // The scale a pin is sized by when there is no display at all.
+    static constexpr double noScreenScale = 2.0;
 
     // Open pins, oldest first.
     std::vector<PinPanel*> panels() const;

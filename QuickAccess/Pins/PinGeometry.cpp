@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-PinGeometry PinGeometry::forImage(QSize pixels, double pixelScale)
+PinGeometry PinGeometry::forImage(QSize pixels, double screenScale)
 {
-    // The capture's own scale, not the display's: a capture taken at scale 2 and pinned on a
-    // scale-1 display keeps its size.
-    const double scale = pixelScale > 0 ? pixelScale : 1;
+    // One image pixel to one pixel of the screen: a capture taken at scale 2 and pinned on a
+    // scale-1 screen opens at twice its point size there.
+    const double scale = screenScale > 0 ? screenScale : 1;
     const double w = std::max(pixels.width(), 1) / scale;
     const double h = std::max(pixels.height(), 1) / scale;
     const double f = longestSide / std::max(w, h);

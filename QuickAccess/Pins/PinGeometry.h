@@ -5,9 +5,9 @@
 #include <QSize>
 #include <QSizeF>
 
-// The size and place a new pin opens with: the capture in points (its pixels over its own
-// pixel scale), the longer side at most 700, at least 120 × 90, under a 34-point title bar, at
-// the top right of the visible frame inset by 24.
+// The size and place a new pin opens with: the capture in points (its pixels over the scale of
+// the screen it opens on), the longer side at most 700, at least 120 × 90, under a 34-point
+// title bar, at the top right of the visible frame inset by 24.
 struct PinGeometry {
     static constexpr double chromeHeight = 34;
     static constexpr double longestSide = 700;
@@ -23,7 +23,7 @@ struct PinGeometry {
     double minImageWidth = 0;
 
     // A non-positive scale counts as 1.
-    static PinGeometry forImage(QSize pixels, double pixelScale);
+    static PinGeometry forImage(QSize pixels, double screenScale);
     QSizeF windowSize() const { return {imageWidth, imageHeight + chromeHeight}; }
     // Global points (y up).
     Platform::Rect placed(const Platform::Rect& visibleFrame) const;

@@ -151,7 +151,11 @@ void PinResizeView::mousePressEvent(QMouseEvent* event)
     }
     QWidget* top = window();
     const Zone z = zone(p, size());
-    m_startFrame = QRectF(top->geometry());
+    // The window may keep room around the pin (for its shadow): the pin is what is resized.
+    const QPoint at = mapTo(top, QPoint(0, 0));
+    m_room = QMargins(at.x(), at.y(), top->width() - at.x() - width(), top->height() - at.y() - height());
+    m_startWindow = top->pos();
+    m_startFrame = QRectF(top->geometry().marginsRemoved(m_room));
     m_startMouse = event->globalPosition();
     if (z == Zone::none) {
         QWindow* handle = top->windowHandle();
@@ -166,7 +170,7 @@ void PinResizeView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF delta = event->globalPosition() - m_startMouse;
     if (m_moving) {
-        window()->move((m_startFrame.topLeft() + delta).toPoint());
+        window()->move(m_startWindow + delta.toPoint());
         return;
     }
     if (m_dragZone == Zone::none) {
@@ -174,7 +178,7 @@ void PinResizeView::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     setCursor(cursor(m_dragZone));
-    window()->setGeometry(resized(m_dragZone, m_startFrame, delta, m_aspect, m_minImageWidth).toRect());
+    window()->setGeometry(resized(m_dragZone, m_startFrame, delta, m_aspect, m_minImageWidth).toRect().marginsAdded(m_room));
 }
 
 void PinResizeView::mouseReleaseEvent(QMouseEvent*)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -29,7 +30,7 @@ public:
     static Zone zone(QPointF p, QSizeF size);
     // In the 2-point overlap of minimize and edit, minimize.
     static Button button(QPointF p, QSizeF size);
-    // The window frame (root coordinates, y down) after the pointer moved by `delta` since a
+    // The pin's frame (root coordinates, y down) after the pointer moved by `delta` since a
     // resize from `zone` began on `start`.
     static QRectF resized(Zone zone, const QRectF& start, QPointF delta, double aspect, double minImageWidth);
     static Qt::CursorShape cursor(Zone zone);
@@ -55,7 +56,10 @@ private:
     PinHoverModel& m_hover;
     Actions m_actions;
     Zone m_dragZone = Zone::none;
+    // The pin's frame (root coordinates) when the press began, and the window around it.
     QRectF m_startFrame;
+    QPoint m_startWindow;
+    QMargins m_room;
     QPointF m_startMouse;
     // Moving by hand where the window manager cannot.
     bool m_moving = false;

@@ -13,22 +13,28 @@ DesktopKeyboardSettings DesktopKeyboardSettings::system()
                                    });
 }
 
-std::optional<DesktopKeyboardSettings::Launch> DesktopKeyboardSettings::launch() const
+std::vector<DesktopKeyboardSettings::Launch> DesktopKeyboardSettings::launches() const
 {
     const struct {
         const char* name;
         const char* argument;
     } candidates[] = {{"gnome-control-center", "keyboard"}, {"systemsettings", "kcm_keys"}};
+    std::vector<Launch> found;
     for (const auto& candidate : candidates) {
         const QString program = m_find ? m_find(QString::fromLatin1(candidate.name)) : QString();
         if (!program.isEmpty())
-            return Launch{program, {QString::fromLatin1(candidate.argument)}};
+            found.push_back(Launch{program, {QString::fromLatin1(candidate.argument)}});
     }
-    return std::nullopt;
+    return found;
 }
 
 bool DesktopKeyboardSettings::open() const
 {
-    const std::optional<Launch> found = launch();
-    return found && m_start && m_start(found->program, found->arguments);
+    if (!m_start)
+        return false;
+    for (const Launch& launch : launches()) {
+        if (m_start(launch.program, launch.arguments))
+            return true;
+    }
+    return false;
 }

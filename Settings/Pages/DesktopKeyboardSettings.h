@@ -4,10 +4,11 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
+#include <vector>
 
 // The desktop's own keyboard-shortcut settings: GNOME's, else Plasma's, started as a program
-// with an argument list. Unavailable when neither program is installed.
+// with an argument list; when one does not start the next is tried. Unavailable when neither
+// program is installed.
 class DesktopKeyboardSettings {
 public:
     struct Launch {
@@ -23,9 +24,10 @@ public:
     // Over the real search path and process start.
     static DesktopKeyboardSettings system();
 
-    std::optional<Launch> launch() const;
-    bool isAvailable() const { return launch().has_value(); }
-    // False when there is nothing to start or it did not start.
+    // Every settings program found, in the order they are tried.
+    std::vector<Launch> launches() const;
+    bool isAvailable() const { return !launches().empty(); }
+    // False when there is nothing to start or none of them started.
     bool open() const;
 
 private:

@@ -156,9 +156,9 @@ void HistorySettings::confirmDisable()
     if (!m_env.confirmer->confirm(question, window()) || !self)
         return;
     m_env.defaults->set(K::historyEnabled, false);
-    // Only what was counted, and only while it is still unsaved: a capture saved or taken
-    // while the question was open is not the user's answer.
-    m_env.history->deleteCaptures(counted & unsavedIds());
+    // As the question says: every capture still unsaved goes, also one taken while it was
+    // open; one saved meanwhile stays.
+    m_env.history->clearUnsaved();
 }
 
 void HistorySettings::confirmClear()

@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -58,12 +59,18 @@ bool contains(const std::vector<KeyCombo>& chords, const KeyCombo& chord)
     return std::find(chords.begin(), chords.end(), chord) != chords.end();
 }
 
-// A text on the leading side and a small button on the trailing side.
-QWidget* hintRow(QLabel* text, FormButton* button)
+// Wrapped texts, one under the other, on the leading side and a small button on the trailing side.
+QWidget* hintRow(std::initializer_list<QLabel*> texts, FormButton* button)
 {
     auto* row = new FormRow;
-    text->setWordWrap(true);
-    row->layout().addWidget(text, 1);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    for (QLabel* text : texts) {
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    row->layout().addLayout(column, 1);
     row->layout().addWidget(button, 0, Qt::AlignVCenter);
     return row;
 }
@@ -77,6 +84,7 @@ ShortcutSettings::ShortcutSettings(const SettingsEnvironment& environment, QWidg
       m_handBackText(FormText::caption(QString())), m_handBack(new FormButton(QString(), FormButton::Role::standard, FormButton::Size::small)),
       m_turnOnText(FormText::caption(QString())),
       m_uncheckText(FormText::caption(QString())),
+      m_keyboardFailed(FormText::caption(QStringLiteral("The desktop's keyboard settings did not open."), FormText::Tone::warning)),
       m_openKeyboard(new FormButton(QStringLiteral("Open Keyboard Shortcuts"), FormButton::Role::standard, FormButton::Size::small))
 {
     setObjectName(QStringLiteral("shortcutSettings"));
@@ -109,9 +117,12 @@ ShortcutSettings::ShortcutSettings(const SettingsEnvironment& environment, QWidg
     statusRow->layout().addWidget(m_statusIcon, 0, Qt::AlignTop);
     statusRow->layout().addWidget(m_status, 1);
     desktop->addRow(statusRow);
-    m_handBackRow = hintRow(m_handBackText, m_handBack);
-    m_turnOnRow = hintRow(m_turnOnText, turnOn);
-    m_uncheckRow = hintRow(m_uncheckText, m_openKeyboard);
+    m_handBackRow = hintRow({m_handBackText}, m_handBack);
+    m_turnOnRow = hintRow({m_turnOnText}, turnOn);
+    // Under the hint, what came of the button when nothing opened.
+    m_keyboardFailed->setObjectName(QStringLiteral("keyboardSettingsFailed"));
+    m_keyboardFailed->hide();
+    m_uncheckRow = hintRow({m_uncheckText, m_keyboardFailed}, m_openKeyboard);
     for (QWidget* row : {m_handBackRow, m_turnOnRow, m_uncheckRow})
         desktop->addRow(row);
 
@@ -345,7 +356,7 @@ void ShortcutSettings::turnBackOn()
 
 void ShortcutSettings::openKeyboardSettings()
 {
-    m_env.keyboardSettings.open();
+    m_keyboardFailed->setVisible(!m_env.keyboardSettings.open());
 }
 
 void ShortcutSettings::refresh()

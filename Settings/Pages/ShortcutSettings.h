@@ -86,5 +86,7 @@ private:
     QLabel* m_turnOnText;
     QWidget* m_uncheckRow;
     QLabel* m_uncheckText;
+    // Says so when none of the desktop's keyboard settings programs started.
+    QLabel* m_keyboardFailed;
     FormButton* m_openKeyboard;
 };

@@ -313,4 +313,31 @@ TEST_F(CardInputTest, TheQRBandOfAHoveredCardRunsTheQRAction)
     EXPECT_EQ(rig.qrPerformed[0], QStringList{QStringLiteral("https://example.org")});
 }
 
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(CardInputTest, TheHoverFadeKeepsDrawingWhileThePointerKeepsMoving)
+{
+    // A mouse reports more often than a frame; the fade must still get its frames. The clock
+    // stands still, so the fade runs for as long as the test looks.
+    rig.reduceMotion = false;
+    PaintCounter counter;
+    view().installEventFilter(&counter);
+    hover();
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    int step = 0;
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        move({20.0 + step++ % 2, 71});
+        return counter.paints >= 3;
+    }, 5000)) << counter.paints << " frames drawn while the pointer moved";
+}
+
 } // namespace

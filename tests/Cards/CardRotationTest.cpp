@@ -182,4 +182,26 @@ TEST_F(CardRotationTest, ACardClosedWhileItsPictureTurnsDoesNotComeBack)
     EXPECT_EQ(rig.turnsHeld.size(), 1u) << "the waiting turn is dropped";
 }
 
+// The capture shown again under the same id (reopened from the history) while the closed
+// card's turn was still under way: the new card owes nothing to that turn or the one queued.
+TEST_F(CardRotationTest, ACardShownAgainWhileItsClosedCardsTurnRunsTurnsOnItsOwn)
+{
+    rig.holdTurns = true;
+    const CaptureResult capture = marked();
+    const QUuid id = show(capture);
+    rotation(id, true)->trigger();
+    rotation(id, true)->trigger(); // queued behind the first
+    controller->remove(id);
+    rig.clock->advance(1);
+    ASSERT_EQ(show(capture), id);
+    rotation(id, false)->trigger();
+    ASSERT_EQ(rig.turnsHeld.size(), 2u) << "its own turn starts at once";
+    rig.finishTurn(0); // the closed card's
+    rig.finishTurn(1);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !rig.noted.empty(); }));
+    EXPECT_TRUE(samePixels(card(id)->image, turnedBy(capture.image, -90)));
+    EXPECT_EQ(rig.noted.size(), 1u) << "the closed card's turn is not applied";
+    EXPECT_EQ(rig.turnsHeld.size(), 2u) << "nor the one queued behind it";
+}
+
 } // namespace

@@ -164,6 +164,31 @@ TEST(ColumnView, AClosingCardSlidesToTheScreenEdgeWhileTheOthersCloseUp)
     EXPECT_EQ(column.cardView(a->id)->slot().top(), 24 + 164);
 }
 
+TEST(ColumnView, APileChangeDuringTheSlideContinuesItFromWhereTheCardsAre)
+{
+    ColumnRig rig;
+    rig.reduceMotion = false;
+    const auto a = rig.add(), b = rig.add(), c = rig.add();
+    QuickAccessColumnView& column = rig.makeColumn(3);
+    rig.pile.remove(b->id);
+    rig.clock->advance(0.2);
+    // The column's own frame clock places the cards for that moment.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return column.cardView(a->id)->slot().top() > 24 + 20; }));
+    const double midway = column.cardView(a->id)->slot().top();
+    ASSERT_LT(midway, 24 + 164 - 20);
+
+    // The pointer comes onto the other card, and a countdown starts on it.
+    TestSupport::hover(rig.view(c), true);
+    rig.pile.setDeadline(rig.now().addSecs(5), 5, c->id);
+    const double after = column.cardView(a->id)->slot().top();
+    EXPECT_GE(after, midway);
+    EXPECT_LT(after, 24 + 164 - 20) << "not snapped to its place";
+
+    rig.clock->advance(2);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return column.cardView(a->id)->slot().top() == 24 + 164; }))
+        << "and it still ends there";
+}
+
 TEST(ColumnView, WithReduceMotionAClosedCardGoesAtOnce)
 {
     ColumnRig rig;

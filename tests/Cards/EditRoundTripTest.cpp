@@ -126,6 +126,47 @@ TEST_F(EditRoundTripTest, CallbackOrdersLeaveTheCardAsTheEditorLeftIt)
     }
 }
 
+// Every rebuild the editor causes keeps the freeze: the card shows its badge and stays, and
+// once unfrozen it counts down again.
+TEST_F(EditRoundTripTest, AFrozenCardRebuiltByItsEditorStaysFrozen)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const EditorCallbacks&, const QImage& flattened, const QImage& base)> report;
+    };
+    const Case cases[] = {
+        {"finished", [](const EditorCallbacks& c, const QImage& f, const QImage& b) { c.onEdited(f, b, oneMark()); }},
+        {"saved, still open",
+         [](const EditorCallbacks& c, const QImage& f, const QImage& b) {
+             c.onSaved(f, b, oneMark(), QStringLiteral("/saves/edited.png"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CaptureResult capture = rig.capture();
+        const QUuid id = show(capture);
+        controller->toggleFreeze(id);
+        ASSERT_TRUE(card(id)->isFrozen);
+        const EditorCallbacks callbacks = *edit(*this, id).callbacks;
+        const auto before = card(id);
+        c.report(callbacks, filled(Qt::green), capture.image);
+        callbacks.onClosed();
+        ASSERT_NE(card(id), before) << "rebuilt";
+        EXPECT_TRUE(card(id)->isFrozen);
+        EXPECT_TRUE(controller->frozenCards().contains(id));
+        EXPECT_EQ(deadline(id), std::nullopt);
+        rig.clock->advance(30);
+        ASSERT_NE(card(id), nullptr) << "a frozen card stays";
+
+        controller->toggleFreeze(id);
+        EXPECT_FALSE(card(id)->isFrozen);
+        EXPECT_FALSE(controller->frozenCards().contains(id));
+        EXPECT_EQ(deadline(id), in(5));
+        controller->dismissAll();
+        rig.clock->advance(1);
+    }
+}
+
 TEST_F(EditRoundTripTest, EditingAgainStartsFromTheBaseTheEditorReportedAndItsAnnotations)
 {
     const CaptureResult capture = rig.capture();

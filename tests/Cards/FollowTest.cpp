@@ -85,6 +85,31 @@ TEST_F(FollowTest, NeverWhileOffOrWhileACaptureRuns)
     }
 }
 
+// The pointer crossed to B just before a capture: the move waits for the capture's end, and
+// then only if the pointer is still on B.
+TEST_F(FollowTest, SteppingAsideForACaptureCallsOffAPendingMoveAndComingBackLooksAgain)
+{
+    showOn(1);
+    PileHost* pile = pileOf(1);
+    for (const bool stillOnB : {false, true}) {
+        SCOPED_TRACE(stillOnB ? "still on B" : "back on A");
+        pointOnB();
+        ASSERT_EQ(controller->pendingRelocationTarget(), DisplayId(2));
+        controller->setHiddenForCapture(true);
+        EXPECT_EQ(controller->pendingRelocationTarget(), std::nullopt);
+        rig.clock->advance(1);
+        EXPECT_EQ(pileOf(1), pile) << "nothing moves while the capture runs";
+        EXPECT_EQ(pileOf(2), nullptr);
+        EXPECT_TRUE(pile->timers.isEmpty()) << "and no countdown starts";
+        if (!stillOnB)
+            pointOnA();
+        controller->setHiddenForCapture(false);
+        rig.clock->advance(QuickAccessController::followDwell + 0.01);
+        EXPECT_EQ(pileOf(stillOnB ? 2 : 1), pile);
+        EXPECT_EQ(pileOf(stillOnB ? 1 : 2), nullptr);
+    }
+}
+
 TEST_F(FollowTest, TwoPilesMergeIntoAnEmptyDisplayInDateOrderEvictingTheOldest)
 {
     rig.reduceMotion = false;
@@ -180,6 +205,24 @@ TEST_F(FollowTest, ACornerChangeGlidesThePanelsThereUnlessMotionIsReduced)
     rig.reduceMotion = true;
     CardRig::defaults().set(PreferenceKeys::previewPosition, QStringLiteral("bottomLeft"));
     EXPECT_EQ(pile.panel().frame(), frameAt(PreviewPosition::bottomLeft)) << "at once";
+}
+
+// B goes, and the piles are tucked before they are re-homed: B's pile is re-homed first, so its
+// pill is filed under the display it shows on and goes with the pile.
+TEST_F(FollowTest, APileTuckedAfterItsDisplayWentKeepsItsPillWithIt)
+{
+    const QUuid onB = showOn(2);
+    rig.clock->advance(1);
+    rig.displays.removeIf([](const Platform::DisplayInfo& d) { return d.id == 2; });
+    controller->hideColumns();
+    EXPECT_EQ(controller->restorePill(2), nullptr) << "none under a display that is gone";
+    RestorePillPanel* pill = controller->restorePill(1);
+    ASSERT_NE(pill, nullptr);
+    EXPECT_LE(pill->frame().maxX(), 1440);
+    EXPECT_EQ(controller->hostForCard(onB), pileOf(1));
+
+    controller->remove(onB);
+    EXPECT_EQ(controller->restorePill(1), nullptr) << "the pile's end takes its pill along";
 }
 
 TEST_F(FollowTest, AGoneDisplaysTuckedPileLeavesNoPillBehind)

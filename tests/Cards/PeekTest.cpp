@@ -36,8 +36,10 @@ TEST_F(PeekTest, SpaceOverAHoveredCardPeeksAtItAndHoldsEveryCountdown)
     EXPECT_EQ(shown.content.safeRect, QRectF(0, 24, 1440, 876));
     EXPECT_EQ(controller->peekingCardID(), newer);
 
-    rig.pointAt(Platform::Point(700, 450)); // the pile is no longer hovered, but the peek holds
+    // Beside the card, within the peek's reach: the peek stays and holds every countdown.
+    rig.pointAt(Platform::Point(controller->cardRects(host)[1].maxX() + 6, controller->cardRects(host)[1].midY()));
     rig.clock->advance(30);
+    EXPECT_TRUE(rig.peek.isShowing());
     EXPECT_NE(card(older), nullptr);
     EXPECT_EQ(deadline(older), std::nullopt);
     EXPECT_EQ(deadline(newer), std::nullopt);
@@ -51,12 +53,8 @@ TEST_F(PeekTest, SpaceOverAHoveredCardPeeksAtItAndHoldsEveryCountdown)
 
 TEST_F(PeekTest, MovingOverTheCardsOfThePileSwapsThePeek)
 {
-    rig.displays.append(CardRig::display(2, Platform::Rect(1440, 0, 1280, 800), false));
     const QUuid first = show(rig.capture(Qt::blue, QSize(300, 200)));
     const QUuid second = show(rig.capture(Qt::red, QSize(640, 480)));
-    CaptureResult elsewhere = rig.capture(Qt::green, QSize(100, 100));
-    elsewhere.displayID = 2;
-    const QUuid other = show(elsewhere);
     rig.pointAt(middleOf(second));
     rig.peek.pressSpace();
     tick();
@@ -67,14 +65,51 @@ TEST_F(PeekTest, MovingOverTheCardsOfThePileSwapsThePeek)
     ASSERT_EQ(rig.peek.swaps.size(), 1u);
     EXPECT_EQ(rig.peek.swaps.back().naturalSize, QSizeF(300, 200));
     EXPECT_EQ(controller->peekingCardID(), first);
+    EXPECT_EQ(rig.peek.shows.size(), 1u) << "swapped in place";
+}
 
-    for (const Platform::Point p : {Platform::Point(700, 450), middleOf(other)}) {
-        rig.pointAt(p);
+// Space opened the peek over the pile's cards; it lasts while the pointer stays on them, the
+// gaps between them and a small reach around them.
+TEST_F(PeekTest, ASpacePeekClosesOnceThePointerLeavesThePilesCards)
+{
+    rig.displays.append(CardRig::display(2, Platform::Rect(1440, 0, 1280, 800), false));
+    show(rig.capture(Qt::blue));
+    const QUuid peeked = show(rig.capture(Qt::red));
+    CaptureResult elsewhere = rig.capture(Qt::green);
+    elsewhere.displayID = 2;
+    const QUuid other = show(elsewhere);
+    const std::vector<Platform::Rect> rects = controller->cardRects(*pileOf(1)); // highest first
+    const Platform::Rect upper = rects[0], lower = rects[1];
+    const struct {
+        const char* where;
+        Platform::Point at;
+        bool stays;
+    } cases[] = {
+        {"in the gap between the cards", Platform::Point(upper.midX(), (upper.minY() + lower.maxY()) / 2), true},
+        {"just beside a card", Platform::Point(lower.maxX() + 8, lower.midY()), true},
+        {"beyond the reach", Platform::Point(lower.maxX() + 16, lower.midY()), false},
+        {"far from the pile", Platform::Point(700, 450), false},
+        {"on another pile's card", middleOf(other), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        rig.pointAt(middleOf(peeked));
+        rig.peek.pressSpace();
+        ASSERT_TRUE(rig.peek.isShowing());
         tick();
+        rig.pointAt(c.at);
+        tick();
+        EXPECT_EQ(rig.peek.isShowing(), c.stays);
+        EXPECT_EQ(controller->peekingCardID().has_value(), c.stays);
+        rig.peek.dismiss();
+        rig.clock->advance(0);
     }
-    EXPECT_EQ(rig.peek.swaps.size(), 1u) << "off the cards or on another pile: the peek keeps its card";
-    EXPECT_EQ(controller->peekingCardID(), first);
-    EXPECT_EQ(rig.peek.shows.size(), 1u);
+
+    // Quick Look opens from the menu, not over the cards: only a click or Space closes it.
+    controller->quickLookCard(peeked);
+    rig.pointAt(Platform::Point(700, 450));
+    tick();
+    EXPECT_TRUE(rig.peek.isShowing());
 }
 
 TEST_F(PeekTest, QuickLookOpensWithoutSpaceAndAgainClosesIt)

@@ -39,6 +39,25 @@ TEST_F(PileHostsTest, APrewarmDuringACaptureWaitsUntilItIsOver)
     EXPECT_NE(controller->spareHost(), nullptr);
 }
 
+// Two warm-ups falling due together (one held back by a capture, one asked for by a new pile)
+// build one spare between them.
+TEST_F(PileHostsTest, OnlyOneSpareIsBuiltWhileOneWarmsUp)
+{
+    controller.reset();
+    int built = 0;
+    CardEnvironment env = rig.environment();
+    env.registerOwnWindow = [&built](QWidget&) { ++built; };
+    controller = std::make_unique<QuickAccessController>(env);
+    rig.capturing = true;
+    show(); // builds its pile and asks for a spare 2 s later
+    ASSERT_EQ(built, 1);
+    rig.clock->advance(1.5); // the first warm-up found the capture and waits a second
+    rig.capturing = false;
+    rig.clock->advance(2);
+    EXPECT_NE(controller->spareHost(), nullptr);
+    EXPECT_EQ(built, 2) << "the pile's and one spare";
+}
+
 TEST_F(PileHostsTest, APileMadeWhileACaptureRunsStaysOutOfSight)
 {
     controller->setHiddenForCapture(true);

@@ -197,6 +197,39 @@ TEST_F(HistoryStripPeekTest, HoldingSpaceTheImageFollowsThePointerFromCardToCard
     EXPECT_EQ(presenter.shown.size(), 1u) << "swapped in place, not reopened";
 }
 
+// The peek lasts while the pointer stays on the strip's cards, the gaps between them and a
+// small reach around them.
+TEST_F(HistoryStripPeekTest, LeavingTheCardsClosesThePeek)
+{
+    const QRectF second = frames.value(id(1)).translated(panel.topLeft());
+    const struct {
+        const char* where;
+        QPointF at;
+        bool stays;
+    } cases[] = {
+        {"in the gap between cards", panel.topLeft() + QPointF(28 + 232 + 6, 100), true},
+        {"just below a card", QPointF(second.center().x(), second.bottom() + 8), true},
+        {"beyond the reach", QPointF(second.center().x(), second.bottom() + 16), false},
+        {"outside the strip", QPointF(5, 5), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        pointer = onCard(1);
+        peek->hover(id(1), true);
+        peek->spacePeekShow();
+        ASSERT_TRUE(presenter.isShowing());
+        pointer = c.at;
+        if (c.stays) {
+            settle(150);
+            EXPECT_TRUE(presenter.isShowing());
+        } else {
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return !presenter.isShowing(); }, 3000));
+            EXPECT_EQ(presenter.armed, nullptr) << "and Space is let go";
+        }
+        presenter.dismiss();
+    }
+}
+
 TEST_F(HistoryStripPeekTest, AfterThePeekClosesHoverFollowsThePointerAndEveryCardHearsOfIt)
 {
     std::vector<QVariant> syncs;
@@ -220,6 +253,25 @@ TEST_F(HistoryStripPeekTest, AfterThePeekClosesHoverFollowsThePointerAndEveryCar
     EXPECT_EQ(presenter.armed, nullptr) << "Space is let go";
     ASSERT_EQ(syncs.size(), 2u);
     EXPECT_FALSE(syncs[1].isValid()) << "no id: every card drops its highlight";
+}
+
+TEST_F(HistoryStripPeekTest, CardsThatCameUnderAStillPointerHearWhichOneItRestsOn)
+{
+    // The strip slid in (or moved) under a pointer that made no move: no card had an event.
+    std::vector<QVariant> syncs;
+    QObject context;
+    Platform::NotificationCenter::shared().observe(Platform::Notifications::historyPeekHoverSync, &context,
+                                                   [&](const QVariant& info) { syncs.push_back(info); });
+    pointer = onCard(1);
+    peek->syncWithPointer();
+    EXPECT_EQ(peek->hoveredID(), id(1));
+    ASSERT_EQ(syncs.size(), 1u);
+    EXPECT_EQ(syncs[0].toMap().value("id").toUuid(), id(1));
+
+    pointer = QPointF(5, 5);
+    peek->syncWithPointer();
+    ASSERT_EQ(syncs.size(), 2u);
+    EXPECT_FALSE(syncs[1].isValid()) << "no card keeps its highlight";
 }
 
 TEST_F(HistoryStripPeekTest, ClosingTheStripEndsItsOwnPeekButNotTheCardsPeek)

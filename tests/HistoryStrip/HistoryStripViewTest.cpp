@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,32 @@ TEST_F(HistoryStripViewTest, ACaptureUsedAgainMovesToTheFrontAndEveryCardStillSh
     EXPECT_EQ(shownIDs(), (QList<QUuid>{ids[2], ids[0], ids[1]}));
     for (const auto& card : view->cards())
         EXPECT_TRUE(card->isVisible());
+}
+
+// While a peek shows, the cards hear nothing of the pointer; when it closes, the card under the
+// pointer is hovered again and must let go with the first move off it.
+TEST_F(HistoryStripViewTest, AfterAPeekTheCardUnderThePointerLetsGoWithTheFirstMoveOffIt)
+{
+    writeCaptures(3);
+    makeView();
+    HistoryCardView* a = view->cards()[0];
+    HistoryCardView* b = view->cards()[1];
+    std::vector<std::pair<QUuid, bool>> reported;
+    for (HistoryCardView* card : {a, b})
+        QObject::connect(card, &HistoryCardView::hoverChanged, [&](const QUuid& id, bool inside) { reported.emplace_back(id, inside); });
+    QTest::mouseMove(a, QPoint(100, 60)); // Space goes down over A
+    ASSERT_TRUE(a->isHovering());
+    TestSupport::hover(*a, false); // the peek's window comes over the strip
+
+    // It closes with the pointer on B.
+    Platform::NotificationCenter::shared().post(Platform::Notifications::historyPeekHoverSync,
+                                                QVariantMap{{QStringLiteral("id"), b->entry().id}});
+    EXPECT_FALSE(a->isHovering());
+    EXPECT_TRUE(b->isHovering());
+    reported.clear();
+    QTest::mouseMove(b, QPoint(100, HistoryCardView::thumbnailHeight + 10));
+    EXPECT_FALSE(b->isHovering());
+    EXPECT_EQ(reported, (std::vector<std::pair<QUuid, bool>>{{b->entry().id, false}})) << "so Space is let go";
 }
 
 TEST_F(HistoryStripViewTest, CardFramesAreTheVisibleThumbnailsInTheStripsCoordinates)

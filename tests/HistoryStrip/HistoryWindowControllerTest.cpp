@@ -6,8 +6,11 @@
 #include "QuickAccess/SpacePeekPresenter.h"
 #include "common/TestSupport.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -160,6 +163,27 @@ TEST_F(HistoryWindowControllerTest, EscClosesAnOpenPeekFirstThenTheStrip)
     EXPECT_TRUE(controller->isOpen());
     pressKey(Qt::Key_Escape);
     EXPECT_FALSE(controller->isOpen());
+}
+
+// The strip's own questions ("Clear all capture history?") are modal: Esc there answers the
+// question and leaves the strip open behind it.
+TEST_F(HistoryWindowControllerTest, EscInAQuestionOverTheStripBelongsToTheQuestion)
+{
+    controller->present();
+    QMessageBox question(QMessageBox::Warning, QStringLiteral("Clear all capture history?"),
+                         QStringLiteral("Clear all capture history?"), QMessageBox::NoButton, controller->panel());
+    question.setWindowModality(Qt::ApplicationModal);
+    question.addButton(QStringLiteral("Clear History"), QMessageBox::AcceptRole);
+    QAbstractButton* cancel = question.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    question.setEscapeButton(cancel);
+    question.show();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&question, &press);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !question.isVisible(); }));
+    EXPECT_EQ(question.clickedButton(), cancel);
+    EXPECT_TRUE(controller->isOpen());
 }
 
 TEST_F(HistoryWindowControllerTest, ArrowKeysInTheStripPageItsRow)

@@ -53,6 +53,13 @@ TEST(PreviewDuration, StoredNumberRule)
     }
 }
 
+TEST(PreviewDuration, AStoredNumberThatIsNotANumberReadsAsTheDefault)
+{
+    const PreviewDuration duration = PreviewDuration::fromStored(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(duration, PreviewDuration::seconds(5)) << "the registered five seconds";
+    EXPECT_EQ(duration.storedValue(), 5);
+}
+
 TEST(PreviewDuration, Equality)
 {
     const auto until = PreviewDuration::untilDismissed();

@@ -174,4 +174,38 @@ TEST_F(PermissionWindowTest, ASuccessfulRelaunchQuits)
     EXPECT_TRUE(controller.view()->relaunchFailure().isEmpty());
 }
 
+// The window may be closed at once after the click: the start is still seen through to its
+// end, quitting when the new Morvex runs and calling the quit off when it does not.
+TEST_F(PermissionWindowTest, ClosingTheWindowRightAfterTheClickStillEndsTheRelaunch)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(QStringLiteral("morvex"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    const struct {
+        const char* name;
+        Relauncher::Target target;
+        int terminations;
+        QList<bool> relaunching;
+    } cases[] = {
+        {"it runs", {program, {QStringLiteral("2")}}, 1, {true}},
+        {"it ends at once", {QStringLiteral("/bin/true"), {}}, 0, {true, false}},
+    };
+    access = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminations = 0;
+        relaunching.clear();
+        env.relaunchTarget = [&c] { return c.target; };
+        controller.show();
+        QTest::mouseClick(controller.view()->actionButton(), Qt::LeftButton);
+        QPointer<QWidget> window = controller.window();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(window.isNull());
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return relaunching == c.relaunching && terminations == c.terminations; }, 5000))
+            << "relaunching " << relaunching.size() << ", terminations " << terminations;
+    }
+}
+
 } // namespace

@@ -100,6 +100,12 @@ struct PinControllerTest : testing::Test {
         return image;
     }
     static void press(PinPanel& panel, QPoint at) { QTest::mousePress(&panel.resizeView(), Qt::LeftButton, {}, at); }
+    // The pin itself on the screen (root coordinates), without the room its window keeps for
+    // a shadow.
+    static QRect pinFrame(const PinPanel& panel)
+    {
+        return QRect(panel.resizeView().mapToGlobal(QPoint(0, 0)), panel.resizeView().size());
+    }
 };
 
 TEST_F(PinControllerTest, APinFloatsAtTheTopRightOfItsDisplay)
@@ -110,7 +116,7 @@ TEST_F(PinControllerTest, APinFloatsAtTheTopRightOfItsDisplay)
     EXPECT_TRUE(panel.isVisible());
     EXPECT_TRUE(roles->isFloatingNotice(panel.windowHandle())) << "above, on every desktop, never focused";
     // Display 2's visible frame tops out at 776 (root y 124); the pin is 500 × 334.
-    EXPECT_EQ(panel.geometry(), QRect(1440 + 1280 - 500 - 24, 100 + 24 + 24, 500, 334));
+    EXPECT_EQ(pinFrame(panel), QRect(1440 + 1280 - 500 - 24, 100 + 24 + 24, 500, 334));
 
     pins->pin(picture({1000, 600}), 2, 2);
     EXPECT_EQ(pins->panels().back()->geometry(), panel.geometry()) << "no cascading";
@@ -119,7 +125,62 @@ TEST_F(PinControllerTest, APinFloatsAtTheTopRightOfItsDisplay)
 TEST_F(PinControllerTest, AGoneDisplayPinsOnThePrimaryOne)
 {
     pins->pin(picture({200, 200}), 1, 9);
-    EXPECT_EQ(pins->panels().front()->geometry().topRight(), QPoint(1440 - 24 - 1, 24 + 24));
+    EXPECT_EQ(pinFrame(*pins->panels().front()).topRight(), QPoint(1440 - 24 - 1, 24 + 24));
+}
+
+// Points are the pixels over the scale of the screen the pin opens on, whatever the capture's
+// own scale; with no screen at all the scale is 2.
+TEST_F(PinControllerTest, APinIsSizedByTheScaleOfTheScreenItOpensOn)
+{
+    const struct {
+        const char* name;
+        double captureScale;
+        std::optional<DisplayId> display;
+        bool noScreens;
+        QSize size;
+    } cases[] = {
+        {"2x capture on a 1x screen", 2, 1, false, {600, 434}},
+        {"2x capture on a 2x screen", 2, 2, false, {300, 234}},
+        {"1x capture on a 2x screen", 1, 2, false, {300, 234}},
+        {"1x capture on a 1x screen", 1, 1, false, {600, 434}},
+        {"no screen", 1, std::nullopt, true, {300, 234}},
+    };
+    const QList<Platform::DisplayInfo> all = displays;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        displays = c.noScreens ? QList<Platform::DisplayInfo>() : all;
+        pins->pin(picture({600, 400}), c.captureScale, c.display);
+        EXPECT_EQ(pinFrame(*pins->panels().back()).size(), c.size);
+    }
+}
+
+// Under a compositor the pin's window keeps room around the pin for its shadow; clicks there
+// pass to the windows below. Without one there is no room and no shadow.
+TEST_F(PinControllerTest, UnderACompositorAPinCastsAShadowThatTakesNoClicks)
+{
+    for (const bool compositor : {true, false}) {
+        SCOPED_TRACE(compositor ? "compositor" : "none");
+        roles->setCompositorPresent(compositor);
+        pins->pin(picture({400, 200}), 1, 1);
+        PinPanel& panel = *pins->panels().back();
+        const QRect pin = pinFrame(panel);
+        EXPECT_EQ(pin, QRect(1440 - 24 - 400, 24 + 24, 400, 234)) << "the pin itself stays where it opens";
+        if (!compositor) {
+            EXPECT_EQ(panel.geometry(), pin);
+            continue;
+        }
+        ASSERT_TRUE(panel.geometry().contains(pin.adjusted(-8, -4, 8, 12))) << "room all round, most below";
+        const QImage drawn = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QPoint below = pin.bottomLeft() - panel.geometry().topLeft() + QPoint(pin.width() / 2, 6);
+        const QColor shade = drawn.pixelColor(below);
+        EXPECT_GT(shade.alpha(), 20) << "a shadow under the pin";
+        EXPECT_LT(shade.lightness(), 60);
+        const std::optional<QRegion> input = roles->inputRegion(panel.windowHandle());
+        ASSERT_TRUE(input.has_value());
+        const QRect local = pin.translated(-panel.geometry().topLeft());
+        EXPECT_TRUE(input->contains(local.center()));
+        EXPECT_TRUE(local.adjusted(-1, -1, 1, 1).contains(input->boundingRect())) << "only the pin takes the pointer";
+    }
 }
 
 TEST_F(PinControllerTest, TheButtonsActOnThePress)
@@ -142,7 +203,7 @@ TEST_F(PinControllerTest, MinimizeMakesACardOnTheDisplayThePinWasOpenedFor)
     pins->pin(image, 2, 2);
     PinPanel& panel = *pins->panels().front();
     panel.move(10, 10); // dragged onto the first display
-    press(panel, QPoint(panel.width() - 54, 17));
+    press(panel, QPoint(panel.resizeView().width() - 54, 17));
     EXPECT_TRUE(pins->panels().empty());
     ASSERT_EQ(cards.presented.size(), 1u);
     EXPECT_EQ(cards.presented[0].display, DisplayId(2));
@@ -156,7 +217,7 @@ TEST_F(PinControllerTest, EditRecordsANewCaptureAndOpensTheEditorAfterClosing)
 {
     pins->pin(picture({400, 200}), 2, 1);
     PinPanel& panel = *pins->panels().front();
-    press(panel, QPoint(panel.width() - 24, 17));
+    press(panel, QPoint(panel.resizeView().width() - 24, 17));
     EXPECT_TRUE(pins->panels().empty());
     ASSERT_EQ(recorded.size(), 1u);
     ASSERT_EQ(editors.opened.size(), 1u);
@@ -170,7 +231,7 @@ TEST_F(PinControllerTest, DraggingACornerResizesWithTheAspectKept)
 {
     pins->pin(picture({400, 200}), 1, 1); // image area 400 × 200
     PinPanel& panel = *pins->panels().front();
-    const QRect before = panel.geometry();
+    const QRect before = pinFrame(panel);
     PinResizeView& view = panel.resizeView();
     const QPoint corner(view.width() - 4, view.height() - 4);
     QTest::mousePress(&view, Qt::LeftButton, {}, corner);
@@ -179,7 +240,7 @@ TEST_F(PinControllerTest, DraggingACornerResizesWithTheAspectKept)
                      Qt::NoButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(&view, &move);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, corner + QPoint(100, 10));
-    EXPECT_EQ(panel.geometry(), QRect(before.x(), before.y(), 500, 284));
+    EXPECT_EQ(pinFrame(panel), QRect(before.x(), before.y(), 500, 284));
     EXPECT_EQ(view.dragZone(), PinResizeView::Zone::none);
 }
 
@@ -187,8 +248,8 @@ TEST_F(PinControllerTest, HoverLightsTheButtonUnderThePointer)
 {
     pins->pin(picture({400, 200}), 1, 1);
     PinPanel& panel = *pins->panels().front();
-    const int w = panel.width();
-    QMouseEvent move(QEvent::MouseMove, QPointF(w - 39, 17), QPointF(panel.mapToGlobal(QPoint(w - 39, 17))), Qt::NoButton,
+    const int w = panel.resizeView().width();
+    QMouseEvent move(QEvent::MouseMove, QPointF(w - 39, 17), QPointF(panel.resizeView().mapToGlobal(QPoint(w - 39, 17))), Qt::NoButton,
                      Qt::NoButton, {});
     QCoreApplication::sendEvent(&panel.resizeView(), &move);
     EXPECT_TRUE(panel.hover().overMinimize());

@@ -16,7 +16,7 @@ struct SizeCase {
 
 class PinSizeTest : public testing::TestWithParam<SizeCase> {};
 
-TEST_P(PinSizeTest, SizesThePinFromTheCapturesOwnScale)
+TEST_P(PinSizeTest, SizesThePinFromTheScaleItIsGiven)
 {
     const SizeCase& c = GetParam();
     const PinGeometry g = PinGeometry::forImage(c.pixels, c.scale);
@@ -33,8 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"thinKeepsMinimumHeight", {3000, 100}, 1, {700, 124}, 700.0 / 90, 160},
                     SizeCase{"tinyGetsMinimums", {100, 100}, 2, {120, 124}, 4.0 / 3, 120},
                     SizeCase{"exactly700", {1400, 700}, 2, {700, 384}, 2, 160},
-                    // A scale-2 capture keeps its size whatever display it is pinned on; the
-                    // same pixels taken at scale 1 are twice as large.
+                    // The same pixels are twice as large on a scale-1 screen as on a scale-2 one.
                     SizeCase{"scaleOne", {600, 400}, 1, {600, 434}, 1.5, 160},
                     SizeCase{"scaleTwo", {600, 400}, 2, {300, 234}, 1.5, 160},
                     SizeCase{"noScale", {600, 400}, 0, {600, 434}, 1.5, 160}),

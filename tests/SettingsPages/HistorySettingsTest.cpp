@@ -6,11 +6,13 @@
 #include "DesignSystem/FormButton.h"
 #include "DesignSystem/PopUpButton.h"
 #include "DesignSystem/ToggleSwitch.h"
+#include "History/HistoryFiles.h"
 #include "Settings/HotkeyChords.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Pages/HistorySettings.h"
 #include "common/TestSupport.h"
 
+#include <QDir>
 #include <QLabel>
 
 namespace K = PreferenceKeys;
@@ -139,7 +141,9 @@ TEST_F(HistorySettingsTest, TurnOffQuestionCountsOneInTheSingular)
     EXPECT_EQ(confirmer->asked[0].message, "Turn off history and delete 1 unsaved capture?");
 }
 
-TEST_F(HistorySettingsTest, TurningOffDeletesOnlyTheCapturesTheQuestionCounted)
+// The question says unsaved captures are deleted: so is one taken while it was open, files and
+// all, while one saved meanwhile stays.
+TEST_F(HistorySettingsTest, TurningOffDeletesEveryCaptureStillUnsavedWhenConfirmed)
 {
     HistorySettings page(env);
     const QUuid counted = addCapture(false);
@@ -153,8 +157,14 @@ TEST_F(HistorySettingsTest, TurningOffDeletesOnlyTheCapturesTheQuestionCounted)
     ASSERT_EQ(confirmer->asked.size(), 1U);
     EXPECT_EQ(confirmer->asked[0].message, "Turn off history and delete 2 unsaved captures?");
     EXPECT_FALSE(defaults().boolValue(K::historyEnabled));
-    EXPECT_EQ(ids(*history), QSet<QUuid>({savedMeanwhile, takenMeanwhile}));
-    EXPECT_FALSE(ids(*history).contains(counted));
+    EXPECT_EQ(ids(*history), QSet<QUuid>({savedMeanwhile}));
+    const auto filesOf = [&](const QUuid& id) {
+        return QDir(history->directory()).entryList({QStringLiteral("*") + HistoryFiles::stem(id) + QStringLiteral("*")}, QDir::Files);
+    };
+    // The files go once the index that no longer names them is written.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return filesOf(counted).isEmpty() && filesOf(takenMeanwhile).isEmpty(); }))
+        << "no file of them is left behind";
+    EXPECT_FALSE(filesOf(savedMeanwhile).isEmpty());
 }
 
 TEST_F(HistorySettingsTest, ClearingAsksThenDeletesWhatItCountedAndLeavesTheSwitch)

@@ -5,6 +5,7 @@
 #include "common/TestSupport.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QWidget>
 
 void SettingsFixture::SetUp()
@@ -38,7 +39,7 @@ void SettingsFixture::SetUp()
         [this](const QString& name) { return installedPrograms.contains(name) ? QStringLiteral("/usr/bin/") + name : QString(); },
         [this](const QString& program, const QStringList& arguments) {
             startedPrograms.emplace_back(program, arguments);
-            return true;
+            return !failingPrograms.contains(QFileInfo(program).fileName());
         });
     env.heicAvailable = true;
     env.reduceMotion = true;

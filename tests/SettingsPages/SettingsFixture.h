@@ -79,8 +79,9 @@ protected:
     QImage wallpaper;
     int wallpaperRequests = 0;
     std::optional<QColor> pickedColor;
-    // Programs the search path holds, and the ones started.
+    // Programs the search path holds, those of them that do not start, and every start tried.
     QStringList installedPrograms;
+    QStringList failingPrograms;
     std::vector<std::pair<QString, QStringList>> startedPrograms;
 };
 

@@ -214,6 +214,36 @@ TEST_F(ShortcutSettingsTest, OpenKeyboardShortcutsStartsTheDesktopsSettingsOrIsN
     }
 }
 
+TEST_F(ShortcutSettingsTest, OpenKeyboardShortcutsTriesEveryProgramFoundAndSaysSoWhenNoneStarted)
+{
+    installedPrograms = {QStringLiteral("gnome-control-center"), QStringLiteral("systemsettings")};
+    const QString notice = QStringLiteral("The desktop's keyboard settings did not open.");
+    const struct {
+        QStringList failing;
+        bool told;
+    } cases[] = {
+        {{QStringLiteral("gnome-control-center")}, false},
+        {{QStringLiteral("gnome-control-center"), QStringLiteral("systemsettings")}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing.join(' ').toStdString());
+        failingPrograms = c.failing;
+        startedPrograms.clear();
+        desktop().ignoreChanges(30);
+        use({{HotkeyAction::area, print}});
+        ShortcutSettings page(env);
+        page.openKeyboardSettings();
+        const std::vector<std::pair<QString, QStringList>> bothTried{
+            {QStringLiteral("/usr/bin/gnome-control-center"), {QStringLiteral("keyboard")}},
+            {QStringLiteral("/usr/bin/systemsettings"), {QStringLiteral("kcm_keys")}}};
+        EXPECT_EQ(startedPrograms, bothTried);
+        bool told = false;
+        for (const QLabel* label : page.findChildren<QLabel*>())
+            told = told || (label->text() == notice && label->isVisibleTo(&page));
+        EXPECT_EQ(told, c.told);
+    }
+}
+
 TEST_F(ShortcutSettingsTest, ABurstOfChangesReadsTheDesktopOnce)
 {
     ShortcutSettings page(env);

@@ -7,6 +7,7 @@
 #include "MorvexProgram.h"
 #include "TestWindow.h"
 
+#include "QuickAccess/Pins/PinPanel.h"
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
 #include "common/TestSupport.h"
@@ -408,15 +409,18 @@ TEST_P(CardByHandX11Test, PinOnTheCardFloatsTheCaptureAboveOtherWindowsAndResize
     xdotool({"mouseup", "1"});
     const QStringList windows = visibleWindows(program.pid(), QStringLiteral("^Pinned$"));
     ASSERT_EQ(windows.size(), 1);
+    // Under a compositor the window keeps room around the pin for its shadow.
+    const QRect window = QRect(1076, 54, 180, 169).marginsAdded(GetParam() ? PinPanel::shadowRoom() : QMargins());
     QByteArray geometry;
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] {
             geometry = runTool(QStringLiteral("xdotool"), {"getwindowgeometry", windows.front()});
-            return geometry.contains("Geometry: 180x169");
+            return geometry.contains(QStringLiteral("Geometry: %1x%2").arg(window.width()).arg(window.height()).toLatin1());
         },
         3000))
         << geometry.toStdString();
-    EXPECT_TRUE(geometry.contains("Position: 1076,54")) << geometry.toStdString();
+    EXPECT_TRUE(geometry.contains(QStringLiteral("Position: %1,%2").arg(window.x()).arg(window.y()).toLatin1()))
+        << geometry.toStdString();
     EXPECT_TRUE(TestSupport::waitUntil([&] { return pinShows(QRect(1076, 54, 180, 169)); }, 3000));
 }
 
