@@ -9,6 +9,7 @@
 // Needs Xvfb and scrot (scripts/packages.txt); says so and measures nothing without them.
 //   scripts/bench CaptureRoadBench            (or: build/bench/bench/bench_CaptureRoadBench --runs 20)
 
+#include "BenchFigures.h"
 #include "BenchPictures.h"
 
 #include <QByteArray>
@@ -52,14 +53,7 @@ constexpr int screenHeight = 1080;
 
 double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using BenchFigures::median;
 
 void sleepMs(int ms) { QThread::msleep(ulong(ms)); }
 

@@ -16,6 +16,8 @@
 // the samples whose names match, and skips the timings; MORVEX_BENCH_CAPTURE_ONLY=1 runs only the
 // text capture timing; MORVEX_JOBS caps the parallel workers.
 
+#include "BenchFigures.h"
+
 #include "App/CaptureRunHost.h"
 #include "App/TextRegionCapture.h"
 #include "OCR/QRCodeDetector.h"
@@ -576,14 +578,7 @@ QString loadAverage()
     return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using BenchFigures::median;
 
 // One text capture at a time: the clipboard's text ends the wait.
 struct CaptureClock {
