@@ -65,6 +65,15 @@ void replace(ReadLine& line, std::size_t first, std::size_t end, const std::vect
 
 } // namespace
 
+bool CrossReading::mayChange(const std::vector<ReadLine>& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const ReadLine& line) {
+        return line.placed() && std::any_of(line.words.begin(), line.words.end(), [](const ReadLine::Word& w) {
+                   return w.confidence + kMargin < 1;
+               });
+    });
+}
+
 void CrossReading::apply(std::vector<ReadLine>& lines, const std::vector<ReadLine>& other)
 {
     for (ReadLine& line : lines) {

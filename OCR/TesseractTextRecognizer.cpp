@@ -14,11 +14,13 @@
 #include <QTemporaryDir>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <numbers>
@@ -284,19 +286,35 @@ void TesseractTextRecognizer::release()
 }
 
 std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(tesseract::TessBaseAPI& api,
-                                                                        const ScreenTextImage& prepared)
+                                                                        const ScreenTextImage& prepared,
+                                                                        const std::atomic<bool>* stop)
 {
     // Tesseract spreads its network over OpenMP threads that spin while they wait for each
     // other: on a machine whose cores are all busy they fight everything else for them, and a
     // recognition takes minutes instead of seconds. The runtime may take fewer of them, down
     // to none, when the machine is loaded (a setting of the thread that recognises).
     omp_set_dynamic(1);
+    // The two readings and the corrections already share the work between two threads; the
+    // network's own teams only wait for each other on top of them, on a busy machine longer
+    // than they save. Each recogniser computes on the thread that calls it.
+    omp_set_max_active_levels(0);
     const QImage& grey = prepared.grey;
     api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api.SetSourceResolution(int(std::lround(kBaseDpi * prepared.scale)));
-    if (api.Recognize(nullptr) != 0) {
+    tesseract::ETEXT_DESC monitor;
+    if (stop) {
+        monitor.cancel = [](void* flag, int) { return static_cast<const std::atomic<bool>*>(flag)->load(); };
+        monitor.cancel_this = const_cast<std::atomic<bool>*>(stop);
+    }
+    if (api.Recognize(&monitor) != 0) {
         api.Clear();
+        if (stop && *stop)
+            return {};
         throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not recognise the image"));
+    }
+    if (stop && *stop) {
+        api.Clear();
+        return {};
     }
     std::vector<Line> lines;
     const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -312,14 +330,15 @@ std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(tessera
     return lines;
 }
 
-std::vector<ReadLine> TesseractTextRecognizer::readSmaller(const QImage& image, const ScreenTextImage& prepared)
+std::vector<ReadLine> TesseractTextRecognizer::readSmaller(const QImage& image, const ScreenTextImage& prepared,
+                                                           const std::atomic<bool>& stop)
 {
     const ScreenTextImage other = ScreenTextImage::prepare(image, kSecondLineHeight);
     // Text already read at its own size would only be read the same again.
-    if (other.scale == prepared.scale)
+    if (other.scale == prepared.scale || stop)
         return {};
     std::vector<ReadLine> others;
-    for (Line& line : read(*m_secondApi, other)) {
+    for (Line& line : read(*m_secondApi, other, &stop)) {
         if (line.angle != 0)
             continue;
         for (ReadLine::Word& word : line.read.words) {
@@ -343,24 +362,46 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
 
     const ScreenTextImage prepared = ScreenTextImage::prepare(image);
     // The second reading, at a smaller size, runs beside the first: its slips are mostly others
-    // (CrossReading), and side by side it costs hardly any waiting. Its future is waited for on
-    // every way out, a failure of the first reading included.
+    // (CrossReading), and side by side it costs hardly any waiting. Where the first was sure of
+    // every word it could change nothing, and stops. Its future is waited for on every way out,
+    // a failure of the first reading included (the stop set on the way out ends it sooner).
+    std::atomic<bool> stopSecond = false;
     std::future<std::vector<ReadLine>> smaller =
-        std::async(std::launch::async, [this, &image, &prepared] { return readSmaller(image, prepared); });
-    std::vector<Line> lines = read(*m_api, prepared);
+        std::async(std::launch::async, [this, &image, &prepared, &stopSecond] { return readSmaller(image, prepared, stopSecond); });
+    std::vector<Line> lines;
+    try {
+        lines = read(*m_api, prepared);
+    } catch (...) {
+        stopSecond = true;
+        throw;
+    }
 
     std::vector<ReadLine> level;
     for (const Line& line : lines) {
         if (line.angle == 0)
             level.push_back(line.read);
     }
+    if (!CrossReading::mayChange(level))
+        stopSecond = true;
     CrossReading::apply(level, smaller.get());
 
     const QImage& grey = prepared.grey;
     const Normaliser normalise{double(grey.width() - 2 * prepared.padding), double(grey.height() - 2 * prepared.padding),
                                double(prepared.padding)};
-    for (ReadLine& line : level)
-        LineCorrections::apply(line, grey);
+    // Each line's corrections are its own: the first half of the lines on a thread beside this one.
+    const std::size_t half = level.size() / 2;
+    const auto correct = [&level, &grey](std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i)
+            LineCorrections::apply(level[i], grey);
+    };
+    {
+        std::future<void> upper;
+        if (half > 0)
+            upper = std::async(std::launch::async, correct, std::size_t(0), half);
+        correct(half, level.size());
+        if (upper.valid())
+            upper.get();
+    }
     LookAlikes::apply(level, grey);
     std::vector<Observation> observations;
     std::size_t nextLevel = 0;

@@ -3,6 +3,7 @@
 #include "OCR/ReadLine.h"
 #include "OCR/TextRecognitionBackend.h"
 
+#include <atomic>
 #include <memory>
 
 namespace tesseract {
@@ -16,8 +17,9 @@ struct ScreenTextImage;
 // Tesseract (LSTM; the Latin-script model where installed, English otherwise, then the other
 // installed languages; "Morvex" as a user word) on an image prepared for screen text, its level
 // lines corrected against the image (LineCorrections); screen text is read at two sizes side by
-// side, each by a recogniser of its own (CrossReading). Initialised on first use, on the thread
-// that recognises; released on request, then initialised again by the next recognition.
+// side, each by a recogniser of its own (CrossReading), the second stopped where the first was
+// sure of every word. Initialised on first use, on the thread that recognises; released on
+// request, then initialised again by the next recognition.
 class TesseractTextRecognizer final : public TextRecognitionBackend {
 public:
     TesseractTextRecognizer();
@@ -32,11 +34,14 @@ private:
         double angle = 0;  // radians, y up; 0 for level text
     };
 
-    static std::vector<Line> read(tesseract::TessBaseAPI& api, const ScreenTextImage& prepared);
+    // None once `stop` is set, which ends the reading at its next word.
+    static std::vector<Line> read(tesseract::TessBaseAPI& api, const ScreenTextImage& prepared,
+                                  const std::atomic<bool>* stop = nullptr);
     // The level lines of `image` read again at a smaller size, their boxes in `prepared`'s
-    // pixels; none when that size is the same. Runs on a thread of its own, with the second
-    // recogniser.
-    std::vector<ReadLine> readSmaller(const QImage& image, const ScreenTextImage& prepared);
+    // pixels; none when that size is the same or once `stop` is set. Runs on a thread of its
+    // own, with the second recogniser.
+    std::vector<ReadLine> readSmaller(const QImage& image, const ScreenTextImage& prepared,
+                                      const std::atomic<bool>& stop);
 
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     std::unique_ptr<tesseract::TessBaseAPI> m_secondApi;

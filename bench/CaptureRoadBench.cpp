@@ -13,6 +13,7 @@
 //   scripts/bench CaptureRoadBench            (or: build/bench/bench/bench_CaptureRoadBench --runs 20)
 // --morvex PATH measures another build of the program (an earlier one, for a before and after).
 
+#include "BenchFigures.h"
 #include "BenchPictures.h"
 
 #include <QByteArray>
@@ -57,14 +58,7 @@ constexpr int screenHeight = 1080;
 
 double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using BenchFigures::median;
 
 void sleepMs(int ms) { QThread::msleep(ulong(ms)); }
 

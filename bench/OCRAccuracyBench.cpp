@@ -7,18 +7,35 @@
 // project's scripts install, at 10 to 24 px, light and dark. The figures come from one pass
 // over every image (run in parallel); Google Benchmark times a few of them.
 //
+// The text capture is timed as a user meets it: from the selected image to the text composed
+// for the clipboard (recognition and the QR search as the capture runs them, the recogniser
+// loaded), against the `tesseract IMAGE - -l eng` command on the same image written as a PNG
+// file, the two in turn, over the 12 and 14 px samples, round after round until the ratio holds.
+//
 // MORVEX_BENCH_SHOW_ERRORS=1 prints every line read wrong; MORVEX_BENCH_SAMPLES=<regex> keeps only
-// the samples whose names match, and skips the timings; MORVEX_JOBS caps the parallel workers.
+// the samples whose names match, and skips the timings; MORVEX_BENCH_CAPTURE_ONLY=1 runs only the
+// text capture timing; MORVEX_JOBS caps the parallel workers.
 
+#include "BenchFigures.h"
+
+#include "App/CaptureRunHost.h"
+#include "App/TextRegionCapture.h"
+#include "OCR/QRCodeDetector.h"
 #include "OCR/TesseractTextRecognizer.h"
 #include "OCR/VisionOCREngine.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <tesseract/baseapi.h>
@@ -26,6 +43,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -526,6 +544,203 @@ void printSlips(const char* engine, const std::vector<Sample>& samples, const st
                     sorted[k].first);
 }
 
+
+// A coordinator with nothing around it: no toast, no editor, no overlay.
+class BareHost final : public CaptureRunHost {
+public:
+    Platform::DefaultsStore* defaults() const override { return nullptr; }
+    QuickAccessInterface* quickAccess() const override { return nullptr; }
+    EditorWindowManagerInterface* editorManager() const override { return nullptr; }
+    SelectionOverlayInterface* selectionOverlay() const override { return nullptr; }
+    ToastInterface* toasts() const override { return nullptr; }
+    std::optional<Platform::Rect> lastAreaRect() const override { return std::nullopt; }
+    void overlayShown() override {}
+    void takingPixels() override {}
+    void hideChromeForCapture(int, bool) override {}
+    void restoreChrome(int) override {}
+    void selectionEnded(int, const std::optional<Platform::Rect>&) override {}
+    void armOverlayModeTracking(SelectionMode, bool) override {}
+    void setWindowModePrewarm(const QFuture<QImage>&, Platform::DisplayId) override {}
+    const std::optional<QFuture<QImage>>& windowModeWallpaperPrewarm() const override { return m_none; }
+    std::optional<Platform::DisplayId> windowModePrewarmedDisplayID() const override { return std::nullopt; }
+    void finish(const QImage&, CaptureMode, std::optional<Platform::DisplayId>, double,
+                std::optional<QFuture<QImage>>) override {}
+
+private:
+    std::optional<QFuture<QImage>> m_none;
+};
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+using BenchFigures::median;
+
+// One text capture at a time: the clipboard's text ends the wait.
+struct CaptureClock {
+    QEventLoop* loop = nullptr;
+    QElapsedTimer clock;
+    double ms = -1;
+    QString copied;
+
+    void copy(const QString& text)
+    {
+        ms = double(clock.nsecsElapsed()) / 1e6;
+        copied = text;
+        if (loop)
+            loop->quit();
+    }
+};
+
+// Milliseconds from the selected image to the text the capture puts on the clipboard; negative
+// when no text came within the deadline.
+double timeCapture(TextRegionCapture& capture, CaptureRunHost& host, CaptureClock& clock, const QImage& image)
+{
+    QEventLoop loop;
+    clock.loop = &loop;
+    clock.ms = -1;
+    clock.copied.clear();
+    QTimer::singleShot(std::chrono::seconds(120), &loop, &QEventLoop::quit);
+    clock.clock.start();
+    capture.runOCR(host, image, 1.0);
+    if (clock.ms < 0)
+        loop.exec();
+    clock.loop = nullptr;
+    return clock.ms;
+}
+
+// Milliseconds the command takes to print the text of the PNG file; negative when it fails.
+double timeCommand(const QString& file, QString& printed)
+{
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("eng")});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    printed = QString::fromUtf8(process.readAllStandardOutput());
+    return ms;
+}
+
+// The capture's time against the command's, per sample the median of the rounds; rounds go on
+// until the ratio of the totals moves by less than 2 % (at least 5, at most 15).
+bool timeTextCapture(const std::vector<Sample>& samples)
+{
+    std::vector<const Sample*> timed;
+    for (const Sample& s : samples) {
+        if (s.pixelSize == 12 || s.pixelSize == 14)
+            timed.push_back(&s);
+    }
+    if (timed.empty())
+        return true;
+    QTemporaryDir folder;
+    std::vector<QString> files;
+    for (const Sample* s : timed) {
+        QString name = QString::fromStdString(s->name).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".png");
+        files.push_back(folder.filePath(name));
+        if (!folder.isValid() || !s->image.save(files.back(), "PNG")) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(files.back()));
+            return false;
+        }
+    }
+
+    // Kept loaded throughout, as a text capture loads it while the user aims.
+    OCR::VisionOCREngine engine(std::make_unique<OCR::TesseractTextRecognizer>(), std::chrono::minutes(10));
+    CaptureClock clock;
+    TextRegionCapture::Engines engines;
+    engines.recognize = [&engine](const QImage& image, std::shared_ptr<OCR::VisionOCREngine::Token> token) {
+        return engine.recognize(image, std::move(token));
+    };
+    engines.detectQRCodes = [](const QImage& image) { return OCR::QRCodeDetector::detect(image, true, true); };
+    engines.prewarm = [&engine] { engine.prewarm(); };
+    engines.copyText = [&clock](const QString& text) { clock.copy(text); };
+    TextRegionCapture capture(engines);
+    BareHost host;
+    capture.prepare();
+    // Everything met once before the clock runs: the recogniser, the QR readers, the command's files.
+    if (timeCapture(capture, host, clock, timed.front()->image) < 0) {
+        std::fprintf(stderr, "%s: no text captured\n", timed.front()->name.c_str());
+        return false;
+    }
+    QString scratch;
+    timeCommand(files.front(), scratch);
+
+    std::printf("\ntext capture, selected image to composed text, against `tesseract IMAGE - -l eng` (ms)\n");
+    std::printf("load average at the start: %s\n", qPrintable(loadAverage()));
+    std::vector<std::vector<double>> ours(timed.size()), command(timed.size());
+    std::vector<double> roundRatios;
+    double lastRatio = 0;
+    bool failed = false;
+    for (int round = 0; round < 15; ++round) {
+        double roundOurs = 0, roundCommand = 0;
+        for (std::size_t i = 0; i < timed.size(); ++i) {
+            QString printed;
+            // In turn, each first every other time.
+            double a = 0, b = 0;
+            if ((round + int(i)) % 2 == 0) {
+                a = timeCapture(capture, host, clock, timed[i]->image);
+                b = timeCommand(files[i], printed);
+            } else {
+                b = timeCommand(files[i], printed);
+                a = timeCapture(capture, host, clock, timed[i]->image);
+            }
+            if (a < 0 || b < 0 || printed.trimmed().isEmpty()) {
+                std::fprintf(stderr, "%s: %s\n", timed[i]->name.c_str(),
+                             a < 0 ? "no text captured" : "the tesseract command failed");
+                failed = true;
+                continue;
+            }
+            ours[i].push_back(a);
+            command[i].push_back(b);
+            roundOurs += a;
+            roundCommand += b;
+        }
+        if (failed)
+            break;
+        roundRatios.push_back(roundOurs / roundCommand);
+        double totalOurs = 0, totalCommand = 0;
+        for (std::size_t i = 0; i < timed.size(); ++i) {
+            totalOurs += median(ours[i]);
+            totalCommand += median(command[i]);
+        }
+        const double ratio = totalOurs / totalCommand;
+        std::printf("round %2d: ours %8.0f  command %8.0f  ratio %.3f  (medians so far: %.3f; load %s)\n", round + 1,
+                    roundOurs, roundCommand, roundOurs / roundCommand, ratio, qPrintable(loadAverage()));
+        std::fflush(stdout);
+        if (round >= 4 && std::abs(ratio - lastRatio) < 0.02 * lastRatio)
+            break;
+        lastRatio = ratio;
+    }
+    if (failed)
+        return false;
+
+    std::printf("\n%-36s %8s %8s %8s\n", "sample (median of rounds)", "ours", "command", "ratio");
+    std::map<int, std::pair<double, double>> bySize;
+    double totalOurs = 0, totalCommand = 0;
+    for (std::size_t i = 0; i < timed.size(); ++i) {
+        const double a = median(ours[i]), b = median(command[i]);
+        std::printf("%-36s %8.1f %8.1f %8.3f\n", timed[i]->name.c_str(), a, b, a / b);
+        bySize[timed[i]->pixelSize].first += a;
+        bySize[timed[i]->pixelSize].second += b;
+        totalOurs += a;
+        totalCommand += b;
+    }
+    for (const auto& [size, totals] : bySize)
+        std::printf("%2d px samples: ours %.0f ms, command %.0f ms, ratio %.3f\n", size, totals.first, totals.second,
+                    totals.first / totals.second);
+    std::printf("12 and 14 px: ours %.0f ms, command %.0f ms, ratio %.3f (rounds %zu, per round %.3f to %.3f); "
+                "load average at the end: %s\n",
+                totalOurs, totalCommand, totalOurs / totalCommand, roundRatios.size(),
+                *std::min_element(roundRatios.begin(), roundRatios.end()),
+                *std::max_element(roundRatios.begin(), roundRatios.end()), qPrintable(loadAverage()));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -540,6 +755,9 @@ int main(int argc, char** argv)
         std::erase_if(samples, [&](const Sample& s) { return !pattern.match(QString::fromStdString(s.name)).hasMatch(); });
     }
 
+    if (qEnvironmentVariableIsSet("MORVEX_BENCH_CAPTURE_ONLY"))
+        return timeTextCapture(samples) ? 0 : 1;
+
     for (const Sample& sample : samples) {
         if (!only.isEmpty() || sample.pixelSize != 12 || (sample.corpus && sample.theme != "light"))
             continue;
@@ -551,6 +769,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const bool timedCapture = !only.isEmpty() || timeTextCapture(samples);
 
     const std::vector<Outcome> outcomes = measure(samples);
 
@@ -594,5 +813,5 @@ int main(int argc, char** argv)
     printSlips("ours", samples, outcomes, true);
     printSlips("plain", samples, outcomes, false);
     std::printf("\n%s\n", met ? "all targets met" : "some targets missed");
-    return 0;
+    return timedCapture ? 0 : 1;
 }

@@ -75,3 +75,51 @@ TEST(CrossReading, LinesWithSymbolsOfUnknownPlaceStay)
     CrossReading::apply(lines, {lineOf({{"xyz", 0, 0.9f}})});
     EXPECT_EQ(lines[0].text(), QStringLiteral("abc"));
 }
+
+// The second reading is stopped where this says no: it must say yes wherever apply could take
+// anything from a reading sure of every word.
+TEST(CrossReading, ASecondReadingIsNeededWhereverItCouldChangeALine)
+{
+    struct Need {
+        const char* what;
+        std::vector<std::vector<Word>> lines;
+        bool unplaced;  // the first symbol of the first line has no place
+        bool needed;
+    };
+    const std::vector<Need> cases = {
+        {"every word sure", {{{"Save", 0, 0.99f}, {"as", 50, 0.96f}}, {{"PNG", 0, 1.0f}}}, false, false},
+        {"one word short of the margin", {{{"Save", 0, 0.99f}}, {{"PNG", 0, 0.94f}}}, false, true},
+        {"doubtful", {{{"srci", 0, 0.4f}}}, false, true},
+        {"the doubtful line has a symbol of unknown place", {{{"abc", 0, 0.4f}}, {{"def", 0, 0.99f}}}, true, false},
+        {"nothing read", {}, false, false},
+    };
+    for (const Need& c : cases) {
+        std::vector<ReadLine> lines;
+        int top = 10;
+        for (const std::vector<Word>& words : c.lines) {
+            lines.push_back(lineOf(words, top));
+            top += 40;
+        }
+        if (c.unplaced)
+            lines[0].words[0].symbols[0].box = QRect();
+        EXPECT_EQ(CrossReading::mayChange(lines), c.needed) << c.what;
+
+        // What a reading sure of every word (others' text, same cuts) would do.
+        std::vector<ReadLine> others;
+        for (const ReadLine& line : lines) {
+            ReadLine other = line;
+            for (ReadLine::Word& word : other.words) {
+                word.confidence = 1;
+                for (ReadLine::Symbol& symbol : word.symbols)
+                    symbol.text = QStringLiteral("x");
+            }
+            others.push_back(other);
+        }
+        std::vector<ReadLine> applied = lines;
+        CrossReading::apply(applied, others);
+        bool changed = false;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            changed = changed || applied[i].text() != lines[i].text();
+        EXPECT_EQ(changed, c.needed) << c.what;
+    }
+}
