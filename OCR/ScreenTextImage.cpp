@@ -16,7 +16,6 @@ namespace {
 constexpr double kMaxScale = 4;
 constexpr double kMaxPixels = 40e6;
 constexpr int kStripWidth = 96;
-constexpr int kInkContrast = 48;
 constexpr int kPadding = 24;
 
 QImage toGrey(const QImage& source)

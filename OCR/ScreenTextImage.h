@@ -13,6 +13,9 @@ struct ScreenTextImage {
     int padding = 0;
     bool inverted = false;
 
+    // How far from the background a grey level must be to count as ink.
+    static constexpr int kInkContrast = 48;
+
     // Line height (ink, ascender to descender) the recogniser reads best.
     static constexpr double kTargetLineHeight = 24;
 

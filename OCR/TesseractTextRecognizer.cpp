@@ -7,6 +7,7 @@
 #include "OCR/OCRError.h"
 #include "OCR/ReadLine.h"
 #include "OCR/ScreenTextImage.h"
+#include "OCR/TextBand.h"
 #include "Platform/FreedHeap.h"
 
 #include <QFile>
@@ -37,6 +38,12 @@ constexpr double kPieceGap = 1.6;  // word gap, in line heights, that separates 
 constexpr double kWidestSymbol = 2;
 // The second reading, at a smaller size than the first: its slips are mostly others (CrossReading).
 constexpr double kSecondLineHeight = 18;
+// The bands of a reading are read side by side, the two readings' together. Their number is the
+// same on every machine, so that a text reads the same everywhere; each band holds at least a
+// couple of lines, so that the recogniser's start on a band does not outweigh them.
+constexpr int kBands = 7;
+constexpr double kFewestLinesPerBand = 2;
+constexpr double kMarkOfLine = 0.6;  // a mark's height, at most, in its line's
 
 struct Symbol {
     qsizetype start = 0;
@@ -219,48 +226,66 @@ bool readRecogniserFile(const char* filename, std::vector<char>* data)
     return true;
 }
 
-// A recogniser of its own for each reading, so that the two readings of an image run side by side.
-std::unique_ptr<tesseract::TessBaseAPI> startRecogniser()
+// The languages the recognisers read. The Latin-script model reads screen text (code, paths,
+// codes, both kinds of quotes) far better than the English one, which stands in where it is not
+// installed; the other installed languages follow.
+std::string chosenLanguages()
 {
-    // The user-words file is read while the recogniser starts; a private folder holds it.
-    QTemporaryDir folder;
-    const QString wordsPath = folder.filePath(QStringLiteral("user-words"));
-    QFile words(wordsPath);
-    if (!folder.isValid() || !words.open(QIODevice::WriteOnly) || words.write("Morvex\n") < 0)
-        throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Could not write the recogniser's word list"));
-    words.close();
-
-    // The Latin-script model reads screen text (code, paths, codes, both kinds of quotes) far
-    // better than the English one, which stands in where it is not installed. A recogniser of
-    // its own lists them, so that the one kept loads its models once.
     std::vector<std::string> installed;
-    {
-        tesseract::TessBaseAPI lister;
-        lister.Init(nullptr, 0, nullptr, tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr, true, readRecogniserFile);
-        lister.GetAvailableLanguagesAsVector(&installed);
-        lister.End();
-    }
+    tesseract::TessBaseAPI lister;
+    // The recogniser's messages go nowhere; the setting is every recogniser's, made once here
+    // before any starts.
+    lister.SetVariable("debug_file", "/dev/null");
+    lister.Init(nullptr, 0, nullptr, tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr, true, readRecogniserFile);
+    lister.GetAvailableLanguagesAsVector(&installed);
+    lister.End();
     const bool latin = std::find(installed.begin(), installed.end(), "Latin") != installed.end();
     std::string languages = latin ? "Latin" : "eng";
     for (const std::string& language : installed) {
         if (language != "eng" && language != "Latin" && language != "osd" && language.find('/') == std::string::npos)
             languages += "+" + language;
     }
+    return languages;
+}
+
+// `count` recognisers, started side by side: each starts with settings of its own only.
+std::vector<std::unique_ptr<tesseract::TessBaseAPI>> startRecognisers(int count)
+{
+    std::vector<std::unique_ptr<tesseract::TessBaseAPI>> started;
+    if (count <= 0)
+        return started;
+    // The user-words file is read while a recogniser starts; a private folder holds it.
+    QTemporaryDir folder;
+    const QString wordsPath = folder.filePath(QStringLiteral("user-words"));
+    QFile words(wordsPath);
+    if (!folder.isValid() || !words.open(QIODevice::WriteOnly) || words.write("Morvex\n") < 0 || !words.flush())
+        throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Could not write the recogniser's word list"));
+    words.close();
 
     // The models' word lists stay unread (readRecogniserFile); the punctuation and number
     // patterns and the user words remain.
-    std::vector<std::string> names{"user_words_file", "debug_file"};
-    std::vector<std::string> values{wordsPath.toStdString(), "/dev/null"};
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
-    const auto start = [&](const std::string& chosen) {
-        return api->Init(nullptr, 0, chosen.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false,
-                         readRecogniserFile) == 0;
+    const std::string languages = chosenLanguages();
+    const std::vector<std::string> names{"user_words_file"};
+    const std::vector<std::string> values{wordsPath.toStdString()};
+    const auto start = [&]() -> std::unique_ptr<tesseract::TessBaseAPI> {
+        for (const std::string& chosen : {languages, std::string("eng")}) {
+            auto api = std::make_unique<tesseract::TessBaseAPI>();
+            if (api->Init(nullptr, 0, chosen.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false,
+                          readRecogniserFile) == 0) {
+                api->SetPageSegMode(tesseract::PSM_AUTO);
+                return api;
+            }
+        }
+        return nullptr;
     };
-    if (!start(languages) && (languages == "eng" || !start("eng")))
+    std::vector<std::future<std::unique_ptr<tesseract::TessBaseAPI>>> starting;
+    for (int i = 0; i < count; ++i)
+        starting.push_back(std::async(std::launch::async, start));
+    for (std::future<std::unique_ptr<tesseract::TessBaseAPI>>& one : starting)
+        started.push_back(one.get());
+    if (std::find(started.begin(), started.end(), nullptr) != started.end())
         throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not load English"));
-
-    api->SetPageSegMode(tesseract::PSM_AUTO);
-    return api;
+    return started;
 }
 
 } // namespace
@@ -274,12 +299,12 @@ TesseractTextRecognizer::~TesseractTextRecognizer()
 
 void TesseractTextRecognizer::release()
 {
-    if (!m_api && !m_secondApi)
+    if (m_first.empty() && m_second.empty())
         return;
-    for (std::unique_ptr<tesseract::TessBaseAPI>* api : {&m_api, &m_secondApi}) {
-        if (*api)
-            (*api)->End();
-        api->reset();
+    for (Recognisers* recognisers : {&m_first, &m_second}) {
+        for (const std::unique_ptr<tesseract::TessBaseAPI>& api : *recognisers)
+            api->End();
+        recognisers->clear();
     }
     // The models were many small blocks: freed, they would stay with the allocator.
     Platform::releaseFreedHeap();
@@ -287,7 +312,7 @@ void TesseractTextRecognizer::release()
 
 std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(tesseract::TessBaseAPI& api,
                                                                         const ScreenTextImage& prepared,
-                                                                        const std::atomic<bool>* stop)
+                                                                        const std::atomic<bool>& stop)
 {
     // Tesseract spreads its network over OpenMP threads that spin while they wait for each
     // other: on a machine whose cores are all busy they fight everything else for them, and a
@@ -302,17 +327,15 @@ std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(tessera
     api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api.SetSourceResolution(int(std::lround(kBaseDpi * prepared.scale)));
     tesseract::ETEXT_DESC monitor;
-    if (stop) {
-        monitor.cancel = [](void* flag, int) { return static_cast<const std::atomic<bool>*>(flag)->load(); };
-        monitor.cancel_this = const_cast<std::atomic<bool>*>(stop);
-    }
+    monitor.cancel = [](void* flag, int) { return static_cast<const std::atomic<bool>*>(flag)->load(); };
+    monitor.cancel_this = const_cast<std::atomic<bool>*>(&stop);
     if (api.Recognize(&monitor) != 0) {
         api.Clear();
-        if (stop && *stop)
+        if (stop)
             return {};
         throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not recognise the image"));
     }
-    if (stop && *stop) {
+    if (stop) {
         api.Clear();
         return {};
     }
@@ -330,15 +353,79 @@ std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(tessera
     return lines;
 }
 
+std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::readBands(Recognisers& recognisers,
+                                                                             const ScreenTextImage& prepared,
+                                                                             std::atomic<bool>& stop)
+{
+    const double lineHeight = ScreenTextImage::estimatedLineHeight(prepared.grey, prepared.grey.constScanLine(0)[0]);
+    const std::vector<TextBand> bands =
+        TextBand::cut(prepared, int(recognisers.size()), int(std::lround(kFewestLinesPerBand * lineHeight)));
+    const auto readBand = [&](std::size_t i) {
+        std::vector<Line> lines = read(*recognisers[i], bands[i].image, stop);
+        for (Line& line : lines) {
+            line.read.box = bands[i].toPrepared(line.read.box);
+            line.read.baseline += bands[i].shift;
+            for (ReadLine::Word& word : line.read.words) {
+                for (ReadLine::Symbol& symbol : word.symbols)
+                    symbol.box = bands[i].toPrepared(symbol.box);
+            }
+        }
+        return lines;
+    };
+    // The first band on this thread, the others beside it; every one is waited for.
+    std::vector<std::future<std::vector<Line>>> others;
+    for (std::size_t i = 1; i < bands.size(); ++i)
+        others.push_back(std::async(std::launch::async, readBand, i));
+    std::exception_ptr failure;
+    std::vector<Line> lines;
+    try {
+        lines = readBand(0);
+    } catch (...) {
+        failure = std::current_exception();
+        stop = true;
+    }
+    for (std::future<std::vector<Line>>& band : others) {
+        try {
+            std::vector<Line> read = band.get();
+            std::move(read.begin(), read.end(), std::back_inserter(lines));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    // Seeing only a few lines, a band's recogniser can take a raised mark of a line (an opening
+    // quote) for a line of its own as well: a small level line inside a taller one's box is that
+    // ink read twice.
+    const auto readTwice = [&lines](const Line& small) {
+        return small.angle == 0 && std::any_of(lines.begin(), lines.end(), [&small](const Line& tall) {
+                   return &tall != &small && tall.angle == 0 &&
+                          small.read.box.height() < kMarkOfLine * tall.read.box.height() &&
+                          tall.read.box.adjusted(-1, -1, 1, 1).contains(small.read.box);
+               });
+    };
+    std::vector<bool> twice;
+    for (const Line& line : lines)
+        twice.push_back(readTwice(line));
+    std::vector<Line> kept;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!twice[i])
+            kept.push_back(std::move(lines[i]));
+    }
+    return kept;
+}
+
 std::vector<ReadLine> TesseractTextRecognizer::readSmaller(const QImage& image, const ScreenTextImage& prepared,
-                                                           const std::atomic<bool>& stop)
+                                                           std::atomic<bool>& stop)
 {
     const ScreenTextImage other = ScreenTextImage::prepare(image, kSecondLineHeight);
     // Text already read at its own size would only be read the same again.
     if (other.scale == prepared.scale || stop)
         return {};
     std::vector<ReadLine> others;
-    for (Line& line : read(*m_secondApi, other, &stop)) {
+    for (Line& line : readBands(m_second, other, stop)) {
         if (line.angle != 0)
             continue;
         for (ReadLine::Word& word : line.read.words) {
@@ -352,11 +439,13 @@ std::vector<ReadLine> TesseractTextRecognizer::readSmaller(const QImage& image, 
 
 std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recognize(const QImage& image)
 {
-    // One after the other: starting sets settings the two share.
-    if (!m_api)
-        m_api = startRecogniser();
-    if (!m_secondApi)
-        m_secondApi = startRecogniser();
+    // Both readings' recognisers start together, side by side.
+    if (m_first.empty()) {
+        Recognisers started = startRecognisers(2 * kBands);
+        std::move(started.begin() + kBands, started.end(), std::back_inserter(m_second));
+        started.resize(std::size_t(kBands));
+        m_first = std::move(started);
+    }
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return {};
 
@@ -365,12 +454,13 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
     // (CrossReading), and side by side it costs hardly any waiting. Where the first was sure of
     // every word it could change nothing, and stops. Its future is waited for on every way out,
     // a failure of the first reading included (the stop set on the way out ends it sooner).
+    std::atomic<bool> stopFirst = false;
     std::atomic<bool> stopSecond = false;
     std::future<std::vector<ReadLine>> smaller =
         std::async(std::launch::async, [this, &image, &prepared, &stopSecond] { return readSmaller(image, prepared, stopSecond); });
     std::vector<Line> lines;
     try {
-        lines = read(*m_api, prepared);
+        lines = readBands(m_first, prepared, stopFirst);
     } catch (...) {
         stopSecond = true;
         throw;
@@ -388,19 +478,20 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
     const QImage& grey = prepared.grey;
     const Normaliser normalise{double(grey.width() - 2 * prepared.padding), double(grey.height() - 2 * prepared.padding),
                                double(prepared.padding)};
-    // Each line's corrections are its own: the first half of the lines on a thread beside this one.
-    const std::size_t half = level.size() / 2;
-    const auto correct = [&level, &grey](std::size_t first, std::size_t end) {
-        for (std::size_t i = first; i < end; ++i)
+    // Each line's corrections are its own: every thread takes every n-th line.
+    const std::size_t threads = std::min(level.size(), m_first.size() + m_second.size());
+    const auto correct = [&level, &grey, threads](std::size_t first) {
+        for (std::size_t i = first; i < level.size(); i += threads)
             LineCorrections::apply(level[i], grey);
     };
     {
-        std::future<void> upper;
-        if (half > 0)
-            upper = std::async(std::launch::async, correct, std::size_t(0), half);
-        correct(half, level.size());
-        if (upper.valid())
-            upper.get();
+        std::vector<std::future<void>> others;
+        for (std::size_t t = 1; t < threads; ++t)
+            others.push_back(std::async(std::launch::async, correct, t));
+        if (threads > 0)
+            correct(0);
+        for (std::future<void>& other : others)
+            other.get();
     }
     LookAlikes::apply(level, grey);
     std::vector<Observation> observations;

@@ -216,3 +216,39 @@ TEST_F(TesseractRecognition, TerminalTextKeepsItsQuotesUnderscoresAndDigits)
         EXPECT_EQ(recognizeWith(engine, image).fullText, lines.join(QLatin1Char('\n'))) << "dark " << dark;
     }
 }
+
+TEST_F(TesseractRecognition, ALongPageReadInBandsKeepsEveryLineInOrderAtItsPlace)
+{
+    const QStringList texts = {
+        QStringLiteral("Save the capture to the folder"),   QStringLiteral("Copy it to the clipboard"),
+        QStringLiteral("Show the preview for six seconds"), QStringLiteral("Keep the last area for later"),
+        QStringLiteral("Open the editor after capture"),    QStringLiteral("Play a sound when done"),
+        QStringLiteral("Hide the desktop icons"),           QStringLiteral("Show the cursor in captures"),
+        QStringLiteral("Pin the capture to the screen"),    QStringLiteral("Name files by date and time"),
+        QStringLiteral("Ask before deleting history"),      QStringLiteral("Start when you log in"),
+        QStringLiteral("Check for updates each week"),      QStringLiteral("Recognise text in captures"),
+    };
+    constexpr int kTop = 20, kStep = 30;
+    QImage image(460, 2 * kTop + int(texts.size()) * kStep, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QFont font(dejaVuFamily());
+    font.setPixelSize(16);
+    const QFontMetrics metrics(font);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(0x20, 0x20, 0x20));
+    for (int i = 0; i < texts.size(); ++i)
+        painter.drawText(QPoint(16, kTop + i * kStep + metrics.ascent()), texts[i]);
+    painter.end();
+
+    VisionOCREngine engine(std::make_unique<TesseractTextRecognizer>());
+    const OCRResult result = recognizeWith(engine, image);
+    EXPECT_EQ(result.fullText, texts.join(QLatin1Char('\n')));
+    ASSERT_EQ(result.lines.size(), std::size_t(texts.size()));
+    for (std::size_t i = 0; i < result.lines.size(); ++i) {
+        // Normalised with y up: the line's middle, in pixels from the top, where it was drawn.
+        const Platform::Rect& box = result.lines[i].boundingBox;
+        const double middle = (1 - box.midY()) * image.height();
+        EXPECT_NEAR(middle, kTop + int(i) * kStep + metrics.height() / 2.0, kStep / 3.0) << texts[int(i)].toStdString();
+    }
+}
