@@ -141,10 +141,16 @@ void UnderscoreMarks::apply(ReadLine& line, const LineInk& ink, std::optional<do
     for (const Bar& bar : found) {
         // A dash read for it reaches down into it; a real one stands at the middle of the letters.
         const auto onBar = [&](const ReadLine::Symbol& s) {
-            const int centre = s.box.left() + s.box.width() / 2;
-            if (centre < bar.box.left() || centre > bar.box.right() || s.box.isEmpty())
+            if (s.box.isEmpty())
                 return false;
-            return s.text == QLatin1String("_") || (isDashLike(s.text) && s.box.bottom() >= bar.box.top());
+            // The reading places its underscores only roughly: one that reaches into the bar is
+            // one of the bar's.
+            if (s.text == QLatin1String("_"))
+                return s.box.left() <= bar.box.right() && bar.box.left() <= s.box.right();
+            const int centre = s.box.left() + s.box.width() / 2;
+            if (centre < bar.box.left() || centre > bar.box.right())
+                return false;
+            return isDashLike(s.text) && s.box.bottom() >= bar.box.top();
         };
         // What was read for the bar goes; the bar's own underscores take its place.
         for (ReadLine::Word& word : line.words)

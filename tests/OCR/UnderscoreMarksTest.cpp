@@ -70,3 +70,23 @@ TEST(UnderscoreMarks, OneBarCountsItsUnderscoresByTheCell)
     EXPECT_EQ(bars[1].count, 2);
     EXPECT_EQ(bars[2].count, 3);
 }
+
+TEST(UnderscoreMarks, AnUnderscoreReadOffItsBarIsOneOfTheBars)
+{
+    // The recogniser places its symbols roughly: an underscore read with its box reaching only
+    // partly into the bar, its middle beside it, is still the bar's, not one more.
+    for (const char* font : {TestFonts::liberationSans, TestFonts::dejaVuSans}) {
+        const QString shown = QStringLiteral("<QImage> __init__ self");
+        const RenderedLine rendered(shown, QString::fromLatin1(font), 12);
+        ASSERT_TRUE(rendered.isValid());
+        ReadLine line = rendered.read(shown);
+        for (ReadLine::Word& word : line.words) {
+            for (ReadLine::Symbol& symbol : word.symbols) {
+                if (symbol.text == QLatin1String("_"))
+                    symbol.box.translate(-symbol.box.width() * 3 / 4, 0);
+            }
+        }
+        underscores(line, rendered.grey());
+        EXPECT_EQ(line.text(), shown) << font;
+    }
+}
