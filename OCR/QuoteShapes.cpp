@@ -275,6 +275,33 @@ void QuoteShapes::restoreMarks(ReadLine& line, const LineInk& ink)
     }
 }
 
+void QuoteShapes::placeMarks(ReadLine& line, const LineInk& ink)
+{
+    const double em = line.em();
+    const auto isQuote = [](const ReadLine::Symbol& s) {
+        return s.text.size() == 1 && (kSingles.contains(s.text[0]) || kDoubles.contains(s.text[0]));
+    };
+    for (ReadLine::Word& word : line.words) {
+        for (std::size_t i = 0; i + 1 < word.symbols.size(); ++i) {
+            ReadLine::Symbol& s = word.symbols[i];
+            const ReadLine::Symbol& next = word.symbols[i + 1];
+            if (s.text.size() != 1 || !kSingles.contains(s.text[0]) || s.box.isEmpty() || next.box.isEmpty() ||
+                isQuote(next) || !markPieces(ink, s.box, line).empty())
+                continue;
+            const QRect reach(QPoint(s.box.left(), line.box.top()), QPoint(next.box.right(), line.baseline));
+            // Small type draws a quote as a blob, but one taller than wide, unlike the dot of an i.
+            std::vector<QRect> strokes;
+            for (const std::vector<QPoint>& piece : markPieces(ink, reach, line)) {
+                const QRect bounds = LineInk::bounds(piece);
+                if (bounds.height() >= kStrokeHeight * em && bounds.height() > bounds.width())
+                    strokes.push_back(bounds);
+            }
+            if (strokes.size() == 1)
+                s.box = strokes.front();
+        }
+    }
+}
+
 void QuoteShapes::dropDoubledMarks(ReadLine& line, const LineInk& ink)
 {
     const auto single = [](const ReadLine::Symbol& s) { return s.text.size() == 1 && kSingles.contains(s.text[0]); };
@@ -312,6 +339,7 @@ void QuoteShapes::apply(ReadLine& line, const LineInk& ink, bool monospaced)
         std::optional<double> evenness;  // on sans-serif proportional lines only
     };
     restoreMarks(line, ink);
+    placeMarks(line, ink);
     dropDoubledMarks(line, ink);
     // A mark's shape is read in proportional type whose stems show it sans-serif; told at the
     // first mark, so a line without one is spared the look at its stems.

@@ -43,6 +43,11 @@ public:
     // their own (an empty string, '') both stay.
     static void dropDoubledMarks(ReadLine& line, const LineInk& ink);
 
+    // The recogniser places its boxes only roughly, at times a letter early ("Don't" with the
+    // quote's box over the "n" and its mark in the box of the "t"): a single quote whose box
+    // holds no mark takes the one mark, taller than wide, that stands up to the next symbol's end.
+    static void placeMarks(ReadLine& line, const LineInk& ink);
+
     // `monospaced`: the line's characters sit on one grid.
     static void apply(ReadLine& line, const LineInk& ink, bool monospaced);
 };

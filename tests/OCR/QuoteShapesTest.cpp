@@ -185,3 +185,22 @@ TEST(QuoteShapes, OneMarkReadTwiceIsOneQuote)
         {liberationSans, 14, false, "x = '' + y", "x = '' + y", "x = '' + y"},
     }, quotes);
 }
+
+TEST(QuoteShapes, AQuoteWhoseBoxFellOnTheLetterBeforeFindsItsMark)
+{
+    for (const char* font : {liberationSans, dejaVuSans}) {
+        for (const int size : {12, 14, 24}) {
+            const QString shown = QStringLiteral("“Don’t close the window,” she said.");
+            const RenderedLine rendered(shown, QString::fromLatin1(font), size);
+            ASSERT_TRUE(rendered.isValid());
+            // The boxes a letter early: the quote's over the "n", its mark in the box of the "t".
+            ReadLine line = rendered.read(QStringLiteral("“Don't close the window,” she said."));
+            std::vector<ReadLine::Symbol>& don = line.words[0].symbols;
+            ASSERT_EQ(don.size(), 6u);
+            don[5].box = don[4].box.united(don[5].box);
+            don[4].box = don[3].box;
+            quotes(line, rendered.grey());
+            EXPECT_EQ(line.text(), shown) << font << " " << size << " px";
+        }
+    }
+}
