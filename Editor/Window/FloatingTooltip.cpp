@@ -225,11 +225,6 @@ bool FloatingTooltip::eventFilter(QObject* watched, QEvent* event)
             hover(Tip{idOf(w), w->toolTip(), QRect(w->mapToGlobal(QPoint(0, 0)), w->size())});
         break;
     case QEvent::Leave:
-        if (w == root)
-            areaHoverChanged(false);
-        else if (isHovered)
-            hover(std::nullopt);
-        break;
     case QEvent::Hide:
         if (w == root)
             areaHoverChanged(false);
