@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <future>
 #include <numbers>
 
@@ -44,6 +45,34 @@ constexpr double kSecondLineHeight = 18;
 constexpr int kBands = 7;
 constexpr double kFewestLinesPerBand = 2;
 constexpr double kMarkOfLine = 0.6;  // a mark's height, at most, in its line's
+
+// `work(0)` to `work(count - 1)`, the first on this thread and the others beside it, their results
+// in order. Every one is waited for; then the first failure is thrown.
+template <typename Work>
+auto sideBySide(std::size_t count, const Work& work)
+{
+    using Result = decltype(work(std::size_t(0)));
+    std::vector<std::future<Result>> others;
+    for (std::size_t i = 1; i < count; ++i)
+        others.push_back(std::async(std::launch::async, work, i));
+    std::vector<Result> results;
+    std::exception_ptr failure;
+    const auto take = [&](auto&& run) {
+        try {
+            results.push_back(run());
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    if (count > 0)
+        take([&] { return work(std::size_t(0)); });
+    for (std::future<Result>& other : others)
+        take([&] { return other.get(); });
+    if (failure)
+        std::rethrow_exception(failure);
+    return results;
+}
 
 struct Symbol {
     qsizetype start = 0;
@@ -278,11 +307,7 @@ std::vector<std::unique_ptr<tesseract::TessBaseAPI>> startRecognisers(int count)
         }
         return nullptr;
     };
-    std::vector<std::future<std::unique_ptr<tesseract::TessBaseAPI>>> starting;
-    for (int i = 0; i < count; ++i)
-        starting.push_back(std::async(std::launch::async, start));
-    for (std::future<std::unique_ptr<tesseract::TessBaseAPI>>& one : starting)
-        started.push_back(one.get());
+    started = sideBySide(std::size_t(count), [&start](std::size_t) { return start(); });
     if (std::find(started.begin(), started.end(), nullptr) != started.end())
         throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not load English"));
     return started;
@@ -372,30 +397,17 @@ std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::readBands(Re
         }
         return lines;
     };
-    // The first band on this thread, the others beside it; every one is waited for.
-    std::vector<std::future<std::vector<Line>>> others;
-    for (std::size_t i = 1; i < bands.size(); ++i)
-        others.push_back(std::async(std::launch::async, readBand, i));
-    std::exception_ptr failure;
+    // A band that fails stops the others.
     std::vector<Line> lines;
-    try {
-        lines = readBand(0);
-    } catch (...) {
-        failure = std::current_exception();
-        stop = true;
-    }
-    for (std::future<std::vector<Line>>& band : others) {
-        try {
-            std::vector<Line> read = band.get();
-            std::move(read.begin(), read.end(), std::back_inserter(lines));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-            stop = true;
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    for (std::vector<Line>& band : sideBySide(bands.size(), [&](std::size_t i) {
+             try {
+                 return readBand(i);
+             } catch (...) {
+                 stop = true;
+                 throw;
+             }
+         }))
+        std::move(band.begin(), band.end(), std::back_inserter(lines));
     // Seeing only a few lines, a band's recogniser can take a raised mark of a line (an opening
     // quote) for a line of its own as well: a small level line inside a taller one's box is that
     // ink read twice.
@@ -480,19 +492,11 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
                                double(prepared.padding)};
     // Each line's corrections are its own: every thread takes every n-th line.
     const std::size_t threads = std::min(level.size(), m_first.size() + m_second.size());
-    const auto correct = [&level, &grey, threads](std::size_t first) {
+    sideBySide(threads, [&level, &grey, threads](std::size_t first) {
         for (std::size_t i = first; i < level.size(); i += threads)
             LineCorrections::apply(level[i], grey);
-    };
-    {
-        std::vector<std::future<void>> others;
-        for (std::size_t t = 1; t < threads; ++t)
-            others.push_back(std::async(std::launch::async, correct, t));
-        if (threads > 0)
-            correct(0);
-        for (std::future<void>& other : others)
-            other.get();
-    }
+        return first;  // a result for each, as the helper gathers them
+    });
     LookAlikes::apply(level, grey);
     std::vector<Observation> observations;
     std::size_t nextLevel = 0;
