@@ -15,6 +15,8 @@
 #include <latch>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace PngWriter {
@@ -25,12 +27,15 @@ constexpr int compressionLevel = 1;
 constexpr qsizetype maximumChunk = qsizetype(1) << 30;
 constexpr uchar filterSub = 1;
 constexpr uchar filterUp = 2;
-// Below this many filtered bytes a band is not worth a thread of its own.
-constexpr std::size_t minimumBandBytes = std::size_t(256) << 10;
+// Below this many filtered bytes a band is not worth a thread's turn.
+constexpr std::size_t minimumBandBytes = std::size_t(128) << 10;
+// Parts of a frame differ in how hard they compress: with two bands a worker, one that drew an
+// easy band takes another while a hard one is still worked, and the last ends sooner.
+constexpr int bandsPerWorker = 2;
 constexpr quint32 adlerModulus = 65521;
 
 // A filtered byte read as a signed residue: small magnitudes compress best.
-inline unsigned residueCost(uchar value) { return value < 128 ? value : 256u - value; }
+inline quint32 residueCost(uchar value) { return std::min(value, uchar(-value)); }
 
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -183,58 +188,84 @@ struct Band {
     bool ok = false;
 };
 
-void encodeBand(const Pixels& p, Band& band, bool last)
+// What a thread needs to work bands, kept for every band it takes in one encoding: a fresh
+// page costs more to fault in than to fill, and this is most of what a band touches.
+struct BandScratch {
+    Compressor compressor;
+    std::vector<uchar> filtered;
+    std::vector<uchar> current;
+    std::vector<uchar> above;
+    std::vector<uchar> sub;
+};
+
+void encodeBand(const Pixels& p, Band& band, bool last, BandScratch& scratch)
 {
     const int width = p.image.width();
     const std::size_t rowBytes = std::size_t(width) * p.pixelBytes;
     const std::size_t filteredRow = rowBytes + 1;
     const std::size_t rows = std::size_t(band.endRow - band.firstRow);
-    std::vector<uchar> filtered(filteredRow * rows);
-    std::vector<uchar> current(rowBytes);
-    std::vector<uchar> above(rowBytes);
-    std::vector<uchar> sub(rowBytes);
+    std::vector<uchar>& filtered = scratch.filtered;
+    std::vector<uchar>& current = scratch.current;
+    std::vector<uchar>& above = scratch.above;
+    std::vector<uchar>& sub = scratch.sub;
+    filtered.resize(filteredRow * rows);
+    current.resize(rowBytes);
+    above.resize(rowBytes);
+    sub.resize(rowBytes);
+    // Above the image's first row is a row of zeros.
     const bool hasAbove = band.firstRow > 0;
     if (hasAbove)
         packRow(p.image.constScanLine(band.firstRow - 1), above.data(), width, p.layout, rowBytes);
+    else
+        std::fill(above.begin(), above.end(), uchar(0));
 
     // Per row, Sub or Up, whichever leaves smaller residues: flat areas and repeated rows
     // turn into runs of zeros either way, and the choice costs one pass of the row.
     const std::size_t pixelBytes = p.pixelBytes;
     for (int y = band.firstRow; y < band.endRow; ++y) {
         packRow(p.image.constScanLine(y), current.data(), width, p.layout, rowBytes);
-        const uchar* row = current.data();
-        const uchar* up = (y > band.firstRow || hasAbove) ? above.data() : nullptr;
-        uchar* out = filtered.data() + filteredRow * std::size_t(y - band.firstRow);
-        quint64 upCost = 0;
-        quint64 subCost = 0;
-        for (std::size_t i = 0; i < rowBytes; ++i) {
-            const uchar u = uchar(row[i] - (up ? up[i] : 0));
-            const uchar left = uchar(row[i] - (i >= pixelBytes ? row[i - pixelBytes] : 0));
-            out[1 + i] = u;
-            sub[i] = left;
-            upCost += residueCost(u);
-            subCost += residueCost(left);
+        const uchar* __restrict row = current.data();
+        const uchar* __restrict up = above.data();
+        uchar* __restrict out = filtered.data() + filteredRow * std::size_t(y - band.firstRow) + 1;
+        uchar* __restrict left = sub.data();
+        quint32 upCost = 0;
+        quint32 subCost = 0;
+        const std::size_t first = std::min(pixelBytes, rowBytes); // nothing to the left of these
+        for (std::size_t i = 0; i < first; ++i) {
+            out[i] = uchar(row[i] - up[i]);
+            left[i] = row[i];
+            upCost += residueCost(out[i]);
+            subCost += residueCost(left[i]);
         }
-        out[0] = filterUp;
+        for (std::size_t i = first; i < rowBytes; ++i) {
+            const uchar u = uchar(row[i] - up[i]);
+            const uchar l = uchar(row[i] - row[i - pixelBytes]);
+            out[i] = u;
+            left[i] = l;
+            upCost += residueCost(u);
+            subCost += residueCost(l);
+        }
+        out[-1] = filterUp;
         if (subCost < upCost) {
-            out[0] = filterSub;
-            std::memcpy(out + 1, sub.data(), rowBytes);
+            out[-1] = filterSub;
+            std::memcpy(out, left, rowBytes);
         }
         std::swap(current, above);
     }
     band.filteredLength = filtered.size();
     band.adler = quint32(libdeflate_adler32(1, filtered.data(), filtered.size()));
 
-    const Compressor compressor(libdeflate_alloc_compressor(compressionLevel));
-    if (!compressor)
+    if (!scratch.compressor)
+        scratch.compressor.reset(libdeflate_alloc_compressor(compressionLevel));
+    if (!scratch.compressor)
         return;
-    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), filtered.size())
+    const std::size_t bound = libdeflate_deflate_compress_bound(scratch.compressor.get(), filtered.size())
         + DeflateBlockWalker::continuationRoom;
     if (bound > std::size_t(std::numeric_limits<qsizetype>::max()))
         return;
     band.deflated = QByteArray(qsizetype(bound), Qt::Uninitialized);
     auto* out = reinterpret_cast<uchar*>(band.deflated.data());
-    std::size_t written = libdeflate_deflate_compress(compressor.get(), filtered.data(), filtered.size(), out, bound);
+    std::size_t written = libdeflate_deflate_compress(scratch.compressor.get(), filtered.data(), filtered.size(), out, bound);
     if (written == 0)
         return;
     if (!last) {
@@ -247,68 +278,122 @@ void encodeBand(const Pixels& p, Band& band, bool last)
     band.ok = true;
 }
 
-// The zlib stream of the whole image: a header, the bands in order and the checksum.
-std::optional<QByteArray> zlibStream(const Pixels& p, int maximumBands)
+// Runs `job(i, scratch)` for every i below `count` on the calling thread and on as many workers
+// as can help, whoever comes first taking the next, and returns once all have run. Each thread
+// makes one `Scratch` for the jobs it takes. A worker that comes once every job is taken
+// touches only the shared counter, so this frame may be gone by then.
+template <typename Scratch, typename Job>
+void onWorkers(std::size_t count, const Job& job)
 {
-    const int height = p.image.height();
-    const std::size_t filteredBytes = (std::size_t(p.image.width()) * p.pixelBytes + 1) * std::size_t(height);
-    const int wanted = maximumBands > 0 ? maximumBands : CaptureWorkers::pool().maxThreadCount();
-    const int count = int(std::clamp<std::size_t>(filteredBytes / minimumBandBytes, 1, std::size_t(std::min(wanted, height))));
-    const int rowsPerBand = (height + count - 1) / count;
-    std::vector<Band> bands;
-    for (int y = 0; y < height; y += rowsPerBand) {
-        Band& band = bands.emplace_back();
-        band.firstRow = y;
-        band.endRow = std::min(height, y + rowsPerBand);
-    }
-
-    // Whoever comes first takes the next band: the calling thread and the workers it asked in.
-    // A worker that comes once every band is taken has nothing to do, and touches only the
-    // shared counter, so this frame may be gone by then.
+    static_assert(std::is_nothrow_invocable_v<const Job&, std::size_t, Scratch&>, "a job that throws would never be counted");
     struct Shared {
         std::atomic<std::size_t> next{0};
         std::size_t count = 0;
-        const Pixels* pixels = nullptr;
-        std::vector<Band>* bands = nullptr;
+        const Job* job = nullptr;
         std::latch done;
-        explicit Shared(std::ptrdiff_t bands) : done(bands) {}
+        explicit Shared(std::size_t jobs) : count(jobs), done(std::ptrdiff_t(jobs)) {}
     };
-    auto shared = std::make_shared<Shared>(std::ptrdiff_t(bands.size()));
-    shared->count = bands.size();
-    shared->pixels = &p;
-    shared->bands = &bands;
+    auto shared = std::make_shared<Shared>(count);
+    shared->job = &job;
     auto take = [](Shared& s) {
+        std::optional<Scratch> scratch;
         for (std::size_t i; (i = s.next.fetch_add(1)) < s.count;) {
-            Band& band = (*s.bands)[i];
-            try {
-                encodeBand(*s.pixels, band, i + 1 == s.count);
-            } catch (const std::bad_alloc&) {
-                band.ok = false;
-            }
+            if (!scratch)
+                scratch.emplace();
+            (*s.job)(i, *scratch);
             s.done.count_down();
         }
     };
-    for (std::size_t i = 1; i < bands.size(); ++i)
+    const std::size_t helpers = std::min(count, std::size_t(std::max(1, CaptureWorkers::pool().maxThreadCount()))) - 1;
+    for (std::size_t i = 0; i < helpers; ++i)
         CaptureWorkers::pool().start([shared, take] { take(*shared); });
     take(*shared);
-    shared->done.wait(); // only on bands that are being worked
+    shared->done.wait(); // only on jobs that are being run
+}
 
-    qsizetype total = 2 + 4;
+// The image's zlib stream as bands deflated side by side, with the checksum of the whole.
+struct ZlibStream {
+    std::vector<Band> bands;
     quint32 adler = 1;
-    for (const Band& band : bands) {
+    qsizetype size = 0; // the header, every band and the checksum
+};
+
+constexpr char zlibHeader[2] = {0x78, 0x01}; // deflate, 32 KiB window, fastest
+constexpr qsizetype zlibChecksumSize = 4;
+
+std::optional<ZlibStream> zlibStream(const Pixels& p, int maximumBands)
+{
+    const int height = p.image.height();
+    const std::size_t filteredBytes = (std::size_t(p.image.width()) * p.pixelBytes + 1) * std::size_t(height);
+    const int wanted = maximumBands > 0 ? maximumBands : CaptureWorkers::pool().maxThreadCount() * bandsPerWorker;
+    const int count = int(std::clamp<std::size_t>(filteredBytes / minimumBandBytes, 1,
+                                                   std::size_t(std::min(wanted, height))));
+    const int rowsPerBand = (height + count - 1) / count;
+    ZlibStream stream;
+    for (int y = 0; y < height; y += rowsPerBand) {
+        Band& band = stream.bands.emplace_back();
+        band.firstRow = y;
+        band.endRow = std::min(height, y + rowsPerBand);
+    }
+    const std::size_t bands = stream.bands.size();
+    onWorkers<BandScratch>(bands, [&](std::size_t i, BandScratch& scratch) noexcept {
+        Band& band = stream.bands[i];
+        try {
+            encodeBand(p, band, i + 1 == bands, scratch);
+        } catch (const std::bad_alloc&) {
+            band.ok = false;
+        }
+    });
+
+    stream.size = qsizetype(sizeof zlibHeader) + zlibChecksumSize;
+    for (const Band& band : stream.bands) {
         if (!band.ok)
             return std::nullopt;
-        total += band.deflated.size();
-        adler = adler32Combine(adler, band.adler, band.filteredLength);
+        stream.size += band.deflated.size();
+        stream.adler = adler32Combine(stream.adler, band.adler, band.filteredLength);
     }
-    QByteArray stream;
-    stream.reserve(total);
-    stream.append("\x78\x01", 2); // deflate, 32 KiB window, fastest
-    for (Band& band : bands)
-        stream.append(std::exchange(band.deflated, {}));
-    appendUInt32(stream, adler);
     return stream;
 }
+
+// The stream as IDAT chunks of at most `maximumChunk` bytes, from `start` in the file's bytes.
+class ImageData {
+public:
+    static constexpr qsizetype chunkFrame = 12; // length, type and checksum
+
+    ImageData(qsizetype start, qsizetype streamSize) : m_start(start), m_size(streamSize) {}
+
+    qsizetype chunks() const { return (m_size + maximumChunk - 1) / maximumChunk; }
+    qsizetype fileBytes() const { return m_size + chunks() * chunkFrame; }
+
+    // Stream bytes from `at` on, wherever they fall in the chunks.
+    void place(char* file, qsizetype at, const char* data, qsizetype size) const
+    {
+        while (size > 0) {
+            const qsizetype n = std::min(size, maximumChunk - at % maximumChunk);
+            std::memcpy(file + m_start + at / maximumChunk * (maximumChunk + chunkFrame) + 8 + at % maximumChunk, data,
+                        std::size_t(n));
+            at += n;
+            data += n;
+            size -= n;
+        }
+    }
+
+    // Each chunk's length, type and checksum, once its bytes are in place.
+    void frame(char* file) const
+    {
+        for (qsizetype c = 0; c < chunks(); ++c) {
+            char* chunk = file + m_start + c * (maximumChunk + chunkFrame);
+            const qsizetype length = std::min(maximumChunk, m_size - c * maximumChunk);
+            qToBigEndian(quint32(length), chunk);
+            std::memcpy(chunk + 4, "IDAT", 4);
+            qToBigEndian(quint32(libdeflate_crc32(0, chunk + 4, std::size_t(length + 4))), chunk + 8 + length);
+        }
+    }
+
+private:
+    qsizetype m_start;
+    qsizetype m_size;
+};
 
 } // namespace
 
@@ -317,33 +402,59 @@ std::optional<QByteArray> encode(const QImage& image, int maximumBands)
     if (!ImageExtensions::isUsable(image))
         return std::nullopt;
     std::optional<Pixels> pixels;
-    std::optional<QByteArray> idat;
+    std::optional<ZlibStream> stream;
     try {
         pixels = pixelsFor(image);
         if (!pixels)
             return std::nullopt;
-        idat = zlibStream(*pixels, maximumBands);
+        stream = zlibStream(*pixels, maximumBands);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    if (!idat)
+    if (!stream)
         return std::nullopt;
 
     QByteArray png;
-    png.reserve(idat->size() + 1024);
-    png.append("\x89PNG\r\n\x1a\n", 8);
-    QByteArray header;
-    appendUInt32(header, quint32(pixels->image.width()));
-    appendUInt32(header, quint32(pixels->image.height()));
-    header.append(char(8));                     // bit depth
-    header.append(char(pixels->alpha ? 6 : 2)); // RGBA or RGB
-    header.append(3, '\0');                     // deflate, adaptive filtering, no interlace
-    appendChunk(png, "IHDR", header.constData(), header.size());
-    if (const auto icc = iccpChunkData(image))
-        appendChunk(png, "iCCP", icc->constData(), icc->size());
-    for (qsizetype offset = 0; offset < idat->size(); offset += maximumChunk)
-        appendChunk(png, "IDAT", idat->constData() + offset, std::min(maximumChunk, idat->size() - offset));
-    appendChunk(png, "IEND", nullptr, 0);
+    try {
+        QByteArray header;
+        appendUInt32(header, quint32(pixels->image.width()));
+        appendUInt32(header, quint32(pixels->image.height()));
+        header.append(char(8));                     // bit depth
+        header.append(char(pixels->alpha ? 6 : 2)); // RGBA or RGB
+        header.append(3, '\0');                     // deflate, adaptive filtering, no interlace
+        const std::optional<QByteArray> icc = iccpChunkData(image);
+        const qsizetype start = 8 + ImageData::chunkFrame + header.size() + (icc ? ImageData::chunkFrame + icc->size() : 0);
+        const ImageData data(start, stream->size);
+        png.reserve(start + data.fileBytes() + ImageData::chunkFrame);
+        png.append("\x89PNG\r\n\x1a\n", 8);
+        appendChunk(png, "IHDR", header.constData(), header.size());
+        if (icc)
+            appendChunk(png, "iCCP", icc->constData(), icc->size());
+        png.resize(start + data.fileBytes());
+
+        // The bands go to their places side by side: the file's pages are new, and each costs
+        // a fault, so they are touched on every core rather than one.
+        char* file = png.data();
+        data.place(file, 0, zlibHeader, sizeof zlibHeader);
+        std::vector<qsizetype> at(stream->bands.size());
+        qsizetype next = sizeof zlibHeader;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            at[i] = next;
+            next += stream->bands[i].deflated.size();
+        }
+        struct NoScratch {};
+        onWorkers<NoScratch>(at.size(), [&](std::size_t i, NoScratch&) noexcept {
+            QByteArray bytes = std::exchange(stream->bands[i].deflated, {});
+            data.place(file, at[i], bytes.constData(), bytes.size());
+        });
+        char checksum[zlibChecksumSize];
+        qToBigEndian(stream->adler, checksum);
+        data.place(file, next, checksum, zlibChecksumSize);
+        data.frame(file);
+        appendChunk(png, "IEND", nullptr, 0);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
     return png;
 }
 

@@ -12,7 +12,7 @@
 // Writes no metadata but a colour profile for images that are not sRGB.
 namespace PngWriter {
 
-// `maximumBands` caps the bands worked at once (0: one per core; 1: all on the calling thread).
+// `maximumBands` caps the bands (0: two per core; 1: all on the calling thread).
 std::optional<QByteArray> encode(const QImage& image, int maximumBands = 0);
 
 } // namespace PngWriter
