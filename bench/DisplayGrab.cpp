@@ -28,7 +28,6 @@ void ours(benchmark::State& state)
         }
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.SetLabel(g_server->usesSharedMemory() ? "SHM" : "plain GetImage");
 }
 
 void qtGrabWindow(benchmark::State& state)

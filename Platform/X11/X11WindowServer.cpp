@@ -8,14 +8,10 @@
 
 #include <xcb/composite.h>
 #include <xcb/randr.h>
-#include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinerama.h>
 
-#include <sys/ipc.h>
-#include <sys/mman.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <array>
@@ -111,7 +107,6 @@ X11WindowServer::X11WindowServer(const QByteArray& displayName)
     xcb_connection_t* c = opened->connection;
     const xcb_screen_t* screen = opened->info;
     m_conn = c;
-    m_segmentsConnection->conn = c;
     m_screenNumber = opened->screen;
     m_root = opened->root;
     m_rootDepth = screen->root_depth;
@@ -134,11 +129,6 @@ X11WindowServer::X11WindowServer(const QByteArray& displayName)
                        .arg(m_rootDepth)
                        .arg(bitsPerPixel));
 
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-    if (shm && shm->present) {
-        Reply<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
-        m_shmUsable = v != nullptr;
-    }
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (xfixes && xfixes->present) {
         Reply<xcb_xfixes_query_version_reply_t> v(
@@ -155,20 +145,8 @@ X11WindowServer::X11WindowServer(const QByteArray& displayName)
 
 X11WindowServer::~X11WindowServer()
 {
-    if (!m_conn)
-        return;
-    {
-        // Images still out there detach nothing now: the server drops our segments with us.
-        std::lock_guard lock(m_segmentsConnection->mutex);
-        m_segmentsConnection->conn = nullptr;
-    }
-    xcb_disconnect(m_conn);
-}
-
-bool X11WindowServer::usesSharedMemory() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_shmUsable;
+    if (m_conn)
+        xcb_disconnect(m_conn);
 }
 
 quint32 X11WindowServer::atom(const char* name)
@@ -460,91 +438,6 @@ QImage X11WindowServer::rootImage(const QRect& nativeArea)
 
 QImage X11WindowServer::getImage(quint32 drawable, const QRect& area, int depth)
 {
-    if (usesSharedMemory()) {
-        QImage image = getImageShm(drawable, area, depth);
-        if (!image.isNull() || !usesSharedMemory())
-            return image.isNull() ? getImagePlain(drawable, area, depth) : image;
-    }
-    return getImagePlain(drawable, area, depth);
-}
-
-QImage X11WindowServer::getImageShm(quint32 drawable, const QRect& area, int depth)
-{
-    // Each grab gets a segment of its own that becomes the image's memory: nothing is copied, and
-    // nothing frame-sized is kept between grabs. The server drops it once the image has gone.
-    const size_t needed = size_t(area.width()) * size_t(area.height()) * 4;
-    const auto refuse = [this] {
-        std::lock_guard lock(m_mutex);
-        m_shmUsable = false;
-        return QImage();
-    };
-    const int id = shmget(IPC_PRIVATE, needed, IPC_CREAT | 0600);
-    if (id < 0)
-        return refuse();
-    void* addr = shmat(id, nullptr, 0);
-    // Marked for removal at once: it goes away once both sides have detached.
-    const auto removed = [id] { shmctl(id, IPC_RMID, nullptr); };
-    if (addr == reinterpret_cast<void*>(-1)) {
-        removed();
-        return refuse();
-    }
-    const quint32 seg = xcb_generate_id(m_conn);
-    Reply<xcb_generic_error_t> attachError(xcb_request_check(m_conn, xcb_shm_attach_checked(m_conn, seg, quint32(id), 0)));
-    removed();
-    if (attachError) {
-        shmdt(addr);
-        return refuse(); // a server on another host, or one that refuses our segment
-    }
-    struct Segment {
-        std::shared_ptr<Connection> connection;
-        quint32 seg;
-        void* addr;
-    };
-    auto* segment = new Segment{m_segmentsConnection, seg, addr};
-    const QImageCleanupFunction detach = [](void* info) {
-        std::unique_ptr<Segment> s(static_cast<Segment*>(info));
-        {
-            std::lock_guard lock(s->connection->mutex);
-            if (s->connection->conn) {
-                xcb_shm_detach(s->connection->conn, s->seg);
-                xcb_flush(s->connection->conn);
-            }
-        }
-        shmdt(s->addr);
-    };
-    xcb_generic_error_t* rawError = nullptr;
-    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        m_conn,
-        xcb_shm_get_image(m_conn, drawable, qint16(area.x()), qint16(area.y()), quint16(area.width()),
-                          quint16(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg, 0),
-        &rawError));
-    Reply<xcb_generic_error_t> error(rawError);
-    if (!reply) {
-        detach(segment);
-        return {};
-    }
-    const bool alpha = depth == 32;
-    QImage image(static_cast<uchar*>(addr), area.width(), area.height(), area.width() * 4,
-                 alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, detach, segment);
-    if (image.isNull()) {
-        detach(segment);
-        return {};
-    }
-#ifdef MADV_POPULATE_WRITE
-    // Mapped in one go for the pass below, rather than a fault a page.
-    madvise(addr, needed, MADV_POPULATE_WRITE);
-#endif
-    if (!alpha) {
-        // A pixel of depth 24 says nothing in its top byte; Qt reads it as opaque only when set.
-        auto* pixel = static_cast<quint32*>(addr);
-        for (size_t i = 0, n = needed / 4; i < n; ++i)
-            pixel[i] |= 0xff000000u;
-    }
-    return image;
-}
-
-QImage X11WindowServer::getImagePlain(quint32 drawable, const QRect& area, int depth)
-{
     xcb_generic_error_t* rawError = nullptr;
     Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
         m_conn,
@@ -554,8 +447,26 @@ QImage X11WindowServer::getImagePlain(quint32 drawable, const QRect& area, int d
     Reply<xcb_generic_error_t> error(rawError);
     if (!reply)
         return {};
-    return imageFromPixels(xcb_get_image_data(reply.get()), size_t(xcb_get_image_data_length(reply.get())),
-                           area.width(), area.height(), depth);
+    const std::size_t needed = std::size_t(area.width()) * std::size_t(area.height()) * 4;
+    if (std::size_t(xcb_get_image_data_length(reply.get())) < needed)
+        return {};
+    // The reply's bytes become the image's, so a frame is read from the server once and never
+    // copied. Through a shared segment the server would write into pages it must first fault
+    // in, fresh for every grab since none is kept between them, which costs more than the read.
+    uint8_t* pixels = xcb_get_image_data(reply.get());
+    const bool alpha = depth == 32;
+    if (!alpha) {
+        // A pixel of depth 24 says nothing in its top byte; Qt reads it as opaque only when set.
+        auto* pixel = reinterpret_cast<quint32*>(pixels);
+        for (std::size_t i = 0, n = needed / 4; i < n; ++i)
+            pixel[i] |= 0xff000000u;
+    }
+    QImage image(pixels, area.width(), area.height(), qsizetype(area.width()) * 4,
+                 alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, [](void* r) { std::free(r); },
+                 reply.get());
+    if (!image.isNull())
+        (void)reply.release(); // the image frees it
+    return image;
 }
 
 QImage X11WindowServer::windowImage(WindowId window)
@@ -578,7 +489,7 @@ QImage X11WindowServer::windowImage(WindowId window)
         Reply<xcb_generic_error_t> error(
             xcb_request_check(m_conn, xcb_composite_name_window_pixmap_checked(m_conn, frame, pixmap)));
         if (!error) {
-            QImage image = getImagePlain(pixmap, QRect(0, 0, g->width, g->height), g->depth);
+            QImage image = getImage(pixmap, QRect(0, 0, g->width, g->height), g->depth);
             xcb_free_pixmap(m_conn, pixmap);
             if (!image.isNull())
                 return image;
@@ -612,7 +523,7 @@ QImage X11WindowServer::desktopBackground(DisplayId display)
         const QRect inside = area->intersected(QRect(0, 0, g->width, g->height));
         if (inside.isEmpty())
             continue;
-        QImage image = getImagePlain(ids[0], inside, g->depth);
+        QImage image = getImage(ids[0], inside, g->depth);
         if (!image.isNull())
             return image;
     }

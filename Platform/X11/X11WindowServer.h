@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QHash>
 
-#include <memory>
 #include <mutex>
 
 struct xcb_connection_t;
@@ -15,9 +14,9 @@ namespace Platform::X11 {
 // The window server over its own xcb connection to $DISPLAY (or the given display name).
 // Displays come from RandR monitors, or Xinerama heads where RandR shows one and Xinerama more;
 // windows from the EWMH stacking list (the root's children without a window manager), with
-// mapped override-redirect windows in front; pixels by SHM GetImage, plain GetImage where SHM
-// cannot be used; a window's own pixels through Composite while a compositor runs, else what
-// shows of it on the root; the pointer from XFixes. X11 has no points: pixel scale is 1.
+// mapped override-redirect windows in front; pixels by GetImage, the reply becoming the image;
+// a window's own pixels through Composite while a compositor runs, else what shows of it on the
+// root; the pointer from XFixes. X11 has no points: pixel scale is 1.
 class X11WindowServer : public WindowServer {
 public:
     explicit X11WindowServer(const QByteArray& displayName = {});
@@ -26,8 +25,6 @@ public:
     X11WindowServer& operator=(const X11WindowServer&) = delete;
 
     bool isConnected() const { return m_conn != nullptr; }
-    // Whether display grabs go through shared memory (false after SHM failed once).
-    bool usesSharedMemory() const;
 
     CaptureAccess captureAccess() override;
     QList<DisplayInfo> displays() override;
@@ -51,8 +48,6 @@ private:
     QRect workArea();
     quint32 toplevelOf(quint32 window);
     QImage getImage(quint32 drawable, const QRect& area, int depth);
-    QImage getImageShm(quint32 drawable, const QRect& area, int depth);
-    QImage getImagePlain(quint32 drawable, const QRect& area, int depth);
     QRect rootRect() const;
 
     xcb_connection_t* m_conn = nullptr;
@@ -61,16 +56,8 @@ private:
     int m_rootDepth = 0;
     bool m_pixelsSupported = false; // 32 bits per pixel, 8-bit channels
 
-    mutable std::mutex m_mutex; // atoms, extension state
+    mutable std::mutex m_mutex; // atoms
     QHash<QByteArray, quint32> m_atoms;
-    bool m_shmUsable = false;
-    // The connection as the images made in shared memory see it: they detach their segment from
-    // the server when they go, unless the connection has gone first.
-    struct Connection {
-        std::mutex mutex;
-        xcb_connection_t* conn = nullptr;
-    };
-    std::shared_ptr<Connection> m_segmentsConnection = std::make_shared<Connection>();
     bool m_xfixesReady = false;
     bool m_compositeReady = false;
 };

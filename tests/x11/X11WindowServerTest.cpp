@@ -177,7 +177,6 @@ TEST_F(X11WindowServerTest, ReadsAWindowsPixelsBackExactly)
     TestWindow& w = window(QRect(40, 50, 64, 48), qRgb(0, 0, 0));
     w.map();
     paintPattern(w);
-    EXPECT_TRUE(server->usesSharedMemory());
     expectPattern(grab(QRect(40, 50, 64, 48)));
     expectPattern(server->windowImage(w.id()));
 
@@ -187,51 +186,23 @@ TEST_F(X11WindowServerTest, ReadsAWindowsPixelsBackExactly)
     EXPECT_EQ(display.pixel(40 + 63, 50 + 47), qRgb(255, 255, 255));
 }
 
-// The shared-memory segments this process has attached.
-int attachedSegments()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return -1;
-    return int(maps.readAll().count("SYSV"));
-}
-
-TEST_F(X11WindowServerTest, AGrabKeepsSharedMemoryOnlyAsLongAsItsImage)
+TEST_F(X11WindowServerTest, AGrabsPixelsAreItsOwnAndOutliveTheServer)
 {
     TestWindow& w = window(QRect(40, 50, 64, 48), qRgb(0, 0, 0));
     w.map();
     paintPattern(w);
-    const int before = attachedSegments();
-    ASSERT_GE(before, 0);
-    {
-        QImage first = grab(QRect(40, 50, 64, 48));
-        ASSERT_TRUE(server->usesSharedMemory());
-        expectPattern(first);
-        EXPECT_EQ(attachedSegments(), before + 1) << "the image is the segment";
-        const QImage copy = first; // shares it
-        first = QImage();
-        EXPECT_EQ(attachedSegments(), before + 1);
-        expectPattern(copy);
-        QImage painted = copy;
-        painted.setPixel(0, 0, qRgb(1, 2, 3)); // a change of one copy is its own
-        EXPECT_EQ(copy.pixel(0, 0), qRgb(255, 0, 0));
-    }
-    EXPECT_EQ(attachedSegments(), before) << "nothing is kept between grabs";
-    expectPattern(grab(QRect(40, 50, 64, 48)));
-    EXPECT_EQ(attachedSegments(), before);
-}
+    QImage first = grab(QRect(40, 50, 64, 48));
+    expectPattern(first);
+    const QImage copy = first; // shares them
+    first = QImage();
+    expectPattern(copy);
+    QImage painted = copy;
+    painted.setPixel(0, 0, qRgb(1, 2, 3)); // a change of one copy is its own
+    EXPECT_EQ(copy.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(painted.pixel(0, 0), qRgb(1, 2, 3));
 
-TEST_F(X11WindowServerTest, AnImageOutlivingItsServerStillGoesCleanly)
-{
-    TestWindow& w = window(QRect(40, 50, 64, 48), qRgb(0, 0, 0));
-    w.map();
-    paintPattern(w);
-    const int before = attachedSegments();
-    QImage kept = grab(QRect(40, 50, 64, 48));
     server.reset();
-    expectPattern(kept);
-    kept = QImage();
-    EXPECT_EQ(attachedSegments(), before);
+    expectPattern(copy);
 }
 
 TEST_F(X11WindowServerTest, ListsWindowsFrontToBackWithTheirProperties)
