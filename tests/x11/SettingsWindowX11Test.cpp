@@ -223,7 +223,10 @@ TEST_F(SettingsWindowX11Test, SecondStartBringsTheWindowBackAndTheLoginSwitchWri
     ASSERT_TRUE(TestSupport::waitUntil([&] { return isViewable(window); }, 15000)) << "the window was not brought back";
     EXPECT_TRUE(TestSupport::waitUntil([&] { return xdotool({"getactivewindow"}) == window; }, 10000))
         << "the window is back but not active";
-    EXPECT_EQ(settingsWindow(), window) << "the same window, not a second one";
+    // A search can miss while other windows come and go under it: the window is looked for again.
+    QString found;
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return (found = settingsWindow()) == window; }, 10000))
+        << "the same window, not a second one: " << found.toStdString();
     ASSERT_TRUE(settles(window));
 
     const QString entry = config.filePath(QStringLiteral("autostart/morvex.desktop"));
