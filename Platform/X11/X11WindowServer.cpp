@@ -12,7 +12,6 @@
 #include <xcb/xfixes.h>
 #include <xcb/xinerama.h>
 
-
 #include <algorithm>
 #include <array>
 #include <chrono>
