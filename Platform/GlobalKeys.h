@@ -44,6 +44,12 @@ public:
     // thread, only for that owner's registrations.
     virtual void setHandlers(Owner owner, Handlers handlers) = 0;
     virtual Status registerKey(std::uint32_t keyCode, std::uint32_t modifiers, Owner owner, std::uint32_t id) = 0;
+    // A chord that counts only when held: nothing of a press reaches any window until it is
+    // known to be held. One let go within `holdMilliseconds` reaches the focused window after
+    // all, in order with the keys typed after it, and is not reported; one still down then is
+    // reported as a press (that late), and its release as a release.
+    virtual Status registerHeldKey(std::uint32_t keyCode, std::uint32_t modifiers, Owner owner, std::uint32_t id,
+                                   int holdMilliseconds) = 0;
     // Unknown registrations are ignored.
     virtual void unregisterKey(Owner owner, std::uint32_t id) = 0;
 };

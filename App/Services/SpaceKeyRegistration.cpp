@@ -24,7 +24,7 @@ void SpaceKeyRegistration::setHandlers(std::function<void()> pressed, std::funct
     m_released = std::move(released);
 }
 
-bool SpaceKeyRegistration::registerKey()
+bool SpaceKeyRegistration::registerKey(bool whenHeld)
 {
     if (m_registered)
         return true;
@@ -46,7 +46,9 @@ bool SpaceKeyRegistration::registerKey()
         };
         m_keys->setHandlers(m_owner, {.pressed = handler(true), .released = handler(false)});
     }
-    const Platform::GlobalKeys::Status status = m_keys->registerKey(spaceKey, 0, m_owner, m_id);
+    const Platform::GlobalKeys::Status status = whenHeld
+        ? m_keys->registerHeldKey(spaceKey, 0, m_owner, m_id, holdMilliseconds)
+        : m_keys->registerKey(spaceKey, 0, m_owner, m_id);
     if (status != Platform::GlobalKeys::Status::ok) {
         Platform::logFailure(QStringLiteral("Morvex: SpacePeek failed to register key ") + QString::number(spaceKey)
                              + QStringLiteral(" (status ") + QString::number(int(status)) + QLatin1Char(')'));

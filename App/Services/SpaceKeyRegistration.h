@@ -17,6 +17,8 @@ class SpaceKeyRegistration {
 public:
     static constexpr Platform::GlobalKeys::Owner peekOwner = Platform::GlobalKeys::owner("MVPK");
     static constexpr std::uint32_t spaceKey = 49; // the stored key code of Space; also the id
+    // Longer than a typist's tap, short enough to feel at once.
+    static constexpr int holdMilliseconds = 250;
 
     // Over the installed global-keys service, looked up at each registration.
     explicit SpaceKeyRegistration(Platform::GlobalKeys::Owner owner = peekOwner, std::uint32_t id = spaceKey);
@@ -28,7 +30,9 @@ public:
 
     // Registers Space unless it is already; true when it is held afterwards. A failure is
     // logged ("Morvex: SpacePeek failed to register key 49 (status N)") and tried again next call.
-    bool registerKey();
+    // `whenHeld`: a tap still reaches the focused window, typed text keeps every space; only a
+    // Space down for holdMilliseconds is a press.
+    bool registerKey(bool whenHeld = false);
     void unregisterKey();
     bool isRegistered() const { return m_registered; }
 

@@ -11,15 +11,27 @@ void FakeGlobalKeys::setHandlers(Owner owner, Handlers handlers)
 
 GlobalKeys::Status FakeGlobalKeys::registerKey(std::uint32_t keyCode, std::uint32_t modifiers, Owner owner, std::uint32_t id)
 {
-    m_attempts.push_back({keyCode, modifiers, owner, id});
-    if (m_heldElsewhere.contains({keyCode, modifiers}))
+    return add({keyCode, modifiers, owner, id});
+}
+
+GlobalKeys::Status FakeGlobalKeys::registerHeldKey(std::uint32_t keyCode, std::uint32_t modifiers, Owner owner,
+                                                   std::uint32_t id, int holdMilliseconds)
+{
+    return add({keyCode, modifiers, owner, id, holdMilliseconds});
+}
+
+GlobalKeys::Status FakeGlobalKeys::add(const Registration& registration)
+{
+    m_attempts.push_back(registration);
+    if (m_heldElsewhere.contains({registration.keyCode, registration.modifiers}))
         return Status::heldElsewhere;
     const bool taken = std::ranges::any_of(m_registrations, [&](const Registration& r) {
-        return (r.owner == owner && r.id == id) || (r.keyCode == keyCode && r.modifiers == modifiers);
+        return (r.owner == registration.owner && r.id == registration.id)
+            || (r.keyCode == registration.keyCode && r.modifiers == registration.modifiers);
     });
     if (taken)
         return Status::alreadyRegistered;
-    m_registrations.push_back({keyCode, modifiers, owner, id});
+    m_registrations.push_back(registration);
     return Status::ok;
 }
 

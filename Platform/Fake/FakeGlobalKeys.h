@@ -18,17 +18,22 @@ public:
         std::uint32_t modifiers;
         Owner owner;
         std::uint32_t id;
+        // Held-only registrations: how long a press must last; none for the others.
+        std::optional<int> holdMilliseconds = std::nullopt;
     };
 
     void setHandlers(Owner owner, Handlers handlers) override;
     Status registerKey(std::uint32_t keyCode, std::uint32_t modifiers, Owner owner, std::uint32_t id) override;
+    Status registerHeldKey(std::uint32_t keyCode, std::uint32_t modifiers, Owner owner, std::uint32_t id,
+                           int holdMilliseconds) override;
     void unregisterKey(Owner owner, std::uint32_t id) override;
 
     // A chord that another program holds: registering it answers heldElsewhere.
     void holdElsewhere(std::uint32_t keyCode, std::uint32_t modifiers);
 
     // Delivers a press or release of a chord to the owner that registered it; false when no
-    // one has. Handlers run synchronously, as the event dispatch would run them.
+    // one has. Handlers run synchronously, as the event dispatch would run them. A held-only
+    // chord's press stands for one held long enough.
     bool press(std::uint32_t keyCode, std::uint32_t modifiers);
     bool release(std::uint32_t keyCode, std::uint32_t modifiers);
 
@@ -38,6 +43,7 @@ public:
     std::optional<Registration> find(std::uint32_t keyCode, std::uint32_t modifiers) const;
 
 private:
+    Status add(const Registration& registration);
     bool deliver(std::uint32_t keyCode, std::uint32_t modifiers, bool pressed);
 
     std::map<Owner, Handlers> m_handlers;

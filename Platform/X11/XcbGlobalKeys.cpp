@@ -6,8 +6,11 @@
 #include "Platform/Log.h"
 
 
+#include <QTimer>
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
 // The XKB header names a struct member after a C++ keyword.
 #define explicit explicit_
 #include <xcb/xkb.h>
@@ -46,16 +49,42 @@ XcbGlobalKeys::XcbGlobalKeys(const QByteArray& display, QObject* parent)
         return;
     m_symbols.reset(xcb_key_symbols_alloc(m_x.connection()));
     enableDetectableAutoRepeat();
+    enableRawKeys();
     readModifierMapping();
+    m_holdTimer = new QTimer(this);
+    m_holdTimer->setSingleShot(true);
+    connect(m_holdTimer, &QTimer::timeout, this, [this] { endHold(true); });
 }
 
 XcbGlobalKeys::~XcbGlobalKeys()
 {
     if (!m_x.connection())
         return;
+    if (m_hold)
+        endHold(false); // never leave the keyboard frozen
     for (const Registration& registration : m_registrations)
         ungrab(registration);
     xcb_flush(m_x.connection());
+}
+
+void XcbGlobalKeys::enableRawKeys()
+{
+    xcb_connection_t* c = m_x.connection();
+    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(c, &xcb_input_id);
+    if (!xinput || !xinput->present)
+        return;
+    const auto version = reply(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    if (!version || version->major_version < 2)
+        return;
+    // Every device's, not only the master keyboard's: a slave's raw events come while the
+    // master is frozen by our grab.
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } selection{{XCB_INPUT_DEVICE_ALL, 1}, std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE)};
+    if (reply(xcb_request_check(c, xcb_input_xi_select_events_checked(c, m_x.root(), 1, &selection.head))))
+        return;
+    m_xinputOpcode = xinput->major_opcode;
 }
 
 void XcbGlobalKeys::enableDetectableAutoRepeat()
@@ -139,14 +168,25 @@ void XcbGlobalKeys::setHandlers(Owner owner, Handlers handlers)
 
 GlobalKeys::Status XcbGlobalKeys::registerKey(std::uint32_t keyCode, std::uint32_t modifiers, Owner owner, std::uint32_t id)
 {
+    return add({keyCode, modifiers, owner, id, 0, {}});
+}
+
+GlobalKeys::Status XcbGlobalKeys::registerHeldKey(std::uint32_t keyCode, std::uint32_t modifiers, Owner owner,
+                                                  std::uint32_t id, int holdMilliseconds)
+{
+    return add({keyCode, modifiers, owner, id, 0, {}, std::max(0, holdMilliseconds)});
+}
+
+GlobalKeys::Status XcbGlobalKeys::add(Registration registration)
+{
     if (!m_x.connection())
         return Status::unavailable;
     const bool taken = std::ranges::any_of(m_registrations, [&](const Registration& r) {
-        return (r.owner == owner && r.id == id) || (r.keyCode == keyCode && r.modifiers == modifiers);
+        return (r.owner == registration.owner && r.id == registration.id)
+            || (r.keyCode == registration.keyCode && r.modifiers == registration.modifiers);
     });
     if (taken)
         return Status::alreadyRegistered;
-    Registration registration{keyCode, modifiers, owner, id, 0, {}};
     const Status status = grab(registration);
     if (status == Status::ok)
         m_registrations.push_back(std::move(registration));
@@ -159,6 +199,8 @@ void XcbGlobalKeys::unregisterKey(Owner owner, std::uint32_t id)
     const auto it = std::ranges::find_if(m_registrations, [&](const Registration& r) { return r.owner == owner && r.id == id; });
     if (it == m_registrations.end())
         return;
+    if (m_hold && m_hold->owner == owner && m_hold->id == id)
+        endHold(false);
     ungrab(*it);
     xcb_flush(m_x.connection());
     m_registrations.erase(it);
@@ -181,11 +223,13 @@ GlobalKeys::Status XcbGlobalKeys::grab(Registration& registration)
     if (registration.keycodes.empty())
         return Status::unknownKey;
 
+    // A held-only chord freezes the keyboard at its press until we know what it was.
+    const std::uint8_t keyboardMode = registration.holdMilliseconds >= 0 ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC;
     std::vector<xcb_void_cookie_t> cookies;
     for (const std::uint8_t keycode : registration.keycodes) {
         for (const std::uint16_t variant : lockVariants()) {
             cookies.push_back(xcb_grab_key_checked(m_x.connection(), 1, m_x.root(), std::uint16_t(registration.mask | variant), keycode,
-                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                XCB_GRAB_MODE_ASYNC, keyboardMode));
         }
     }
     Status status = Status::ok;
@@ -214,6 +258,8 @@ void XcbGlobalKeys::regrabAll()
 {
     m_regrabPending = false;
     m_symbols.reset(xcb_key_symbols_alloc(m_x.connection()));
+    if (m_hold)
+        endHold(false);
     for (Registration& registration : m_registrations)
         ungrab(registration);
     xcb_flush(m_x.connection());
@@ -282,8 +328,37 @@ void XcbGlobalKeys::handleEvent(xcb_generic_event_t& event)
         });
         if (it == m_registrations.end())
             return;
+        if (it->holdMilliseconds >= 0) {
+            m_hold = Hold{press.detail, press.time, it->owner, it->id};
+            if (!m_xinputOpcode) {
+                endHold(true); // no way to see a release meanwhile: a press is a press
+                return;
+            }
+            // A press the server held back behind an earlier one comes after its own release's
+            // raw event: a tap already.
+            if (const auto released = m_rawReleases.find(press.detail);
+                released != m_rawReleases.end() && released->second >= press.time) {
+                endHold(false);
+                return;
+            }
+            m_holdTimer->start(it->holdMilliseconds);
+            return;
+        }
         m_down[press.detail] = {it->owner, it->id};
         deliver(it->owner, it->id, true);
+        return;
+    }
+    case XCB_GE_GENERIC: {
+        const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+        if (!m_xinputOpcode || ge.extension != *m_xinputOpcode || ge.event_type != XCB_INPUT_RAW_KEY_RELEASE)
+            return;
+        const auto& raw = reinterpret_cast<const xcb_input_raw_key_release_event_t&>(event);
+        // Raw events come as the keys move, also while the keyboard is frozen.
+        const auto keycode = std::uint8_t(raw.detail);
+        m_rawReleases[keycode] = std::max(m_rawReleases[keycode], raw.time);
+        // A tap: the key came up before the hold time.
+        if (m_hold && keycode == m_hold->keycode && raw.time >= m_hold->time)
+            endHold(false);
         return;
     }
     case XCB_KEY_RELEASE: {
@@ -314,6 +389,22 @@ void XcbGlobalKeys::handleEvent(xcb_generic_event_t& event)
     default:
         return; // errors of unchecked ungrabs and anything else
     }
+}
+
+void XcbGlobalKeys::endHold(bool held)
+{
+    if (!m_hold)
+        return;
+    const Hold hold = *std::exchange(m_hold, std::nullopt);
+    m_holdTimer->stop();
+    // Replayed, the press goes where it would have gone without our grab, and what the server
+    // queued behind it follows; let go asynchronously, the grab stays ours until the release.
+    xcb_allow_events(m_x.connection(), held ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, hold.time);
+    xcb_flush(m_x.connection());
+    if (!held)
+        return;
+    m_down[hold.keycode] = {hold.owner, hold.id};
+    deliver(hold.owner, hold.id, true);
 }
 
 void XcbGlobalKeys::deliver(Owner owner, std::uint32_t id, bool pressed)

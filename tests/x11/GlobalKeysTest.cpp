@@ -1,5 +1,6 @@
 #include "App/Services/GlobalHotkeyManager.h"
 #include "OtherXClient.h"
+#include "TestWindow.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/KeyCodes.h"
 #include "Platform/Services.h"
@@ -21,7 +22,7 @@ using Platform::GlobalKeys;
 using Platform::X11::XcbGlobalKeys;
 
 constexpr GlobalKeys::Owner kOwner = GlobalKeys::owner("TEST");
-constexpr std::uint32_t kF5 = 96, kF6 = 97, kF9 = 101, kQ = 12;
+constexpr std::uint32_t kF5 = 96, kF6 = 97, kF9 = 101, kQ = 12, kSpace = 49;
 constexpr std::uint32_t kMarker = 999;
 constexpr std::uint32_t kF5Keysym = 0xffc2;
 
@@ -118,6 +119,39 @@ TEST_F(GlobalKeysX11, HeldKeyGivesOnePressAndOneRelease)
     settle();
     EXPECT_EQ(presses, std::vector<std::uint32_t>{5});
     EXPECT_EQ(releases, std::vector<std::uint32_t>{5});
+}
+
+// Space held only for a peek: typed into the window that has the keyboard, every space arrives
+// there in its place and none is reported; held, it is ours.
+TEST_F(GlobalKeysX11, AHeldOnlyKeyLetsTapsThroughInOrderAndReportsAHold)
+{
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(connection));
+    {
+        TestWindow typist(connection, QRect(40, 40, 200, 80), qRgb(0x30, 0x60, 0x90), false);
+        typist.watchKeys();
+        typist.map();
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, typist.id(), XCB_CURRENT_TIME);
+        typist.sync();
+        ASSERT_EQ(keys->registerHeldKey(kSpace, 0, kOwner, 49, 250), GlobalKeys::Status::ok);
+
+        const QByteArray text("echo one two three a b c d");
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QString::fromLatin1(text)}));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return typist.typed().size() >= text.size(); }, 30000));
+        settle();
+        EXPECT_EQ(typist.typed(), text);
+        EXPECT_TRUE(presses.empty()) << "a tap was reported";
+
+        ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return presses == std::vector<std::uint32_t>{49}; }, 10000));
+        ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return releases == std::vector<std::uint32_t>{49}; }, 10000));
+        // Typing goes on as before once it is let go.
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("x y")}));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return typist.typed() == text + "x y"; }, 30000)) << typist.typed().constData();
+        keys->unregisterKey(kOwner, 49);
+    }
+    xcb_disconnect(connection);
 }
 
 TEST_F(GlobalKeysX11, EachOwnerHearsOnlyItsOwnKeys)

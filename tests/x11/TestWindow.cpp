@@ -86,15 +86,49 @@ void TestWindow::watchPresses()
     sync();
 }
 
-bool TestWindow::pressed()
+void TestWindow::drain()
 {
     while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
-        if ((e->response_type & 0x7F) == XCB_BUTTON_PRESS
-            && reinterpret_cast<xcb_button_press_event_t*>(e)->event == m_window)
+        const int type = e->response_type & 0x7F;
+        if (type == XCB_BUTTON_PRESS && reinterpret_cast<xcb_button_press_event_t*>(e)->event == m_window)
             m_pressed = true;
+        if (type == XCB_KEY_PRESS) {
+            const int index = (reinterpret_cast<xcb_key_press_event_t*>(e)->detail - m_minKeycode) * m_symbolsPerKey;
+            const quint32 symbol = index >= 0 && index < int(m_symbols.size()) ? m_symbols[std::size_t(index)] : 0;
+            m_typed.append(symbol >= 0x20 && symbol < 0x7F ? char(symbol) : '?');
+        }
         std::free(e);
     }
+}
+
+bool TestWindow::pressed()
+{
+    drain();
     return m_pressed;
+}
+
+void TestWindow::watchKeys()
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_conn);
+    m_minKeycode = setup->min_keycode;
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, quint8(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    if (mapping) {
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        m_symbols.assign(symbols, symbols + xcb_get_keyboard_mapping_keysyms_length(mapping));
+        m_symbolsPerKey = mapping->keysyms_per_keycode;
+    }
+    std::free(mapping);
+    const quint32 mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS;
+    xcb_change_window_attributes(m_conn, m_window, XCB_CW_EVENT_MASK, &mask);
+    sync();
+}
+
+QByteArray TestWindow::typed()
+{
+    drain();
+    return m_typed;
 }
 
 void TestWindow::forgetPresses()

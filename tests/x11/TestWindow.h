@@ -33,6 +33,11 @@ public:
     void watchPresses();
     bool pressed();
     void forgetPresses();
+    // From now on the keys pressed into the window (while it has the keyboard) are noted, as
+    // the text they type (the unshifted symbol of each key; a key without one is '?').
+    // typed() drains the connection's events, as pressed() does.
+    void watchKeys();
+    QByteArray typed();
 
 private:
     quint32 atom(const char* name);
@@ -41,4 +46,10 @@ private:
     quint32 m_window = 0;
     quint32 m_gc = 0;
     bool m_pressed = false;
+    QByteArray m_typed;
+    std::vector<quint32> m_symbols; // the first symbol of each key code from m_minKeycode
+    int m_minKeycode = 0;
+    int m_symbolsPerKey = 0;
+
+    void drain();
 };
