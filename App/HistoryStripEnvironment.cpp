@@ -117,8 +117,6 @@ HistoryWindowController::Environment HistoryStripEnvironment::system(HistoryCard
     view.cards.isOpen = [](const QUuid& id) { return OpenCapturesRegistry::shared().isOpen(id); };
     view.cards.now = [] { return QDateTime::currentDateTime(); };
     view.reduceMotion = [] { return ReduceMotion::enabled(); };
-    if (const auto roles = Platform::services().find<Platform::WindowRoles>())
-        view.translucent = roles->compositorPresent();
     view.openFolder = [](const QString& folder) {
         if (const auto workspace = Platform::services().find<Platform::Workspace>())
             workspace->openUrl(QUrl::fromLocalFile(folder));
@@ -158,12 +156,6 @@ HistoryWindowController::Environment HistoryStripEnvironment::system(HistoryCard
     };
     env.reduceMotion = view.reduceMotion;
     env.registerOwnWindow = [](QWidget& window) { CaptureChrome::registerWindow(&window); };
-    env.makeFloatingPanel = [](QWidget& panel) {
-        const auto roles = Platform::services().find<Platform::WindowRoles>();
-        panel.winId();
-        if (roles && panel.windowHandle())
-            roles->makeFloatingPanel(*panel.windowHandle());
-    };
     env.keyboardFocus = []() -> quint32 {
         const auto activation = Platform::services().find<Platform::WindowActivation>();
         return activation ? activation->keyboardFocus() : 0;

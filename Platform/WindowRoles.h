@@ -2,8 +2,10 @@
 
 #include <QRegion>
 
+#include <functional>
 #include <optional>
 
+class QObject;
 class QWindow;
 
 namespace Platform {
@@ -15,7 +17,7 @@ public:
 
     // A notice that floats above normal windows on every desktop, stays out of the taskbar and
     // pager, never takes the focus and maps without activating. Call once the native window
-    // exists and before it is shown.
+    // exists and before it is shown; the roles hold at every later map, however it comes.
     virtual void makeFloatingNotice(QWindow& window) = 0;
 
     // A panel that floats like a notice (above, on every desktop, out of the taskbar and pager)
@@ -33,6 +35,9 @@ public:
 
     // A compositing manager runs, so windows may be translucent.
     virtual bool compositorPresent() const = 0;
+    // Calls `changed` on the main thread with the new answer each time a compositing manager
+    // starts or stops, for as long as `context` lives.
+    virtual void watchCompositor(QObject& context, std::function<void(bool present)> changed) = 0;
 };
 
 } // namespace Platform

@@ -1,5 +1,6 @@
 #include "Editor/Window/FloatingTooltip.h"
 
+#include "DesignSystem/FloatingPanel.h"
 #include "Editor/Window/EditorTooltipController.h"
 #include "Editor/Window/EditorTooltipHost.h"
 
@@ -15,23 +16,17 @@
 
 namespace {
 
-// The bubble's own window: a tooltip window (never managed, never focused) that lets the
-// pointer through. Without a compositor it is cut to the bubble and has no shadow.
-class BubbleWindow : public QWidget {
+// The bubble's own window: a floating tooltip, never managed, never focused, never taking the
+// pointer. Without a compositor it is cut to the bubble and has no shadow room.
+class BubbleWindow : public FloatingPanel {
 public:
-    explicit BubbleWindow(bool compositor)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
-          m_compositor(compositor)
+    explicit BubbleWindow(Platform::WindowRoles& roles) : FloatingPanel(roles, Kind::tooltip)
     {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_X11DoNotAcceptFocus);
-        setFocusPolicy(Qt::NoFocus);
-        if (compositor)
-            setAttribute(Qt::WA_TranslucentBackground);
+        setOpaqueFill(Qt::black);
+        connect(this, &FloatingPanel::compositorChanged, this, [this] { setLabel(m_label); });
     }
 
-    int margin() const { return m_compositor ? FloatingTooltip::shadowMargin : 0; }
+    int margin() const { return hasCompositor() ? FloatingTooltip::shadowMargin : 0; }
     QSizeF bubble() const { return m_bubble; }
 
     void setLabel(const QString& label)
@@ -39,35 +34,34 @@ public:
         m_label = label;
         m_bubble = EditorTooltipHost::bubbleSize(label, std::nullopt);
         setWindowTitle(label); // what the window is, for the desktop's tools
+        const QPoint centre = geometry().center();
         resize(int(std::ceil(m_bubble.width())) + 2 * margin(), int(std::ceil(m_bubble.height())) + 2 * margin());
-        if (!m_compositor) {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 7, 7);
-            setMask(QRegion(shape.toFillPolygon().toPolygon()));
-        }
+        if (isVisible())
+            move(centre - rect().center()); // a change of room keeps the bubble in its place
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 7, 7);
+        setDrawnShape(QRegion(shape.toFillPolygon().toPolygon()));
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
+        FloatingPanel::paintEvent(event);
         QPainter p(this);
-        if (!m_compositor)
-            p.fillRect(rect(), Qt::black);
         EditorTooltipHost::paintBubble(p, QRectF(QPointF(margin(), margin()), m_bubble), m_label, std::nullopt);
     }
 
 private:
-    bool m_compositor;
     QString m_label;
     QSizeF m_bubble;
 };
 
 } // namespace
 
-FloatingTooltip::FloatingTooltip(EditorTooltipController& controller, bool compositor,
+FloatingTooltip::FloatingTooltip(EditorTooltipController& controller, Platform::WindowRoles& roles,
                                  std::function<void(QWidget&)> registerWindow, QObject* parent)
-    : QObject(parent), m_controller(controller), m_compositor(compositor), m_registerWindow(std::move(registerWindow))
+    : QObject(parent), m_controller(controller), m_roles(roles), m_registerWindow(std::move(registerWindow))
 {
     connect(&controller, &EditorTooltipController::shownIdChanged, this, &FloatingTooltip::reevaluate);
 }
@@ -110,6 +104,15 @@ void FloatingTooltip::hover(const std::optional<Tip>& tip)
     reevaluate();
 }
 
+void FloatingTooltip::withdraw()
+{
+    hover(std::nullopt);
+    if (m_clearWork)
+        m_clearWork->cancel();
+    m_clearWork.reset();
+    hideBubble();
+}
+
 void FloatingTooltip::reevaluate()
 {
     const std::optional<QUuid>& shown = m_controller.shownId();
@@ -135,7 +138,7 @@ void FloatingTooltip::reevaluate()
 void FloatingTooltip::showBubble(const Tip& tip)
 {
     if (!m_window) {
-        auto* window = new BubbleWindow(m_compositor);
+        auto* window = new BubbleWindow(m_roles);
         m_window = window;
         if (m_registerWindow)
             m_registerWindow(*window);
@@ -190,6 +193,15 @@ QWidget* FloatingTooltip::watchedRootOf(const QWidget* widget) const
     return nullptr;
 }
 
+QWidget* FloatingTooltip::controlOf(const QUuid& id) const
+{
+    for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it) {
+        if (it.value() == id)
+            return static_cast<QWidget*>(it.key());
+    }
+    return nullptr;
+}
+
 QUuid FloatingTooltip::idOf(QWidget* control)
 {
     auto it = m_ids.find(control);
@@ -208,7 +220,8 @@ QUuid FloatingTooltip::idOf(QWidget* control)
 bool FloatingTooltip::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Enter && type != QEvent::Leave && type != QEvent::Hide && type != QEvent::ToolTip)
+    if (type != QEvent::Enter && type != QEvent::Leave && type != QEvent::Hide && type != QEvent::ToolTip
+        && type != QEvent::Move)
         return false;
     if (!watched->isWidgetType())
         return false;
@@ -225,11 +238,19 @@ bool FloatingTooltip::eventFilter(QObject* watched, QEvent* event)
             hover(Tip{idOf(w), w->toolTip(), QRect(w->mapToGlobal(QPoint(0, 0)), w->size())});
         break;
     case QEvent::Leave:
-    case QEvent::Hide:
         if (w == root)
             areaHoverChanged(false);
         else if (isHovered)
             hover(std::nullopt);
+        break;
+    case QEvent::Hide:
+    case QEvent::Move:
+        // The control hides or moves away, or its panel leaves: its bubble would point at
+        // nothing.
+        if (isHovered || (m_shown && (w == root || w == controlOf(m_shown->id) || w->isAncestorOf(controlOf(m_shown->id)))))
+            withdraw();
+        if (type == QEvent::Hide && w == root)
+            areaHoverChanged(false);
         break;
     case QEvent::ToolTip:
         // Drawn here instead.

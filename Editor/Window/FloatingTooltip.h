@@ -17,12 +17,18 @@
 class EditorTooltipController;
 class QWidget;
 
+namespace Platform {
+class WindowRoles;
+}
+
 // The tooltips of the floating panels (preview cards, the history strip). Those never hold the
 // focus, and the desktop's tooltips show only for the active window, so Morvex draws its own:
-// the editor's bubble and timing (its tooltip controller), in a small window of its own next to
-// the control on the screen, which takes no input and never the focus. A panel reports the
-// pointer coming onto it and leaving it, and the control under the pointer; or it lets this
-// object watch its widgets, each with a toolTip() a control. Main thread only.
+// the editor's bubble and timing (its tooltip controller), in a small floating window of its own
+// next to the control on the screen, which never takes the pointer (clicks and hover go to what
+// is below it) nor the focus. A panel reports the pointer coming onto it and leaving it, and the
+// control under the pointer; or it lets this object watch its widgets, each with a toolTip() a
+// control. The bubble goes at once when its control goes, hides or moves, and when its panel
+// leaves (withdraw()). Main thread only.
 class FloatingTooltip : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +39,7 @@ public:
     };
 
     // `registerWindow` learns of the bubble's window when it is made.
-    FloatingTooltip(EditorTooltipController& controller, bool compositor,
+    FloatingTooltip(EditorTooltipController& controller, Platform::WindowRoles& roles,
                     std::function<void(QWidget&)> registerWindow = {}, QObject* parent = nullptr);
     ~FloatingTooltip() override;
 
@@ -41,6 +47,9 @@ public:
     void areaHoverChanged(bool inside);
     // The control under the pointer now; none: no control is.
     void hover(const std::optional<Tip>& tip);
+    // The control under the pointer is going (its card leaves, say): no control is, and its
+    // bubble goes now rather than after the pause that lets the next control's take its place.
+    void withdraw();
     // The widgets under `root` with a toolTip() are controls, `root` their panel; the
     // desktop's own tooltips are held back for them.
     void watch(QWidget& root);
@@ -50,6 +59,7 @@ public:
     // The bubble's window; null until a bubble first shows.
     QWidget* bubbleWindow() const;
 
+    // The room for the bubble's shadow under a compositor.
     static constexpr int shadowMargin = 12;
 
 protected:
@@ -60,10 +70,12 @@ private:
     void showBubble(const Tip& tip);
     void hideBubble();
     QUuid idOf(QWidget* control);
+    // The watched control of an id; null for a panel's own (reported) controls.
+    QWidget* controlOf(const QUuid& id) const;
     QWidget* watchedRootOf(const QWidget* widget) const;
 
     EditorTooltipController& m_controller;
-    bool m_compositor;
+    Platform::WindowRoles& m_roles;
     std::function<void(QWidget&)> m_registerWindow;
     bool m_insideArea = false;
     std::optional<Tip> m_hovered;

@@ -457,6 +457,12 @@ void HistoryStripView::syncHover(const std::optional<QUuid>& id)
     }
 }
 
+void HistoryStripView::setTranslucent(bool translucent)
+{
+    m_env.translucent = translucent;
+    update();
+}
+
 void HistoryStripView::clearHistory()
 {
     if (!m_env.store)

@@ -71,6 +71,8 @@ public:
     bool showsLeftArrow() const;
     bool showsRightArrow() const;
     // Runs the menu's "Clear History…" item.
+    // The sheet's material: see-through under a compositor, opaque without one.
+    void setTranslucent(bool translucent);
     void clearHistory();
     void openHistoryFolder();
 

@@ -1,7 +1,10 @@
 #include "History/Strip/HistoryWindowController.h"
 
 #include "Editor/Window/EditorTooltipController.h"
+#include "DesignSystem/FloatingPanel.h"
 #include "Editor/Window/FloatingTooltip.h"
+#include "Platform/Services.h"
+#include "Platform/WindowRoles.h"
 #include "Platform/NotificationCenter.h"
 #include "QuickAccess/SpacePeekPresenter.h"
 
@@ -12,21 +15,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
-
-namespace {
-
-// The panel's content: the slide view that carries the strip and moves under animation.
-class StripPanel : public QWidget {
-public:
-    StripPanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
-    {
-        setWindowTitle(QStringLiteral("Recent Captures"));
-        setObjectName(QStringLiteral("MorvexHistoryStrip"));
-        setFocusPolicy(Qt::StrongFocus);
-    }
-};
-
-} // namespace
 
 HistoryWindowController::HistoryWindowController(Environment environment, QObject* parent)
     : QObject(parent),
@@ -106,31 +94,38 @@ void HistoryWindowController::makePanel()
 {
     if (m_panel)
         return;
-    auto* panel = new StripPanel;
+    Platform::WindowRoles& roles = m_env.windowRoles ? *m_env.windowRoles : Platform::services().get<Platform::WindowRoles>();
+    auto* panel = new FloatingPanel(roles, FloatingPanel::Kind::focusable);
     m_panel = panel;
-    const bool translucent = m_env.view.translucent;
-    if (translucent)
-        panel->setAttribute(Qt::WA_TranslucentBackground);
+    panel->setWindowTitle(QStringLiteral("Recent Captures"));
+    panel->setObjectName(QStringLiteral("MorvexHistoryStrip"));
+    panel->setFocusPolicy(Qt::StrongFocus);
+    panel->setOpaqueFill(QColor(22, 22, 24));
     HistoryStripView::Environment view = m_env.view;
+    view.translucent = panel->hasCompositor();
     // The peek follows the cards' frames and hover.
     // Where the cards stand once the view is in place: it fills the panel at rest, whatever
     // its slide shows at the moment the frames are taken.
     view.cardFramesChanged = [this](const QHash<QUuid, QRectF>& frames) { m_peek.setCardFrames(frames); };
     view.cardHover = [this](const QUuid& id, bool inside) { m_peek.hover(id, inside); };
-    m_view = new HistoryStripView(view, [this] { dismiss(true); }, panel);
-    // Drawn by Morvex: the desktop's tooltips show only while the strip holds the focus.
-    m_tooltips = new FloatingTooltip(EditorTooltipController::shared(), translucent, m_env.registerOwnWindow, this);
-    m_tooltips->watch(*m_view);
-    if (!translucent) {
-        panel->setAutoFillBackground(true);
-        QPalette palette = panel->palette();
-        palette.setColor(QPalette::Window, QColor(22, 22, 24));
-        panel->setPalette(palette);
+    // The question takes the keyboard, and the window manager may hand it to another window
+    // once the question goes: that is no click elsewhere. The strip takes the keyboard back, so
+    // that Esc and a click elsewhere close it again.
+    if (view.confirmClear) {
+        view.confirmClear = [this, ask = std::move(view.confirmClear)](QWidget* over) {
+            m_regainingKeyboard = true;
+            const bool answer = ask(over);
+            takeKeyboard();
+            return answer;
+        };
     }
+    m_view = new HistoryStripView(view, [this] { dismiss(true); }, panel);
+    connect(panel, &FloatingPanel::compositorChanged, m_view, &HistoryStripView::setTranslucent);
+    // Drawn by Morvex: the desktop's tooltips show only while the strip holds the focus.
+    m_tooltips = new FloatingTooltip(EditorTooltipController::shared(), roles, m_env.registerOwnWindow, this);
+    m_tooltips->watch(*m_view);
     if (m_env.registerOwnWindow)
         m_env.registerOwnWindow(*panel);
-    if (m_env.makeFloatingPanel)
-        m_env.makeFloatingPanel(*panel);
 }
 
 void HistoryWindowController::present()
@@ -144,6 +139,7 @@ void HistoryWindowController::present()
     const QRect frame = stripFrame(*display);
     m_open = true;
     m_hadFocus = false;
+    m_regainingKeyboard = false;
     m_currentDisplay = display->id;
     Platform::NotificationCenter::shared().post(Platform::Notifications::historyStripReset);
 
@@ -154,10 +150,7 @@ void HistoryWindowController::present()
     m_view->setGeometry(0, 0, frame.width(), frame.height());
     m_panel->show();
     m_panel->raise();
-    m_panel->activateWindow();
-    if (QWindow* window = m_panel->windowHandle())
-        window->requestActivate();
-    m_view->setFocus();
+    takeKeyboard();
 
     qApp->installEventFilter(this);
     m_focusWatch = connect(qApp, &QGuiApplication::focusWindowChanged, this, &HistoryWindowController::focusChanged);
@@ -181,6 +174,16 @@ void HistoryWindowController::present()
     });
     m_slide = slide;
     slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void HistoryWindowController::takeKeyboard()
+{
+    if (!m_open || !m_panel)
+        return;
+    m_panel->activateWindow();
+    if (QWindow* window = m_panel->windowHandle())
+        window->requestActivate();
+    m_view->setFocus();
 }
 
 void HistoryWindowController::afterSlide()
@@ -210,6 +213,7 @@ void HistoryWindowController::dismiss(bool animated)
     if (!m_open || !m_panel)
         return;
     m_open = false;
+    m_regainingKeyboard = false;
     m_peek.close();
     m_currentDisplay.reset();
     stopWatching();
@@ -302,10 +306,14 @@ void HistoryWindowController::focusChanged(QWindow* now)
     if (!m_open || !m_panel)
         return;
     if (isOurs(now)) {
-        if (now == m_panel->windowHandle())
+        if (now == m_panel->windowHandle()) {
             m_hadFocus = true;
+            m_regainingKeyboard = false;
+        }
         return;
     }
+    if (m_regainingKeyboard)
+        return;
     if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
         return;
     // A keyboard grab takes the focus from every window without moving it: ours while the

@@ -11,9 +11,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWindow;
+namespace Platform {
+class WindowRoles;
+}
 class SpacePeekPresenter;
 
 // Owns the history strip's panel for the life of the process: opens it along the bottom of the
@@ -40,9 +44,9 @@ public:
         std::function<bool()> followsPointer;
         std::function<bool()> reduceMotion;
         std::function<void(QWidget&)> registerOwnWindow;
-        // Keeps the panel out of the taskbar and pager (it floats above normal windows on
-        // every desktop, and takes the focus while open). Called before it first shows.
-        std::function<void(QWidget&)> makeFloatingPanel;
+        // The roles of the panel, a floating panel that takes the focus while open; null: the
+        // ones in the platform registry.
+        std::shared_ptr<Platform::WindowRoles> windowRoles;
         // The window holding the keyboard focus as the server has it (a grab leaves it where it
         // was); 0 when none or unknown.
         std::function<quint32()> keyboardFocus;
@@ -88,6 +92,8 @@ private:
     void makePanel();
     std::optional<Display> displayUnderPointer() const;
     void afterSlide();
+    // The strip, open, asks for the keyboard.
+    void takeKeyboard();
     void pointerMoved();
     void relocate(const Display& display);
     void focusChanged(QWindow* now);
@@ -103,6 +109,9 @@ private:
     QPointer<QPropertyAnimation> m_slide;
     bool m_open = false;
     bool m_hadFocus = false;
+    // A question of the strip has had the keyboard; until the strip has it back, the keyboard
+    // going elsewhere does not close it.
+    bool m_regainingKeyboard = false;
     std::optional<DisplayId> m_currentDisplay;
     int m_pointerObserver = 0;
     int m_desktopObserver = 0;

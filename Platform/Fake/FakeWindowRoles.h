@@ -3,6 +3,9 @@
 #include "Platform/WindowRoles.h"
 
 #include <QHash>
+#include <QPointer>
+
+#include <vector>
 
 namespace Platform::Fake {
 
@@ -14,8 +17,10 @@ public:
     void setInputRegion(QWindow& window, const std::optional<QRegion>& region) override;
     void setKeptAbove(QWindow& window, bool above) override { m_above.insert(&window, above); }
     bool compositorPresent() const override { return m_compositor; }
+    void watchCompositor(QObject& context, std::function<void(bool present)> changed) override;
 
-    void setCompositorPresent(bool present) { m_compositor = present; }
+    // Tells the watchers when it changes.
+    void setCompositorPresent(bool present);
     bool isFloatingNotice(const QWindow* window) const { return m_notices.contains(window); }
     bool isFloatingPanel(const QWindow* window) const { return m_panels.contains(window); }
     // The last region set; none when never set or reset to the whole window.
@@ -32,6 +37,7 @@ private:
     QHash<const QWindow*, bool> m_panels;
     QHash<const QWindow*, std::optional<QRegion>> m_regions;
     QHash<const QWindow*, bool> m_above;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> m_watchers;
 };
 
 } // namespace Platform::Fake

@@ -1,5 +1,6 @@
 #include "Platform/X11/X11WindowRoles.h"
 
+#include "Platform/X11/CompositorWatch.h"
 #include "Platform/X11/XcbSupport.h"
 
 #include <QEvent>
@@ -49,6 +50,7 @@ X11WindowRoles::X11WindowRoles()
 
 X11WindowRoles::~X11WindowRoles()
 {
+    m_compositorWatch.reset();
     if (m_connection)
         xcb_disconnect(m_connection);
 }
@@ -117,11 +119,14 @@ void X11WindowRoles::makeFloatingPanel(QWindow& window)
 namespace {
 
 // Writes the floating states again each time the window is about to map: a window manager
-// erases them when it lets go of a hidden window, and Qt merges its own into what it finds.
+// erases them when it lets go of a hidden window, and Qt merges its own into what it finds. And
+// asks for them again once it shows, however it came to map (Qt, or our own hiding for a
+// capture, which maps it behind Qt's back): a window manager still letting go of it from an
+// earlier unmap may erase what was written before, and manage it without them.
 class FloatingStatesAtShow : public QObject {
 public:
-    FloatingStatesAtShow(QWindow& window, std::function<void(QWindow&)> write, QObject& alive)
-        : QObject(&window), m_write(std::move(write)), m_alive(&alive)
+    FloatingStatesAtShow(QWindow& window, std::function<void(QWindow&, bool mapped)> write, QObject& alive)
+        : QObject(&window), m_write(std::move(write)), m_alive(&alive), m_exposed(window.isExposed())
     {
         window.installEventFilter(this);
     }
@@ -129,15 +134,23 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        auto* window = static_cast<QWindow*>(watched);
         // Sent before the native window maps.
         if (event->type() == QEvent::Show && m_alive)
-            m_write(*static_cast<QWindow*>(watched));
+            m_write(*window, false);
+        if (event->type() == QEvent::Expose) {
+            const bool exposed = window->isExposed();
+            if (exposed && !m_exposed && m_alive)
+                m_write(*window, true);
+            m_exposed = exposed;
+        }
         return false;
     }
 
 private:
-    std::function<void(QWindow&)> m_write;
+    std::function<void(QWindow&, bool mapped)> m_write;
     QPointer<QObject> m_alive;
+    bool m_exposed;
 };
 
 } // namespace
@@ -145,9 +158,9 @@ private:
 void X11WindowRoles::floatEverywhere(QWindow& window)
 {
     if (!window.findChild<FloatingStatesAtShow*>(QString(), Qt::FindDirectChildrenOnly)) {
-        new FloatingStatesAtShow(window, [this](QWindow& w) {
+        new FloatingStatesAtShow(window, [this](QWindow& w, bool mapped) {
             std::lock_guard lock(m_mutex);
-            writeFloatingStates(w, false);
+            writeFloatingStates(w, mapped);
         }, m_alive);
     }
     writeFloatingStates(window, window.isVisible());
@@ -244,6 +257,15 @@ void X11WindowRoles::setKeptAbove(QWindow& window, bool above)
                             static_cast<std::uint32_t>(states.size()), states.data());
     }
     sync();
+}
+
+void X11WindowRoles::watchCompositor(QObject& context, std::function<void(bool present)> changed)
+{
+    if (!m_connection || !qtIsOnX11())
+        return;
+    if (!m_compositorWatch)
+        m_compositorWatch = std::make_unique<CompositorWatch>();
+    QObject::connect(m_compositorWatch.get(), &CompositorWatch::changed, &context, std::move(changed));
 }
 
 bool X11WindowRoles::compositorPresent() const

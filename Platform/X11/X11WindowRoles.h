@@ -6,9 +6,12 @@
 
 #include <xcb/xcb.h>
 
+#include <memory>
 #include <mutex>
 
 namespace Platform::X11 {
+
+class CompositorWatch;
 
 // Window roles over a private xcb connection to the display Qt uses. Without a reachable
 // X server every call does nothing and no compositor is reported.
@@ -24,6 +27,7 @@ public:
     void setInputRegion(QWindow& window, const std::optional<QRegion>& region) override;
     void setKeptAbove(QWindow& window, bool above) override;
     bool compositorPresent() const override;
+    void watchCompositor(QObject& context, std::function<void(bool present)> changed) override;
 
 private:
     xcb_atom_t atom(const char* name) const;
@@ -39,6 +43,8 @@ private:
     xcb_connection_t* m_connection = nullptr;
     int m_screen = 0;
     bool m_hasShape = false;
+    // Made on the first watch, on the main thread.
+    std::unique_ptr<CompositorWatch> m_compositorWatch;
     // Gone with this object: what it left on windows then does nothing.
     QObject m_alive;
 };

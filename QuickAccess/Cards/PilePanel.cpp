@@ -33,47 +33,34 @@ QRect rounded(const QRectF& r)
 
 } // namespace
 
-PilePanel::PilePanel(Platform::WindowRoles& roles, bool compositor, QuickAccessPile& pile, const CardViewContext& context)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                           | Qt::NoDropShadowWindowHint),
-      m_roles(roles),
-      m_compositor(compositor),
+PilePanel::PilePanel(Platform::WindowRoles& roles, QuickAccessPile& pile, const CardViewContext& context)
+    : FloatingPanel(roles, Kind::notice),
       m_pile(pile),
       m_context(std::make_unique<CardViewContext>(context)),
       m_content(new EdgeScrollView(true, context.position, this)),
       m_contentMotion(new QVariantAnimation(this)),
       m_column(nullptr),
       m_bar(nullptr),
-      m_alphaAnimation(new QVariantAnimation(this)),
       m_entrance(new QVariantAnimation(this))
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setFocusPolicy(Qt::NoFocus);
-    if (compositor) {
-        setAttribute(Qt::WA_TranslucentBackground);
-    } else {
-        // Opaque: what the card shape leaves at its rounded corners is the face's dark fill.
-        QPalette dark = palette();
-        dark.setColor(QPalette::Window, QColor(0x1C, 0x1C, 0x22));
-        setPalette(dark);
-        setAutoFillBackground(true);
-    }
-    m_context->compositor = compositor;
+    // What the card shape leaves at its rounded corners without a compositor is the face's
+    // dark fill, the panel's own.
+    m_context->compositor = hasCompositor();
     m_column = new QuickAccessColumnView(pile, *m_context, m_content);
     m_bar = new CloseAllBarView(pile, *m_context, m_content);
     connect(m_column, &QuickAccessColumnView::leavingChanged, this, [this](bool leaving) {
         m_reachesEdge = leaving;
         applyGeometry();
     });
+    connect(this, &FloatingPanel::compositorChanged, this, [this](bool present) {
+        m_context->compositor = present;
+        if (!present)
+            resetContent(); // nothing can be translucent
+        m_content->update();
+    });
     resize(200, 142);
     layoutContent();
-    connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setAlpha(v.toDouble()); });
-
-    winId(); // the native window, so its roles are set before it first maps
-    if (QWindow* window = windowHandle())
-        m_roles.makeFloatingNotice(*window);
-    applyMask();
+    applyShapes();
 }
 
 PilePanel::~PilePanel() = default;
@@ -110,8 +97,7 @@ void PilePanel::applyGeometry()
     if (!moved.isNull()) {
         m_drawnShape.translate(moved);
         m_inputShape.translate(moved);
-        applyMask();
-        applyInput();
+        applyShapes();
     }
 }
 
@@ -137,57 +123,9 @@ QRectF PilePanel::toLocal(const Platform::Rect& global) const
     return m_space.toRoot(global).translated(-origin);
 }
 
-void PilePanel::orderFront()
-{
-    m_ordered = true;
-    applyVisibility();
-}
-
-void PilePanel::orderOut()
-{
-    m_ordered = false;
-    m_alphaAnimation->stop();
-    applyVisibility();
-}
-
-void PilePanel::applyVisibility()
-{
-    const bool shown = m_ordered && (m_compositor || m_alpha >= 0.5);
-    if (shown && !isVisible()) {
-        show();
-        raise();
-        applyInput(); // mapping may reset the input shape
-    } else if (!shown && isVisible()) {
-        hide();
-    }
-}
-
-void PilePanel::setAlpha(double alpha)
-{
-    m_alpha = alpha;
-    if (m_compositor)
-        setWindowOpacity(alpha);
-    applyVisibility();
-}
-
 void PilePanel::animateAlpha(double to, double seconds)
 {
-    m_alphaAnimation->stop();
-    if (!m_compositor || seconds <= 0) {
-        setAlpha(to);
-        return;
-    }
-    m_alphaAnimation->setDuration(int(std::lround(seconds * 1000)));
-    m_alphaAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    m_alphaAnimation->setStartValue(m_alpha);
-    m_alphaAnimation->setEndValue(to);
-    m_alphaAnimation->start();
-}
-
-void PilePanel::setIgnoresMouseEvents(bool ignore)
-{
-    m_ignoresMouse = ignore;
-    applyInput();
+    FloatingPanel::animateAlpha(to, int(std::lround(seconds * 1000)), QEasingCurve::OutCubic);
 }
 
 QRegion PilePanel::localRegion(const std::vector<Platform::Rect>& rects, double radius) const
@@ -214,22 +152,13 @@ void PilePanel::setShape(const std::vector<Platform::Rect>& cards, const std::op
     if (pill)
         m_drawnShape += localRegion({*pill}, pill->height() / 2);
     m_inputShape = localRegion(solid, 0);
-    applyMask();
-    applyInput();
+    applyShapes();
 }
 
-void PilePanel::applyInput()
+void PilePanel::applyShapes()
 {
-    if (QWindow* window = windowHandle())
-        m_roles.setInputRegion(*window, m_ignoresMouse ? QRegion() : m_inputShape);
-}
-
-void PilePanel::applyMask()
-{
-    if (m_compositor)
-        return;
-    // An empty mask would mean no mask at all; one pixel outside the window hides it all.
-    setMask(m_drawnShape.isEmpty() ? QRegion(-1, -1, 1, 1) : m_drawnShape);
+    setDrawnShape(m_drawnShape);
+    setInputShape(m_inputShape);
 }
 
 QuickAccessColumnView& PilePanel::beginArriving()
@@ -287,7 +216,7 @@ void PilePanel::moveContent(double fromDy, double toDy, double fromOpacity, doub
 {
     m_contentMotion->stop();
     m_contentMotion->disconnect(this);
-    if (!m_compositor)
+    if (!hasCompositor())
         fromOpacity = toOpacity = 1; // nothing can be translucent
     const auto step = [this, fromDy, toDy, fromOpacity, toOpacity, curve](double progress) {
         const double k = curve.valueForProgress(progress);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "DesignSystem/FloatingPanel.h"
 #include "Platform/Rect.h"
 #include "Platform/ScreenSpace.h"
 
 #include <QRegion>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -22,19 +22,15 @@ namespace Platform {
 class WindowRoles;
 }
 
-// The window of one pile: a frameless panel that never takes the focus, floats above normal
-// windows on every desktop and stays out of the taskbar. It takes the pointer only inside its
-// solid region. Without a compositor nothing can be translucent: the panel is cut to its
-// cards' shape, and an alpha under one half unmaps it.
-class PilePanel : public QWidget {
+// The window of one pile, a floating notice. It takes the pointer only inside its solid region;
+// without a compositor it is cut to its cards' shape.
+class PilePanel : public FloatingPanel {
     Q_OBJECT
 public:
     // The panel's views draw `pile`, which must outlive the panel's use (the views let go of a
     // pile that is gone).
-    PilePanel(Platform::WindowRoles& roles, bool compositor, QuickAccessPile& pile, const CardViewContext& context);
+    PilePanel(Platform::WindowRoles& roles, QuickAccessPile& pile, const CardViewContext& context);
     ~PilePanel() override;
-
-    bool hasCompositor() const { return m_compositor; }
 
     // Global points (y up); placed through the screen space in root coordinates. The close-all
     // bar takes the bottom `barHeight` points.
@@ -47,17 +43,8 @@ public:
     // A global rectangle in the panel's own coordinates (top left, y down).
     QRectF toLocal(const Platform::Rect& global) const;
 
-    // Shown without activating anything, in front of other windows.
-    void orderFront();
-    void orderOut();
-    bool isOrderedFront() const { return m_ordered; }
-
-    void setAlpha(double alpha);
-    double alpha() const { return m_alpha; }
     void animateAlpha(double to, double seconds);
 
-    void setIgnoresMouseEvents(bool ignore);
-    bool ignoresMouseEvents() const { return m_ignoresMouse; }
     // Global rectangles: the cards and the close-all pill (the panel's drawn shape without a
     // compositor), and the region that takes the pointer.
     void setShape(const std::vector<Platform::Rect>& cards, const std::optional<Platform::Rect>& pill,
@@ -95,12 +82,8 @@ private:
     void applyGeometry();
     void layoutContent();
     void applyContentMotion(double offset, double opacity);
-    void applyVisibility();
-    void applyInput();
-    void applyMask();
+    void applyShapes();
 
-    Platform::WindowRoles& m_roles;
-    bool m_compositor;
     Platform::Rect m_frame;
     bool m_hasFrame = false;
     Platform::ScreenSpace m_space{QRectF()};
@@ -119,11 +102,7 @@ private:
     QSize m_frameSize;   // the frame in the window
     bool m_reachesEdge = false;
     std::optional<QRect> m_displayFrame;
-    QVariantAnimation* m_alphaAnimation;
     QVariantAnimation* m_entrance;
     QRegion m_inputShape;
     QRegion m_drawnShape;
-    bool m_ordered = false;
-    bool m_ignoresMouse = false;
-    double m_alpha = 1;
 };

@@ -52,7 +52,15 @@ PreviewCardView::PreviewCardView(std::shared_ptr<CaptureCard> card, QuickAccessC
 
 PreviewCardView::~PreviewCardView()
 {
-    reportTip(std::nullopt); // a card closed under the pointer takes its tooltip along
+    withdrawTip(); // a card closed under the pointer takes its tooltip along
+}
+
+void PreviewCardView::withdrawTip()
+{
+    if (!m_tips || !m_tip)
+        return;
+    m_tip.reset();
+    m_tips->withdraw();
 }
 
 double PreviewCardView::now() const
@@ -114,7 +122,7 @@ void PreviewCardView::refresh()
         m_controls.setPressed(std::nullopt, t);
     }
     // The controls came or went under a pointer at rest: what it rests on may have changed.
-    if (m_press == Press::none && (underMouse() || m_tip))
+    if (m_press == Press::none && !m_tipHeldBack && (underMouse() || m_tip))
         reportTip(underMouse() ? tipAt(toCard(QPointF(mapFromGlobal(QCursor::pos())))) : std::nullopt);
 
     // The deadline is the ring's identity: the same deadline keeps the running ring.
@@ -288,8 +296,17 @@ void PreviewCardView::enterEvent(QEnterEvent* event)
     pointerRestsAt(toCard(event->position()));
 }
 
+void PreviewCardView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Its panel leaves (hidden for a capture, tucked away): the tooltip goes with it.
+    if (!window()->isVisible())
+        withdrawTip();
+}
+
 void PreviewCardView::leaveEvent(QEvent*)
 {
+    m_tipHeldBack = false;
     reportTip(std::nullopt);
     if (m_tips)
         m_tips->areaHoverChanged(false);
@@ -336,7 +353,10 @@ void PreviewCardView::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    reportTip(std::nullopt); // a press ends the tooltip, as the desktop's do
+    // A press ends the tooltip at once, as the desktop's do, and no other shows until the
+    // pointer moves: what the click does to the card (its check mark, its leaving) is no hover.
+    withdrawTip();
+    m_tipHeldBack = true;
     const double t = now();
     m_pressPoint = p;
     if (!CardPointerLayer::passesThrough(p, cardSize(), pointerState())) {
@@ -368,12 +388,14 @@ void PreviewCardView::mouseMoveEvent(QMouseEvent* event)
         beginDrag();
         return;
     }
+    if (m_tipHeldBack && p != m_pressPoint)
+        m_tipHeldBack = false;
     pointerRestsAt(p);
 }
 
 void PreviewCardView::pointerRestsAt(QPointF p)
 {
-    if (m_press != Press::none)
+    if (m_press != Press::none || m_tipHeldBack)
         return;
     if (m_layers.chrome) {
         m_controls.setHovered(CardCornerControls::controlAt(controlsGeometry(), p), now(), reduceMotion());

@@ -53,6 +53,8 @@ public:
     // The column's motion of this card (its entrance, its leaving): a scale about the card's
     // centre and an opacity.
     void setMotion(double scale, double opacity);
+    // The card is leaving or gone: the tooltip of its control goes now.
+    void withdrawTip();
     // Its shadows, in the column's coordinates, under where the card is painted.
     void paintShadow(QPainter& columnPainter) const;
 
@@ -69,6 +71,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -123,4 +126,6 @@ private:
     // The cards' tooltips, and the control whose tooltip this card last reported (none: none).
     QPointer<FloatingTooltip> m_tips;
     std::optional<QUuid> m_tip;
+    // Since a press, until the pointer moves.
+    bool m_tipHeldBack = false;
 };

@@ -110,6 +110,7 @@ void QuickAccessColumnView::sync()
         if (!view)
             continue;
         if (!animate) {
+            view->withdrawTip();
             view->hide();
             view->deleteLater(); // it may be handling the click that closed it
             continue;
@@ -121,6 +122,7 @@ void QuickAccessColumnView::sync()
         l.x.springTo(l.slot.x() + away, t, closeResponse, closeDamping);
         l.fade.springTo(0, t, closeResponse, closeDamping);
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        view->withdrawTip();
         m_leaving.push_back(std::move(l));
     }
     m_placed = std::move(placed);

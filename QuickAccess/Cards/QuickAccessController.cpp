@@ -197,7 +197,7 @@ QuickAccessController::HostPtr QuickAccessController::buildColumnHost()
 {
     Platform::WindowRoles& roles = windowRoles();
     auto pile = std::make_unique<QuickAccessPile>(m_env.scheduler);
-    auto panel = std::make_unique<PilePanel>(roles, roles.compositorPresent(), *pile, viewContext());
+    auto panel = std::make_unique<PilePanel>(roles, *pile, viewContext());
     if (m_env.registerOwnWindow)
         m_env.registerOwnWindow(*panel);
     auto host = std::make_shared<PileHost>(std::move(panel), std::move(pile));
@@ -289,7 +289,7 @@ void QuickAccessController::retireAllNow()
 FloatingTooltip& QuickAccessController::tooltips()
 {
     if (!m_tooltips) {
-        m_tooltips = new FloatingTooltip(EditorTooltipController::shared(), windowRoles().compositorPresent(),
+        m_tooltips = new FloatingTooltip(EditorTooltipController::shared(), windowRoles(),
                                          m_env.registerOwnWindow, this);
     }
     return *m_tooltips;

@@ -196,7 +196,7 @@ void QuickAccessController::showRestorePill(DisplayId display, const Display& on
             self->showColumns();
     };
     const PreviewPosition position = corner();
-    PillPtr pill(new RestorePillPanel(roles, roles.compositorPresent(), !isTop(position),
+    PillPtr pill(new RestorePillPanel(roles, !isTop(position),
                                       [self] { return self ? self->corner() : PreviewPosition::bottomRight; }, restore));
     if (m_env.registerOwnWindow)
         m_env.registerOwnWindow(*pill);

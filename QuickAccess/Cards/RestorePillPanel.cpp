@@ -1,6 +1,5 @@
 #include "QuickAccess/Cards/RestorePillPanel.h"
 
-#include "Platform/WindowRoles.h"
 #include "QuickAccess/Cards/EdgeScrollView.h"
 #include "QuickAccess/Cards/RestorePillView.h"
 #include "QuickAccess/Cards/TabOutline.h"
@@ -8,7 +7,6 @@
 #include <QCoreApplication>
 #include <QPainterPath>
 #include <QVariantAnimation>
-#include <QWindow>
 
 #include <cmath>
 
@@ -24,29 +22,18 @@ QRect rounded(const QRectF& r)
 
 } // namespace
 
-RestorePillPanel::RestorePillPanel(Platform::WindowRoles& roles, bool compositor, bool pointsUp,
-                                   std::function<PreviewPosition()> corner, std::function<void()> onRestore)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                           | Qt::NoDropShadowWindowHint),
-      m_roles(roles),
-      m_compositor(compositor),
+RestorePillPanel::RestorePillPanel(Platform::WindowRoles& roles, bool pointsUp, std::function<PreviewPosition()> corner,
+                                   std::function<void()> onRestore)
+    : FloatingPanel(roles, Kind::notice),
       m_pointsUp(pointsUp),
       m_content(new EdgeScrollView(false, std::move(corner), this)),
-      m_pill(new RestorePillView(pointsUp, compositor, onRestore, m_content)),
+      m_pill(new RestorePillView(pointsUp, hasCompositor(), onRestore, m_content)),
       m_motion(new QVariantAnimation(this))
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setFocusPolicy(Qt::NoFocus);
-    if (compositor)
-        setAttribute(Qt::WA_TranslucentBackground);
     m_content->onTrigger = std::move(onRestore);
     resize(int(panelWidth), int(panelHeight));
     m_content->setGeometry(rect());
     m_pill->setGeometry(rect());
-    winId(); // the native window, so its roles are set before it first maps
-    if (QWindow* window = windowHandle())
-        m_roles.makeFloatingNotice(*window);
     applyShape();
 }
 
@@ -67,10 +54,8 @@ void RestorePillPanel::applyShape()
     const double h = RestorePillView::baseHeight + RestorePillView::hoverGrowth;
     const QRectF tab((panelWidth - RestorePillView::width) / 2, m_pointsUp ? panelHeight - h : 0, RestorePillView::width, h);
     const QRegion region(TabOutline::shape(tab, m_pointsUp, RestorePillView::radius).toFillPolygon().toPolygon());
-    if (!m_compositor)
-        setMask(region);
-    if (QWindow* window = windowHandle())
-        m_roles.setInputRegion(*window, region);
+    setDrawnShape(region);
+    setInputShape(region);
 }
 
 void RestorePillPanel::setFrame(const Platform::Rect& frame, const Platform::ScreenSpace& space)
@@ -86,28 +71,10 @@ Platform::Rect RestorePillPanel::towardEdge(const Platform::Rect& frame) const
     return frame.offsetBy(0, m_pointsUp ? -travel : travel);
 }
 
-void RestorePillPanel::setAlpha(double alpha)
-{
-    m_alpha = alpha;
-    if (m_compositor)
-        setWindowOpacity(alpha);
-}
-
-void RestorePillPanel::orderFront()
-{
-    m_ordered = true;
-    if (!isVisible()) {
-        show();
-        raise();
-        applyShape(); // mapping may reset the input shape
-    }
-}
-
 void RestorePillPanel::orderOut()
 {
-    m_ordered = false;
     m_motion->stop();
-    hide();
+    FloatingPanel::orderOut();
 }
 
 void RestorePillPanel::animate(const Platform::Rect& from, const Platform::Rect& to, double fromAlpha, double toAlpha,
@@ -135,7 +102,7 @@ void RestorePillPanel::animate(const Platform::Rect& from, const Platform::Rect&
 void RestorePillPanel::slideIn(const Platform::Rect& rest, const Platform::ScreenSpace& space, bool reduceMotion)
 {
     m_space = space;
-    if (reduceMotion || !m_compositor) {
+    if (reduceMotion || !hasCompositor()) {
         setFrame(rest, space);
         setAlpha(1);
         orderFront();
@@ -151,7 +118,7 @@ void RestorePillPanel::slideOutAndRetire(std::unique_ptr<RestorePillPanel, Retir
 {
     if (!pill)
         return;
-    if (!animated || !pill->m_compositor || !pill->isVisible())
+    if (!animated || !pill->hasCompositor() || !pill->isVisible())
         return; // the retirer orders it out and frees it now
     RestorePillPanel* sliding = pill.release(); // its own now, until its slide has ended
     sliding->slideOut(true);
@@ -160,12 +127,10 @@ void RestorePillPanel::slideOutAndRetire(std::unique_ptr<RestorePillPanel, Retir
 
 void RestorePillPanel::setHiddenForCapture(bool hidden, double dy, bool reduceMotion)
 {
-    if (!m_ordered)
+    if (!isOrderedFront())
         return;
-    if (!m_compositor) {
+    if (!hasCompositor()) {
         setVisible(!hidden);
-        if (!hidden)
-            applyShape();
         return;
     }
     const Platform::Rect away = m_frame.offsetBy(0, -dy); // dy is y down; the frame is y up
@@ -176,15 +141,15 @@ void RestorePillPanel::setHiddenForCapture(bool hidden, double dy, bool reduceMo
     const Platform::Rect rest = hidden ? m_frame : m_restFrame;
     if (hidden)
         m_restFrame = m_frame;
-    animate(hidden ? rest : m_frame, hidden ? away : rest, m_alpha, hidden ? 0 : 1, hidden ? 0.12 : 0.16,
+    animate(hidden ? rest : m_frame, hidden ? away : rest, alpha(), hidden ? 0 : 1, hidden ? 0.12 : 0.16,
             QEasingCurve(hidden ? QEasingCurve::InQuad : QEasingCurve::OutQuad), {});
 }
 
 void RestorePillPanel::slideOut(bool animated)
 {
-    if (!animated || !m_compositor || !isVisible()) {
+    if (!animated || !hasCompositor() || !isVisible()) {
         orderOut();
         return;
     }
-    animate(m_frame, towardEdge(m_frame), m_alpha, 0, outSeconds, QEasingCurve::InCubic, [this] { orderOut(); });
+    animate(m_frame, towardEdge(m_frame), alpha(), 0, outSeconds, QEasingCurve::InCubic, [this] { orderOut(); });
 }

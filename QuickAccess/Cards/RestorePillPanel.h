@@ -1,10 +1,9 @@
 #pragma once
 
+#include "DesignSystem/FloatingPanel.h"
 #include "Models/PreviewPosition.h"
 #include "Platform/Rect.h"
 #include "Platform/ScreenSpace.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -13,17 +12,13 @@ class EdgeScrollView;
 class QVariantAnimation;
 class RestorePillView;
 
-namespace Platform {
-class WindowRoles;
-}
-
 // The floating window of one display's restore pill, 112 × 44 points at the screen edge of the
 // preview corner. A click on the pill or a scroll away from the edge brings the piles back. It
 // takes the pointer only on the tab; without a compositor it is cut to the tab's shape.
-class RestorePillPanel : public QWidget {
+class RestorePillPanel : public FloatingPanel {
     Q_OBJECT
 public:
-    RestorePillPanel(Platform::WindowRoles& roles, bool compositor, bool pointsUp, std::function<PreviewPosition()> corner,
+    RestorePillPanel(Platform::WindowRoles& roles, bool pointsUp, std::function<PreviewPosition()> corner,
                      std::function<void()> onRestore);
     ~RestorePillPanel() override;
 
@@ -42,10 +37,7 @@ public:
     // back; without a compositor, unmapped and mapped again.
     void setHiddenForCapture(bool hidden, double dy, bool reduceMotion);
 
-    void orderFront();
     void orderOut();
-    bool isOrderedFront() const { return m_ordered; }
-    double alpha() const { return m_alpha; }
 
     // Ordered out at once, freed once the event that led here (a click on the pill) is over.
     struct Retirer {
@@ -60,14 +52,11 @@ public:
 
 private:
     void applyShape();
-    void setAlpha(double alpha);
     // Global y of a frame moved towards the screen edge.
     Platform::Rect towardEdge(const Platform::Rect& frame) const;
     void animate(const Platform::Rect& from, const Platform::Rect& to, double fromAlpha, double toAlpha, double seconds,
                  const QEasingCurve& curve, std::function<void()> done);
 
-    Platform::WindowRoles& m_roles;
-    bool m_compositor;
     bool m_pointsUp;
     EdgeScrollView* m_content;
     RestorePillView* m_pill;
@@ -75,6 +64,4 @@ private:
     Platform::Rect m_frame;
     Platform::Rect m_restFrame; // where it goes back to after a capture
     Platform::ScreenSpace m_space{QRectF()};
-    bool m_ordered = false;
-    double m_alpha = 1;
 };

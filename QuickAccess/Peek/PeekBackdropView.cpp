@@ -3,22 +3,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-PeekBackdropView::PeekBackdropView(bool compositor, QImage still)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
-      m_compositor(compositor),
-      m_still(std::move(still))
+PeekBackdropView::PeekBackdropView(Platform::WindowRoles& roles, QImage still)
+    : FloatingPanel(roles, Kind::overlay), m_still(std::move(still))
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setFocusPolicy(Qt::NoFocus);
-    if (compositor)
-        setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void PeekBackdropView::paintEvent(QPaintEvent*)
 {
-    if (m_compositor)
+    if (hasCompositor())
         return;
     QPainter painter(this);
     if (m_still.isNull())

@@ -18,10 +18,6 @@ SpacePeekController::Environment SpacePeekController::Environment::system()
 {
     Environment env;
     env.screenSpace = [] { return Platform::ScreenSpace::current(); };
-    env.compositorPresent = [] {
-        const auto roles = Platform::services().find<Platform::WindowRoles>();
-        return roles && roles->compositorPresent();
-    };
     env.still = [](const Platform::DisplayInfo& display) {
         const auto server = Platform::services().find<Platform::WindowServer>();
         return server ? server->displayImage(display.id) : QImage();
@@ -71,10 +67,17 @@ bool SpacePeekController::isPeekWindow(const QWindow* window) const
 
 bool SpacePeekController::registerSpaceKey()
 {
+    return holdSpace(!isShowing());
+}
+
+bool SpacePeekController::holdSpace(bool whenHeld)
+{
     // Captures use Space themselves (the selection overlay picks windows with it).
     if (m_suspended)
         return false;
-    return m_space.registerKey();
+    // Armed over a card, Space may be typed into another window: only a held one peeks. A
+    // shown peek closes on any release.
+    return m_space.registerKey(whenHeld);
 }
 
 void SpacePeekController::arm(SpacePeekSource& source)
@@ -119,12 +122,13 @@ void SpacePeekController::show(const SpacePeekContent& content, const Platform::
     if (m_showingHint)
         defaults().set(PreferenceKeys::spacePeekHintsShown, shown + 1);
     // Its release closes the peek; never while captures run.
-    registerSpaceKey();
+    holdSpace(false);
 
-    const bool compositor = m_env.compositorPresent && m_env.compositorPresent();
+    Platform::WindowRoles& roles = m_env.windowRoles ? *m_env.windowRoles : Platform::services().get<Platform::WindowRoles>();
+    const bool compositor = roles.compositorPresent();
     // The still is taken before anything of the peek is on screen.
     QImage still = !compositor && m_env.still ? m_env.still(display) : QImage();
-    auto* panel = new PeekBackdropView(compositor, std::move(still));
+    auto* panel = new PeekBackdropView(roles, std::move(still));
     if (m_env.registerOwnWindow)
         m_env.registerOwnWindow(*panel);
     QPointer<SpacePeekController> self(this);
@@ -163,8 +167,10 @@ void SpacePeekController::dismiss()
     panel->hide();
     // It may be the one handling the click that closes it.
     panel->deleteLater();
-    if (!m_armed)
-        m_space.unregisterKey();
+    // Back to what a card's hover asks for: held-only, or none.
+    m_space.unregisterKey();
+    if (m_armed)
+        holdSpace(true);
     SpacePeekSource* presenting = std::exchange(m_presenting, nullptr);
     if (presenting)
         presenting->spacePeekDismissed();

@@ -10,12 +10,14 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class PeekBackdropView;
 class SpacePeekView;
 
 namespace Platform {
+class WindowRoles;
 class DefaultsStore;
 }
 
@@ -30,7 +32,8 @@ public:
         // Null: the one in the platform registry.
         Platform::DefaultsStore* defaults = nullptr;
         std::function<Platform::ScreenSpace()> screenSpace;
-        std::function<bool()> compositorPresent;
+        // Null: the ones in the platform registry.
+        std::shared_ptr<Platform::WindowRoles> windowRoles;
         // The display's pixels, taken before the panel shows, for a backdrop without a compositor.
         std::function<QImage(const Platform::DisplayInfo&)> still;
         std::function<void(QWidget&)> registerOwnWindow;
@@ -78,6 +81,7 @@ private:
     std::optional<QString> hintText() const;
     Platform::DefaultsStore& defaults() const;
     void spacePressed();
+    bool holdSpace(bool whenHeld);
 
     Environment m_env;
     SpaceKeyRegistration m_space;

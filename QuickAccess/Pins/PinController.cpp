@@ -9,7 +9,10 @@
 #include "QuickAccess/Pins/PinPanel.h"
 #include "QuickAccess/QuickAccessInterface.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
+#include <QTimer>
 
 PinController::Environment PinController::Environment::system()
 {
@@ -31,7 +34,17 @@ void PinController::Retirer::operator()(PinPanel* panel) const
     panel->deleteLater();
 }
 
-PinController::PinController(Environment environment, QObject* parent) : QObject(parent), m_env(std::move(environment)) {}
+PinController::PinController(Environment environment, QObject* parent) : QObject(parent), m_env(std::move(environment))
+{
+    // A display unplugged or made smaller may leave a pin on none.
+    const auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &PinController::keepAllOnScreen, Qt::QueuedConnection);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, watch);
+    connect(qApp, &QGuiApplication::screenRemoved, this, &PinController::keepAllOnScreen, Qt::QueuedConnection);
+}
 
 PinController::~PinController()
 {
@@ -117,7 +130,7 @@ void PinController::pin(const QImage& image, double pixelScale, std::optional<Di
             self->m_env.quickAccess->present(presentation);
     };
 
-    PanelPtr panel(new PinPanel(image, geometry, roles, roles.compositorPresent(), std::move(actions)));
+    PanelPtr panel(new PinPanel(image, geometry, roles, std::move(actions)));
     *panelRef = panel.get();
     if (m_env.registerOwnWindow)
         m_env.registerOwnWindow(*panel);
@@ -127,8 +140,30 @@ void PinController::pin(const QImage& image, double pixelScale, std::optional<Di
     } else {
         panel->move(0, 0);
     }
+    // Once a move has come to rest (the window manager's drag ends out of our sight).
+    auto* rest = new QTimer(panel.get());
+    rest->setSingleShot(true);
+    rest->setInterval(keepOnScreenMilliseconds);
+    connect(panel.get(), &PinPanel::moved, rest, qOverload<>(&QTimer::start));
+    connect(rest, &QTimer::timeout, this, [this, p = panel.get()] { keepOnScreen(*p); });
     panel->show();
     m_panels.push_back(std::move(panel));
+}
+
+void PinController::keepOnScreen(PinPanel& panel) const
+{
+    const Platform::ScreenSpace space = m_env.screenSpace ? m_env.screenSpace() : Platform::ScreenSpace(QRectF());
+    QList<PinGeometry::Screen> screens;
+    for (const Platform::DisplayInfo& d : m_env.displays ? m_env.displays() : QList<Platform::DisplayInfo>())
+        screens.append({space.toRoot(d.frame).toAlignedRect(), space.toRoot(d.visibleFrame).toAlignedRect()});
+    if (const std::optional<QPoint> back = PinGeometry::broughtBack(panel.pinFrame(), screens))
+        panel.movePin(*back);
+}
+
+void PinController::keepAllOnScreen() const
+{
+    for (const PanelPtr& p : m_panels)
+        keepOnScreen(*p);
 }
 
 void PinController::close(PinPanel* panel)

@@ -54,6 +54,9 @@ public:
     // Open pins, oldest first.
     std::vector<PinPanel*> panels() const;
 
+    // How long a pin rests after a move before one that no screen shows is brought back.
+    static constexpr int keepOnScreenMilliseconds = 400;
+
 private:
     struct Retirer {
         void operator()(PinPanel* panel) const;
@@ -62,6 +65,8 @@ private:
 
     std::optional<Platform::DisplayInfo> displayFor(std::optional<DisplayId> id) const;
     void close(PinPanel* panel);
+    void keepOnScreen(PinPanel& panel) const;
+    void keepAllOnScreen() const;
     CaptureResult resultOf(const QImage& image, double pixelScale, std::optional<DisplayId> display) const;
 
     Environment m_env;

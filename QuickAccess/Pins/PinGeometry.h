@@ -2,8 +2,12 @@
 
 #include "Platform/Rect.h"
 
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QSizeF>
+
+#include <optional>
 
 // The size and place a new pin opens with: the capture in points (its pixels over the scale of
 // the screen it opens on), the longer side at most 700, at least 120 × 90, under a 34-point
@@ -27,4 +31,13 @@ struct PinGeometry {
     QSizeF windowSize() const { return {imageWidth, imageHeight + chromeHeight}; }
     // Global points (y up).
     Platform::Rect placed(const Platform::Rect& visibleFrame) const;
+
+    struct Screen {
+        QRect frame;
+        QRect visibleFrame;
+    };
+    // Where a pin at `pin` (root coordinates) goes when no screen shows any of it: into the
+    // visible frame of the nearest screen, its top left kept inside where it is too large.
+    // None while a screen shows it, or when there is no screen.
+    static std::optional<QPoint> broughtBack(const QRect& pin, const QList<Screen>& screens);
 };

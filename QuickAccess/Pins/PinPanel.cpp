@@ -1,14 +1,12 @@
 #include "QuickAccess/Pins/PinPanel.h"
 
 #include "Editor/ImageProcessor.h"
-#include "Platform/WindowRoles.h"
 #include "QuickAccess/Pins/PinHoverModel.h"
 #include "QuickAccess/Pins/PinnedWindowView.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
-#include <QWindow>
 
 #include <cmath>
 
@@ -36,46 +34,49 @@ QMargins PinPanel::shadowRoom()
     return QMargins(reach, reach - drop, reach, reach + drop);
 }
 
-PinPanel::PinPanel(const QImage& image, const PinGeometry& geometry, Platform::WindowRoles& roles, bool compositor,
+PinPanel::PinPanel(const QImage& image, const PinGeometry& geometry, Platform::WindowRoles& roles,
                    PinResizeView::Actions actions)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_roles(roles),
-      m_compositor(compositor),
-      m_margins(compositor ? shadowRoom() : QMargins()),
+    : FloatingPanel(roles, Kind::notice),
+      m_margins(hasCompositor() ? shadowRoom() : QMargins()),
       m_hover(new PinHoverModel(this)),
       m_resize(new PinResizeView(geometry.aspect, geometry.minImageWidth, *m_hover, std::move(actions), this)),
-      m_content(new PinnedWindowView(image, *m_hover, compositor, m_resize))
+      m_content(new PinnedWindowView(image, *m_hover, hasCompositor(), m_resize))
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    if (compositor)
-        setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Pinned"));
     const QSizeF s = geometry.windowSize();
     resize(qRound(s.width()) + m_margins.left() + m_margins.right(), qRound(s.height()) + m_margins.top() + m_margins.bottom());
-    winId(); // the roles are set before it first maps
-    if (QWindow* window = windowHandle())
-        roles.makeFloatingNotice(*window);
+    connect(this, &FloatingPanel::compositorChanged, this,
+            [this](bool present) { setMargins(present ? shadowRoom() : QMargins()); });
+}
+
+void PinPanel::setMargins(const QMargins& margins)
+{
+    const QRect pin = pinFrame();
+    m_margins = margins;
+    setGeometry(pin.marginsAdded(margins));
+}
+
+void PinPanel::moveEvent(QMoveEvent*)
+{
+    emit moved();
 }
 
 void PinPanel::resizeEvent(QResizeEvent*)
 {
     m_resize->setGeometry(rect().marginsRemoved(m_margins));
     m_content->setGeometry(m_resize->rect());
-    const QPainterPath shape = pinShape(QRectF(m_resize->geometry()));
-    if (!m_compositor) {
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
-        return;
-    }
     // The shadow takes no clicks: they reach the windows below.
-    if (QWindow* window = windowHandle())
-        m_roles.setInputRegion(*window, QRegion(shape.toFillPolygon().toPolygon()));
+    const QRegion shape(pinShape(QRectF(m_resize->geometry())).toFillPolygon().toPolygon());
+    setDrawnShape(shape);
+    setInputShape(shape);
 }
 
-void PinPanel::paintEvent(QPaintEvent*)
+void PinPanel::paintEvent(QPaintEvent* event)
 {
-    if (!m_compositor)
+    if (!hasCompositor()) {
+        FloatingPanel::paintEvent(event);
         return;
+    }
     const QRectF pin(m_resize->geometry());
     const double dpr = devicePixelRatioF();
     const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));

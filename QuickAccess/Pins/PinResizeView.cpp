@@ -3,7 +3,6 @@
 #include "QuickAccess/Pins/PinHoverModel.h"
 
 #include <QMouseEvent>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -36,7 +35,7 @@ PinResizeView::Zone PinResizeView::zone(QPointF p, QSizeF size)
         return Zone::right;
     if (y >= h - edge)
         return Zone::bottom;
-    if (y <= edge)
+    if (y <= topEdge)
         return Zone::top;
     return Zone::none;
 }
@@ -154,12 +153,15 @@ void PinResizeView::mousePressEvent(QMouseEvent* event)
     // The window may keep room around the pin (for its shadow): the pin is what is resized.
     const QPoint at = mapTo(top, QPoint(0, 0));
     m_room = QMargins(at.x(), at.y(), top->width() - at.x() - width(), top->height() - at.y() - height());
-    m_startWindow = top->pos();
-    m_startFrame = QRectF(top->geometry().marginsRemoved(m_room));
+    // Where the window is, read off the press itself: for a window that has just opened, the
+    // window manager's placement may not have reached Qt yet, and a move from Qt's idea of it
+    // (or the window manager's own drag, which Qt starts from it) flies off.
+    m_startWindow = (event->globalPosition() - QPointF(at) - p).toPoint();
+    m_startFrame = QRectF(QRect(m_startWindow, top->size()).marginsRemoved(m_room));
     m_startMouse = event->globalPosition();
     if (z == Zone::none) {
-        QWindow* handle = top->windowHandle();
-        m_moving = !(handle && handle->startSystemMove());
+        // Moved by hand: the window follows every motion of the pointer.
+        m_moving = true;
         return;
     }
     m_dragZone = z;

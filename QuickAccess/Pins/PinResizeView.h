@@ -11,8 +11,8 @@ class PinHoverModel;
 
 // Takes every pointer event of a pin window (the drawn content below it sees none): a press
 // on a title-bar button runs it at once, a press in an edge or corner zone resizes the window
-// keeping the image area's proportions, and a press anywhere else moves the window through the
-// window manager. Widget coordinates, y down; the title bar is the top 34 points.
+// keeping the image area's proportions, and a press anywhere else moves the window with the
+// pointer. Widget coordinates, y down; the title bar is the top 34 points.
 class PinResizeView : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +39,9 @@ public:
 
     static constexpr double chromeHeight = 34;
     static constexpr double edge = 10;
+    // Along the top the edge zone lies in the title bar, where a press moves the pin: only a
+    // thin band there resizes.
+    static constexpr double topEdge = 4;
     static constexpr double corner = 18;
 
 protected:
@@ -61,6 +64,6 @@ private:
     QPoint m_startWindow;
     QMargins m_room;
     QPointF m_startMouse;
-    // Moving by hand where the window manager cannot.
+    // A move from the press to the release.
     bool m_moving = false;
 };

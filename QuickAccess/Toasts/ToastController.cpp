@@ -84,7 +84,7 @@ ToastController::PanelPtr ToastController::makePanel(const std::shared_ptr<Model
     const RootPlacement place = placement(screen, m_space);
     auto* view = new ToastView(model, toastSize, place.place, ToastView::Style{reduceMotion(), compositor},
                                std::move(onFrames), std::move(onClose));
-    PanelPtr panel(new ToastPanel(view, place.panelFrame.toRect(), roles, compositor)); // takes the view
+    PanelPtr panel(new ToastPanel(view, place.panelFrame.toRect(), roles)); // takes the view
     if (m_env.registerOwnWindow)
         m_env.registerOwnWindow(*panel);
     return panel;

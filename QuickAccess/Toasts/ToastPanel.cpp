@@ -1,13 +1,11 @@
 #include "QuickAccess/Toasts/ToastPanel.h"
 
-#include "Platform/WindowRoles.h"
 #include "QuickAccess/Toasts/CloseAffordance.h"
 #include "QuickAccess/Toasts/ToastMotion.h"
 #include "QuickAccess/Toasts/ToastView.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
-#include <QWindow>
 
 namespace {
 
@@ -19,22 +17,13 @@ double springProgress(qreal progress)
 
 } // namespace
 
-ToastPanel::ToastPanel(ToastView* view, const QRect& frame, Platform::WindowRoles& roles, bool compositor)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                           | Qt::NoDropShadowWindowHint),
-      m_roles(roles),
-      m_compositor(compositor),
+ToastPanel::ToastPanel(ToastView* view, const QRect& frame, Platform::WindowRoles& roles)
+    : FloatingPanel(roles, Kind::notice),
       m_slide(new QWidget(this)),
       m_view(view),
       m_slideAnimation(new QVariantAnimation(this)),
-      m_fadeAnimation(new QVariantAnimation(this)),
-      m_alphaAnimation(new QVariantAnimation(this))
+      m_fadeAnimation(new QVariantAnimation(this))
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setFocusPolicy(Qt::NoFocus);
-    if (compositor)
-        setAttribute(Qt::WA_TranslucentBackground);
     setGeometry(frame);
     m_slide->setGeometry(rect());
     m_view->setParent(m_slide);
@@ -46,45 +35,25 @@ ToastPanel::ToastPanel(ToastView* view, const QRect& frame, Platform::WindowRole
     });
     connect(m_fadeAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { setSlideOpacity(v.toDouble()); });
-    connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { setAlpha(v.toDouble()); });
-    connect(m_view, &ToastView::drawnRegionChanged, this, &ToastPanel::applyShape);
-
-    winId(); // the native window, so its roles are set before it first maps
-    if (QWindow* window = windowHandle())
-        m_roles.makeFloatingNotice(*window);
+    connect(m_view, &ToastView::drawnRegionChanged, this, [this] {
+        applyShape();
+        setInputShape(acceptingRegion());
+    });
+    connect(this, &FloatingPanel::compositorChanged, this, [this](bool present) {
+        if (!present)
+            setSlideOpacity(1);
+    });
     applyShape();
+    setInputShape(acceptingRegion());
 }
 
 ToastPanel::~ToastPanel() = default;
 
-void ToastPanel::orderFront()
-{
-    m_ordered = true;
-    applyVisibility();
-}
-
 void ToastPanel::orderOut()
 {
-    m_ordered = false;
     m_slideAnimation->stop();
     m_fadeAnimation->stop();
-    m_alphaAnimation->stop();
-    applyVisibility();
-}
-
-void ToastPanel::applyVisibility()
-{
-    const bool shown = m_ordered && (m_compositor || m_alpha > 0);
-    if (shown && !isVisible()) {
-        show();
-        raise();
-        // Mapping may reset the input shape: set it again.
-        m_regionSet = false;
-        setIgnoresMouseEvents(m_ignoresMouse);
-    } else if (!shown && isVisible()) {
-        hide();
-    }
+    FloatingPanel::orderOut();
 }
 
 QRegion ToastPanel::acceptingRegion() const
@@ -96,42 +65,16 @@ QRegion ToastPanel::acceptingRegion() const
     return region;
 }
 
-void ToastPanel::setIgnoresMouseEvents(bool ignore)
-{
-    if (ignore == m_ignoresMouse && m_regionSet)
-        return;
-    m_ignoresMouse = ignore;
-    m_regionSet = true;
-    if (QWindow* window = windowHandle())
-        m_roles.setInputRegion(*window, ignore ? QRegion() : acceptingRegion());
-}
-
-void ToastPanel::setAlpha(double alpha)
-{
-    m_alpha = alpha;
-    if (m_compositor)
-        setWindowOpacity(alpha);
-    applyVisibility();
-}
-
-void ToastPanel::animateAlpha(double to, int ms, const QEasingCurve& curve)
-{
-    m_alphaAnimation->stop();
-    if (!m_compositor || ms <= 0) {
-        setAlpha(to);
-        return;
-    }
-    m_alphaAnimation->setDuration(ms);
-    m_alphaAnimation->setEasingCurve(curve);
-    m_alphaAnimation->setStartValue(m_alpha);
-    m_alphaAnimation->setEndValue(to);
-    m_alphaAnimation->start();
-}
-
 void ToastPanel::setSlideOpacity(double opacity)
 {
-    if (!m_compositor)
-        return; // fading through black looks broken: without a compositor the card just goes
+    // Fading through black looks broken: without a compositor the card just goes.
+    if (!hasCompositor()) {
+        if (m_fade) {
+            m_slide->setGraphicsEffect(nullptr); // deletes it
+            m_fade = nullptr;
+        }
+        return;
+    }
     if (!m_fade) {
         m_fade = new QGraphicsOpacityEffect(m_slide);
         m_slide->setGraphicsEffect(m_fade); // owned by the slide view
@@ -196,10 +139,6 @@ double ToastPanel::slideOut(double travel, bool reduceMotion)
 
 void ToastPanel::applyShape()
 {
-    if (m_compositor)
-        return;
-    // Only the card itself is drawn: the shadow room would show as black.
-    const QRegion drawn = m_view->drawnRegion().translated(m_slide->pos()).intersected(rect());
-    // An empty mask would mean no mask at all; one pixel outside the window hides it all.
-    setMask(drawn.isEmpty() ? QRegion(-1, -1, 1, 1) : drawn);
+    // Only the card itself is drawn without a compositor: the shadow room would show as black.
+    setDrawnShape(m_view->drawnRegion().translated(m_slide->pos()).intersected(rect()));
 }

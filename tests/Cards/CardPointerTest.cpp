@@ -240,6 +240,30 @@ TEST_F(CardInputTest, ItsControlsShowMorvexsOwnTooltipsOnceThePointerHasRested)
     EXPECT_FALSE(rig.tooltips.shownLabel());
 }
 
+// Copy clicked: its tooltip goes at once, none comes back over the other pills while the check
+// mark plays under the still pointer, and a card that leaves takes its tooltip along at once.
+TEST_F(CardInputTest, AClickEndsTheTooltipAtOnceAndALeavingCardTakesItsTooltipAlong)
+{
+    hover();
+    TestSupport::hover(view(), true);
+    move({100, 55.5});
+    rig.clock->advance(EditorTooltipController::dwellSeconds + 0.01);
+    ASSERT_EQ(rig.tooltips.shownLabel().value_or(QString()), QStringLiteral("Copy"));
+    press({100, 55.5});
+    EXPECT_FALSE(rig.tooltips.shownLabel()) << "the tooltip outlived the press";
+    release({100, 55.5});
+    card->copiedFlash = true; // the check mark: the card's layers change under the pointer
+    rig.pile.announce();
+    rig.clock->advance(1);
+    EXPECT_FALSE(rig.tooltips.shownLabel()) << "a tooltip came back while the pointer stood still";
+
+    move({100, 86.5});
+    rig.clock->advance(EditorTooltipController::dwellSeconds + 0.01);
+    ASSERT_EQ(rig.tooltips.shownLabel().value_or(QString()), QStringLiteral("Save"));
+    rig.pile.remove(card->id);
+    EXPECT_FALSE(rig.tooltips.shownLabel()) << "the tooltip stayed after its card";
+}
+
 TEST_F(CardInputTest, ACardEnteredWhereThePointerRestsShowsTheTooltipThere)
 {
     // The pointer's watch hovered the card first; the panel's entry, at rest on Close, is the

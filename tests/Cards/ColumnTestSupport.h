@@ -2,6 +2,7 @@
 
 #include "Editor/Window/EditorTooltipController.h"
 #include "Editor/Window/FloatingTooltip.h"
+#include "Platform/Fake/FakeWindowRoles.h"
 #include "QuickAccess/Cards/CaptureCard.h"
 #include "QuickAccess/Cards/CardViewContext.h"
 #include "QuickAccess/Cards/PreviewCardView.h"
@@ -30,7 +31,8 @@ struct ColumnRig {
     QuickAccessPile pile{clock};
     // The cards' tooltips, on the same clock.
     EditorTooltipController tooltipTiming{clock};
-    FloatingTooltip tooltips{tooltipTiming, true};
+    Platform::Fake::FakeWindowRoles tooltipRoles;
+    FloatingTooltip tooltips{tooltipTiming, tooltipRoles};
     QWidget window;
     std::unique_ptr<QuickAccessColumnView> column;
     // What the views asked of their surroundings.

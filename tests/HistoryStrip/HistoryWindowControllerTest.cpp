@@ -1,7 +1,10 @@
 #include "History/Strip/HistoryWindowController.h"
 
+#include "../History/HistoryFixture.h"
+
 #include "Platform/Fake/FakeActiveDesktop.h"
 #include "Platform/Fake/FakeGlobalPointer.h"
+#include "Platform/Fake/FakeWindowRoles.h"
 #include "Platform/NotificationCenter.h"
 #include "QuickAccess/SpacePeekPresenter.h"
 #include "common/TestSupport.h"
@@ -57,10 +60,12 @@ TEST(HistoryStripFrameTest, TheStripSpansItsDisplayLessTwelveOnEachSideOnTopOfTh
         EXPECT_EQ(HistoryWindowController::stripFrame(c.display), c.expected) << c.display.id;
 }
 
-class HistoryWindowControllerTest : public testing::Test {
+class HistoryWindowControllerTest : public HistoryFixture {
 protected:
     void SetUp() override
     {
+        HistoryFixture::SetUp();
+        store = makeStore();
         HistoryWindowController::Environment env;
         env.displays = [this] { return displays; };
         env.pointer = [this] { return pointer.location(); };
@@ -71,7 +76,9 @@ protected:
         env.followsPointer = [this] { return follows; };
         env.reduceMotion = [this] { return reduceMotion; };
         env.registerOwnWindow = [this](QWidget&) { ++registered; };
-        env.makeFloatingPanel = [this](QWidget&) { ++floated; };
+        env.windowRoles = roles;
+        env.view.store = store.get();
+        env.view.confirmClear = [this](QWidget* over) { return question ? question(over) : false; };
         env.keyboardFocus = [this] { return keyboardFocus; };
         env.peekPresenter = &peek;
         env.entries = [] { return std::vector<HistoryEntry>(); };
@@ -80,6 +87,13 @@ protected:
         controller = std::make_unique<HistoryWindowController>(env);
         Platform::NotificationCenter::shared().observe(Platform::Notifications::historyStripReset, &context,
                                                        [this](const QVariant&) { ++resets; });
+    }
+
+    void TearDown() override
+    {
+        // The panel goes on a later turn; the roles it floats by are the test's.
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void pressKey(Qt::Key key)
@@ -91,13 +105,15 @@ protected:
 
     QList<Display> displays{{1, QRect(0, 0, 1280, 800), QRect(0, 30, 1280, 730)},
                             {2, QRect(1280, 0, 1280, 800), QRect(1280, 0, 1280, 800)}};
+    std::unique_ptr<CaptureHistoryStore> store;
     Platform::Fake::FakeGlobalPointer pointer;
     Platform::Fake::FakeActiveDesktop desktop;
     StandingPeek peek;
     bool follows = true;
     bool reduceMotion = true;
     int registered = 0;
-    int floated = 0;
+    std::shared_ptr<Platform::Fake::FakeWindowRoles> roles = std::make_shared<Platform::Fake::FakeWindowRoles>();
+    std::function<bool(QWidget*)> question;
     quint32 keyboardFocus = 0;
     int resets = 0;
     QObject context;
@@ -113,7 +129,7 @@ TEST_F(HistoryWindowControllerTest, TheToggleOpensOnTheDisplayUnderThePointerAnd
     EXPECT_TRUE(controller->panel()->isVisible());
     EXPECT_EQ(resets, 1) << "every opening resets the view";
     EXPECT_EQ(registered, 1) << "captures leave it out";
-    EXPECT_EQ(floated, 1) << "off the taskbar";
+    EXPECT_TRUE(roles->isFloatingPanel(controller->panel()->windowHandle())) << "off the taskbar";
     controller->present(); // from the settings page while open: nothing
     EXPECT_EQ(resets, 1);
     controller->toggle();
@@ -184,6 +200,37 @@ TEST_F(HistoryWindowControllerTest, EscInAQuestionOverTheStripBelongsToTheQuesti
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !question.isVisible(); }));
     EXPECT_EQ(question.clickedButton(), cancel);
     EXPECT_TRUE(controller->isOpen());
+}
+
+// The strip's Clear History question takes the keyboard, and once it has gone the window
+// manager hands the keyboard to the window that had it before the strip: the strip takes it
+// back, so that Esc closes it (and a click elsewhere, taking the keyboard, does too).
+TEST_F(HistoryWindowControllerTest, AfterItsQuestionIsCancelledTheStripHasTheKeyboardAndEscClosesIt)
+{
+    QWidget elsewhere; // the window the user was typing into
+    elsewhere.setGeometry(0, 0, 200, 100);
+    controller->present();
+    QWindow* panel = controller->panel()->windowHandle();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return QGuiApplication::focusWindow() == panel; }));
+    question = [&](QWidget* over) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Clear all capture history?"), QString(), QMessageBox::Cancel, over);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        box.activateWindow();
+        TestSupport::waitUntil([] { return QApplication::activeModalWidget() != nullptr; });
+        box.hide(); // Cancel
+        // What the window manager does next: the keyboard goes to the window before the strip.
+        elsewhere.show();
+        elsewhere.activateWindow();
+        TestSupport::waitUntil([&] { return QGuiApplication::focusWindow() == elsewhere.windowHandle(); });
+        return false;
+    };
+    controller->view()->clearHistory();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return QGuiApplication::focusWindow() == panel; }))
+        << "the keyboard stayed with another window";
+    ASSERT_TRUE(controller->isOpen());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(controller->isOpen());
 }
 
 TEST_F(HistoryWindowControllerTest, ArrowKeysInTheStripPageItsRow)

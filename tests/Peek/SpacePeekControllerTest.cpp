@@ -2,6 +2,7 @@
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeGlobalKeys.h"
+#include "Platform/Fake/FakeWindowRoles.h"
 #include "Platform/Services.h"
 #include "QuickAccess/Peek/PeekBackdropView.h"
 #include "QuickAccess/Peek/SpacePeekView.h"
@@ -55,14 +56,14 @@ struct Source : SpacePeekSource {
 struct SpacePeekControllerTest : testing::Test {
     std::unique_ptr<SpacePeekController> peek;
     Source a, b;
-    bool compositor = true;
+    std::shared_ptr<Platform::Fake::FakeWindowRoles> roles = std::make_shared<Platform::Fake::FakeWindowRoles>();
     int stills = 0;
 
     void SetUp() override
     {
         SpacePeekController::Environment env;
         env.screenSpace = [] { return Platform::ScreenSpace(QRectF(0, 0, 1440, 900)); };
-        env.compositorPresent = [this] { return compositor; };
+        env.windowRoles = roles;
         env.still = [this](const Platform::DisplayInfo&) {
             ++stills;
             QImage still(1440, 900, QImage::Format_RGB32);
@@ -105,6 +106,30 @@ TEST_F(SpacePeekControllerTest, SpaceIsHeldOnlyWhileASourceIsArmed)
     EXPECT_TRUE(spaceHeld());
     peek->disarm(a);
     EXPECT_FALSE(spaceHeld());
+}
+
+// Armed over a card, Space may be typed into another window: only a held one counts, so a tap
+// reaches that window. A Quick Look from a menu closes on any Space, a tap too.
+TEST_F(SpacePeekControllerTest, ArmedSpaceCountsOnlyWhenHeldAndAQuickLookTakesAnySpace)
+{
+    const auto hold = [] { return keys().find(49, 0)->holdMilliseconds; };
+    peek->arm(a);
+    ASSERT_TRUE(spaceHeld());
+    EXPECT_EQ(hold(), SpaceKeyRegistration::holdMilliseconds);
+    press();
+    ASSERT_TRUE(peek->isShowing());
+    EXPECT_EQ(hold(), SpaceKeyRegistration::holdMilliseconds) << "the held key's release closes it";
+    release();
+    EXPECT_EQ(hold(), SpaceKeyRegistration::holdMilliseconds);
+
+    peek->disarm(a);
+    peek->show(Source::content(), a.display, a, false);
+    ASSERT_TRUE(spaceHeld());
+    EXPECT_EQ(hold(), std::nullopt);
+    peek->arm(a);
+    peek->dismiss();
+    ASSERT_TRUE(spaceHeld());
+    EXPECT_EQ(hold(), SpaceKeyRegistration::holdMilliseconds) << "armed again once the Quick Look is over";
 }
 
 TEST_F(SpacePeekControllerTest, PressShowsAndReleaseCloses)
@@ -248,7 +273,7 @@ TEST_F(SpacePeekControllerTest, ASwapKeepsTheHintAndThePanel)
 
 TEST_F(SpacePeekControllerTest, WithoutACompositorTheBackdropIsAStillTakenFirst)
 {
-    compositor = false;
+    roles->setCompositorPresent(false);
     peek->show(Source::content(), a.display, a, false);
     EXPECT_EQ(stills, 1);
     EXPECT_FALSE(peek->panel()->isTranslucent());

@@ -5,6 +5,7 @@
 #include "QuickAccess/Pins/PinHoverModel.h"
 #include "QuickAccess/Pins/PinPanel.h"
 #include "QuickAccess/QuickAccessInterface.h"
+#include "common/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -120,6 +121,23 @@ TEST_F(PinControllerTest, APinFloatsAtTheTopRightOfItsDisplay)
 
     pins->pin(picture({1000, 600}), 2, 2);
     EXPECT_EQ(pins->panels().back()->geometry(), panel.geometry()) << "no cascading";
+}
+
+// Pins are not in the taskbar and Close All leaves them: one that no screen shows would be lost.
+TEST_F(PinControllerTest, APinMovedOffEveryScreenComesBackOntoTheNearestOne)
+{
+    pins->pin(picture({1000, 600}), 2, 1);
+    PinPanel& panel = *pins->panels().front();
+    panel.movePin(QPoint(-2000, 300)); // beyond display 1's left edge
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return pinFrame(panel).topLeft() == QPoint(0, 300); }, 5000))
+        << pinFrame(panel).x() << "," << pinFrame(panel).y();
+    panel.movePin(QPoint(5000, -900)); // above and beyond display 2 (its visible frame at root 1440, 124)
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return pinFrame(panel).topLeft() == QPoint(1440 + 1280 - 700, 100 + 24); }, 5000))
+        << pinFrame(panel).x() << "," << pinFrame(panel).y();
+    // Partly off a screen it stays where it was put.
+    panel.movePin(QPoint(1300, 700));
+    TestSupport::waitUntil([] { return false; }, PinController::keepOnScreenMilliseconds + 200);
+    EXPECT_EQ(pinFrame(panel).topLeft(), QPoint(1300, 700));
 }
 
 TEST_F(PinControllerTest, AGoneDisplayPinsOnThePrimaryOne)

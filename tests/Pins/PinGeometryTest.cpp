@@ -60,7 +60,8 @@ TEST(PinResizeViewTest, ZonesAndButtonsInTheirOrder)
         {{5, 5}, Zone::tl, Button::none},          // the corner, left of the close button
         {{12, 5}, Zone::tl, Button::close},        // inside the close area: the button wins
         {{20, 4}, Zone::top, Button::close},       // 4 points below the top edge
-        {{150, 5}, Zone::top, Button::none},       // the top strip away from the buttons
+        {{150, 3}, Zone::top, Button::none},       // the thin top band away from the buttons
+        {{150, 7}, Zone::none, Button::none},      // below it the title bar moves the pin
         {{150, 20}, Zone::none, Button::none},     // the label: moves the window
         {{300 - 39, 20}, Zone::none, Button::minimize}, // the overlap of minimize and edit
         {{300 - 20, 20}, Zone::none, Button::edit},
@@ -111,3 +112,24 @@ TEST(PinResizeViewTest, ResizingKeepsTheImageAspectFromEveryCornerAndEdge)
 }
 
 } // namespace
+
+TEST(PinGeometryTest, APinNoScreenShowsComesBackOntoTheNearestOne)
+{
+    const QList<PinGeometry::Screen> screens{{QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 760)},
+                                             {QRect(1280, 100, 1024, 600), QRect(1280, 100, 1024, 600)}};
+    const struct {
+        QRect pin;
+        std::optional<QPoint> back;
+    } cases[] = {
+        {QRect(100, 100, 400, 300), std::nullopt},              // on a screen
+        {QRect(1200, 700, 400, 300), std::nullopt},             // a corner of it still shows
+        {QRect(2108, -400, 614, 358), QPoint(1690, 100)},       // above the right screen
+        {QRect(-900, 300, 614, 358), QPoint(0, 300)},           // off the left edge
+        {QRect(300, 900, 614, 358), QPoint(300, 402)},          // below, above the panel's room
+        {QRect(3000, 900, 614, 358), QPoint(1690, 342)},        // off the right screen's corner
+        {QRect(-3000, -3000, 2000, 1000), QPoint(0, 0)},        // larger than the screen: its top left
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PinGeometry::broughtBack(c.pin, screens), c.back) << c.pin.x() << "," << c.pin.y();
+    EXPECT_EQ(PinGeometry::broughtBack(QRect(5000, 0, 10, 10), {}), std::nullopt) << "no screen to go to";
+}

@@ -239,8 +239,9 @@ TEST(ToastPanelTest, WithoutACompositorOnlyTheCardIsDrawn)
 {
     auto model = std::make_shared<ToastModel>();
     Platform::Fake::FakeWindowRoles roles;
+    roles.setCompositorPresent(false);
     auto* view = new ToastView(model, QSizeF(400, 76), place(), ToastView::Style{true, false}, {}, {});
-    ToastPanel panel(view, QRect(QPoint(998, 6), panelSize), roles, false); // takes the view
+    ToastPanel panel(view, QRect(QPoint(998, 6), panelSize), roles); // takes the view
     EXPECT_TRUE(panel.mask().contains(QPoint(230, 68)));
     EXPECT_FALSE(panel.mask().contains(shadowRoom));
     EXPECT_FALSE(panel.mask().contains(QPoint(31, 31))) << "the card's rounded corner";
