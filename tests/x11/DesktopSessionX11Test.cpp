@@ -1,7 +1,9 @@
 // The floating surfaces as a user meets them on a desktop: the built morvex program on a private
-// X server with the openbox window manager and the tint2 panel, whose tray holds Morvex. The
-// history strip and its peek, the preview cards' tooltips and a pin, read back from the screen
-// and from what the window manager and the panel see.
+// X server with the openbox window manager and the tint2 panel, whose tray holds Morvex, once
+// without a compositor and once with xcompmgr. The history strip and its peek, the preview
+// cards and their tooltips, a pin, typing into another window while the pointer rests on a
+// card, and a compositor that comes and goes, read back from the screen and from what the
+// window manager and the panel see.
 
 #include "DesktopProgram.h"
 #include "MorvexProgram.h"
@@ -9,14 +11,20 @@
 #include "TestWindow.h"
 
 #include "DesignSystem/Theme.h"
+#include "Editor/Window/FloatingTooltip.h"
 #include "History/Strip/HistoryWindowController.h"
+#include "QuickAccess/Pins/PinPanel.h"
 #include "Settings/PreferenceKeys.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QGuiApplication>
+#include <QDateTime>
 #include <QHash>
+#include <QMargins>
+#include <QSet>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -37,6 +45,8 @@ namespace {
 
 const QRgb kBackground = qRgb(0x50, 0x50, 0x58);
 const QSize kScreen(1280, 800);
+// Where the window the user types into stands: out of the way of the cards, the pins and the strip.
+const QRect kTypist(20, 300, 160, 60);
 constexpr int kCaptures = 7; // more than the strip shows at once on this screen
 
 bool near(QRgb a, QRgb b, int tolerance = 24)
@@ -45,15 +55,22 @@ bool near(QRgb a, QRgb b, int tolerance = 24)
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-class DesktopSessionX11Test : public testing::Test {
+class DesktopSessionX11Test : public testing::TestWithParam<bool> {
 protected:
-    // One desktop and one morvex for the whole suite: they take long to come up.
+    // Whether this instantiation runs xcompmgr from the start.
+    static bool composited()
+    {
+        const testing::TestSuite* suite = testing::UnitTest::GetInstance()->current_test_suite();
+        return suite && QByteArray(suite->name()).startsWith("Composited");
+    }
+
+    // One desktop and one morvex for each instantiation: they take long to come up.
     static void SetUpTestSuite()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
         QString missing;
-        if (!toolsInstalled({"Xvfb", "openbox", "tint2", "xdotool", "xprop"}, &missing)) {
+        if (!toolsInstalled({"Xvfb", "openbox", "tint2", "xcompmgr", "xdotool", "xprop"}, &missing)) {
             s_missing = missing;
             return;
         }
@@ -71,6 +88,10 @@ protected:
         ASSERT_TRUE(s_windowManager->started());
         ASSERT_TRUE(TestSupport::waitUntil([] { return !windows(root(), "_NET_SUPPORTING_WM_CHECK").empty(); }, 20000))
             << "openbox did not take the screen";
+        if (composited()) {
+            s_compositor = std::make_unique<DesktopProgram>(QStringLiteral("xcompmgr"));
+            ASSERT_TRUE(s_compositor->started() && s_compositor->owns("_NET_WM_CM_S0")) << "xcompmgr did not come up";
+        }
         s_panel = std::make_unique<DesktopProgram>(QStringLiteral("tint2"), QStringList{"-c", "/etc/xdg/tint2/tint2rc"});
         ASSERT_TRUE(s_panel->started());
         // Ready once its tray is there and the window manager keeps its room at the bottom.
@@ -96,6 +117,7 @@ protected:
             return std::find(managed.begin(), managed.end(), s_desk->id()) != managed.end() && near(pixel({30, 60}), kBackground, 8);
         }, 20000)) << "the desk did not show";
 
+        s_log.clear(); // what an earlier instantiation's program wrote
         // The program shares this run's data folder: captures of earlier checks are not ours.
         ASSERT_TRUE(QDir(historyFolder()).removeRecursively());
         s_program = std::make_unique<MorvexProgram>();
@@ -109,7 +131,21 @@ protected:
             ASSERT_TRUE(TestSupport::waitUntil([&] { return thumbnails() >= i; }, 20000)) << "capture " << i << ": " << log().toStdString();
         }
         // Their cards have gone by themselves.
-        ASSERT_TRUE(TestSupport::waitUntil([] { return managedMorvexWindows().empty(); }, 60000)) << shownPanels().join(", ").toStdString();
+        ASSERT_TRUE(TestSupport::waitUntil([] { return cardsGone(); }, 60000)) << shownPanels().join(", ").toStdString();
+        // A window the user types into, managed by the window manager like any other; on a
+        // connection of its own, which reads its keys.
+        s_typistConn = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(s_typistConn));
+        s_typist = std::make_unique<TestWindow>(s_typistConn, kTypist, qRgb(0x30, 0x60, 0x90), false);
+        s_typist->setTitle("typist");
+        s_typist->watchKeys();
+        {
+            const quint32 hints[18] = {1 | 2, quint32(kTypist.x()), quint32(kTypist.y()), quint32(kTypist.width()),
+                                       quint32(kTypist.height())};
+            xcb_change_property(s_typistConn, XCB_PROP_MODE_REPLACE, s_typist->id(), XCB_ATOM_WM_NORMAL_HINTS,
+                                XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        }
+        s_typist->map();
     }
 
     static void TearDownTestSuite()
@@ -118,10 +154,15 @@ protected:
             s_program->stop();
         s_program.reset();
         s_desk.reset();
+        s_typist.reset();
+        if (s_typistConn)
+            xcb_disconnect(s_typistConn);
+        s_typistConn = nullptr;
         if (s_conn)
             xcb_disconnect(s_conn);
         s_conn = nullptr;
         s_panel.reset();
+        s_compositor.reset();
         s_windowManager.reset();
         s_server.reset();
         if (s_savedDisplay)
@@ -253,6 +294,22 @@ protected:
         }
         return ours;
     }
+
+    // Those that show but pins: a spare card window kept mapped, all but clear, under a
+    // compositor does not.
+    static std::vector<xcb_window_t> showingMorvexWindows()
+    {
+        std::vector<xcb_window_t> showing;
+        for (const xcb_window_t w : managedMorvexWindows()) {
+            if (windowName(w) == QLatin1String("Pinned"))
+                continue; // a pin an earlier check left stays until closed
+            const std::vector<quint32> opacity = windows(w, "_NET_WM_WINDOW_OPACITY");
+            if (opacity.empty() || opacity.front() > 0x7fffffffu)
+                showing.push_back(w);
+        }
+        return showing;
+    }
+    static bool cardsGone() { return showingMorvexWindows().empty(); }
 
     // Those of them the panel lists: without skip-taskbar in their _NET_WM_STATE.
     static QStringList onTheTaskbar()
@@ -394,7 +451,115 @@ protected:
         return r;
     }
 
-    inline static std::unique_ptr<DesktopProgram> s_server, s_windowManager, s_panel;
+
+    // --- cards and pins ---
+
+    // The one card of a pile at the work area's bottom right: its panel 12 in from the corner,
+    // the card 24 further.
+    static QRect firstCard()
+    {
+        const QRect area = workArea();
+        return QRect(area.right() + 1 - 12 - 248 + 24, area.bottom() + 1 - 12 - 240 + 24, 200, 142);
+    }
+    static bool controlsShow(const QRect& card)
+    {
+        return near(pixel(QPoint(card.center().x() - 20, card.top() + 56)), qRgb(242, 242, 242), 16);
+    }
+    // A capture of the screen, and the pointer resting on its card's face (beside the pills)
+    // until the card's controls show: it may still be making its entrance.
+    static testing::AssertionResult restOnANewCard()
+    {
+        if (!TestSupport::waitUntil([] { return cardsGone(); }, 30000))
+            return testing::AssertionFailure() << "the cards of an earlier check stayed";
+        xdotool({"mousemove", "640", "200"});
+        xdotool({"key", "ctrl+shift+3"});
+        if (!TestSupport::waitUntil([] { return !cardsGone(); }, 15000))
+            return testing::AssertionFailure() << "no card: " << log().toStdString();
+        const QRect card = firstCard();
+        int nudge = 0;
+        if (!TestSupport::waitUntil([&] {
+                pointTo(QPoint(card.left() + 40 + nudge++ % 2, card.center().y()));
+                return controlsShow(card);
+            }, 10000))
+            return testing::AssertionFailure() << "the card's controls did not show";
+        return testing::AssertionSuccess();
+    }
+    static QPoint closeDisc(const QRect& card) { return QPoint(card.left() + 18, card.top() + 18); }
+    static QPoint pinDisc(const QRect& card) { return QPoint(card.right() + 1 - 18, card.top() + 18); }
+
+    // The pin itself on the screen, without the room its window keeps for a shadow.
+    static QRect pinOf(xcb_window_t window)
+    {
+        const QMargins room = composited() ? PinPanel::shadowRoom() : QMargins();
+        return geometryOf(window).marginsRemoved(room);
+    }
+
+    static bool mapped(xcb_window_t window)
+    {
+        xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(s_conn, xcb_get_window_attributes(s_conn, window), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return viewable;
+    }
+
+    static xcb_window_t inputFocus()
+    {
+        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(s_conn, xcb_get_input_focus(s_conn), nullptr);
+        const xcb_window_t window = focus ? focus->focus : 0;
+        std::free(focus);
+        return window;
+    }
+    // The typist's window has the keyboard, as the window manager gives it on a click.
+    static testing::AssertionResult focusTypist()
+    {
+        xdotool({"windowactivate", "--sync", QString::number(s_typist->id())});
+        if (!TestSupport::waitUntil([] { return inputFocus() == s_typist->id(); }, 10000))
+            return testing::AssertionFailure() << "the typist's window never got the keyboard";
+        s_typist->typed(); // what came before
+        s_typedBefore = s_typist->typed();
+        return testing::AssertionSuccess();
+    }
+    static QByteArray typedSinceFocus() { return s_typist->typed().mid(s_typedBefore.size()); }
+
+    // Whether the peek dims the screen beside the cards.
+    static bool peekShows() { return qGray(pixel(QPoint(30, 60))) < qGray(kBackground) * 3 / 4; }
+
+    // Every window of morvex the window manager manages but its normal ones (settings, first
+    // run, editors): each must be off the taskbar and the pager whenever it is mapped, however
+    // it came to be mapped (a card window kept for the next capture, say). Called often; notes
+    // a window that has been managed for a second without those states.
+    static void checkRolesOfMappedWindows()
+    {
+        const xcb_atom_t normal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+        const xcb_atom_t taskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
+        const xcb_atom_t pager = atom("_NET_WM_STATE_SKIP_PAGER");
+        const std::vector<xcb_window_t> managed = managedMorvexWindows();
+        for (auto it = s_managedSince.begin(); it != s_managedSince.end();) {
+            if (std::find(managed.begin(), managed.end(), it.key()) == managed.end())
+                it = s_managedSince.erase(it); // withdrawn: its next map is checked anew
+            else
+                ++it;
+        }
+        for (const xcb_window_t w : managed) {
+            const std::vector<quint32> types = windows(w, "_NET_WM_WINDOW_TYPE");
+            if (std::find(types.begin(), types.end(), normal) != types.end())
+                continue;
+            if (!s_managedSince.contains(w))
+                s_managedSince.insert(w, QDateTime::currentMSecsSinceEpoch());
+            const std::vector<quint32> states = windows(w, "_NET_WM_STATE");
+            const bool roles = std::find(states.begin(), states.end(), taskbar) != states.end()
+                && std::find(states.begin(), states.end(), pager) != states.end();
+            if (!roles && QDateTime::currentMSecsSinceEpoch() - s_managedSince.value(w) > 1000)
+                s_withoutRoles.insert(QStringLiteral("\"%1\" (0x%2)").arg(windowName(w)).arg(w, 0, 16));
+        }
+    }
+
+    inline static std::unique_ptr<DesktopProgram> s_server, s_windowManager, s_panel, s_compositor;
+    inline static QByteArray s_typedBefore;
+    inline static QHash<xcb_window_t, qint64> s_managedSince;
+    inline static QSet<QString> s_withoutRoles;
+    inline static xcb_connection_t* s_typistConn = nullptr;
+    inline static std::unique_ptr<TestWindow> s_typist;
     inline static std::optional<QByteArray> s_savedDisplay;
     inline static xcb_connection_t* s_conn = nullptr;
     inline static std::unique_ptr<TestWindow> s_desk;
@@ -403,7 +568,7 @@ protected:
     inline static QString s_missing;
 };
 
-TEST_F(DesktopSessionX11Test, OnItsFirstOpeningTheStripsArrowStandsAtTheRowsEndAndItKeepsOffTheTaskbar)
+TEST_P(DesktopSessionX11Test, OnItsFirstOpeningTheStripsArrowStandsAtTheRowsEndAndItKeepsOffTheTaskbar)
 {
     openStrip();
     ASSERT_TRUE(TestSupport::waitUntil([] { return stripShows(); }, 15000)) << log().toStdString();
@@ -417,7 +582,7 @@ TEST_F(DesktopSessionX11Test, OnItsFirstOpeningTheStripsArrowStandsAtTheRowsEndA
     EXPECT_TRUE(onTheTaskbar().isEmpty()) << "on the panel's taskbar: " << onTheTaskbar().join(", ").toStdString();
 }
 
-TEST_F(DesktopSessionX11Test, SpaceOverAStripCardShowsItsPeekAndTheStripStays)
+TEST_P(DesktopSessionX11Test, SpaceOverAStripCardShowsItsPeekAndTheStripStays)
 {
     openStrip();
     ASSERT_TRUE(TestSupport::waitUntil([] { return stripShows(); }, 15000)) << log().toStdString();
@@ -458,7 +623,7 @@ TEST_F(DesktopSessionX11Test, SpaceOverAStripCardShowsItsPeekAndTheStripStays)
     EXPECT_TRUE(TestSupport::waitUntil([] { return !named(QStringLiteral("Copy")).empty(); }, 5000)) << "no \"Copy\" tooltip";
 }
 
-TEST_F(DesktopSessionX11Test, ACardsDiscsShowTheirTooltipsAfterTheDelayAndAPinKeepsOffTheTaskbar)
+TEST_P(DesktopSessionX11Test, ACardsDiscsShowTheirTooltipsAfterTheDelayAndAPinKeepsOffTheTaskbar)
 {
     xdotool({"mousemove", "640", "200"});
     xdotool({"key", "ctrl+shift+3"});
@@ -519,13 +684,13 @@ TEST_F(DesktopSessionX11Test, ACardsDiscsShowTheirTooltipsAfterTheDelayAndAPinKe
     xdotool({"click", "1"});
     ASSERT_TRUE(TestSupport::waitUntil([] { return !named(QStringLiteral("Pinned")).empty(); }, 10000)) << log().toStdString();
     EXPECT_TRUE(onTheTaskbar().isEmpty()) << "on the panel's taskbar: " << onTheTaskbar().join(", ").toStdString();
-    const QRect pin = geometryOf(named(QStringLiteral("Pinned")).front());
+    const QRect pin = pinOf(named(QStringLiteral("Pinned")).front());
     pointTo(QPoint(pin.left() + 20, pin.top() + 17)); // its close dot
     xdotool({"click", "1"});
     EXPECT_TRUE(TestSupport::waitUntil([] { return named(QStringLiteral("Pinned")).empty(); }, 10000));
 }
 
-TEST_F(DesktopSessionX11Test, AChordTheWindowManagerHoldsIsReportedOnceAndTheSelectionStillWorks)
+TEST_P(DesktopSessionX11Test, AChordTheWindowManagerHoldsIsReportedOnceAndTheSelectionStillWorks)
 {
     // Two area selections; openbox holds a chord of theirs (Alt+Esc).
     const int before = thumbnails();
@@ -541,5 +706,256 @@ TEST_F(DesktopSessionX11Test, AChordTheWindowManagerHoldsIsReportedOnceAndTheSel
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << "key " << it.key().toStdString() << " reported " << it.value() << " times";
 }
+
+// Pins are not in the taskbar and Close All leaves them: a pin that flew off on its first drag
+// was lost until Morvex quit.
+TEST_P(DesktopSessionX11Test, APinFollowsThePointerOnItsFirstDrag)
+{
+    ASSERT_TRUE(restOnANewCard());
+    pointTo(pinDisc(firstCard()));
+    xdotool({"click", "1"});
+    std::vector<xcb_window_t> pins;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(pins = named(QStringLiteral("Pinned"))).empty(); }, 10000)) << log().toStdString();
+    const xcb_window_t window = pins.front();
+    QRect before;
+    // Where it opened, once the window manager has placed it.
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        const QRect now = pinOf(window);
+        const bool settled = now == before && now.isValid();
+        before = now;
+        return settled;
+    }, 10000));
+
+    // Pressed 20 points down its title bar (below the thin band that resizes) and dragged.
+    const QPoint from(before.center().x(), before.top() + 20);
+    const QPoint by(-300, 200);
+    pointTo(from);
+    dragFrom(from, from + by);
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        const QRect now = pinOf(window);
+        return std::abs(now.x() - (before.x() + by.x())) <= 4 && std::abs(now.y() - (before.y() + by.y())) <= 4;
+    }, 10000)) << "opened at " << before.x() << "," << before.y() << ", now at " << pinOf(window).x() << ","
+               << pinOf(window).y();
+    EXPECT_EQ(pinOf(window).size(), before.size()) << "the drag resized it";
+
+    const QRect pin = pinOf(window);
+    pointTo(QPoint(pin.left() + 20, pin.top() + 17)); // its close dot
+    xdotool({"click", "1"});
+    EXPECT_TRUE(TestSupport::waitUntil([] { return named(QStringLiteral("Pinned")).empty(); }, 10000));
+}
+
+// Space is Morvex's only while a held Space may peek: typed into the window that has the
+// keyboard while the pointer rests on a card, every character arrives there in its order, and a
+// tap flashes no peek.
+TEST_P(DesktopSessionX11Test, TextTypedIntoAnotherWindowOverACardArrivesWholeAndOnlyAHeldSpacePeeks)
+{
+    ASSERT_TRUE(focusTypist());
+    ASSERT_TRUE(restOnANewCard());
+    ASSERT_EQ(inputFocus(), s_typist->id()) << "the card took the keyboard";
+    s_typedBefore = s_typist->typed(); // the capture chord's modifiers reached it
+
+    const QByteArray text("echo one two three a b c d");
+    bool peeked = false;
+    xdotool({"type", "--delay", "40", QString::fromLatin1(text)});
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        peeked = peeked || peekShows();
+        return typedSinceFocus().size() >= text.size();
+    }, 20000)) << typedSinceFocus().constData();
+    EXPECT_EQ(typedSinceFocus(), text);
+    EXPECT_FALSE(peeked) << "a tap of Space showed the peek";
+    EXPECT_TRUE(controlsShow(firstCard())) << "the pointer no longer rests on the card";
+
+    // Held, Space is the peek's; the typist gets none of it.
+    xdotool({"keydown", "space"});
+    EXPECT_TRUE(TestSupport::waitUntil([] { return peekShows(); }, 5000)) << "no peek for a held Space";
+    xdotool({"keyup", "space"});
+    EXPECT_TRUE(TestSupport::waitUntil([] { return !peekShows(); }, 5000)) << "the peek stayed";
+    EXPECT_EQ(typedSinceFocus(), text);
+
+    pointTo(closeDisc(firstCard()));
+    xdotool({"click", "1"});
+}
+
+// The strip's question takes the keyboard; once it is answered the strip has it again.
+TEST_P(DesktopSessionX11Test, AfterItsClearQuestionIsCancelledEscClosesTheStrip)
+{
+    ASSERT_TRUE(focusTypist()); // the window the keyboard goes back to
+    const int kept = thumbnails();
+    openStrip();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return stripShows(); }, 15000)) << log().toStdString();
+    const auto stripHasKeyboard = [] {
+        const std::vector<xcb_window_t> strip = named(QStringLiteral("Recent Captures"));
+        return std::find(strip.begin(), strip.end(), inputFocus()) != strip.end();
+    };
+    ASSERT_TRUE(TestSupport::waitUntil(stripHasKeyboard, 5000)) << "the strip never took the keyboard";
+
+    // "⋯" at the header's right end, then its last item, "Clear History…".
+    const QRect frame = strip();
+    pointTo(QPoint(frame.right() + 1 - 16 - 14, frame.top() + 12 + 14));
+    QThread::msleep(300);
+    xdotool({"mousedown", "1"}); // the menu opens on the press
+    QThread::msleep(300);
+    xdotool({"mouseup", "1"});
+    QThread::msleep(500);
+    xdotool({"key", "Up", "Return"});
+    const QString question = QStringLiteral("Clear all capture history?");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !named(question).empty(); }, 10000)) << "no question: " << shownPanels().join(", ").toStdString();
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return named(question).empty(); }, 10000)) << "the question stayed";
+    ASSERT_TRUE(stripShows()) << "cancelling closed the strip";
+    EXPECT_EQ(thumbnails(), kept) << "cancelled, yet the history went";
+
+    EXPECT_TRUE(TestSupport::waitUntil(stripHasKeyboard, 5000)) << "the strip did not get the keyboard back";
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(TestSupport::waitUntil([] { return !stripShows(); }, 5000)) << "Esc did not close the strip";
+}
+
+// The tooltip never takes the pointer from its card: mapped once, it stays so while the
+// pointer rests; and a click that closes the card ends it at once, before the card has gone.
+TEST_P(DesktopSessionX11Test, ACardsTooltipStaysWithoutFlickerAndGoesWithItsCard)
+{
+    ASSERT_TRUE(restOnANewCard());
+    const QRect card = firstCard();
+    pointTo(closeDisc(card));
+    std::vector<xcb_window_t> tip;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(tip = named(QStringLiteral("Close"))).empty(); }, 5000))
+        << "shown: " << shownPanels().join(", ").toStdString();
+    const xcb_window_t bubble = tip.front();
+
+    // Maps of the bubble from here on, as the server reports them to a client watching the root.
+    xcb_connection_t* watch = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(watch));
+    const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(watch, xcb_setup_roots_iterator(xcb_get_setup(watch)).data->root, XCB_CW_EVENT_MASK, &mask);
+    std::free(xcb_get_input_focus_reply(watch, xcb_get_input_focus(watch), nullptr));
+    int maps = 0, unmaps = 0;
+    const auto drain = [&] {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(watch)) {
+            const int type = e->response_type & 0x7f;
+            if (type == XCB_MAP_NOTIFY && reinterpret_cast<xcb_map_notify_event_t*>(e)->window == bubble)
+                ++maps;
+            if (type == XCB_UNMAP_NOTIFY && reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window == bubble)
+                ++unmaps;
+            std::free(e);
+        }
+    };
+    QElapsedTimer resting;
+    resting.start();
+    TestSupport::waitUntil([&] {
+        drain();
+        return resting.elapsed() > 2000;
+    }, 10000);
+    drain();
+    EXPECT_TRUE(mapped(bubble)) << "the tooltip went while the pointer rested";
+    EXPECT_EQ(maps, 0) << "mapped again " << maps << " times";
+    EXPECT_EQ(unmaps, 0) << "unmapped " << unmaps << " times";
+
+    // Clicked: the card slides away; its tooltip is gone first.
+    xdotool({"click", "1"});
+    bool cardWentFirst = false;
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        const bool cardShows = controlsShow(card) || !cardsGone();
+        const bool tipShows = mapped(bubble);
+        cardWentFirst = cardWentFirst || (!cardShows && tipShows);
+        return !tipShows;
+    }, 5000)) << "the tooltip stayed";
+    EXPECT_FALSE(cardWentFirst) << "the tooltip outlived its card";
+    xcb_disconnect(watch);
+}
+
+// Floating windows of morvex carry their roles at every map, cards' windows kept for the next
+// capture and used again included.
+TEST_P(DesktopSessionX11Test, EveryFloatingWindowIsOffTheTaskbarAndPagerAtEachMap)
+{
+    s_managedSince.clear();
+    s_withoutRoles.clear();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(TestSupport::waitUntil([] {
+            checkRolesOfMappedWindows();
+            return cardsGone();
+        }, 30000));
+        xdotool({"mousemove", "640", "200"});
+        xdotool({"key", "ctrl+shift+3"});
+        ASSERT_TRUE(TestSupport::waitUntil([] {
+            checkRolesOfMappedWindows();
+            return !cardsGone();
+        }, 15000)) << log().toStdString();
+        // Shown a while, then closed: its window waits, hidden or all but clear, for the next.
+        QElapsedTimer shown;
+        shown.start();
+        TestSupport::waitUntil([&] {
+            checkRolesOfMappedWindows();
+            return shown.elapsed() > 1500;
+        }, 10000);
+        const QRect card = firstCard();
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            checkRolesOfMappedWindows();
+            pointTo(QPoint(card.left() + 40, card.center().y()));
+            return controlsShow(card);
+        }, 10000));
+        pointTo(closeDisc(card));
+        xdotool({"click", "1"});
+    }
+    TestSupport::waitUntil([] {
+        checkRolesOfMappedWindows();
+        return false;
+    }, 2000);
+    EXPECT_TRUE(s_withoutRoles.isEmpty()) << "mapped without skip-taskbar and skip-pager: "
+                                          << QStringList(s_withoutRoles.values()).join(", ").toStdString();
+    EXPECT_TRUE(onTheTaskbar().isEmpty()) << "on the panel's taskbar: " << onTheTaskbar().join(", ").toStdString();
+}
+
+// A compositor that starts and stops while Morvex runs: the strip and the tooltips follow it at
+// once, clear where they are clear under one, opaque without one (never black).
+TEST_P(DesktopSessionX11Test, TheStripAndTooltipsFollowACompositorThatStartsAndStops)
+{
+    if (composited())
+        GTEST_SKIP() << "the instantiation without a compositor starts and stops one itself";
+    openStrip();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return stripShows(); }, 15000)) << log().toStdString();
+    const QRect frame = strip();
+    // Inside the sheet's rounded top-left corner: the desk under a compositor, the strip's own
+    // dark fill without one.
+    const QPoint corner = frame.topLeft() + QPoint(2, 2);
+    const QRgb fill = qRgb(22, 22, 24);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return near(pixel(corner), fill, 10); }, 5000)) << std::hex << pixel(corner);
+    // A button of the strip with a tooltip: its "⋯", whose bubble stands below it.
+    const QPoint options(frame.right() + 1 - 16 - 14, frame.top() + 12 + 14);
+    const auto tooltipShown = [&] {
+        // Onto the button from the sheet, as a user's pointer comes, and resting there.
+        pointTo(QPoint(frame.center().x(), frame.top() + 26));
+        QThread::msleep(800); // the tooltips cool down
+        pointTo(options);
+        std::vector<xcb_window_t> tip;
+        return TestSupport::waitUntil([&] { return !(tip = named(QStringLiteral("Options"))).empty(); }, 10000) ? tip.front() : 0u;
+    };
+    // The bubble's window as it shows: its corner pixel is the bubble's margin or edge, never black.
+    const auto tooltipCornerNotBlack = [](xcb_window_t tip) {
+        const QRect g = geometryOf(tip);
+        const QRgb c = pixel(g.topLeft() + QPoint(1, 1));
+        return qRed(c) + qGreen(c) + qBlue(c) > 30;
+    };
+
+    {
+        DesktopProgram compositor(QStringLiteral("xcompmgr"));
+        ASSERT_TRUE(compositor.started() && compositor.owns("_NET_WM_CM_S0")) << "xcompmgr did not come up";
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return near(pixel(corner), kBackground, 16); }, 5000))
+            << "the strip's corner under a compositor: " << std::hex << pixel(corner);
+        const xcb_window_t tip = tooltipShown();
+        ASSERT_NE(tip, 0u) << "no tooltip under the compositor";
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return tooltipCornerNotBlack(tip); }, 5000)) << "a black frame round the tooltip";
+        pointTo(QPoint(frame.center().x(), frame.top() + 26)); // off the button
+    }
+    ASSERT_TRUE(TestSupport::waitUntil([] { return selectionOwner("_NET_WM_CM_S0") == 0; }, 10000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return near(pixel(corner), fill, 10); }, 5000))
+        << "the strip's corner without a compositor: " << std::hex << pixel(corner);
+    const xcb_window_t tip = tooltipShown();
+    ASSERT_NE(tip, 0u) << "no tooltip without the compositor";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return tooltipCornerNotBlack(tip); }, 5000)) << "a black frame round the tooltip";
+}
+
+INSTANTIATE_TEST_SUITE_P(Plain, DesktopSessionX11Test, testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Composited, DesktopSessionX11Test, testing::Values(true));
 
 } // namespace

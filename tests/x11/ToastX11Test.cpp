@@ -251,13 +251,18 @@ TEST(WindowRolesOnX11, SeesACompositorComeAndGo)
         GTEST_SKIP() << "xcompmgr is not installed";
     Platform::X11::X11WindowRoles roles;
     ASSERT_FALSE(roles.compositorPresent()) << "the test server starts without a compositor";
+    // Told of each change, as the surfaces are that follow it.
+    QObject watcher;
+    std::vector<bool> told;
+    roles.watchCompositor(watcher, [&](bool present) { told.push_back(present); });
     QProcess compositor;
     compositor.start(QStringLiteral("xcompmgr"), {});
     ASSERT_TRUE(compositor.waitForStarted());
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return roles.compositorPresent(); }, 5000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return roles.compositorPresent() && !told.empty(); }, 5000));
     compositor.terminate();
     compositor.waitForFinished(3000);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !roles.compositorPresent(); }, 5000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !roles.compositorPresent() && told.size() == 2; }, 5000));
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
 }
 
 } // namespace
