@@ -846,7 +846,8 @@ TEST_P(DesktopSessionX11Test, ACardsTooltipStaysWithoutFlickerAndGoesWithItsCard
         return resting.elapsed() > 2000;
     }, 10000);
     drain();
-    EXPECT_TRUE(mapped(bubble)) << "the tooltip went while the pointer rested";
+    EXPECT_TRUE(mapped(bubble)) << "the tooltip went while the pointer rested; shown: " << shownPanels().join(", ").toStdString()
+                                << "; card controls " << controlsShow(card) << "; " << log().toStdString();
     EXPECT_EQ(maps, 0) << "mapped again " << maps << " times";
     EXPECT_EQ(unmaps, 0) << "unmapped " << unmaps << " times";
 
