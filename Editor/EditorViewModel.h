@@ -188,7 +188,7 @@ public:
     void zoomOut();
     // Back to the fitted image, or to the whole content when annotations reach out of it.
     void zoomReset();
-    // The zoom at which one image pixel covers one screen pixel.
+    // The zoom at which one image pixel covers one screen pixel, exactly.
     void zoomToActualSize();
     // Zooms to `zoom` keeping the image point `logical` under the view point `inView`.
     void anchoredZoom(double zoom, Platform::Point logical, Platform::Point inView);

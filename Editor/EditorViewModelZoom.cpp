@@ -20,9 +20,11 @@ constexpr double kCameraSlack = 80;   // view points of content kept in sight
 constexpr double kFitMargin = 16;     // annotation points around fitted content
 constexpr double kResetTolerance = 8; // overhang that still counts as inside the image
 
+double clamped(double zoom) { return std::min(std::max(zoom, kMinZoom), kMaxZoom); }
+
 double clampedAndSnapped(double zoom)
 {
-    zoom = std::min(std::max(zoom, kMinZoom), kMaxZoom);
+    zoom = clamped(zoom);
     return std::abs(zoom - 1) < 0.01 ? 1 : zoom;
 }
 
@@ -75,9 +77,10 @@ void EditorViewModel::keepFitted(Size size)
 
 void EditorViewModel::zoomToActualSize()
 {
-    // The view scale at which an image pixel meets a screen pixel, reached by the zoom alone.
+    // The view scale at which an image pixel meets a screen pixel, reached by the zoom alone and
+    // never snapped to the fit, however near it lies.
     const double wanted = std::max(0.0001, m_exportScale) / m_devicePixelRatio;
-    setZoomLevel(clampedAndSnapped(m_zoomLevel * wanted / viewScale()));
+    setZoomLevel(clamped(m_zoomLevel * wanted / viewScale()));
 }
 
 double EditorViewModel::viewScale() const
