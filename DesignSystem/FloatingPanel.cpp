@@ -18,7 +18,12 @@ Qt::WindowFlags flagsOf(FloatingPanel::Kind kind)
     case Kind::notice: return Qt::Tool | frameless | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
     case Kind::overlay:
         return Qt::Tool | frameless | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
-    case Kind::tooltip: return Qt::ToolTip | frameless | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
+    case Kind::tooltip:
+        // Stays-on-top and past the window manager as Qt's X11 back end makes every tooltip: asked
+        // for here, or it makes a second native window at the first show, one without the
+        // empty input shape and the roles given to the first.
+        return Qt::ToolTip | frameless | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
+            | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
     }
     return {};
 }
