@@ -177,8 +177,10 @@ void QuickAccessController::finishEntrance(const HostPtr& host)
         return;
     syncHoveredCard(host);
     panel.column().setSplit(std::nullopt);
-    panel.endArriving();
+    // The column takes the pointer before the arriving card goes, so that a pointer resting on
+    // the new card passes to its lasting view without a gap: its hover and tooltip stay.
     panel.column().setInert(false);
+    panel.endArriving();
 }
 
 void QuickAccessController::cleanupEvictedCard(const QUuid& cardID, PileHost& host)

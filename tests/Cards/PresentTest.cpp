@@ -1,6 +1,14 @@
 #include "CardTestSupport.h"
 
+#include "Editor/Window/EditorTooltipController.h"
+#include "QuickAccess/Cards/PreviewCardView.h"
 #include "QuickAccess/Cards/QuickAccessColumnView.h"
+#include "common/TestSupport.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -83,6 +91,44 @@ TEST_F(PresentTest, TheSecondOfTwoQuickEntrancesCompletesTheFirstAtOnce)
     EXPECT_EQ(panel.arriving(), nullptr);
     EXPECT_FALSE(panel.column().isInert());
     EXPECT_EQ(panel.column().drawnCards().size(), 2u);
+}
+
+// The pointer rests on a card's Close as the card arrives: when its entrance ends and the
+// arriving view hands the card to the column's, nothing moved, so the tooltip stays.
+TEST_F(PresentTest, ATooltipOnAnArrivingCardStaysWhenItsEntranceEnds)
+{
+    EditorTooltipController& timing = EditorTooltipController::shared();
+    timing.dismiss(); // cold, whatever an earlier test left
+    rig.roles->setCompositorPresent(false); // the card stands where it will stay from the start
+    const QUuid id = controller->present(CardRig::presentation(rig.capture()));
+    PilePanel& panel = pileOf()->panel();
+    // The pointer rests where the card's Close disc comes: 24 points into the panel's top left
+    // (y up), 18 more to the disc's centre.
+    const Platform::Point close(panel.frame().minX() + 24 + 18, panel.frame().maxY() - 24 - 18);
+    rig.pointAt(close);
+    rig.clock->advance(0);
+    ASSERT_NE(panel.arriving(), nullptr);
+    ASSERT_EQ(pileOf()->pile().hoveredCardID(), id);
+    const QPoint onClose = panel.mapFromGlobal(CardRig::space().toRoot(close).toPoint());
+    QCursor::setPos(panel.mapToGlobal(onClose));
+    QEnterEvent enter{QPointF(onClose), QPointF(onClose), QPointF(panel.mapToGlobal(onClose))};
+    QCoreApplication::sendEvent(panel.windowHandle(), &enter);
+    QTest::mouseMove(panel.windowHandle(), onClose);
+    const auto closeShows = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+                           [](const QWidget* w) { return w->isVisible() && w->windowTitle() == QLatin1String("Close"); });
+    };
+    ASSERT_TRUE(TestSupport::waitUntil(closeShows, 5000)) << "no tooltip on the arriving card";
+    const std::optional<QUuid> tip = timing.shownId();
+
+    rig.clock->advance(PilePanel::entranceDuration() + 0.5);
+    ASSERT_EQ(panel.arriving(), nullptr) << "the entrance did not end";
+    EXPECT_EQ(timing.shownId(), tip) << "the handover took the tooltip away";
+    EXPECT_EQ(timing.hoveredId(), tip);
+    EXPECT_TRUE(closeShows());
+    EXPECT_EQ(pileOf()->pile().hoveredCardID(), id) << "the card lost the pointer";
+    timing.dismiss();
 }
 
 TEST_F(PresentTest, WithReduceMotionACardArrivesWithoutAnEntrance)
