@@ -19,7 +19,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QGuiApplication>
 #include <QDateTime>
 #include <QHash>
@@ -182,6 +181,10 @@ protected:
     {
         // Each check leaves the desktop as it found it.
         xdotool({"keyup", "space"});
+        if (menuShows()) {
+            xdotool({"key", "Escape"});
+            TestSupport::waitUntil([] { return !menuShows(); }, 5000);
+        }
         if (stripShows()) {
             xdotool({"key", "Escape"});
             TestSupport::waitUntil([] { return !stripShows(); }, 5000);
@@ -404,6 +407,25 @@ protected:
         xdotool({"mousemove", "640", "200"});
         xdotool({"key", "super+alt+r"});
     }
+    // Shown and done sliding in: the middle dot of its "⋯" stands in its place and the header
+    // has not changed for a while. A control that slides in under a resting pointer is not
+    // hovered, and its tooltip goes while its panel moves.
+    static bool stripAtRest()
+    {
+        if (!stripShows()) {
+            s_lastHeader = QImage();
+            return false;
+        }
+        const QRect frame = strip();
+        const QPoint dot(frame.right() + 1 - 16 - 14, frame.top() + 12 + 14);
+        const QImage header = grab(QRect(frame.left(), frame.top(), frame.width(), 48));
+        if (header.isNull() || header != s_lastHeader) {
+            s_lastHeader = header;
+            s_headerSince.start();
+            return false;
+        }
+        return whiteIn(QRect(dot - QPoint(2, 2), QSize(5, 5))) > 0 && s_headerSince.elapsed() > 300;
+    }
 
     // A part of the screen as it shows.
     static QImage grab(const QRect& area)
@@ -438,6 +460,19 @@ protected:
     {
         xdotool({"mousemove", QString::number(p.x() - 8), QString::number(p.y() - 8)});
         xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+    }
+
+    // Rests the pointer on a control until its tooltip shows, nudging it by a pixel meanwhile: a
+    // control that slides in under a still pointer is not hovered. The bubble's window, or 0.
+    static xcb_window_t restUntilTooltip(QPoint control, const QString& tooltip)
+    {
+        int nudge = 0;
+        std::vector<xcb_window_t> tip;
+        TestSupport::waitUntil([&] {
+            pointTo(control + QPoint(nudge++ % 2, 0));
+            return !(tip = named(tooltip)).empty();
+        }, 10000);
+        return tip.empty() ? 0 : tip.front();
     }
 
     static QRect geometryOf(xcb_window_t id)
@@ -521,6 +556,21 @@ protected:
     }
     static QByteArray typedSinceFocus() { return s_typist->typed().mid(s_typedBefore.size()); }
 
+    // Whether a menu of morvex is open: a window past the window manager that is no tooltip.
+    static bool menuShows()
+    {
+        const xcb_atom_t tooltip = atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+        for (const xcb_window_t w : shownMorvexWindows()) {
+            xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(s_conn, xcb_get_window_attributes(s_conn, w), nullptr);
+            const bool unmanaged = a && a->override_redirect;
+            std::free(a);
+            const std::vector<quint32> types = windows(w, "_NET_WM_WINDOW_TYPE");
+            if (unmanaged && !insidePanel(w) && std::find(types.begin(), types.end(), tooltip) == types.end())
+                return true;
+        }
+        return false;
+    }
+
     // Whether the peek dims the screen beside the cards.
     static bool peekShows() { return qGray(pixel(QPoint(30, 60))) < qGray(kBackground) * 3 / 4; }
 
@@ -556,6 +606,8 @@ protected:
 
     inline static std::unique_ptr<DesktopProgram> s_server, s_windowManager, s_panel, s_compositor;
     inline static QByteArray s_typedBefore;
+    inline static QImage s_lastHeader;
+    inline static QElapsedTimer s_headerSince;
     inline static QHash<xcb_window_t, qint64> s_managedSince;
     inline static QSet<QString> s_withoutRoles;
     inline static xcb_connection_t* s_typistConn = nullptr;
@@ -788,15 +840,16 @@ TEST_P(DesktopSessionX11Test, AfterItsClearQuestionIsCancelledEscClosesTheStrip)
         return std::find(strip.begin(), strip.end(), inputFocus()) != strip.end();
     };
     ASSERT_TRUE(TestSupport::waitUntil(stripHasKeyboard, 5000)) << "the strip never took the keyboard";
+    ASSERT_TRUE(TestSupport::waitUntil(stripAtRest, 10000)) << "the strip never came to rest";
 
     // "⋯" at the header's right end, then its last item, "Clear History…".
     const QRect frame = strip();
-    pointTo(QPoint(frame.right() + 1 - 16 - 14, frame.top() + 12 + 14));
-    QThread::msleep(300);
+    const QPoint options(frame.right() + 1 - 16 - 14, frame.top() + 12 + 14);
+    ASSERT_NE(restUntilTooltip(options, QStringLiteral("Options")), 0u) << "no \"Options\" tooltip";
     xdotool({"mousedown", "1"}); // the menu opens on the press
-    QThread::msleep(300);
+    ASSERT_TRUE(TestSupport::waitUntil([] { return menuShows(); }, 10000)) << "no menu: " << shownPanels().join(", ").toStdString();
     xdotool({"mouseup", "1"});
-    QThread::msleep(500);
+    ASSERT_TRUE(menuShows()) << "the menu closed on the release";
     xdotool({"key", "Up", "Return"});
     const QString question = QStringLiteral("Clear all capture history?");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !named(question).empty(); }, 10000)) << "no question: " << shownPanels().join(", ").toStdString();
@@ -811,16 +864,24 @@ TEST_P(DesktopSessionX11Test, AfterItsClearQuestionIsCancelledEscClosesTheStrip)
 }
 
 // The tooltip never takes the pointer from its card: mapped once, it stays so while the
-// pointer rests; and a click that closes the card ends it at once, before the card has gone.
+// pointer rests, also where its window's shadow room covers the control under a compositor;
+// and a click that closes the card ends it at once, before the card has gone.
 TEST_P(DesktopSessionX11Test, ACardsTooltipStaysWithoutFlickerAndGoesWithItsCard)
 {
     ASSERT_TRUE(restOnANewCard());
     const QRect card = firstCard();
-    pointTo(closeDisc(card));
+    // Close's lower band: still Close (its corner square is 36 points), and just above the
+    // bubble, which stands below the disc.
+    const QPoint band(card.left() + 18, card.top() + 32);
+    pointTo(band);
     std::vector<xcb_window_t> tip;
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(tip = named(QStringLiteral("Close"))).empty(); }, 5000))
         << "shown: " << shownPanels().join(", ").toStdString();
     const xcb_window_t bubble = tip.front();
+    if (composited()) {
+        EXPECT_TRUE(geometryOf(bubble).contains(band)) << "the bubble's window does not reach over the control here: "
+                                                       << geometryOf(bubble).y() << " below " << band.y();
+    }
 
     // Maps of the bubble from here on, as the server reports them to a client watching the root.
     xcb_connection_t* watch = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
@@ -915,6 +976,7 @@ TEST_P(DesktopSessionX11Test, TheStripAndTooltipsFollowACompositorThatStartsAndS
         GTEST_SKIP() << "the instantiation without a compositor starts and stops one itself";
     openStrip();
     ASSERT_TRUE(TestSupport::waitUntil([] { return stripShows(); }, 15000)) << log().toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil(stripAtRest, 10000)) << "the strip never came to rest";
     const QRect frame = strip();
     // Inside the sheet's rounded top-left corner: the desk under a compositor, the strip's own
     // dark fill without one.
@@ -926,10 +988,10 @@ TEST_P(DesktopSessionX11Test, TheStripAndTooltipsFollowACompositorThatStartsAndS
     const auto tooltipShown = [&] {
         // Onto the button from the sheet, as a user's pointer comes, and resting there.
         pointTo(QPoint(frame.center().x(), frame.top() + 26));
-        QThread::msleep(800); // the tooltips cool down
-        pointTo(options);
-        std::vector<xcb_window_t> tip;
-        return TestSupport::waitUntil([&] { return !(tip = named(QStringLiteral("Options"))).empty(); }, 10000) ? tip.front() : 0u;
+        // The bubble of the last rest has gone: the next rest shows it again.
+        if (!TestSupport::waitUntil([] { return named(QStringLiteral("Options")).empty(); }, 10000))
+            return 0u;
+        return restUntilTooltip(options, QStringLiteral("Options"));
     };
     // The bubble's window as it shows: its corner pixel is the bubble's margin or edge, never black.
     const auto tooltipCornerNotBlack = [](xcb_window_t tip) {
