@@ -267,6 +267,12 @@ void CaptureHistoryStore::setCaptureActivity(std::shared_ptr<const CaptureActivi
     m_activity = std::move(activity);
 }
 
+void CaptureHistoryStore::setIndexRetryDelay(std::chrono::milliseconds delay)
+{
+    if (m_indexWriter)
+        m_indexWriter->setRetryDelay(delay);
+}
+
 bool CaptureHistoryStore::historyEnabled() const
 {
     return Preferences::shared().defaults().boolValue(K::historyEnabled);
@@ -294,7 +300,7 @@ void CaptureHistoryStore::load()
     const QString indexPath = filePath(F::indexName);
     const QFileInfo info(indexPath);
     if (!info.exists()) {
-        removeLeftOvers();
+        removeLeftOvers({});
         return;
     }
     if (!info.isFile()) {
@@ -304,7 +310,7 @@ void CaptureHistoryStore::load()
     QFile file(indexPath);
     if (info.size() > maximumIndexBytes) {
         if (setIndexAside(QStringLiteral("is too large to read (") + QString::number(info.size()) + QStringLiteral(" bytes)")))
-            removeLeftOvers();
+            removeLeftOvers({});
         return;
     }
     const std::optional<QByteArray> bytes = readBounded(file, maximumIndexBytes);
@@ -328,6 +334,8 @@ void CaptureHistoryStore::load()
     for (const HistoryEntry& entry : decoded.entries) {
         if (QFile::exists(filePath(F::baseImageName(entry.id))))
             kept.append(entry);
+        else
+            dropFiles(entry.id); // what is left of it goes with the index that drops it
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const HistoryEntry& a, const HistoryEntry& b) { return a.sortKey() > b.sortKey(); });
@@ -341,13 +349,11 @@ void CaptureHistoryStore::load()
     m_entries = kept;
     if (mayRewrite && (decoded.isDamaged() || m_entries.size() != decoded.entries.size())) {
         persist();
-    } else {
-        // The index stays as it is: nothing waits for a write of it.
-        for (const QString& file : std::exchange(m_dropped, {}))
-            QFile::remove(file);
     }
+    // Else the index stays as it is, naming what it named: files dropped from it wait for the
+    // next write of it.
     if (mayRewrite)
-        removeLeftOvers();
+        removeLeftOvers(decoded.entries);
 }
 
 bool CaptureHistoryStore::setIndexAside(const QString& reason)
@@ -365,13 +371,14 @@ bool CaptureHistoryStore::setIndexAside(const QString& reason)
     return false;
 }
 
-// Once the index is known: the files of captures it does not name (left by a damaged index,
-// an entry dropped at load or a recording cut short) and side files of killed writes. Only
+// Once the index is known: the files of captures the index on disk does not name (left by a
+// damaged index or a recording cut short) and side files of killed writes. Those of captures
+// it names but the history dropped at load go with the write of the index without them. Only
 // names listed now are removed, so recordings that start meanwhile are safe.
-void CaptureHistoryStore::removeLeftOvers()
+void CaptureHistoryStore::removeLeftOvers(const QList<HistoryEntry>& onDisk)
 {
     QSet<QString> named;
-    for (const HistoryEntry& entry : std::as_const(m_entries)) {
+    for (const HistoryEntry& entry : onDisk) {
         for (const QString& name : {F::baseImageName(entry.id), F::thumbnailName(entry.id), F::editedImageName(entry.id),
                                     F::annotationsName(entry.id)})
             named.insert(name);

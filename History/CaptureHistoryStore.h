@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,9 +35,11 @@ class DefaultsStore;
 // annotations file per capture, capped at the retention count. It is the only writer of the
 // folder. Every member runs on the main thread; images are encoded and written in the
 // background and the index is rewritten in the background after every change of the entries
-// (a burst of changes is one write). The files of a capture the index drops go only once that
-// index has been written, so an index on disk never names a capture whose files are gone. A
-// write that fails is logged and said through `writeFailed`; at start the files no entry
+// (a burst of changes is one write). The files of a capture the index drops go only once an
+// index without it has been written, so an index on disk never names a capture whose files
+// are gone. A write that fails is logged and said through `writeFailed`; a failed write of the
+// index is tried again with the next change, after a while and at quit, so a capture whose
+// files are written reaches the index once the disk has room. At start the files no entry
 // names and side files left by killed writes go.
 class CaptureHistoryStore : public QObject, public CaptureHistoryInterface {
     Q_OBJECT
@@ -58,6 +61,8 @@ public:
     static CaptureHistoryStore& shared();
 
     void setCaptureActivity(std::shared_ptr<const CaptureActivity> activity);
+    // How long after a failed write of the index it is tried again (15 s unless set).
+    void setIndexRetryDelay(std::chrono::milliseconds delay);
 
     // Most recently used first (reuse date when set, else capture date).
     std::vector<HistoryEntry> entries() const override { return {m_entries.cbegin(), m_entries.cend()}; }
@@ -69,12 +74,13 @@ public:
     // Where the index found at start was moved because it could not be used (wholly or in
     // part); empty when it was read.
     QString setAsideIndexFile() const { return m_setAsideIndex; }
-    // Waits for the index write and the clean-up started so far (not for recordings).
+    // Waits for the index write and the clean-up started so far (not for recordings); an index
+    // write that had failed is tried once more.
     void flush();
     // At quit, with the event loop over: waits a moment (quitWaitMs at most) for the captures
     // and edits being written, then stops taking work: what has not begun by then is dropped,
     // what runs ends. Every capture whose files are written is indexed, and the index is on
-    // disk when it returns.
+    // disk when it returns (unless its write fails once more).
     void shutdown();
     static constexpr int quitWaitMs = 2000;
 
@@ -139,7 +145,7 @@ private:
     void load();
     void persist();
     bool setIndexAside(const QString& reason);
-    void removeLeftOvers();
+    void removeLeftOvers(const QList<HistoryEntry>& onDisk);
     void noteWrite(const QString& error);
     bool historyEnabled() const;
     bool capturing() const;

@@ -204,22 +204,20 @@ DefaultsStore::DefaultsStore(QString filePath, QObject* parent) : QObject(parent
     if (m_path.isEmpty())
         return;
     load();
-    m_retry.setSingleShot(true);
-    m_retry.setInterval(standardRetryDelay);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        std::lock_guard lock(m_mutex);
-        if (m_writeFailing)
-            scheduleWriteLocked();
-    });
     m_writer = std::make_unique<CoalescingFileWriter>(
         m_path, [this](const AtomicFileWriter::Result& result) { reportWrite(result.path ? QString() : result.error); },
         kPrivateFile);
 }
 
-// What changed since a failed write gets its last try.
-DefaultsStore::~DefaultsStore() { flush(); }
+// The writer goes first and finishes the pending write; what changed since a failed write
+// gets its last try.
+DefaultsStore::~DefaultsStore() = default;
 
-void DefaultsStore::setRetryDelay(std::chrono::milliseconds delay) { m_retry.setInterval(delay); }
+void DefaultsStore::setRetryDelay(std::chrono::milliseconds delay)
+{
+    if (m_writer)
+        m_writer->setRetryDelay(delay);
+}
 
 QString DefaultsStore::standardFilePath()
 {
@@ -305,10 +303,6 @@ void DefaultsStore::scheduleWriteLocked()
 
 void DefaultsStore::reportWrite(const QString& error)
 {
-    // Started on the store's own thread, where the timer lives; firing after a later write
-    // has worked, it finds nothing failing.
-    if (!error.isEmpty())
-        QMetaObject::invokeMethod(&m_retry, qOverload<>(&QTimer::start), Qt::QueuedConnection);
     {
         std::lock_guard lock(m_mutex);
         const bool first = !error.isEmpty() && !m_writeFailing;
@@ -322,16 +316,8 @@ void DefaultsStore::reportWrite(const QString& error)
 
 void DefaultsStore::flush()
 {
-    if (!m_writer)
-        return;
-    m_writer->flush();
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_writeFailing)
-            return;
-        scheduleWriteLocked();
-    }
-    m_writer->flush();
+    if (m_writer)
+        m_writer->flush();
 }
 
 bool DefaultsStore::isWriteFailing() const

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariant>
 
 #include <chrono>
@@ -83,8 +82,7 @@ public:
     // far); the values then hold for this run only.
     bool isWriteFailing() const;
 
-    // How long after a failed write it is tried again.
-    static constexpr std::chrono::milliseconds standardRetryDelay{15'000};
+    // How long after a failed write it is tried again (CoalescingFileWriter::standardRetryDelay).
     void setRetryDelay(std::chrono::milliseconds delay);
 
 signals:
@@ -108,7 +106,6 @@ private:
     QHash<QString, NumberRange> m_ranges;
     QString m_setAside;
     bool m_writeFailing = false; // guarded by m_mutex
-    QTimer m_retry;              // runs while the last write failed
     std::unique_ptr<CoalescingFileWriter> m_writer; // last: finishes before the rest goes
 };
 

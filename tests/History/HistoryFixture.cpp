@@ -15,9 +15,11 @@ void HistoryFixture::SetUp()
     Preferences::registerDefaults(Preferences::shared().defaults());
 }
 
-std::unique_ptr<CaptureHistoryStore> HistoryFixture::makeStore()
+std::unique_ptr<CaptureHistoryStore> HistoryFixture::makeStore(std::optional<std::chrono::milliseconds> indexRetryDelay)
 {
     auto store = std::make_unique<CaptureHistoryStore>(CaptureHistoryStore::Options{root.path(), activity});
+    if (indexRetryDelay)
+        store->setIndexRetryDelay(*indexRetryDelay);
     stores.append(store.get());
     return store;
 }

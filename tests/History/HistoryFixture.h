@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class FakeCaptureActivity : public CaptureActivity {
 public:
@@ -24,7 +26,8 @@ class HistoryFixture : public testing::Test {
 protected:
     void SetUp() override;
 
-    std::unique_ptr<CaptureHistoryStore> makeStore();
+    // A failed index write is tried again after `indexRetryDelay`, else the standard delay.
+    std::unique_ptr<CaptureHistoryStore> makeStore(std::optional<std::chrono::milliseconds> indexRetryDelay = std::nullopt);
     QString historyDir() const { return root.path() + QStringLiteral("/Morvex/History"); }
     QString path(const QString& name) const { return historyDir() + QLatin1Char('/') + name; }
     bool exists(const QString& name) const;
