@@ -23,6 +23,9 @@
 #include <QPromise>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QString modeName(SelectionMode mode) { return mode == SelectionMode::area ? QStringLiteral("area") : QStringLiteral("window"); }
@@ -73,6 +76,8 @@ void CaptureCoordinator::capture(CaptureMode mode)
 {
     CaptureTrace::mark([&] { return QStringLiteral("t1 coordinator entry (") + rawValue(mode) + QLatin1Char(')'); });
 
+    if (m_stopping)
+        return;
     if (m_isCapturing) {
         if (m_overlayIsUp) {
             const bool matches = (mode == CaptureMode::area && !m_overlaySessionIsOCR && m_overlayMode == SelectionMode::area)
@@ -308,10 +313,15 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
         });
     }
 
-    auto record = [this, result, sharedPNG, full](const std::optional<QString>& savedFile) {
-        Platform::whenReady<QImage>(full, this, [this, result, sharedPNG, savedFile](const QImage& fullImage) {
-            if (m_s.history)
-                m_s.history->record(withImage(result, fullImage), savedFile, sharedPNG);
+    if (m_s.history)
+        m_pendingRecords.push_back({result, full, sharedPNG, std::nullopt});
+    auto record = [this, id = result.id, full](const std::optional<QString>& savedFile) {
+        Platform::whenFinished<QImage>(full, this, [this, id, savedFile](const std::optional<QImage>& fullImage) {
+            const std::optional<PendingRecord> pending = takePendingRecord(id);
+            if (!fullImage)
+                return;
+            if (pending)
+                m_s.history->record(withImage(pending->result, *fullImage), savedFile, pending->png);
             settled();
         });
     };
@@ -334,18 +344,24 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
                 file->finish();
             });
         }
-        Platform::whenReady<CaptureSaveOutcome>(saved, this, [this, id = result.id, record](const CaptureSaveOutcome& outcome) {
-            if (outcome.file) {
+        if (m_s.history)
+            m_pendingRecords.back().saved = saved;
+        Platform::whenFinished<CaptureSaveOutcome>(saved, this, [this, id = result.id, record](const std::optional<CaptureSaveOutcome>& outcome) {
+            if (!outcome) {
+                takePendingRecord(id);
+                return;
+            }
+            if (outcome->file) {
                 for (ReopenableCapture& r : m_reopenable) {
                     if (r.result.id == id) {
-                        r.savedFile = outcome.file;
+                        r.savedFile = outcome->file;
                         break;
                     }
                 }
             } else {
-                showSaveFailure(outcome.error);
+                showSaveFailure(outcome->error);
             }
-            record(outcome.file);
+            record(outcome->file);
         });
     } else {
         record(std::nullopt);
@@ -359,6 +375,37 @@ void CaptureCoordinator::waitForBackgroundWork()
     m_encodes.wait();
     m_saves.wait();
     QCoreApplication::processEvents();
+}
+
+void CaptureCoordinator::finishBeforeQuit()
+{
+    m_stopping = true;
+    m_isCapturing = false;
+    m_queuedCapture.reset();
+    // No event loop carries the ends of the saves and of the full images now: they are waited
+    // for here, in capture order (saves are taken in that order).
+    for (const PendingRecord& pending : std::exchange(m_pendingRecords, {})) {
+        std::optional<QString> savedFile;
+        if (pending.saved) {
+            const std::optional<CaptureSaveOutcome> outcome = Platform::resultOf(*pending.saved);
+            if (!outcome)
+                continue;
+            savedFile = outcome->file;
+        }
+        if (const std::optional<QImage> image = Platform::resultOf(pending.full))
+            m_s.history->record(withImage(pending.result, *image), savedFile, pending.png);
+    }
+}
+
+std::optional<CaptureCoordinator::PendingRecord> CaptureCoordinator::takePendingRecord(const QUuid& id)
+{
+    const auto it = std::find_if(m_pendingRecords.begin(), m_pendingRecords.end(),
+                                 [&](const PendingRecord& pending) { return pending.result.id == id; });
+    if (it == m_pendingRecords.end())
+        return std::nullopt;
+    PendingRecord pending = std::move(*it);
+    m_pendingRecords.erase(it);
+    return pending;
 }
 
 void CaptureCoordinator::settled()

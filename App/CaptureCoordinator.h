@@ -131,15 +131,28 @@ public:
     const std::vector<ReopenableCapture>& reopenable() const { return m_reopenable; }
     static constexpr int maxReopenable = 12;
 
-    // Waits (running events) until every save and encoding started so far has ended. For
-    // orderly shutdown and tests.
+    // Waits (running events) until every save and encoding started so far has ended. For tests.
     void waitForBackgroundWork();
+    // At quit, with the event loop over: no capture starts any more and the one in progress is
+    // given up. Every save started so far ends, and each finished capture is handed to the
+    // history as its save and its full image would have handed it, with the saved file.
+    void finishBeforeQuit();
 
     // Drops the pixels of the remembered captures once their PNG bytes are at hand, and of those
     // the history holds; encodes those that have none yet.
     void releaseRememberedPixels();
 
 private:
+    // A finished capture on its way to the history: it goes there once its full image (and
+    // its save, when it is saved) has come.
+    struct PendingRecord {
+        CaptureResult result;
+        QFuture<QImage> full;
+        std::optional<PNGTask> png;
+        std::optional<QFuture<CaptureSaveOutcome>> saved;
+    };
+    std::optional<PendingRecord> takePendingRecord(const QUuid& id);
+
     bool ensurePermission();
     void run(CaptureMode mode, int generation);
     void endOfRun(int generation);
@@ -172,6 +185,8 @@ private:
     SelectionMode m_overlayMode = SelectionMode::area;
     bool m_overlaySessionIsOCR = false;
     std::vector<ReopenableCapture> m_reopenable;
+    std::vector<PendingRecord> m_pendingRecords; // in capture order
+    bool m_stopping = false;                     // quitting: no capture starts
     bool m_reopening = false;
     int m_reopensWaiting = 0;
     std::optional<Platform::Rect> m_lastAreaRect;

@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/AppHomeWindowController.h"
+#include "App/CaptureCoordinator.h"
 #include "App/CaptureStack.h"
 #include "App/FileEditorOpener.h"
 #include "App/Services/GlobalHotkeyManager.h"
@@ -31,6 +32,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
+#include <utility>
 
 MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
     : QObject(parent), m_launch(std::move(launch))
@@ -99,16 +101,23 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
             [this](const QList<QUrl>& files) { m_delegate->openURLs(files); });
     connect(&events, &Platform::ApplicationEvents::sessionEnding, this,
             [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::logOut); });
-    // Whatever ends the run, the desktop gets its screenshot shortcuts back, and what is still
-    // being written reaches the disk. The engines stop here, while everything their work uses
-    // is there, rather than among the statics at exit.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this, &defaults] {
-        m_delegate->applicationWillTerminate();
-        FileEditorOpener::cancelPending();
-        CaptureHistoryStore::shared().shutdown();
-        CaptureEffects::shutdown();
-        defaults.flush();
-    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MorvexApp::finishWork);
+}
+
+// The engines stop here, while everything their work uses is there, rather than among the
+// statics at exit. The coordinator hands its last captures to the history before the history
+// stops taking them.
+void MorvexApp::finishWork()
+{
+    if (std::exchange(m_workFinished, true))
+        return;
+    m_delegate->applicationWillTerminate();
+    FileEditorOpener::cancelPending();
+    if (m_captureStack)
+        m_captureStack->coordinator().finishBeforeQuit();
+    CaptureHistoryStore::shared().shutdown();
+    CaptureEffects::shutdown();
+    Platform::services().get<Platform::DefaultsStore>().flush();
 }
 
 MorvexApp::~MorvexApp()

@@ -26,10 +26,16 @@ public:
     int run();
 
 private:
+    // What every end of the run does once, with or without the event loop: the desktop gets
+    // its screenshot shortcuts back, no capture starts, and what is being saved and written
+    // reaches the disk, the history's records too.
+    void finishWork();
+
     struct Wiring;
     const Platform::LaunchRequest m_launch;
     std::unique_ptr<TrayMenu> m_tray;
     std::unique_ptr<CaptureStack> m_captureStack;
     TerminationWatcher* m_termination = nullptr;
     AppDelegate* m_delegate = nullptr;
+    bool m_workFinished = false;
 };

@@ -201,7 +201,12 @@ void CaptureHistoryStore::flush()
 
 void CaptureHistoryStore::shutdown()
 {
-    m_writes.waitForIdle(Platform::TaskScope::Clock::now() + std::chrono::milliseconds(quitWaitMs));
+    // No capture comes after quit: the recordings waiting for one to end are written now.
+    for (const Recording& recording : std::exchange(m_waiting, {})) {
+        if (recording.generation == m_generation && historyEnabled())
+            write(recording);
+    }
+    m_writes.waitForIdleUnlessStalled(std::chrono::milliseconds(quitWaitMs));
     m_writes.close();
     // What the ended writes would have told the main thread, which no event loop carries now.
     takeLanded();
@@ -461,9 +466,22 @@ void CaptureHistoryStore::waitThenWrite(const Recording& recording)
         return;
     }
     if (capturing() && !recording.deadline.hasExpired()) {
-        QTimer::singleShot(kPollIntervalMs, this, [this, recording] { waitThenWrite(recording); });
+        m_waiting.push_back(recording);
+        QTimer::singleShot(kPollIntervalMs, this, [this, id = recording.entry.id] {
+            const auto it = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const Recording& r) { return r.entry.id == id; });
+            if (it == m_waiting.end())
+                return; // written at quit
+            const Recording waited = std::move(*it);
+            m_waiting.erase(it);
+            waitThenWrite(waited);
+        });
         return;
     }
+    write(recording);
+}
+
+void CaptureHistoryStore::write(const Recording& recording)
+{
     m_queue.run(m_writes.wrap([dir = m_directory, recording, store = QPointer(this), landing = m_landing] {
         QString error;
         const bool written = writeRecording(dir, recording.entry.id, recording.image, recording.png, &error);

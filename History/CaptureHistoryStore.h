@@ -77,10 +77,11 @@ public:
     // Waits for the index write and the clean-up started so far (not for recordings); an index
     // write that had failed is tried once more.
     void flush();
-    // At quit, with the event loop over: waits a moment (quitWaitMs at most) for the captures
-    // and edits being written, then stops taking work: what has not begun by then is dropped,
-    // what runs ends. Every capture whose files are written is indexed, and the index is on
-    // disk when it returns (unless its write fails once more).
+    // At quit, with the event loop over: waits for the captures and edits being written while
+    // they get on (giving up once none has ended for quitWaitMs, as on a hung disk), then stops
+    // taking work: what has not begun by then is dropped, what runs ends. Every capture whose
+    // files are written is indexed, and the index is on disk when it returns (unless its write
+    // fails once more).
     void shutdown();
     static constexpr int quitWaitMs = 2000;
 
@@ -150,6 +151,7 @@ private:
     bool historyEnabled() const;
     bool capturing() const;
     void waitThenWrite(const Recording& recording);
+    void write(const Recording& recording);
     void insertRecorded(const HistoryEntry& entry, qint64 cap, quint64 generation, bool written, const QString& error);
     void prune(qint64 cap);
     // Deletes the entries it holds true for, with their files, in one change of the index.
@@ -177,6 +179,7 @@ private:
     QPointer<Platform::DefaultsStore> m_watchedDefaults;
     QMetaObject::Connection m_defaultsWatch;
     QStringList m_dropped; // files to go with the next index write
+    std::vector<Recording> m_waiting; // recordings waiting for the capture in progress to end
     std::shared_ptr<Landing> m_landing = std::make_shared<Landing>();
     // Every write of files on the capture road's workers, one at a time in call order, so one
     // capture's edits land in order.

@@ -244,6 +244,21 @@ TEST_F(HistoryRobustness, QuittingIndexesEveryCaptureWhoseFilesAreWritten)
         EXPECT_TRUE(exists(F::baseImageName(QUuid::fromString(id)))) << qPrintable(id);
 }
 
+// A recording waits while a capture is in progress; at quit no capture comes any more and no
+// event loop runs the wait out: the recording is written and indexed then.
+TEST_F(HistoryRobustness, ARecordingWaitingForACaptureIsIndexedAtQuit)
+{
+    const CaptureResult result = capture();
+    {
+        const auto store = makeStore();
+        activity->capturing = true;
+        store->record(result, {}, {});
+        store->shutdown();
+    }
+    EXPECT_EQ(indexIDs(), QStringList{idText(result.id)});
+    EXPECT_TRUE(exists(F::baseImageName(result.id)));
+}
+
 namespace {
 
 namespace K = PreferenceKeys;

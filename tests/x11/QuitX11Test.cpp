@@ -10,6 +10,7 @@
 #include "History/HistoryIndex.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
 
 #include "common/TestSupport.h"
 
@@ -17,8 +18,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <xcb/xcb.h>
 
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -44,6 +48,7 @@ QString historyDir()
 struct HistoryOnDisk {
     bool indexReads = true;  // no index reads as an empty one
     QStringList named;       // the captures the index names
+    QStringList savedPaths;  // where those of them were saved
     QStringList missing;     // named, but a base image or thumbnail is gone
     QStringList unnamed;     // capture files no entry names: the next start removes them
     QStringList sideFiles;   // writes cut short
@@ -57,6 +62,8 @@ struct HistoryOnDisk {
             disk.indexReads = !decoded.isDamaged();
             for (const HistoryEntry& entry : decoded.entries) {
                 disk.named.append(F::stem(entry.id));
+                if (entry.savedPath)
+                    disk.savedPaths.append(*entry.savedPath);
                 if (!QFile::exists(dir.filePath(F::baseImageName(entry.id))) || !QFile::exists(dir.filePath(F::thumbnailName(entry.id))))
                     disk.missing.append(F::stem(entry.id));
             }
@@ -83,6 +90,48 @@ struct HistoryOnDisk {
 bool hasSanitizerReport(const QByteArray& output)
 {
     return output.contains("runtime error") || output.contains("AddressSanitizer") || output.contains("LeakSanitizer");
+}
+
+// Saving every capture into `folder` as a PNG, as it is taken, into a history long enough to
+// keep them all.
+QJsonObject savingEveryCaptureInto(const QTemporaryDir& folder)
+{
+    return {
+        {PreferenceKeys::afterCaptureActions, 4},
+        {PreferenceKeys::saveLocationBookmark,
+         QJsonObject{{QStringLiteral("$data"), QString::fromLatin1(Preferences::saveFolderBookmark(folder.path()).toBase64())}}},
+        {PreferenceKeys::saveFormatAuto, false},
+        {PreferenceKeys::retinaDownscale, false},
+        {PreferenceKeys::historyRetentionCount, 500},
+    };
+}
+
+// The captures in the save folder that the history, as the next start finds it, lacks (or
+// names without its files): none may be missing.
+QStringList savedButNotInHistory(const QTemporaryDir& folder)
+{
+    const HistoryOnDisk disk = HistoryOnDisk::read();
+    QStringList lost;
+    for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        if (!disk.savedPaths.contains(folder.filePath(name)))
+            lost.append(name);
+    }
+    for (const QString& id : disk.missing)
+        lost.append(QStringLiteral("entry without its files: ") + id);
+    return lost;
+}
+
+// Those of `lost` not counted yet, which are counted from now on: a round is told only what
+// it lost itself.
+QStringList newlyLost(const QStringList& lost, QSet<QString>& counted)
+{
+    QStringList fresh;
+    for (const QString& name : lost) {
+        if (!counted.contains(name))
+            fresh.append(name);
+        counted.insert(name);
+    }
+    return fresh;
 }
 
 class QuitX11Test : public testing::Test {
@@ -218,4 +267,48 @@ TEST_F(QuitX11Test, KilledOrQuitDuringBurstsTheHistoryStaysWhole)
             end(program, signal, signal == SIGKILL ? "killed" : "quit");
         }
     }
+}
+
+// Ten full-screen captures in a burst, each saved as it is taken, and the session's SIGTERM at
+// a random moment of it, twenty times: each quit ends with exit code 0 and no sanitizer report,
+// and after the restart every capture in the save folder is in the history with its files.
+TEST_F(QuitX11Test, SigtermAtRandomMomentsOfBurstsKeepsEverySavedCaptureInTheHistory)
+{
+    QTemporaryDir saveFolder;
+    ASSERT_TRUE(saveFolder.isValid());
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    constexpr int rounds = 20;
+    int roundsLosingACapture = 0;
+    QSet<QString> lostBefore;
+    std::unique_ptr<MorvexProgram> program;
+    const auto restart = [&] {
+        program = std::make_unique<MorvexProgram>();
+        program->start(savingEveryCaptureInto(saveFolder));
+    };
+    ASSERT_NO_FATAL_FAILURE(restart());
+    for (int round = 0; round < rounds; ++round) {
+        const int delayMs = random.bounded(100, 2500);
+        SCOPED_TRACE(QStringLiteral("seed %1, round %2, SIGTERM %3 ms into the burst").arg(seed).arg(round).arg(delayMs).toStdString());
+        QProcess burst;
+        burst.start(QStringLiteral("xdotool"), {"key", "--delay", "60", "ctrl+shift+3", "ctrl+shift+3", "ctrl+shift+3",
+                                                "ctrl+shift+3", "ctrl+shift+3", "ctrl+shift+3", "ctrl+shift+3",
+                                                "ctrl+shift+3", "ctrl+shift+3", "ctrl+shift+3"});
+        ASSERT_TRUE(burst.waitForStarted(5000));
+        TestSupport::waitUntil([] { return false; }, delayMs); // the moment the session picks
+        ASSERT_EQ(::kill(pid_t(program->pid()), SIGTERM), 0);
+        const std::optional<int> code = program->waitForExit(60000);
+        burst.waitForFinished(10000);
+        const QByteArray output = program->output();
+        EXPECT_EQ(code, 0) << output.toStdString();
+        EXPECT_FALSE(hasSanitizerReport(output)) << output.toStdString();
+        // What the next start finds; it takes the next round.
+        ASSERT_NO_FATAL_FAILURE(restart());
+        const QStringList lost = newlyLost(savedButNotInHistory(saveFolder), lostBefore);
+        EXPECT_TRUE(lost.isEmpty()) << qPrintable(lost.join(QLatin1Char(' ')));
+        roundsLosingACapture += !lost.isEmpty();
+    }
+    std::cout << "SIGTERM in bursts: " << roundsLosingACapture << " of " << rounds
+              << " rounds left a saved capture out of the history; "
+              << QDir(saveFolder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size() << " captures saved\n";
 }
