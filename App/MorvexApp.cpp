@@ -19,6 +19,7 @@
 #include "Onboarding/FirstRunWindowsInterface.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/Linux/DisplayLossWatch.h"
 #include "Platform/Services.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/Preferences.h"
@@ -102,6 +103,12 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
     connect(&events, &Platform::ApplicationEvents::sessionEnding, this,
             [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::logOut); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MorvexApp::finishWork);
+    // A lost display ends the run at once, from inside the event loop: the same work is done
+    // there, and the editors' saves are waited for, since nothing after it runs.
+    m_displayLoss = std::make_unique<Platform::Linux::DisplayLossWatch>([this] {
+        finishWork();
+        SaveService::editorSaveQueue().waitForDone();
+    });
 }
 
 // The engines stop here, while everything their work uses is there, rather than among the
@@ -122,6 +129,7 @@ void MorvexApp::finishWork()
 
 MorvexApp::~MorvexApp()
 {
+    m_displayLoss.reset();
     // The parts go first (an editor that closes may still save); then the work they handed to
     // the shared queues ends, before the application and the statics that work uses go.
     m_captureStack.reset();

@@ -10,6 +10,9 @@ class AppDelegate;
 class CaptureStack;
 class TerminationWatcher;
 class TrayMenu;
+namespace Platform::Linux {
+class DisplayLossWatch;
+}
 
 // The application as a whole: its one scene, the tray menu, and the delegate that brings
 // every service up in order over the product's real parts. Made once, after the platform
@@ -38,4 +41,5 @@ private:
     TerminationWatcher* m_termination = nullptr;
     AppDelegate* m_delegate = nullptr;
     bool m_workFinished = false;
+    std::unique_ptr<Platform::Linux::DisplayLossWatch> m_displayLoss;
 };
