@@ -270,7 +270,8 @@ bool SaveService::overwriteFile(const QImage& image, const QString& path)
     const auto bytes = ImageExtensions::encoded(image, *format, jpegQuality(Preferences::shared().defaults()));
     if (!bytes)
         return false;
-    const auto result = AtomicFileWriter::replace(path, *bytes);
+    // The user opened this file, through a link too: the edit goes into the file it points at.
+    const auto result = AtomicFileWriter::replace(target.canonicalFilePath(), *bytes);
     if (!result.path)
         Platform::logFailure(QStringLiteral("Morvex file overwrite failed: ") + result.error);
     return result.path.has_value();

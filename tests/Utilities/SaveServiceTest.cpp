@@ -380,6 +380,34 @@ TEST_F(SaveServiceTest, OverwriteOnlyDirectlyInTheSaveFolder)
     EXPECT_FALSE(QFileInfo::exists(inFolder(QStringLiteral("gone.png"))));
 }
 
+// A saved capture swapped for a link to a file of the user's: re-saving the capture replaces the
+// link with the capture and leaves that file as it was. A file the user opened through a link is
+// theirs to edit: that one is written where the link points.
+TEST_F(SaveServiceTest, ReSavingACaptureSwappedForALinkReplacesTheLinkNeverItsTarget)
+{
+    QTemporaryDir elsewhere;
+    const QString notes = QDir(elsewhere.path()).filePath(QStringLiteral("notes.txt"));
+    const QString picture = QDir(elsewhere.path()).filePath(QStringLiteral("picture.png"));
+    for (const QString& target : {notes, picture}) {
+        SCOPED_TRACE(target.toStdString());
+        writeFile(target, "mine");
+        const QString saved = inFolder(QStringLiteral("Screenshot.png"));
+        QFile::remove(saved);
+        ASSERT_TRUE(QFile::link(target, saved));
+
+        EXPECT_TRUE(SaveService::overwrite(opaque(40, 20), saved, 1.0));
+        EXPECT_EQ(readFile(target), "mine");
+        EXPECT_FALSE(QFileInfo(saved).isSymLink());
+        EXPECT_EQ(sniff(readFile(saved)), ImageFormat::png);
+    }
+
+    const QString opened = QDir(elsewhere.path()).filePath(QStringLiteral("opened.png"));
+    ASSERT_TRUE(QFile::link(picture, opened));
+    EXPECT_TRUE(SaveService::overwriteFile(opaque(40, 20), opened));
+    EXPECT_TRUE(QFileInfo(opened).isSymLink());
+    EXPECT_EQ(sniff(readFile(picture)), ImageFormat::png);
+}
+
 TEST_F(SaveServiceTest, OverwriteWritesTheFormatTheExtensionNames)
 {
     defaults().set(K::imageFormat, QStringLiteral("tiff")); // must not leak into any file below
