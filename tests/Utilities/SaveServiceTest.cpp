@@ -6,6 +6,7 @@
 #include "Settings/Preferences.h"
 #include "Utilities/FileDialogLayout.h"
 #include "Utilities/SaveService.h"
+#include "Utilities/TemporaryCopies.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -442,7 +443,7 @@ TEST_F(SaveServiceTest, OverwriteWritesTheFormatTheExtensionNames)
     EXPECT_FALSE(SaveService::overwriteFile(opaque(8, 8), inFolder(QStringLiteral("missing.png"))));
 }
 
-TEST_F(SaveServiceTest, TemporaryCopiesGetPrivateFoldersOfTheirOwn)
+TEST_F(SaveServiceTest, TemporaryCopiesGetPrivateFoldersOfTheirOwnAndGoWhenRemoved)
 {
     const auto first = SaveService::writeTempImage(opaque(8, 8), date);
     const auto second = SaveService::writeTempImage(opaque(8, 8), date);
@@ -450,21 +451,27 @@ TEST_F(SaveServiceTest, TemporaryCopiesGetPrivateFoldersOfTheirOwn)
     EXPECT_EQ(QFileInfo(*first).fileName(), stem + ".png");
     EXPECT_EQ(QFileInfo(*second).fileName(), stem + ".png");
     EXPECT_NE(QFileInfo(*first).absolutePath(), QFileInfo(*second).absolutePath());
+    const QString run = TemporaryCopies::shared().runFolder();
+    EXPECT_EQ(QFileInfo(QFileInfo(run).absolutePath()).canonicalFilePath(),
+              QFileInfo(TemporaryCopies::standardBase()).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(TemporaryCopies::standardBase()).absolutePath(), QDir::tempPath());
     for (const QString& path : {*first, *second}) {
-        const QFileInfo folderInfo(QFileInfo(path).absolutePath());
-        EXPECT_EQ(QFileInfo(folderInfo.absolutePath()).canonicalFilePath(), QFileInfo(QDir::tempPath()).canonicalFilePath());
+        const QString folder = QFileInfo(path).absolutePath();
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), run);
         struct stat info {};
-        ASSERT_EQ(::stat(QFile::encodeName(folderInfo.absoluteFilePath()).constData(), &info), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         EXPECT_TRUE(ImageDecoder::decodeFile(path));
-        QDir(folderInfo.absoluteFilePath()).removeRecursively();
+        SaveService::removeTempFile(path);
+        EXPECT_FALSE(QFileInfo::exists(folder));
     }
 
     const auto file = SaveService::writeTempFile("payload", QStringLiteral("txt"), date);
     ASSERT_TRUE(file);
     EXPECT_EQ(QFileInfo(*file).fileName(), stem + ".txt");
     EXPECT_EQ(readFile(*file), "payload");
-    QDir(QFileInfo(*file).absolutePath()).removeRecursively();
+    SaveService::removeTempFile(*file);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(*file).absolutePath()));
 }
 
 namespace {

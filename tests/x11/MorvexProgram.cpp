@@ -145,7 +145,10 @@ void MorvexProgram::start(QJsonObject defaults, const QStringList& arguments,
     ASSERT_TRUE(m_config.isValid());
     defaults.insert(QStringLiteral("hasCompletedOnboarding"), true);
     TestSupport::writeFile(m_config.filePath(QStringLiteral("morvex/defaults.json")), QJsonDocument(defaults).toJson());
-    m_process.setProcessEnvironment(TestSupport::morvexEnvironment(m_config.path()));
+    ASSERT_TRUE(m_temp.isValid());
+    QProcessEnvironment environment = TestSupport::morvexEnvironment(m_config.path());
+    environment.insert(QStringLiteral("TMPDIR"), m_temp.path());
+    m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(TestSupport::morvexExecutable(), arguments);
     ASSERT_TRUE(m_process.waitForStarted(10000));

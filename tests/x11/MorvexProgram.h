@@ -64,6 +64,8 @@ public:
     qint64 pid() const { return m_process.processId(); }
     // Its settings are in morvex/ there.
     QString configFolder() const { return m_config.path(); }
+    // Its temporary directory, a folder of its own.
+    QString temporaryFolder() const { return m_temp.path(); }
     // Waits for it to end: its exit code, or nothing when it did not end in time or crashed.
     std::optional<int> waitForExit(int timeoutMs = 30000);
     bool isRunning() const { return m_process.state() == QProcess::Running; }
@@ -72,5 +74,6 @@ public:
 
 private:
     QTemporaryDir m_config;
+    QTemporaryDir m_temp;
     QProcess m_process;
 };
