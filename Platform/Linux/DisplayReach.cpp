@@ -66,8 +66,10 @@ bool reachesXDisplay(const QString& display)
 
 std::optional<QString> problem(const QStringList& arguments)
 {
-    QString asked = optionValue(arguments, QStringLiteral("platform")).value_or(qEnvironmentVariable("QT_QPA_PLATFORM"));
-    if (asked.isEmpty())
+    // Qt takes its default, xcb, only when no platform is asked for: an empty -platform names none.
+    const std::optional<QString> option = optionValue(arguments, QStringLiteral("platform"));
+    QString asked = option.value_or(qEnvironmentVariable("QT_QPA_PLATFORM"));
+    if (!option && asked.isEmpty())
         asked = QStringLiteral("xcb");
     const QSet<QString> installed = installedPlatforms(arguments);
 

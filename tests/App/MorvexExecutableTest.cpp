@@ -149,6 +149,8 @@ TEST(MorvexExecutable, APlatformOrDisplayThatCannotBeReachedEndsWithExitCodeOneA
         QString named; // what the message names
     } cases[] = {
         {"-platform x", {QStringLiteral("-platform"), QStringLiteral("x")}, {}, {}, QStringLiteral("\"x\"")},
+        // Qt takes an empty value for no platform at all, not for its default.
+        {"-platform ''", {QStringLiteral("-platform"), QString()}, {}, {}, QStringLiteral("\"\"")},
         {"QT_QPA_PLATFORM=x", {}, QStringLiteral("x"), {}, QStringLiteral("\"x\"")},
         {"a display nobody serves", {}, {}, unserved, unserved},
         {"-display naming a display nobody serves", {QStringLiteral("-display"), unserved}, {}, {}, unserved},
