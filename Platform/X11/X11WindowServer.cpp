@@ -85,6 +85,20 @@ QImage imageFromPixels(const uint8_t* data, size_t length, int width, int height
     return image;
 }
 
+QString unsupportedDisplayMessage(const ZPixmapLayout& root, quint32 redMask)
+{
+    if (root.depth != 24 && root.depth != 32) {
+        return QStringLiteral("Morvex: screenshots are off: screen grabs need a 24- or 32-bit display, and this one is %1-bit")
+            .arg(root.depth);
+    }
+    return QStringLiteral("Morvex: screenshots are off: this %1-bit display keeps its pixels in a form screen grabs do not read "
+                          "(%2 bits a pixel, rows padded to %3 bits, red mask %4)")
+        .arg(root.depth)
+        .arg(root.bitsPerPixel)
+        .arg(root.scanlinePad)
+        .arg(redMask, 0, 16);
+}
+
 QString ownerNameOf(qint64 pid, const QByteArray& wmClass)
 {
     if (pid > 0) {
@@ -128,11 +142,11 @@ X11WindowServer::X11WindowServer(const QByteArray& displayName)
                 redMask = v.data->red_mask;
         }
     }
-    m_pixelsSupported = layoutFor(m_rootDepth).isReadable() && redMask == 0xff0000u;
+    ZPixmapLayout rootLayout = layoutFor(m_rootDepth);
+    rootLayout.depth = m_rootDepth;
+    m_pixelsSupported = rootLayout.isReadable() && redMask == 0xff0000u;
     if (!m_pixelsSupported)
-        logFailure(QStringLiteral("Morvex: unsupported X visual (depth %1, %2 bits per pixel); screen grabs are off")
-                       .arg(m_rootDepth)
-                       .arg(layoutFor(m_rootDepth).bitsPerPixel));
+        logFailure(unsupportedDisplayMessage(rootLayout, redMask));
 
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (xfixes && xfixes->present) {
@@ -169,8 +183,9 @@ quint32 X11WindowServer::atom(const char* name)
 CaptureAccess X11WindowServer::captureAccess()
 {
     // A connection the server has dropped stays dropped: nothing can be grabbed through it.
-    const bool usable = m_conn && !xcb_connection_has_error(m_conn) && m_pixelsSupported;
-    return usable ? CaptureAccess::granted : CaptureAccess::denied;
+    if (!m_conn || xcb_connection_has_error(m_conn))
+        return CaptureAccess::denied;
+    return m_pixelsSupported ? CaptureAccess::granted : CaptureAccess::unsupportedDisplay;
 }
 
 QRect X11WindowServer::rootRect() const
