@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <sys/resource.h>
+
 namespace X11Tools {
 
 QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs)
@@ -187,6 +189,14 @@ void MorvexProgram::start(QJsonObject defaults, const QStringList& arguments,
 }
 
 void MorvexProgram::stop() { TestSupport::stopProgram(m_process); }
+
+void MorvexProgram::limitDescriptors(unsigned long limit)
+{
+    m_process.setChildProcessModifier([limit] {
+        const rlimit both{rlim_t(limit), rlim_t(limit)};
+        ::setrlimit(RLIMIT_NOFILE, &both);
+    });
+}
 
 std::optional<int> MorvexProgram::waitForExit(int timeoutMs)
 {

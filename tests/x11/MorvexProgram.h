@@ -62,6 +62,8 @@ public:
     void start(QJsonObject defaults = {}, const QStringList& arguments = {},
                const std::function<bool(const QString& name)>& keep = {});
     void stop();
+    // It starts with at most `limit` open descriptors (soft and hard limit), not this process's.
+    void limitDescriptors(unsigned long limit);
 
     qint64 pid() const { return m_process.processId(); }
     // Its settings are in morvex/ there.
