@@ -52,9 +52,11 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
     };
     s.createHistoryStore = [&defaults] {
         CaptureHistoryStore::shared();
-        // Side files of saves and settings writes that were killed; the history store sweeps its own folder.
+        // Side files of saves and settings writes that were killed, and copies handed out by runs
+        // that ended without removing them; the history store sweeps its own folder.
         (void)QtConcurrent::run([settings = QFileInfo(defaults.filePath()).absolutePath()] {
             SaveService::removeLeftOverSideFiles();
+            SaveService::removeLeftOverTempFiles();
             AtomicFileWriter::removeStaleSideFiles(settings, std::chrono::minutes(1));
         });
     };
@@ -125,6 +127,7 @@ void MorvexApp::finishWork()
     CaptureHistoryStore::shared().shutdown();
     CaptureEffects::shutdown();
     Platform::services().get<Platform::DefaultsStore>().flush();
+    SaveService::removeTempFiles(); // the copies handed to other applications
 }
 
 MorvexApp::~MorvexApp()

@@ -30,8 +30,9 @@ public:
 
 private:
     // What every end of the run does once, with or without the event loop: the desktop gets
-    // its screenshot shortcuts back, no capture starts, and what is being saved and written
-    // reaches the disk, the history's records too.
+    // its screenshot shortcuts back, no capture starts, what is being saved and written
+    // reaches the disk, the history's records too, and the copies handed to other
+    // applications go.
     void finishWork();
 
     struct Wiring;

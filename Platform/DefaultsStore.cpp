@@ -272,7 +272,7 @@ void DefaultsStore::setAside(const QString& reason)
     }
 }
 
-std::optional<QByteArray> DefaultsStore::contents() const
+std::optional<QByteArray> DefaultsStore::contents()
 {
     QVariantMap stored;
     {
@@ -292,7 +292,17 @@ std::optional<QByteArray> DefaultsStore::contents() const
         if (const auto json = toJson(it.value()))
             object.insert(it.key(), *json);
     }
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+    // Compact: indented, the same settings take several times the room, and a file past what
+    // load() reads would cost every setting at the next start. One that would be past it even
+    // so is not written; the last good file stays, and nothing is tried again before the next
+    // change (the writer tries only a write that failed).
+    QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    if (bytes.size() > maximumFileBytes) {
+        reportWrite(QStringLiteral("They would take more than the %1 MB Morvex reads at start; the changes hold until it quits.")
+                        .arg(maximumFileBytes >> 20));
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 void DefaultsStore::scheduleWriteLocked()
