@@ -58,6 +58,12 @@ void UpdateManager::checkNow()
         setStatus({Status::Kind::failed, {}}, QStringLiteral("updates have not started yet"));
         return;
     }
+    if (m_updater.isChecking()) {
+        // A scheduled check or the user's own from the menu is under way: its answer is this
+        // one's, and its reports move the status on from checking.
+        setStatus({Status::Kind::checking, {}});
+        return;
+    }
     if (!m_updater.canCheckForUpdates()) {
         setStatus({Status::Kind::failed, {}}, m_updater.whyCannotCheck());
         return;

@@ -30,7 +30,8 @@ public:
     void checkForUpdatesInBackground();
     void checkForUpdates();
     // The settings row's quiet check: like checkForUpdatesInBackground(), but when no check
-    // can start the status says so (failed, with the reason) instead of staying as it was.
+    // can start the status says so (failed, with the reason) instead of staying as it was, and
+    // while another check runs the status is checking until that one reports.
     void checkNow();
 
     Status status() const { return m_status; }

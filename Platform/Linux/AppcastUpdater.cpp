@@ -76,6 +76,8 @@ QString AppcastUpdater::whyCannotCheck() const
     return {};
 }
 
+bool AppcastUpdater::isChecking() const { return !m_reply.isNull(); }
+
 void AppcastUpdater::checkForUpdateInformation()
 {
     if (canCheckForUpdates())

@@ -206,6 +206,19 @@ TEST_F(GeneralSettingsTest, CheckNowAlwaysAnswersInTheRow)
     emit updater().didNotFindUpdate();
     EXPECT_EQ(page.captionLine().text(), "Up to date");
     EXPECT_EQ(page.updateControl(), checkNow);
+
+    // Another check is reading the feed (a scheduled one, or the tray menu's): the row says a
+    // check runs and shows that one's answer.
+    updater().checking = true;
+    updater().canCheck = false;
+    updater().cannotCheckReason = QStringLiteral("a check is already running");
+    Gestures::click(*checkNow);
+    EXPECT_EQ(page.captionLine().text(), "Checking…");
+    EXPECT_EQ(page.updateControl()->objectName(), "updateSpinner");
+    EXPECT_EQ(updater().probes, 1) << "no second check";
+    updater().checking = false;
+    emit updater().didFindValidUpdate(QStringLiteral("2.2"));
+    EXPECT_EQ(page.captionLine().text(), "Version 2.2 is available");
 }
 
 TEST(AboutFooterVersion, IsTheShortVersionElseOnePointZero)
