@@ -222,6 +222,60 @@ TEST_F(OnboardingViewTest, ThePreviewStepsShowTheStoredCornerAndDurationDrawnDar
     }
 }
 
+// Qt's complaints about painting while it lives; every other message goes on as before.
+class PainterComplaints {
+public:
+    PainterComplaints()
+    {
+        s_seen.clear();
+        s_previous = qInstallMessageHandler(&PainterComplaints::handle);
+    }
+    ~PainterComplaints() { qInstallMessageHandler(s_previous); }
+    PainterComplaints(const PainterComplaints&) = delete;
+    PainterComplaints& operator=(const PainterComplaints&) = delete;
+    const QStringList& seen() const { return s_seen; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.contains(QStringLiteral("QPainter")) || message.contains(QStringLiteral("Painter not active")))
+            s_seen.append(message);
+        else if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QStringList s_seen;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST_F(OnboardingViewTest, PagingThroughTheFirstRunPaintsWithoutPainterFaults)
+{
+    reduceMotion = false; // the pages fade into each other
+    PainterComplaints complaints;
+    auto view = viewAt(OnboardingStep::tryIt);
+    // A frame of the fade painted at once, the others as it runs, and the page after it.
+    const auto paintTheFade = [&] {
+        view->repaint();
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return !view->isFading(); }));
+        view->repaint();
+    };
+    // Forward through every step, then back to the first, each page fading in over the last.
+    view->footer().skipButton().click();
+    for (const OnboardingStep expected : {OnboardingStep::placement, OnboardingStep::autoClose, OnboardingStep::menuBar}) {
+        SCOPED_TRACE(rawValue(expected));
+        paintTheFade();
+        ASSERT_EQ(view->flow().step(), expected);
+        if (expected != OnboardingStep::menuBar)
+            view->footer().primaryButton().click();
+    }
+    access = false; // so that the permission step, once back there, stays
+    for (int back = 0; back < 4; ++back) {
+        view->footer().backButton().click();
+        paintTheFade();
+    }
+    EXPECT_EQ(view->flow().step(), OnboardingStep::permission);
+    EXPECT_TRUE(complaints.seen().isEmpty()) << complaints.seen().join(QLatin1Char('\n')).toStdString();
+}
+
 // A pick on either step is the setting at once, and moving through the steps keeps it.
 TEST_F(OnboardingViewTest, APickOnAPreviewStepIsStoredAndKeptThroughTheFlow)
 {
