@@ -142,7 +142,7 @@ void PermissionRequestView::buildStep(bool animated)
         m_failureLine->setHidden(true);
         column->addWidget(m_failureLine, 0, Qt::AlignHCenter);
     } else {
-        column->addWidget(heading(QStringLiteral("Allow Screen Recording"),
+        column->addWidget(heading(QStringLiteral("Allow Screen Capture"),
                                   QStringLiteral("Morvex needs this to take screenshots and work properly."), m_step));
         // The desktop's page for access, where it has one; the hint only makes sense after it.
         if (m_env.screenAccessSettings) {
