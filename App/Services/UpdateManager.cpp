@@ -5,7 +5,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-UpdateManager::UpdateManager(Platform::SoftwareUpdater& updater, QObject* parent) : QObject(parent), m_updater(updater)
+UpdateManager::UpdateManager(Platform::SoftwareUpdater& updater, QObject* parent)
+    : QObject(parent), m_updater(updater), m_hasFeed(updater.hasFeed())
 {
     m_updater.setDelegate(this);
     connect(&m_updater, &Platform::SoftwareUpdater::didFindValidUpdate, this,
@@ -34,6 +35,7 @@ void UpdateManager::start()
         return;
     m_started = true;
     m_updater.start();
+    m_hasFeed = m_updater.hasFeed();
     m_syncingFromUpdater = true;
     setAutomaticallyChecksForUpdates(m_updater.automaticallyChecksForUpdates());
     setAutomaticallyDownloadsUpdates(m_updater.automaticallyDownloadsUpdates());

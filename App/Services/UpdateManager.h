@@ -38,6 +38,9 @@ public:
     // Why the status is failed, in a few words for the user; empty when nothing said why.
     const QString& failureReason() const { return m_failureReason; }
     bool isInstallingUpdate() const { return m_isInstallingUpdate; }
+    // The build names a feed: without one nothing is ever checked (nor installed). As the
+    // updater said when the manager was made, and again at start().
+    bool hasUpdateFeed() const { return m_hasFeed; }
     bool isStarted() const { return m_started; }
     // The updater's last check; nothing before start() or before its first check.
     std::optional<QDateTime> lastUpdateCheckDate() const;
@@ -64,5 +67,6 @@ private:
     bool m_automaticallyChecks = true;
     bool m_automaticallyDownloads = false;
     bool m_started = false;
+    bool m_hasFeed = true;
     bool m_syncingFromUpdater = false;
 };
