@@ -175,7 +175,7 @@ QStringList PermissionRequestView::texts() const
         if (child->isHidden())
             continue;
         if (const auto* label = qobject_cast<const QLabel*>(child))
-            out.append(label->text());
+            out.append(QString(label->text()).replace(QChar(0x00A0), QLatin1Char(' '))); // the words, however they break
         else if (const auto* button = qobject_cast<const QPushButton*>(child))
             out.append(button->text());
     }

@@ -4,6 +4,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/CornerBrackets.h"
+#include "DesignSystem/HelpMark.h"
 #include "DesignSystem/Theme.h"
 #include "Onboarding/AutoCloseStepPage.h"
 #include "Onboarding/GlowingGlyph.h"
@@ -24,6 +25,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -274,6 +278,53 @@ TEST_F(OnboardingViewTest, PagingThroughTheFirstRunPaintsWithoutPainterFaults)
     }
     EXPECT_EQ(view->flow().step(), OnboardingStep::permission);
     EXPECT_TRUE(complaints.seen().isEmpty()) << complaints.seen().join(QLatin1Char('\n')).toStdString();
+}
+
+// The last line of a wrapped label as it lays its text out.
+QString lastLine(const QLabel& label)
+{
+    QTextDocument document;
+    document.setDefaultFont(label.font());
+    document.setDocumentMargin(0);
+    if (label.textFormat() == Qt::RichText)
+        document.setHtml(label.text());
+    else
+        document.setPlainText(label.text());
+    document.setTextWidth(label.contentsRect().width());
+    document.size(); // laid out
+    const QTextBlock block = document.lastBlock();
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return {};
+    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    return block.text().mid(line.textStart(), line.textLength()).trimmed();
+}
+
+TEST_F(OnboardingViewTest, NoWrappedTextOfTheFirstRunEndsOnAWordAlone)
+{
+    int wrapped = 0;
+    for (const OnboardingStep step : allOnboardingSteps) {
+        SCOPED_TRACE(rawValue(step));
+        auto view = viewAt(step);
+        QList<QLabel*> labels = view->findChildren<QLabel*>();
+        // The help marks' explanations, as their popovers show them.
+        for (HelpMark* mark : view->findChildren<HelpMark*>()) {
+            mark->click();
+            ASSERT_TRUE(mark->popover());
+            labels += mark->popover()->findChildren<QLabel*>();
+        }
+        for (const QLabel* label : labels) {
+            if (!label->wordWrap() || !label->isVisibleTo(label->window()))
+                continue;
+            ++wrapped;
+            const QString last = lastLine(*label);
+            EXPECT_TRUE(last.contains(QLatin1Char(' ')) || last.contains(QChar(0x00A0)))
+                << "\"" << label->text().toStdString() << "\" ends on \"" << last.toStdString() << '"';
+        }
+        for (HelpMark* mark : view->findChildren<HelpMark*>())
+            mark->click();
+    }
+    EXPECT_GE(wrapped, 3);
 }
 
 // A pick on either step is the setting at once, and moving through the steps keeps it.
