@@ -122,7 +122,8 @@ QWidget* OnboardingView::makePage(OnboardingStep step)
     case OnboardingStep::autoClose:
         return new AutoCloseStepPage(*env.defaults, reduceMotion, m_content);
     case OnboardingStep::menuBar:
-        return new MenuBarStepPage(env.trayMenu ? env.trayMenu() : QList<TrayPicture::MenuItem>{}, env.showSettings, m_content);
+        return new MenuBarStepPage(env.trayMenu ? env.trayMenu() : QList<TrayPicture::MenuItem>{},
+                                   env.trayEdge ? env.trayEdge() : Qt::TopEdge, env.showSettings, m_content);
     }
     return new QWidget(m_content);
 }

@@ -8,6 +8,7 @@
 #include "DesignSystem/Theme.h"
 #include "Onboarding/AutoCloseStepPage.h"
 #include "Onboarding/GlowingGlyph.h"
+#include "Onboarding/MenuBarStepPage.h"
 #include "Onboarding/OnboardingFooter.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/PermissionRequestView.h"
@@ -325,6 +326,45 @@ TEST_F(OnboardingViewTest, NoWrappedTextOfTheFirstRunEndsOnAWordAlone)
             mark->click();
     }
     EXPECT_GE(wrapped, 3);
+}
+
+TEST_F(OnboardingViewTest, TheTrayPagesArrowPointsToTheEdgeTheTrayIsOn)
+{
+    const QColor accent = Theme::Colors::accent().dark();
+    // Accent ink in rows [from, to) of the arrow's box.
+    const auto inkIn = [&](const QImage& image, const QRectF& arrow, double from, double to) {
+        const double ratio = image.devicePixelRatio();
+        int ink = 0;
+        for (int y = int(arrow.top() + from * arrow.height()); y < int(arrow.top() + to * arrow.height()); ++y) {
+            for (int x = int(arrow.left()); x < int(arrow.right()); ++x) {
+                const QColor p = image.pixelColor(QPoint(int(x * ratio), int(y * ratio)));
+                ink += std::abs(p.red() - accent.red()) + std::abs(p.green() - accent.green()) + std::abs(p.blue() - accent.blue()) < 90;
+            }
+        }
+        return ink;
+    };
+    for (const Qt::Edge edge : {Qt::TopEdge, Qt::BottomEdge}) {
+        const bool bottom = edge == Qt::BottomEdge;
+        SCOPED_TRACE(bottom ? "tray at the bottom" : "tray at the top");
+        env.trayEdge = [edge] { return edge; };
+        auto view = viewAt(OnboardingStep::menuBar);
+        const auto* page = qobject_cast<MenuBarStepPage*>(view->page());
+        ASSERT_TRUE(page);
+        const TrayPicture& picture = page->picture();
+        const TrayPicture::Layout l = picture.layout();
+        EXPECT_EQ(picture.arrowSymbol(), bottom ? "arrow.down" : "arrow.up");
+        // The arrow lies beyond the strip on the tray's side; the menu opens on the other.
+        EXPECT_EQ(l.arrow.top() > l.strip.bottom(), bottom);
+        EXPECT_EQ(l.menu.bottom() < l.strip.top(), bottom);
+        EXPECT_EQ(l.menu.top() > l.strip.bottom(), !bottom);
+        const QRectF drawing(QPointF(0, 0), l.size);
+        EXPECT_TRUE(drawing.contains(l.menu) && drawing.contains(l.arrow) && drawing.contains(l.strip));
+        // Drawn so: the head, wide, at the end that points.
+        const QImage image = render(const_cast<TrayPicture&>(picture), bottom ? QStringLiteral("tray-bottom") : QStringLiteral("tray-top"));
+        const int head = inkIn(image, l.arrow, bottom ? 0.6 : 0.0, bottom ? 1.0 : 0.4);
+        const int tail = inkIn(image, l.arrow, bottom ? 0.0 : 0.6, bottom ? 0.4 : 1.0);
+        EXPECT_GT(head, tail + 4) << "head " << head << ", tail " << tail;
+    }
 }
 
 // A pick on either step is the setting at once, and moving through the steps keeps it.
