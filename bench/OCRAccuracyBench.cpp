@@ -23,6 +23,7 @@
 #include "OCR/QRCodeDetector.h"
 #include "OCR/TesseractTextRecognizer.h"
 #include "OCR/VisionOCREngine.h"
+#include "Platform/FreedHeap.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -653,8 +654,9 @@ bool timeTextCapture(const std::vector<Sample>& samples)
     OCR::VisionOCREngine engine(std::make_unique<OCR::TesseractTextRecognizer>(), std::chrono::minutes(10));
     CaptureClock clock;
     TextRegionCapture::Engines engines;
-    engines.recognize = [&engine](const QImage& image, std::shared_ptr<OCR::VisionOCREngine::Token> token) {
-        return engine.recognize(image, std::move(token));
+    engines.recognize = [&engine](const QImage& image, std::shared_ptr<OCR::VisionOCREngine::Token> token,
+                                  OCR::VisionOCREngine::Progress progress) {
+        return engine.recognize(image, std::move(token), std::move(progress));
     };
     engines.detectQRCodes = [](const QImage& image) { return OCR::QRCodeDetector::detect(image, true, true); };
     engines.prewarm = [&engine] { engine.prewarm(); };
@@ -745,6 +747,7 @@ bool timeTextCapture(const std::vector<Sample>& samples)
 
 int main(int argc, char** argv)
 {
+    Platform::configureHeap(); // as the program does
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     const std::vector<Font> fonts = corpusFonts();

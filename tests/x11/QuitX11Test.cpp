@@ -5,6 +5,7 @@
 #include "ColourTiles.h"
 #include "MorvexProgram.h"
 #include "TestWindow.h"
+#include "TextScreen.h"
 
 #include "History/HistoryFiles.h"
 #include "History/HistoryIndex.h"
@@ -18,7 +19,9 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QSet>
+#include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -218,4 +221,36 @@ TEST_F(QuitX11Test, KilledOrQuitDuringBurstsTheHistoryStaysWhole)
             end(program, signal, signal == SIGKILL ? "killed" : "quit");
         }
     }
+}
+
+// Quit while a large area is read: the reading is stopped, not waited for. A first text capture
+// loads the recogniser, so that the second reads at once.
+TEST_F(QuitX11Test, QuittingWhileALargeAreaIsReadEndsWithinASecond)
+{
+    TextScreen text;
+    text.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return text.windowHandle() && text.windowHandle()->isExposed(); }));
+    MorvexProgram program;
+    ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::traceCapture, true}}));
+    const auto takeText = [&](QPoint from, QPoint to) {
+        xdotool({"key", "ctrl+shift+2"});
+        X11Tools::pointAt(program.pid(), from.x(), from.y());
+        X11Tools::dragFrom(from, to);
+    };
+    takeText(QPoint(120, 80), QPoint(700, 110));
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).isEmpty(); }, 180000))
+        << program.output().toStdString();
+
+    takeText(QPoint(1, 1), QPoint(1279, 799));
+    QByteArray output;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return (output += program.output()).contains("pixels in hand"); }, 60000))
+        << output.toStdString();
+    QElapsedTimer quit;
+    quit.start();
+    ASSERT_EQ(::kill(pid_t(program.pid()), SIGTERM), 0);
+    const std::optional<int> code = program.waitForExit();
+    const qint64 ms = quit.elapsed();
+    EXPECT_EQ(code, 0);
+    EXPECT_LE(ms, 1000) << "the quit waited for the reading";
+    EXPECT_FALSE(hasSanitizerReport(output + program.output()));
 }
