@@ -388,11 +388,13 @@ std::vector<Line> read(tesseract::TessBaseAPI& api, const ScreenTextImage& prepa
 // once they have ended.
 std::vector<Line> readBands(const Recognisers& recognisers, const ScreenTextImage& prepared, Stop& stop)
 {
-    if (recognisers.empty())
+    if (recognisers.empty() || stop())
         return {};
     const double lineHeight = ScreenTextImage::estimatedLineHeight(prepared.grey, prepared.grey.constScanLine(0)[0]);
     const std::vector<TextBand> bands =
         TextBand::cut(prepared, int(recognisers.size()), int(std::lround(kFewestLinesPerBand * lineHeight)));
+    if (stop())
+        return {};
     const auto readBand = [&](std::size_t i) {
         std::vector<Line> lines = read(*recognisers[i], bands[i].image, stop);
         for (Line& line : lines) {
@@ -478,8 +480,11 @@ void TesseractTextRecognizer::release()
 {
     if (m_recognisers.empty())
         return;
-    for (const std::unique_ptr<tesseract::TessBaseAPI>& api : m_recognisers)
-        api->End();
+    // Side by side, as they started: at quit this is part of what the user waits for.
+    sideBySide(m_recognisers.size(), [this](std::size_t i) {
+        m_recognisers[i]->End();
+        return i;
+    });
     m_recognisers.clear();
     // The models were many small blocks: freed, they would stay with the allocator.
     Platform::releaseFreedHeap();
@@ -509,12 +514,12 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
     std::vector<Observation> all;
     const double width = image.width(), height = image.height();
     for (const QRect& part : parts) {
-        const auto toImage = [&part, width, height](Platform::Rect r) {
+        const auto toImage = [part, width, height](Platform::Rect r) {
             return Platform::Rect((part.x() + r.minX() * part.width()) / width,
                                   1 - (part.y() + (1 - r.minY()) * part.height()) / height, r.width() * part.width() / width,
                                   r.height() * part.height() / height);
         };
-        const auto pointToImage = [&part, width, height](Platform::Point p) {
+        const auto pointToImage = [part, width, height](Platform::Point p) {
             return Platform::Point{(part.x() + p.x * part.width()) / width, 1 - (part.y() + (1 - p.y) * part.height()) / height};
         };
         for (Observation& o : recognizePart(image.copy(part), run)) {
@@ -539,6 +544,8 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
 std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recognizePart(const QImage& image, const Run& run)
 {
     const ScreenTextImage prepared = ScreenTextImage::prepare(image);
+    if (run.stopped())
+        throw OCRError::cancelled();
     // The second reading, at a smaller size, runs beside the first: its slips are mostly others
     // (CrossReading), and side by side it costs hardly any waiting. Where the first was sure of
     // every word it could change nothing, and stops. Its future is waited for on every way out,

@@ -66,7 +66,11 @@ std::pair<int, int> widestInside(const std::vector<Run>& runs)
     return widest;
 }
 
-void cut(const QImage& grey, QRect part, qint64 mostPixels, std::vector<QRect>& parts)
+// Room kept around the text of a part cut out of a larger one.
+constexpr int kMargin = 16;
+
+// `split`: the part is one side of a cut, and keeps only its text and a margin around it.
+void cut(const QImage& grey, QRect part, qint64 mostPixels, std::vector<QRect>& parts, bool split)
 {
     // A frame of another level than the part's own background is no part of its text.
     for (bool trimmed = true; trimmed && !part.isEmpty();) {
@@ -97,12 +101,9 @@ void cut(const QImage& grey, QRect part, qint64 mostPixels, std::vector<QRect>& 
     std::vector<Run> rows, columns;
     for (int y = part.top(); y <= part.bottom(); ++y)
         rows.push_back(rowOf(grey, y, part.left(), part.right()));
-    if (std::all_of(rows.begin(), rows.end(), [](const Run& run) { return run.uniform; }))
+    const auto uniform = [](const Run& run) { return run.uniform; };
+    if (std::all_of(rows.begin(), rows.end(), uniform))
         return;  // one level in every row, and no part of the frame: nothing written there
-    if (qint64(part.width()) * part.height() <= mostPixels) {
-        parts.push_back(part);
-        return;
-    }
     // Row by row, the way the image lies in memory.
     std::vector<uchar> low(std::size_t(part.width()), 255), high(std::size_t(part.width()), 0);
     for (int y = part.top(); y <= part.bottom(); ++y) {
@@ -114,6 +115,24 @@ void cut(const QImage& grey, QRect part, qint64 mostPixels, std::vector<QRect>& 
     }
     for (std::size_t x = 0; x < low.size(); ++x)
         columns.push_back({high[x] - low[x] <= ScreenTextImage::kInkContrast, (high[x] + low[x]) / 2});
+    if (split) {
+        const auto firstText = [&](const std::vector<Run>& runs) { return int(std::find_if_not(runs.begin(), runs.end(), uniform) - runs.begin()); };
+        const auto lastText = [&](const std::vector<Run>& runs) {
+            return int(runs.rend() - std::find_if_not(runs.rbegin(), runs.rend(), uniform)) - 1;
+        };
+        const QRect text(QPoint(part.left() + firstText(columns), part.top() + firstText(rows)),
+                         QPoint(part.left() + lastText(columns), part.top() + lastText(rows)));
+        const QRect kept = text.adjusted(-kMargin, -kMargin, kMargin, kMargin).intersected(part);
+        rows.erase(rows.begin() + (kept.bottom() - part.top() + 1), rows.end());
+        rows.erase(rows.begin(), rows.begin() + (kept.top() - part.top()));
+        columns.erase(columns.begin() + (kept.right() - part.left() + 1), columns.end());
+        columns.erase(columns.begin(), columns.begin() + (kept.left() - part.left()));
+        part = kept;
+    }
+    if (qint64(part.width()) * part.height() <= mostPixels) {
+        parts.push_back(part);
+        return;
+    }
     const std::pair<int, int> acrossRows = widestInside(rows);
     const std::pair<int, int> acrossColumns = widestInside(columns);
     const int rowGap = acrossRows.second - acrossRows.first;
@@ -122,15 +141,14 @@ void cut(const QImage& grey, QRect part, qint64 mostPixels, std::vector<QRect>& 
         parts.push_back(part);  // no run to cut at: read whole
         return;
     }
-    // Each side keeps half of the gap as its margin.
     if (rowGap >= columnGap) {
         const int middle = part.top() + (acrossRows.first + acrossRows.second) / 2;
-        cut(grey, QRect(QPoint(part.left(), part.top()), QPoint(part.right(), middle - 1)), mostPixels, parts);
-        cut(grey, QRect(QPoint(part.left(), middle), part.bottomRight()), mostPixels, parts);
+        cut(grey, QRect(QPoint(part.left(), part.top()), QPoint(part.right(), middle - 1)), mostPixels, parts, true);
+        cut(grey, QRect(QPoint(part.left(), middle), part.bottomRight()), mostPixels, parts, true);
     } else {
         const int middle = part.left() + (acrossColumns.first + acrossColumns.second) / 2;
-        cut(grey, QRect(part.topLeft(), QPoint(middle - 1, part.bottom())), mostPixels, parts);
-        cut(grey, QRect(QPoint(middle, part.top()), part.bottomRight()), mostPixels, parts);
+        cut(grey, QRect(part.topLeft(), QPoint(middle - 1, part.bottom())), mostPixels, parts, true);
+        cut(grey, QRect(QPoint(middle, part.top()), part.bottomRight()), mostPixels, parts, true);
     }
 }
 
@@ -140,7 +158,7 @@ std::vector<QRect> TextPart::find(const QImage& grey, qint64 mostPixels)
 {
     std::vector<QRect> parts;
     if (!grey.isNull())
-        cut(grey, grey.rect(), mostPixels, parts);
+        cut(grey, grey.rect(), mostPixels, parts, false);
     return parts;
 }
 

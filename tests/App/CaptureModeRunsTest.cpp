@@ -505,12 +505,12 @@ TEST_F(CaptureModeRunsTest, AFailedRecognitionSaysItFailedAndWhyWhereACancelledO
         bool failure;
     } cases[] = {
         {[] {
-             return QtFuture::makeExceptionalFuture<OCR::OCRResult>(
-                 OCR::OCRError(OCR::OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not recognise the image")));
+             return QtFuture::makeExceptionalFuture<OCR::OCRResult>(std::make_exception_ptr(
+                 OCR::OCRError(OCR::OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not recognise the image"))));
          },
          "Text could not be extracted", "Tesseract could not recognise the image", true},
-        {[] { return QtFuture::makeExceptionalFuture<OCR::OCRResult>(OCR::OCRError::cancelled()); }, "No text found in the capture", "",
-         false},
+        {[] { return QtFuture::makeExceptionalFuture<OCR::OCRResult>(std::make_exception_ptr(OCR::OCRError::cancelled())); },
+         "No text found in the capture", "", false},
         {[] { return TestSupport::finishedWithout<OCR::OCRResult>(TestSupport::NoResult::cancelled); }, "No text found in the capture",
          "", false},
     };
@@ -525,7 +525,7 @@ TEST_F(CaptureModeRunsTest, AFailedRecognitionSaysItFailedAndWhyWhereACancelledO
         ASSERT_TRUE(TestSupport::waitUntil([&] { return toasts.calls.size() == 2; }));
         const ToastContent& result = toasts.shown.back();
         EXPECT_EQ(result.message, c.message);
-        EXPECT_EQ(result.detail, c.detail);
+        EXPECT_EQ(result.detail.value_or(QString()), c.detail);
         EXPECT_EQ(result.failure, c.failure);
         EXPECT_FALSE(result.copied);
         EXPECT_TRUE(clipboard.isEmpty());

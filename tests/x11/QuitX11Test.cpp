@@ -250,7 +250,8 @@ TEST_F(QuitX11Test, QuittingWhileALargeAreaIsReadEndsWithinASecond)
     ASSERT_EQ(::kill(pid_t(program.pid()), SIGTERM), 0);
     const std::optional<int> code = program.waitForExit();
     const qint64 ms = quit.elapsed();
+    output += program.output();
     EXPECT_EQ(code, 0);
-    EXPECT_LE(ms, 1000) << "the quit waited for the reading";
-    EXPECT_FALSE(hasSanitizerReport(output + program.output()));
+    EXPECT_LE(ms, 1000) << "the quit waited for the reading: " << output.toStdString();
+    EXPECT_FALSE(hasSanitizerReport(output)) << output.toStdString();
 }
