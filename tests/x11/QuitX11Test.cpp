@@ -237,7 +237,7 @@ TEST_F(QuitX11Test, QuittingWhileALargeAreaIsReadEndsWithinASecond)
         X11Tools::pointAt(program.pid(), from.x(), from.y());
         X11Tools::dragFrom(from, to);
     };
-    takeText(QPoint(120, 80), QPoint(700, 110));
+    takeText(QPoint(110, 70), QPoint(900, 320));
     ASSERT_TRUE(TestSupport::waitUntil([] { return !X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).isEmpty(); }, 180000))
         << program.output().toStdString();
 
