@@ -17,6 +17,7 @@
 // text capture timing; MORVEX_JOBS caps the parallel workers.
 
 #include "BenchFigures.h"
+#include "BenchTexts.h"
 
 #include "App/CaptureRunHost.h"
 #include "App/TextRegionCapture.h"
@@ -92,18 +93,6 @@ const QStringList kUiLines = {
     QStringLiteral("Recent files: report-final.pdf, notes.txt"),
 };
 
-const QStringList kCodeLines = {
-    QStringLiteral("int main(int argc, char* argv[])"),
-    QStringLiteral("{"),
-    QStringLiteral("    QApplication app(argc, argv);"),
-    QStringLiteral("    if (argc < 2) {"),
-    QStringLiteral("        std::puts(\"usage: morvex <file>\");"),
-    QStringLiteral("        return 1;"),
-    QStringLiteral("    }"),
-    QStringLiteral("    const auto size = image.width() * 4;"),
-    QStringLiteral("    return app.exec();"),
-    QStringLiteral("}"),
-};
 
 const QStringList kLeftColumn = {
     QStringLiteral("Screenshots are saved in the"),
@@ -250,7 +239,7 @@ std::vector<Sample> testSet(const std::vector<Font>& fonts)
         }
     }
     samples.push_back({"code/dejavu-mono/dark/12", "dejavu-mono", "dark", 12, false,
-                       renderColumns({kCodeLines}, mono, 12, kDark), linesOf("code", kCodeLines)});
+                       renderColumns({BenchTexts::code()}, mono, 12, kDark), linesOf("code", BenchTexts::code())});
     samples.push_back({"page/dejavu-sans/light/12", "dejavu-sans", "light", 12, false,
                        renderColumns({kLeftColumn, kRightColumn}, sans, 12, kLight),
                        linesOf("page", kLeftColumn + kRightColumn)});

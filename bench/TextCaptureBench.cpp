@@ -23,6 +23,7 @@
 
 #include "BenchDesktop.h"
 #include "BenchFigures.h"
+#include "BenchTexts.h"
 #include "BenchProgram.h"
 
 #include <QFile>
@@ -72,18 +73,6 @@ const QStringList kUi = {
     QStringLiteral("Keyboard shortcut: Ctrl+Shift+4"),
 };
 
-const QStringList kCode = {
-    QStringLiteral("int main(int argc, char* argv[])"),
-    QStringLiteral("{"),
-    QStringLiteral("    QApplication app(argc, argv);"),
-    QStringLiteral("    if (argc < 2) {"),
-    QStringLiteral("        std::puts(\"usage: morvex <file>\");"),
-    QStringLiteral("        return 1;"),
-    QStringLiteral("    }"),
-    QStringLiteral("    const auto size = image.width() * 4;"),
-    QStringLiteral("    return app.exec();"),
-    QStringLiteral("}"),
-};
 
 const QStringList kPaths = {
     QStringLiteral("/home/ana/Documents/tax_returns/2024_final_v2.xlsx"),
@@ -156,7 +145,7 @@ std::vector<Snippet> snippets(const QString& sans, const QString& mono)
         {"mono", 14, true, "code"},     {"mono", 24, false, "paths"},  {"mono", 24, true, "code"},
     };
     const std::map<std::string, const QStringList*> contents = {
-        {"ui", &kUi}, {"code", &kCode}, {"paths", &kPaths}, {"numbers", &kNumbers}};
+        {"ui", &kUi}, {"code", &BenchTexts::code()}, {"paths", &kPaths}, {"numbers", &kNumbers}};
     std::vector<Snippet> made;
     for (const Kind& k : kinds) {
         const QStringList& lines = *contents.at(k.content);
