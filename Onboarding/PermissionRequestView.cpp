@@ -141,6 +141,9 @@ void PermissionRequestView::buildStep(bool animated)
         m_failureLine->setFixedWidth(width);
         m_failureLine->setHidden(true);
         column->addWidget(m_failureLine, 0, Qt::AlignHCenter);
+    } else if (const auto problem = m_env.screenAccessProblem ? m_env.screenAccessProblem() : std::nullopt) {
+        // No access to ask for: the display itself stands in the way, and that is what is said.
+        column->addWidget(heading(QStringLiteral("No Screenshots on This Display"), *problem, m_step));
     } else {
         column->addWidget(heading(QStringLiteral("Allow Screen Recording"),
                                   QStringLiteral("Morvex needs this to take screenshots and work properly."), m_step));

@@ -148,6 +148,25 @@ TEST_F(OnboardingViewTest, ThePermissionPageKeepsItsLayoutWhenAccessArrives)
     EXPECT_EQ(page->statusChip().text(), QStringLiteral("Permission granted"));
 }
 
+// On a display whose pixels cannot be read the page says why in place of asking, and neither
+// the button nor the hint to switch access on shows.
+TEST_F(OnboardingViewTest, ThePermissionPageSaysWhyWhereAccessCanNeverBeHad)
+{
+    const QString why = QStringLiteral("Screen grabs need a 24- or 32-bit display.");
+    env.screenAccessSettings = QUrl(QStringLiteral("settings://privacy/screen"));
+    env.screenAccessProblem = [&] { return std::optional<QString>(why); };
+    auto view = viewAt(OnboardingStep::permission);
+    auto* page = qobject_cast<PermissionStepPage*>(view->page());
+    ASSERT_TRUE(page);
+    QStringList texts;
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(why)) << qPrintable(texts.join(QStringLiteral(" | ")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Allow Morvex to capture your screen in your desktop's settings.")));
+    EXPECT_EQ(page->actionButton(), nullptr);
+    EXPECT_FALSE(page->isHintVisible());
+}
+
 TEST_F(OnboardingViewTest, AFailedRelaunchSaysWhyInFullUnderTheButton)
 {
     access = true;

@@ -116,6 +116,19 @@ TEST_F(PermissionWindowTest, ItAsksOnEveryAppearanceAndOpensTheDesktopPageWhereT
     EXPECT_EQ(pokes, 3);
 }
 
+// Where access can never be had, on a display whose pixels cannot be read, the window says so
+// plainly and asks for nothing, even where the desktop has a page to open.
+TEST_F(PermissionWindowTest, WhereAccessCanNeverBeHadItSaysWhyAndAsksForNothing)
+{
+    const QString why = QStringLiteral("Screen grabs need a 24- or 32-bit display.");
+    env.screenAccessSettings = QUrl(QStringLiteral("settings://privacy/screen"));
+    env.screenAccessProblem = [&] { return std::optional<QString>(why); };
+    controller.show();
+    PermissionRequestView& view = *controller.view();
+    EXPECT_EQ(view.texts(), (QStringList{QStringLiteral("No Screenshots on This Display"), why}));
+    EXPECT_EQ(view.actionButton(), nullptr);
+}
+
 TEST_F(PermissionWindowTest, WhileHiddenItDoesNotCheck)
 {
     controller.show();

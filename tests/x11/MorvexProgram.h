@@ -38,6 +38,8 @@ void dragFrom(QPoint from, QPoint to);
 void dragArea(qint64 pid, QPoint from, QPoint to);
 // The clipboard's data of one type; empty when it has none.
 QByteArray clipboardData(const QString& type);
+// The text of the PRIMARY selection, the one a middle click pastes; empty when there is none.
+QByteArray primarySelection();
 // One pixel of the root window as the screen shows it.
 QRgb rootPixel(xcb_connection_t* connection, QPoint at);
 // Whether every tool is installed; else the first missing one.
@@ -60,10 +62,14 @@ public:
     void start(QJsonObject defaults = {}, const QStringList& arguments = {},
                const std::function<bool(const QString& name)>& keep = {});
     void stop();
+    // It starts with at most `limit` open descriptors (soft and hard limit), not this process's.
+    void limitDescriptors(unsigned long limit);
 
     qint64 pid() const { return m_process.processId(); }
     // Its settings are in morvex/ there.
     QString configFolder() const { return m_config.path(); }
+    // Its temporary directory, a folder of its own.
+    QString temporaryFolder() const { return m_temp.path(); }
     // Waits for it to end: its exit code, or nothing when it did not end in time or crashed.
     std::optional<int> waitForExit(int timeoutMs = 30000);
     bool isRunning() const { return m_process.state() == QProcess::Running; }
@@ -72,5 +78,6 @@ public:
 
 private:
     QTemporaryDir m_config;
+    QTemporaryDir m_temp;
     QProcess m_process;
 };
