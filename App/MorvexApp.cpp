@@ -48,6 +48,7 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
         m_captureStack = std::make_unique<CaptureStack>(CaptureStack::Application{
             .quit = [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::internal); },
             .setRelaunching = [this](bool relaunching) { m_delegate->setRelaunching(relaunching); },
+            .trayEdge = [this] { return m_tray ? m_tray->edge() : Qt::TopEdge; },
         });
     };
     s.createHistoryStore = [&defaults] {

@@ -48,6 +48,8 @@ struct OnboardingEnvironment {
     std::function<void()> showSettings;
     // The tray menu's items as Morvex builds them now.
     std::function<QList<TrayPicture::MenuItem>()> trayMenu;
+    // The screen edge the tray is on now (Qt::TopEdge or Qt::BottomEdge); none: the top.
+    std::function<Qt::Edge()> trayEdge;
     // Marks the coming quit as a relaunch's (true), or takes that back after a failed one.
     std::function<void(bool)> setRelaunching;
     // Asks the application to quit.

@@ -526,6 +526,19 @@ TEST_F(SaveServiceTest, SaveDialogShowsItsColumnsWholeAndKeepsTheSizeItWasLeftAt
     const QFontMetrics metrics(tree->font());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return tree->header()->sectionSize(0) > metrics.horizontalAdvance(listed); }))
         << tree->header()->sectionSize(0) << " for " << metrics.horizontalAdvance(listed);
+    // Size, type and date whole too, and all of them within the list.
+    QHeaderView* header = tree->header();
+    const QAbstractItemView& view = *tree;
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        SCOPED_TRACE(header->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(header->sectionSize(column), view.sizeHintForColumn(column));
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        total += header->sectionSize(column);
+    }
+    EXPECT_LE(total, tree->viewport()->width()) << "the list scrolls sideways";
 
     // Left smaller, the next dialog opens at that size.
     dialog->resize(700, 450);

@@ -6,6 +6,7 @@
 #include "DesktopProgram.h"
 #include "MorvexProgram.h"
 #include "TestWindow.h"
+#include "TextScreen.h"
 
 #include "History/HistoryFiles.h"
 #include "History/HistoryIndex.h"
@@ -21,8 +22,10 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -408,4 +411,52 @@ TEST_F(DisplayLossX11Test, LosingTheDisplayDuringACaptureEndsInOrderAndKeepsEver
     }
     std::cout << "X server killed during a capture: " << outOfOrder << " of " << FaultRounds::count
               << " rounds did not end in order; " << rounds.summary() << "\n";
+}
+
+// Quit while a large area is read: the reading is stopped, not waited for. It takes at most a
+// second longer than the quit of the same program idle, after the same first capture (which
+// loads the recogniser, so that the second reads at once). Before, it waited seconds for the
+// reading.
+TEST_F(QuitX11Test, QuittingWhileALargeAreaIsReadEndsWithinASecond)
+{
+    TextScreen text;
+    text.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return text.windowHandle() && text.windowHandle()->isExposed(); }));
+    const auto takeText = [](const MorvexProgram& program, QPoint from, QPoint to) {
+        xdotool({"key", "ctrl+shift+2"});
+        X11Tools::pointAt(program.pid(), from.x(), from.y());
+        X11Tools::dragFrom(from, to);
+    };
+    // Milliseconds from SIGTERM to the exit, which must be clean.
+    const auto quit = [](MorvexProgram& program, QByteArray& output) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(::kill(pid_t(program.pid()), SIGTERM), 0);
+        const std::optional<int> code = program.waitForExit();
+        const qint64 ms = clock.elapsed();
+        output += program.output();
+        EXPECT_EQ(code, 0) << output.toStdString();
+        EXPECT_FALSE(hasSanitizerReport(output)) << output.toStdString();
+        return ms;
+    };
+    qint64 idle = 0, reading = 0;
+    QByteArray output;
+    for (const bool whileReading : {false, true}) {
+        SCOPED_TRACE(whileReading ? "while reading" : "idle");
+        MorvexProgram program;
+        ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::traceCapture, true}}));
+        takeText(program, QPoint(110, 70), QPoint(900, 320));
+        ASSERT_TRUE(TestSupport::waitUntil([] { return !X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).isEmpty(); }, 180000))
+            << program.output().toStdString();
+        output = program.output();
+        if (!whileReading) {
+            idle = quit(program, output);
+            continue;
+        }
+        takeText(program, QPoint(1, 1), QPoint(1279, 799));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return (output += program.output()).contains("pixels in hand"); }, 60000))
+            << output.toStdString();
+        reading = quit(program, output);
+    }
+    EXPECT_LE(reading, idle + 1000) << "the quit waited for the reading (an idle quit took " << idle << " ms): " << output.toStdString();
 }

@@ -1,12 +1,12 @@
-#include "OCR/LineCorrections.h"
+#include "OCR/Corrections/LineCorrections.h"
 
-#include "OCR/ColonMarks.h"
-#include "OCR/DollarSigns.h"
-#include "OCR/MonospaceSpacing.h"
-#include "OCR/QuoteShapes.h"
-#include "OCR/SlashStrokes.h"
-#include "OCR/UStems.h"
-#include "OCR/UnderscoreMarks.h"
+#include "OCR/Corrections/ColonMarks.h"
+#include "OCR/Corrections/DollarSigns.h"
+#include "OCR/Corrections/MonospaceSpacing.h"
+#include "OCR/Corrections/QuoteShapes.h"
+#include "OCR/Corrections/SlashStrokes.h"
+#include "OCR/Corrections/UStems.h"
+#include "OCR/Corrections/UnderscoreMarks.h"
 
 namespace OCR {
 

@@ -1,4 +1,4 @@
-#include "OCR/DollarSigns.h"
+#include "OCR/Corrections/DollarSigns.h"
 
 #include <QStringView>
 

@@ -1,4 +1,4 @@
-#include "OCR/QuoteShapes.h"
+#include "OCR/Corrections/QuoteShapes.h"
 
 #include <QStringView>
 

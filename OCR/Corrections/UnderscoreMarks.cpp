@@ -1,4 +1,4 @@
-#include "OCR/UnderscoreMarks.h"
+#include "OCR/Corrections/UnderscoreMarks.h"
 
 #include <QStringView>
 

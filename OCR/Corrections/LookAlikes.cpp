@@ -1,6 +1,6 @@
-#include "OCR/LookAlikes.h"
+#include "OCR/Corrections/LookAlikes.h"
 
-#include "OCR/MonospaceSpacing.h"
+#include "OCR/Corrections/MonospaceSpacing.h"
 
 #include <QStringView>
 

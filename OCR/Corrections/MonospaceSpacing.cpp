@@ -1,4 +1,4 @@
-#include "OCR/MonospaceSpacing.h"
+#include "OCR/Corrections/MonospaceSpacing.h"
 
 #include <algorithm>
 #include <cmath>

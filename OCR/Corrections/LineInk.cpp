@@ -1,4 +1,4 @@
-#include "OCR/LineInk.h"
+#include "OCR/Corrections/LineInk.h"
 
 #include <algorithm>
 #include <array>

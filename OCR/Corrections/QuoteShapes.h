@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OCR/LineInk.h"
-#include "OCR/ReadLine.h"
+#include "OCR/Corrections/LineInk.h"
+#include "OCR/Corrections/ReadLine.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "OCR/ColonMarks.h"
+#include "OCR/Corrections/ColonMarks.h"
 
 #include <algorithm>
 #include <cmath>

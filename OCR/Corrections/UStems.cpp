@@ -1,4 +1,4 @@
-#include "OCR/UStems.h"
+#include "OCR/Corrections/UStems.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "OCR/SlashStrokes.h"
+#include "OCR/Corrections/SlashStrokes.h"
 
 #include <QStringView>
 

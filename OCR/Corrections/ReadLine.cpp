@@ -1,4 +1,4 @@
-#include "OCR/ReadLine.h"
+#include "OCR/Corrections/ReadLine.h"
 
 #include <QStringList>
 
