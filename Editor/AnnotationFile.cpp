@@ -178,7 +178,7 @@ Loaded load(const QString& path, QSize imageSize)
     case RegularFileReader::Failure::unreadable:
         Platform::logFailure(QStringLiteral("Morvex: failed to read annotations file ") + path + QStringLiteral(": ")
                              + RegularFileReader::unreadableText(file.error));
-        return {};
+        return {{}, RegularFileReader::unreadableText(file.error) + QLatin1Char('.')};
     case RegularFileReader::Failure::notRegular:
         return {{}, QStringLiteral("It is not a regular file.")};
     case RegularFileReader::Failure::tooLarge:
@@ -186,12 +186,17 @@ Loaded load(const QString& path, QSize imageSize)
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.data, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray())
-        return {decode(file.data), {}}; // says what is wrong in the log
+    if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
+        decode(file.data); // says what is wrong in the log
+        return {{}, QStringLiteral("It is damaged or incomplete.")};
+    }
     const QJsonArray array = document.array();
     if (QString refusal = overCounts(array); !refusal.isEmpty())
         return {{}, refusal};
     QList<Annotation> annotations = fromJsonArray(array);
+    // One bad record costs only itself; a file of nothing but bad ones is no annotations file.
+    if (annotations.isEmpty() && !array.isEmpty())
+        return {{}, QStringLiteral("It holds no annotation Morvex can read.")};
     if (QString refusal = outOfReach(annotations, imageSize); !refusal.isEmpty())
         return {{}, refusal};
     return {annotations, {}};

@@ -54,10 +54,12 @@ struct Loaded {
 };
 
 // Reads the annotations over a picture of `imageSize` pixels, by the bounds above. A missing
-// file, one that cannot be read or whose JSON does not decode gives no annotations and no
-// refusal, as before; a file that is not a regular file, too large, holds more than the
-// bounds, or marks (their ink included) reaching further, is refused. Never blocks on a pipe or a device. Safe from any thread;
-// it may take a while, so it belongs off the main thread.
+// file gives no annotations and no refusal. Every other file that gives none is refused, with
+// why for the user: one that cannot be read, is not a regular file, is too large, is no JSON
+// list of annotations (cut off, garbled, of another shape, nested beyond reason), holds more
+// than the bounds, or has marks (their ink included) reaching further. A record that does not
+// read is logged and skipped while others do. Never blocks on a pipe or a device. Safe from
+// any thread; it may take a while, so it belongs off the main thread.
 Loaded load(const QString& path, QSize imageSize);
 // load() on a thread of the global pool.
 QFuture<Loaded> loadInBackground(const QString& path, QSize imageSize);

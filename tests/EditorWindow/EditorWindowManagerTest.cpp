@@ -116,7 +116,7 @@ TEST_F(EditorWindowManagerTest, AnEditorOpenedWithoutAnnotationsTakesUpTheHistor
         {"annotations and a base, by the key", true, base, marks, true, {}},
         {"annotations without a base", false, QImage(), marks, false, {}},
         {"a file holding no annotations", false, base, QByteArray("[]"), false, {}},
-        {"a file that does not read", false, base, QByteArray("{ not json"), false, {}},
+        {"a file that does not read", false, base, QByteArray("{ not json"), false, QStringLiteral("It is damaged or incomplete.")},
         {"no file", false, base, std::nullopt, false, {}},
         {"marks reaching far beyond the picture", false, base,
          QByteArray(R"([{"kind":"arrow","points":[[0,0],[1e308,1e308]],"colorHex":"#FF3B30","lineWidth":2}])"), false,
