@@ -75,8 +75,7 @@ protected:
         env.keyboardFocus = [this] { return keyboardFocus; };
         env.peekPresenter = &peek;
         env.entries = [] { return std::vector<HistoryEntry>(); };
-        env.fullImageFile = [](const HistoryEntry&) { return QString(); };
-        env.fullImage = [](const HistoryEntry&) { return QImage(); };
+        env.fullImage = [](const HistoryEntry&) { return QtFuture::makeReadyFuture(QImage()); };
         controller = std::make_unique<HistoryWindowController>(env);
         Platform::NotificationCenter::shared().observe(Platform::Notifications::historyStripReset, &context,
                                                        [this](const QVariant&) { ++resets; });
