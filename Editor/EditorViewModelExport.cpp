@@ -53,9 +53,9 @@ QSize EditorViewModel::exportPixelSize() const
 
 std::optional<QImage> EditorViewModel::flattened() const
 {
-    // Every cache is asked for, so the first export makes them all.
-    const QImage& blurred = blurredFull();
-    const QImage& pixelated = pixelatedFull();
+    // A filter is made only for marks that show it.
+    const QImage& blurred = blurredFullFor(m_annotations);
+    const QImage& pixelated = pixelatedFullFor(m_annotations);
     const QColor matte = matteColor();
     const int w = m_baseImage.width();
     const int h = m_baseImage.height();

@@ -281,8 +281,8 @@ void AnnotationCanvasView::drawLayerInto(QImage& layer, const QList<Annotation>&
         painter.setTransform(toLayer);
         paintBackdrop(painter, content);
     }
-    AnnotationDrawing::drawAllInBands(layer, toLayer, annotations, 1, m_vm.blurredFull(), m_vm.pixelatedFull(), imageRect(),
-                                      content, m_layerEditingID);
+    AnnotationDrawing::drawAllInBands(layer, toLayer, annotations, 1, m_vm.blurredFullFor(annotations),
+                                      m_vm.pixelatedFullFor(annotations), imageRect(), content, m_layerEditingID);
     {
         QPainter painter(&layer);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -361,7 +361,7 @@ bool AnnotationCanvasView::repaintOverBeneath(const QRegion& region)
         painter.setClipRect(r);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setTransform(contentTransform());
-        AnnotationDrawing::drawAll(painter, {mark}, 1, m_vm.blurredFull(), m_vm.pixelatedFull(), imageRect(),
+        AnnotationDrawing::drawAll(painter, {mark}, 1, m_vm.blurredFullFor({mark}), m_vm.pixelatedFullFor({mark}), imageRect(),
                                    m_layerContent);
         painter.restore();
     }
@@ -388,8 +388,8 @@ void AnnotationCanvasView::repaintLayer(const QRegion& region)
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setTransform(contentTransform());
         paintBackdrop(painter, m_layerContent);
-        AnnotationDrawing::drawAll(painter, m_layerAnnotations, 1, m_vm.blurredFull(), m_vm.pixelatedFull(), imageRect(),
-                                   m_layerContent, m_layerEditingID);
+        AnnotationDrawing::drawAll(painter, m_layerAnnotations, 1, m_vm.blurredFullFor(m_layerAnnotations),
+                                   m_vm.pixelatedFullFor(m_layerAnnotations), imageRect(), m_layerContent, m_layerEditingID);
         drawEditedChip(painter);
         painter.restore();
     }

@@ -200,6 +200,18 @@ bool EditorWindowManager::commitAndClose(const QUuid& key, bool copy)
     return true;
 }
 
+qint64 EditorWindowManager::openPixels(const QUuid& except) const
+{
+    qint64 pixels = 0;
+    for (const EditorWindowController* c : m_controllers) {
+        if (except.isNull() || c->editKey() != except) {
+            const QImage& base = c->viewModel().baseImage();
+            pixels += qint64(base.width()) * base.height();
+        }
+    }
+    return pixels;
+}
+
 QSet<QUuid> EditorWindowManager::openEditorKeys() const
 {
     QSet<QUuid> keys;

@@ -56,6 +56,20 @@ protected:
 
 AnnotationList pixels(const QList<Annotation>& annotations) { return *AnnotationFile::toJsonArray(annotations); }
 
+TEST_F(EditorWindowManagerTest, TheOpenEditorsSayHowManyPixelsTheirPicturesHoldTogether)
+{
+    EXPECT_EQ(manager->openPixels(), 0);
+    const QUuid key = QUuid::createUuid();
+    EditorViewModel* first = manager->open(capture({400, 300}), {}, key, std::nullopt, {});
+    EditorViewModel* second = manager->open(capture({50, 20}), {}, std::nullopt, std::nullopt, {});
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(manager->openPixels(), 400 * 300 + 50 * 20);
+    EXPECT_EQ(manager->openPixels(key), 50 * 20) << "but for the editor under that key";
+    controllerOf(first)->close();
+    settle();
+    EXPECT_EQ(manager->openPixels(), 50 * 20);
+}
+
 TEST_F(EditorWindowManagerTest, OneEditorPerKeyAndAReopenReplacesOnlyTheCallbacksItPasses)
 {
     QStringList log;
