@@ -122,7 +122,11 @@ EditorViewModel::~EditorViewModel()
 }
 
 void EditorViewModel::setFitScale(double scale) { publish(this, m_fitScale, scale, &EditorViewModel::fitScaleChanged); }
-void EditorViewModel::setZoomLevel(double zoom) { publish(this, m_zoomLevel, zoom, &EditorViewModel::zoomLevelChanged); }
+void EditorViewModel::setZoomLevel(double zoom)
+{
+    m_followsFit = false;
+    publish(this, m_zoomLevel, zoom, &EditorViewModel::zoomLevelChanged);
+}
 void EditorViewModel::setTool(EditorTool tool) { publish(this, m_tool, tool, &EditorViewModel::toolChanged); }
 void EditorViewModel::setColorHex(const QString& hex) { publish(this, m_colorHex, hex, &EditorViewModel::colorHexChanged); }
 void EditorViewModel::publishLineWidth(double width) { publish(this, m_lineWidth, width, &EditorViewModel::lineWidthChanged); }
@@ -135,6 +139,7 @@ void EditorViewModel::setExtractingText(bool extracting) { publish(this, m_isExt
 void EditorViewModel::setStylePopoverCount(int count) { publish(this, m_stylePopoverCount, count, &EditorViewModel::stylePopoverCountChanged); }
 void EditorViewModel::setPanOffset(Point offset)
 {
+    m_followsFit = false;
     if (m_panOffset == offset)
         return;
     m_panOffset = offset;
@@ -346,7 +351,6 @@ void EditorViewModel::replaceImage(const QImage& image, Size displaySize, double
     const bool resized = displaySize != m_displaySize;
     const bool hadText = m_ocrResult.has_value();
     const bool textShown = m_showLiveText;
-    const bool panned = m_panOffset != Point(0, 0);
     m_baseImage = image;
     m_displaySize = displaySize;
     m_exportScale = exportScale;
@@ -363,7 +367,19 @@ void EditorViewModel::replaceImage(const QImage& image, Size displaySize, double
     m_ocrResult.reset();
     m_showLiveText = false;
     didAttemptHighlighterOCR = false;
-    m_panOffset = {0, 0};
+    // The camera comes back to the picture as drawn: fitted while it follows the fit, else
+    // centred on it at the zoom the user chose.
+    const double zoom = m_zoomLevel;
+    const Point pan = m_panOffset;
+    if (m_followsFit) {
+        const Camera fitted = resetCamera(m_fitArea);
+        m_fittedFor = m_fitArea;
+        m_zoomLevel = fitted.zoom;
+        m_panOffset = fitted.pan;
+    } else {
+        const Rect c = contentRect();
+        m_panOffset = {c.midX() - displaySize.width / 2, c.midY() - displaySize.height / 2};
+    }
 
     if (resized)
         emit displaySizeChanged(m_displaySize);
@@ -371,8 +387,10 @@ void EditorViewModel::replaceImage(const QImage& image, Size displaySize, double
         emit ocrResultChanged();
     if (textShown)
         emit showLiveTextChanged(false);
-    if (panned)
+    if (m_panOffset != pan)
         emit panOffsetChanged();
+    if (m_zoomLevel != zoom)
+        emit zoomLevelChanged(m_zoomLevel);
     emit annotationsChanged();
     emit baseImageChanged();
 }

@@ -72,6 +72,7 @@ public:
     double fitScale() const { return m_fitScale; }
     void setFitScale(double scale);
     double zoomLevel() const { return m_zoomLevel; }
+    // A zoom of the user's: the camera stops following the fit.
     void setZoomLevel(double zoom);
     const QList<Annotation>& annotations() const { return m_annotations; }
     void setAnnotations(const QList<Annotation>& annotations);
@@ -183,12 +184,15 @@ public:
     void rotateClockwise();
 
     // The camera. zoomLevel is on top of the fit: 1 shows the image fitted into the fit area;
-    // the view space has its origin at the viewport's bottom-left corner, y up.
+    // the view space has its origin at the viewport's bottom-left corner, y up. Until the user
+    // zooms or pans, and again after a reset, the camera follows the fit: the editor opening,
+    // its window resized and the image cropped, turned or brought back by an undo all fit the
+    // picture as drawn, annotations beyond the image included, as a reset does.
     void zoomIn();
     void zoomOut();
     // Back to the fitted image, or to the whole content when annotations reach out of it.
     void zoomReset();
-    // The zoom at which one image pixel covers one screen pixel.
+    // The zoom at which one image pixel covers one screen pixel, exactly.
     void zoomToActualSize();
     // Zooms to `zoom` keeping the image point `logical` under the view point `inView`.
     void anchoredZoom(double zoom, Platform::Point logical, Platform::Point inView);
@@ -198,6 +202,10 @@ public:
     Platform::Rect workspaceRect(Platform::Size fitIn, Platform::Size viewport);
     // Once per editor: fits the content when annotations reach out of the image.
     void fitContentAtOpen(Platform::Size size);
+    // Each layout: while the camera follows the fit, fits again for a fit area it was not fitted
+    // to yet.
+    void keepFitted(Platform::Size size);
+    bool followsFit() const { return m_followsFit; }
     // View points per annotation point as the canvas lays the image out now: the fitted size
     // times the zoom (before any layout, the image at its display size times the zoom). The
     // canvas, the workspace and the zoom label all go by it.
@@ -384,7 +392,8 @@ public:
     static bool highlightsOverlap(const QList<Platform::Rect>& a, const QList<Platform::Rect>& b);
 
     Platform::Point panOffset() const { return m_panOffset; }
-    // Moves the camera; the next workspaceRect() keeps it within its limits.
+    // Moves the camera, as the user's pan (it stops following the fit); the next workspaceRect()
+    // keeps it within its limits.
     void setPanOffset(Platform::Point offset);
     Platform::Size viewportArea() const { return m_viewportArea; }
     Platform::Size fitArea() const { return m_fitArea; }
@@ -488,7 +497,17 @@ private:
     static QList<Annotation> shifted(QList<Annotation> annotations, Platform::Point d);
     Bands exportBands() const;
     Platform::Rect contentRect() const;
-    void fitContent(Platform::Size size);
+    struct Camera {
+        double zoom = 1;
+        Platform::Point pan;
+    };
+    // Zoom and pan that fit the content with a margin.
+    Camera contentFit(Platform::Size size) const;
+    // What a reset shows in a fit area: the image fitted, or the content when annotations
+    // reach well out of it.
+    Camera resetCamera(Platform::Size fitArea) const;
+    // Moves the camera without ending its following of the fit.
+    void placeCamera(const Camera& camera);
     Platform::Point clampedCameraOrigin(Platform::Point origin, Platform::Size size, double scale) const;
 
     QImage m_baseImage;
@@ -529,6 +548,8 @@ private:
     Platform::Size m_viewportArea;
     Platform::Size m_fitArea;
     bool m_openedFitToContent = false;
+    bool m_followsFit = true;
+    std::optional<Platform::Size> m_fittedFor; // the fit area the camera was last fitted to
     double m_devicePixelRatio = 1;
 
     TextServices m_services;

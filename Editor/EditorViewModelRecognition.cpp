@@ -4,9 +4,7 @@
 
 #include "OCR/OCRComposer.h"
 #include "Platform/FutureWatch.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
+#include "Utilities/ClipboardService.h"
 
 using Platform::Size;
 using QRCodes = std::vector<OCR::QRCodeDetector::QRCode>;
@@ -15,11 +13,11 @@ namespace {
 
 bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
+// Text wholly redacted leaves the clipboard as it was.
 void copyText(const QString& text)
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
+    if (!isBlank(text))
+        ClipboardService::copyText(text);
 }
 
 } // namespace

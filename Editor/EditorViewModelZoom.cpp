@@ -20,9 +20,11 @@ constexpr double kCameraSlack = 80;   // view points of content kept in sight
 constexpr double kFitMargin = 16;     // annotation points around fitted content
 constexpr double kResetTolerance = 8; // overhang that still counts as inside the image
 
+double clamped(double zoom) { return std::min(std::max(zoom, kMinZoom), kMaxZoom); }
+
 double clampedAndSnapped(double zoom)
 {
-    zoom = std::min(std::max(zoom, kMinZoom), kMaxZoom);
+    zoom = clamped(zoom);
     return std::abs(zoom - 1) < 0.01 ? 1 : zoom;
 }
 
@@ -38,22 +40,47 @@ void EditorViewModel::zoomIn() { setZoomLevel(clampedAndSnapped(m_zoomLevel * kZ
 
 void EditorViewModel::zoomOut() { setZoomLevel(clampedAndSnapped(m_zoomLevel / kZoomStep)); }
 
-void EditorViewModel::zoomReset()
+EditorViewModel::Camera EditorViewModel::resetCamera(Size fitArea) const
 {
     const Rect image(0, 0, m_displaySize.width, m_displaySize.height);
-    if (largerThan(m_fitArea, 1) && !grown(image, kResetTolerance).contains(contentRect())) {
-        fitContent(m_fitArea);
-        return;
+    if (largerThan(fitArea, 1) && !grown(image, kResetTolerance).contains(contentRect()))
+        return contentFit(fitArea);
+    return {1, {0, 0}};
+}
+
+void EditorViewModel::placeCamera(const Camera& camera)
+{
+    if (m_panOffset != camera.pan) {
+        m_panOffset = camera.pan;
+        emit panOffsetChanged();
     }
-    setPanOffset({0, 0});
-    setZoomLevel(1);
+    if (m_zoomLevel != camera.zoom) {
+        m_zoomLevel = camera.zoom;
+        emit zoomLevelChanged(m_zoomLevel);
+    }
+}
+
+void EditorViewModel::zoomReset()
+{
+    m_followsFit = true;
+    m_fittedFor = m_fitArea;
+    placeCamera(resetCamera(m_fitArea));
+}
+
+void EditorViewModel::keepFitted(Size size)
+{
+    if (!m_followsFit || m_fittedFor == size)
+        return;
+    m_fittedFor = size;
+    placeCamera(resetCamera(size));
 }
 
 void EditorViewModel::zoomToActualSize()
 {
-    // The view scale at which an image pixel meets a screen pixel, reached by the zoom alone.
+    // The view scale at which an image pixel meets a screen pixel, reached by the zoom alone and
+    // never snapped to the fit, however near it lies.
     const double wanted = std::max(0.0001, m_exportScale) / m_devicePixelRatio;
-    setZoomLevel(clampedAndSnapped(m_zoomLevel * wanted / viewScale()));
+    setZoomLevel(clamped(m_zoomLevel * wanted / viewScale()));
 }
 
 double EditorViewModel::viewScale() const
@@ -115,15 +142,14 @@ void EditorViewModel::anchoredZoom(double zoom, Point logical, Point inView)
     setZoomLevel(z);
 }
 
-void EditorViewModel::fitContent(Size size)
+EditorViewModel::Camera EditorViewModel::contentFit(Size size) const
 {
     const Rect t = grown(contentRect(), kFitMargin);
     const double k = std::min(size.width / t.width(), size.height / t.height());
     const double fitted = fittedSize(size).width;
-    double z = k * m_displaySize.width / (fitted > 1 ? fitted : 1);
-    z = std::min(std::max(z, kMinZoom), 1.0); // content is fitted, never magnified
-    setPanOffset({t.midX() - m_displaySize.width / 2, t.midY() - m_displaySize.height / 2});
-    setZoomLevel(z);
+    const double z = k * m_displaySize.width / (fitted > 1 ? fitted : 1);
+    // Content is fitted, never magnified.
+    return {std::min(std::max(z, kMinZoom), 1.0), {t.midX() - m_displaySize.width / 2, t.midY() - m_displaySize.height / 2}};
 }
 
 void EditorViewModel::fitContentAtOpen(Size size)
@@ -136,5 +162,5 @@ void EditorViewModel::fitContentAtOpen(Size size)
     const Rect image(0, 0, m_displaySize.width, m_displaySize.height);
     if (grown(image, kResetTolerance).contains(contentRect()))
         return;
-    fitContent(size);
+    placeCamera(contentFit(size));
 }

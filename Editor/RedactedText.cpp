@@ -1,5 +1,6 @@
 #include "Editor/RedactedText.h"
 
+#include "Editor/EditorViewModel.h"
 #include "OCR/Graphemes.h"
 #include "OCR/OCRComposer.h"
 #include "OCR/TextFragment.h"
@@ -8,6 +9,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 using OCR::OCRLine;
@@ -19,11 +24,8 @@ namespace RedactedText {
 
 namespace {
 
-// Points sampled across a box: a word is hidden when more than half of them are.
-constexpr int kAlong = 5;
-constexpr int kAcross = 3;
-
 using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
+using Corners = std::array<Point, 4>; // in order around
 
 // A box in annotation space: `origin` plus fractions of `along` (the text's direction) and
 // `across`.
@@ -41,6 +43,7 @@ struct Frame {
     {
         return {at(u0, 0), {along.x * (u1 - u0), along.y * (u1 - u0)}, across};
     }
+    Corners corners() const { return {at(0, 0), at(1, 0), at(1, 1), at(0, 1)}; }
 };
 
 Point scaledPoint(Point p, Size s) { return {p.x * s.width, p.y * s.height}; }
@@ -58,16 +61,79 @@ Frame frameOf(const OCRLine& line, Size container)
             {0, b.height() * container.height}};
 }
 
+double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+Point minus(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+
+// The span of the corners projected on `axis`.
+std::pair<double, double> projected(const Corners& q, Point axis)
+{
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (const Point& p : q) {
+        const double d = p.x * axis.x + p.y * axis.y;
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+    return {lo, hi};
+}
+
+bool overlap(std::pair<double, double> a, std::pair<double, double> b) { return a.second >= b.first && a.first <= b.second; }
+
+// A parallelogram (degenerate ones too) against an upright box, edges included: no axis of
+// either separates them.
+bool meetsBox(const Corners& q, const Rect& box)
+{
+    const Corners b{Point{box.minX(), box.minY()}, Point{box.maxX(), box.minY()}, Point{box.maxX(), box.maxY()},
+                    Point{box.minX(), box.maxY()}};
+    const Point e1 = minus(q[1], q[0]);
+    const Point e2 = minus(q[3], q[0]);
+    for (const Point axis : {Point{1, 0}, Point{0, 1}, Point{-e1.y, e1.x}, Point{-e2.y, e2.x}}) {
+        if ((axis.x != 0 || axis.y != 0) && !overlap(projected(q, axis), projected(b, axis)))
+            return false;
+    }
+    return true;
+}
+
+// A parallelogram against the unit circle, edges included.
+bool meetsUnitCircle(const Corners& q)
+{
+    const Point origin{0, 0};
+    double area = 0;
+    bool left = true;
+    bool right = true;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Point a = q[i];
+        const Point b = q[(i + 1) % 4];
+        area += cross(a, b);
+        const double side = cross(minus(b, a), minus(origin, a));
+        left = left && side >= 0;
+        right = right && side <= 0;
+        if (EditorViewModel::distanceToSegment(origin, a, b) <= 1)
+            return true;
+    }
+    return area != 0 && (left || right); // the circle wholly inside
+}
+
+// Whether any part of the parallelogram lies under the redaction.
+bool reaches(const Annotation& a, const Corners& box)
+{
+    const Rect shape = a.boundingRect();
+    if (shape.isEmpty())
+        return false;
+    Corners q = box;
+    for (Point& p : q)
+        p = a.unrotated(p); // a turn keeps it a parallelogram
+    if (a.kind != Annotation::Kind::ellipse)
+        return meetsBox(q, shape);
+    for (Point& p : q)
+        p = {(p.x - shape.midX()) / (shape.width() / 2), (p.y - shape.midY()) / (shape.height() / 2)};
+    return meetsUnitCircle(q);
+}
+
 bool hidden(const Frame& box, const std::vector<const Annotation*>& redactions)
 {
-    int covered = 0;
-    for (int i = 0; i < kAlong; ++i) {
-        for (int j = 0; j < kAcross; ++j) {
-            const Point p = box.at((i + 0.5) / kAlong, (j + 0.5) / kAcross);
-            covered += std::any_of(redactions.begin(), redactions.end(), [p](const Annotation* a) { return hides(*a, p); });
-        }
-    }
-    return 2 * covered > kAlong * kAcross;
+    const Corners corners = box.corners();
+    return std::any_of(redactions.begin(), redactions.end(), [&corners](const Annotation* a) { return reaches(*a, corners); });
 }
 
 bool isBlank(const QString& text, const std::pair<qsizetype, qsizetype>& range)
@@ -211,22 +277,6 @@ bool isRedaction(const Annotation& a)
     using Kind = Annotation::Kind;
     return a.kind == Kind::blur || a.kind == Kind::pixelate
         || ((a.kind == Kind::rectangle || a.kind == Kind::ellipse) && a.fillStyle == Annotation::FillStyle::filled);
-}
-
-bool hides(const Annotation& a, Point p)
-{
-    if (!isRedaction(a))
-        return false;
-    const Point q = a.unrotated(p);
-    const Rect box = a.boundingRect();
-    if (box.isEmpty())
-        return false;
-    if (a.kind == Annotation::Kind::ellipse) {
-        const double dx = (q.x - box.midX()) / (box.width() / 2);
-        const double dy = (q.y - box.midY()) / (box.height() / 2);
-        return dx * dx + dy * dy <= 1;
-    }
-    return q.x >= box.minX() && q.x <= box.maxX() && q.y >= box.minY() && q.y <= box.maxY();
 }
 
 OCR::OCRResult visible(const OCR::OCRResult& result, const QList<Annotation>& annotations, Size displaySize, QSize imagePixels)

@@ -2,22 +2,20 @@
 
 #include "Editor/Annotation.h"
 #include "OCR/OCRResult.h"
-#include "Platform/Point.h"
 #include "Platform/Size.h"
 
 #include <QList>
 #include <QSize>
 
 // Recognised text with what the user has redacted taken out. A blur, a pixelate, or a filled
-// rectangle or ellipse hides every word and QR code whose box lies mostly under it; the rest of
-// a line stays, in pieces on either side of what was hidden. The text is then composed again
-// from what is left, in reading order. Pure and safe from any thread.
+// rectangle or ellipse hides every word and QR code any part of whose box lies under it, whole:
+// where a word's letters sit is only estimated, so no letter of it is trusted to be clear. The
+// rest of a line stays, in pieces on either side of what was hidden, and the text is composed
+// again from what is left, in reading order. Pure and safe from any thread.
 namespace RedactedText {
 
 // Whether the annotation hides what lies under it.
 bool isRedaction(const Annotation& annotation);
-// Whether `p` (annotation space) lies under the redaction.
-bool hides(const Annotation& redaction, Platform::Point p);
 
 // `result` in a container of `displaySize` (the annotations' space) without what the
 // redactions among `annotations` hide; `imagePixels` is the size the reading order was found

@@ -42,6 +42,14 @@ void ClipboardService::copyText(const QString& text)
     clipboard->setText(text);
 }
 
+void ClipboardService::setPrimarySelection(const QString& text)
+{
+    assertMainThread();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection())
+        clipboard->setText(text, QClipboard::Selection);
+}
+
 void ClipboardService::copyInBackground(const QImage& image, const std::optional<QFuture<std::optional<QByteArray>>>& png)
 {
     assertMainThread();

@@ -19,6 +19,9 @@ public:
     // Clears the clipboard and puts the text on it as one plain string; overtakes background
     // copies the same way.
     static void copyText(const QString& text);
+    // Makes the text the selection a middle click pastes (X11's PRIMARY), where the desktop has
+    // one; the clipboard itself is left alone.
+    static void setPrimarySelection(const QString& text);
 
     // Returns at once; the PNG bytes replace the clipboard's contents unless a newer copy was
     // made meanwhile, offered as PNG and, made from them when a reader asks, TIFF. The PNG is

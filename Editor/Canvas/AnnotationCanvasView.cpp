@@ -150,8 +150,10 @@ void AnnotationCanvasView::layoutWorkspace()
     const double reserve = d.height < 180 ? 60 : 24;
     const Size fit{std::max(area.width - 48, 1.0), std::max(area.height - reserve - 24, 1.0)};
     m_vm.setDevicePixelRatio(devicePixelRatioF());
-    if (isVisible())
+    if (isVisible()) {
         m_vm.fitContentAtOpen(fit);
+        m_vm.keepFitted(fit); // a new window size fits the picture as drawn again
+    }
     m_vm.workspaceRect(fit, area);
     m_vm.setFitScale(m_vm.viewScale());
     m_layingOut = false;

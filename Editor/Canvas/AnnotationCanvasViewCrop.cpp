@@ -29,9 +29,20 @@ std::optional<int> AnnotationCanvasView::cropHandleIndex(Point p, const Rect& r)
 {
     const double fit = m_vm.fitScale();
     const double reach = fit > 1 ? kHandleReach : kHandleReach / std::max(fit, 0.0001);
+    // Inside a rectangle too thin for its two edge bands, where they meet, neither edge of that
+    // pair takes the press: it moves the rectangle.
+    const bool inside = r.contains(p);
+    const bool betweenX = inside && p.x - r.minX() < reach && r.maxX() - p.x < reach;
+    const bool betweenY = inside && p.y - r.minY() < reach && r.maxY() - p.y < reach;
+    // Corners move both pairs of edges, the middle handles one.
+    const auto blocked = [&](int handle) {
+        const bool movesX = handle < 4 || handle == 5 || handle == 7;
+        const bool movesY = handle < 4 || handle == 4 || handle == 6;
+        return (movesX && betweenX) || (movesY && betweenY);
+    };
     const QList<Point> handles = handlePoints(r);
     for (int i = 0; i < handles.size(); ++i) {
-        if (std::hypot(p.x - handles[i].x, p.y - handles[i].y) < reach)
+        if (!blocked(i) && std::hypot(p.x - handles[i].x, p.y - handles[i].y) < reach)
             return i;
     }
     // Anywhere along an edge it moves as its middle handle would: a press that just misses the
@@ -45,7 +56,7 @@ std::optional<int> AnnotationCanvasView::cropHandleIndex(Point p, const Rect& r)
                  {6, {r.minX(), r.minY()}, {r.maxX(), r.minY()}},
                  {7, {r.minX(), r.minY()}, {r.minX(), r.maxY()}}};
     for (const auto& edge : edges) {
-        if (EditorViewModel::distanceToSegment(p, edge.from, edge.to) < reach)
+        if (!blocked(edge.handle) && EditorViewModel::distanceToSegment(p, edge.from, edge.to) < reach)
             return edge.handle;
     }
     return std::nullopt;

@@ -88,10 +88,14 @@ LiveTextOverlayView::LiveTextOverlayView(const QImage& image, QWidget* parent)
     connect(m_copyAction, &QAction::triggered, this, &LiveTextOverlayView::copySelection);
 }
 
-void LiveTextOverlayView::setSelection(const std::optional<Selection>& selection)
+void LiveTextOverlayView::setSelection(const std::optional<Selection>& selection, bool settled)
 {
     m_selection = selection;
     m_copyAction->setEnabled(m_selection.has_value());
+    if (settled) {
+        if (const QString text = selectedText(); !text.isEmpty())
+            ClipboardService::setPrimarySelection(text);
+    }
     update();
 }
 

@@ -100,8 +100,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
 
 private:
-    // Every change of the selection goes through here, so the chords follow it.
-    void setSelection(const std::optional<TextSelection::Selection>& selection);
+    // Every change of the selection goes through here, so the chords follow it. A selection
+    // made (not one still being dragged out) also becomes the PRIMARY selection.
+    void setSelection(const std::optional<TextSelection::Selection>& selection, bool settled = true);
     void build(const OCR::OCRResult& result, QSize imagePixelSize, Platform::Size containerSize);
     std::vector<double> backgroundLuminances(const std::vector<OCR::TextFragment>& lines, Platform::Size container);
     std::optional<QPainterPath> highlightPath() const;
@@ -128,6 +129,7 @@ private:
     std::vector<TextSelection::Block> m_blocks;
     std::optional<TextSelection::Selection> m_selection;
     std::optional<TextSelection::Position> m_dragAnchor;
+    bool m_selectionDragged = false; // since the press: offered as PRIMARY on the release
     QString m_builtFullText;
     std::optional<std::vector<OCR::OCRLine>> m_builtLines; // none before the first build
     QSize m_builtImagePixelSize{0, 0};

@@ -94,6 +94,7 @@ void LiveTextOverlayView::press(QMouseEvent* event)
     event->accept();
     setFocus(Qt::MouseFocusReason);
     const int clicks = m_clicks.press(qint64(event->timestamp()), event->globalPosition());
+    m_selectionDragged = false;
     const Point p = containerPoint(event->position());
     if (const QRChip* chip = chipAt(p)) {
         activateChip(*chip, event->modifiers());
@@ -131,7 +132,8 @@ void LiveTextOverlayView::mouseMoveEvent(QMouseEvent* event)
     const auto current = TextSelection::position(p, m_lines, m_blocks, m_dragAnchor);
     if (!current)
         return;
-    setSelection(TextSelection::dragSelection(*m_dragAnchor, *current, m_lines));
+    setSelection(TextSelection::dragSelection(*m_dragAnchor, *current, m_lines), false);
+    m_selectionDragged = true;
     update();
 }
 
@@ -146,7 +148,10 @@ void LiveTextOverlayView::mouseReleaseEvent(QMouseEvent* event)
     if (m_selection && !(m_selection->start < m_selection->end)) {
         setSelection(std::nullopt);
         update();
+    } else if (m_selectionDragged) {
+        setSelection(m_selection); // dragged out: now it is made
     }
+    m_selectionDragged = false;
 }
 
 bool LiveTextOverlayView::event(QEvent* event)

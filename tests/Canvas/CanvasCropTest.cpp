@@ -86,6 +86,31 @@ TEST_F(CanvasCrop, AnEdgeDraggedAnywhereAlongItMovesAsItsHandleWould)
     EXPECT_EQ(model->cropRect(), Rect(120, 195, 40, 45));
 }
 
+TEST_F(CanvasCrop, AThinRectangleMovesFromWhereItsEdgeBandsMeetAndResizesFromOutside)
+{
+    // 10 points tall or wide, under the two reaches of 9 points.
+    const struct {
+        const char* name;
+        Rect rect;
+        Point from;
+        Point to;
+        Rect expected;
+    } cases[] = {
+        {"a 10-point strip, pressed in its middle", Rect(100, 100, 200, 10), {200, 105}, {220, 135}, Rect(120, 130, 200, 10)},
+        {"the same, pressed by its top edge, inside", Rect(100, 100, 200, 10), {150, 108}, {170, 138}, Rect(120, 130, 200, 10)},
+        {"the same, pressed near its left end: that end", Rect(100, 100, 200, 10), {102, 105}, {80, 105}, Rect(80, 100, 220, 10)},
+        {"the same, pressed just above it: the top edge", Rect(100, 100, 200, 10), {200, 113}, {200, 140}, Rect(100, 100, 200, 40)},
+        {"a 10-point column, pressed in its middle", Rect(100, 50, 10, 200), {105, 150}, {135, 170}, Rect(130, 70, 10, 200)},
+        {"a 10-point square", Rect(100, 100, 10, 10), {105, 105}, {150, 150}, Rect(145, 145, 10, 10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setCropRect(c.rect);
+        drag(c.from, c.to);
+        EXPECT_EQ(model->cropRect(), c.expected);
+    }
+}
+
 TEST_F(CanvasCrop, ADoubleClickInsideAppliesItAndOutsideStartsAgain)
 {
     model->setCropRect(Rect(100, 100, 100, 80));

@@ -85,6 +85,20 @@ TEST_F(CanvasZoom, ThePercentageIsImagePixelsToScreenPixelsAfterCropsAndTurns)
     }
 }
 
+TEST_F(CanvasZoom, ActualSizeIsPixelExactWhereTheFitIsWithinOnePercentOfIt)
+{
+    const QRgb colour = qRgb(200, 40, 160);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(colour);
+    // The fit area is 403 × 303: the fit shows the image at 100.75 %.
+    open({}, image, {451, 351});
+    EXPECT_NEAR(model->trueScale(), 1.0075, 1e-9);
+    key(Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+    EXPECT_NEAR(model->trueScale(), 1, 1e-12);
+    const QImage shot = grab();
+    EXPECT_NEAR(drawnWidth(shot, canvas->widgetPoint({200, 150}), colour), 400, 0.5);
+}
+
 TEST_F(CanvasZoom, CtrlWheelZoomsAboutThePointer)
 {
     const Point under{300, 80};

@@ -189,6 +189,24 @@ TEST_F(EditorRecognition, RedactedTextIsLeftOutOfWhatIsCopiedUntilTheRedactionGo
     EXPECT_EQ(clipboardText(), QStringLiteral("Phone: 555-0147\nName: Ada\n\nQR code: https://example.org"));
 }
 
+TEST_F(EditorRecognition, TextWhollyRedactedCopiesNothingAndLeavesTheClipboardAsItWas)
+{
+    const auto model = open();
+    model->pushUndo();
+    model->setAnnotations({spanning(Kind::blur, {0, 0}, {400, 300})});
+    model->toggleLiveText();
+    recognition.finish(FakeRecognition::result({QStringLiteral("Phone: 555-0147"), QStringLiteral("Name: Ada")}),
+                       {code(QStringLiteral("https://example.org"))});
+    ASSERT_TRUE(model->visibleText());
+    EXPECT_TRUE(model->visibleText()->lines.empty());
+    EXPECT_EQ(clipboardText(), QStringLiteral("before")) << "showing the text";
+    model->copyAllOCRText();
+    EXPECT_EQ(clipboardText(), QStringLiteral("before")) << "Copy Text";
+    model->undo();
+    model->copyAllOCRText();
+    EXPECT_EQ(clipboardText(), QStringLiteral("Phone: 555-0147\nName: Ada\n\nQR code: https://example.org"));
+}
+
 TEST_F(EditorRecognition, AnOpenerCanHandTheTextOver)
 {
     const auto model = open();

@@ -107,6 +107,8 @@ TEST_F(EditorZoom, ActualSizePutsOneImagePixelOnOneScreenPixel)
         {"on a screen of ratio 2", 2, std::nullopt, 1.2},
         {"on a screen of ratio 1", 1, std::nullopt, 2.4},
         {"fitted into 600 points", 2, Size(600, 400), 2.4},
+        // The fit shows it at 1440 / 1445 of its size: near, but not one to one.
+        {"fitted within 1 % of actual size", 2, Size(1445, 600), 1440.0 / 1445},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

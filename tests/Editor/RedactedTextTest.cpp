@@ -1,10 +1,12 @@
-// What a redaction takes out of the recognised text: the words, lines and QR codes mostly under
-// a blur, a pixelate or a filled shape, the rest of a line kept and the text composed again.
+// What a redaction takes out of the recognised text: every word, line and QR code any part of
+// which lies under a blur, a pixelate or a filled shape, the rest of a line kept and the text
+// composed again.
 
 #include "Editor/RedactedText.h"
 
 #include "EditorViewModelTestSupport.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -52,9 +54,11 @@ QStringList texts(const OCR::OCRResult& r)
     return out;
 }
 
+QStringList words(const QString& text) { return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts); }
+
 } // namespace
 
-TEST(RedactedText, WhatLiesMostlyUnderARedactionIsTakenOut)
+TEST(RedactedText, AWordOrCodeWithAnyPartUnderARedactionIsTakenOutWhole)
 {
     const struct {
         const char* name;
@@ -70,11 +74,20 @@ TEST(RedactedText, WhatLiesMostlyUnderARedactionIsTakenOut)
         {"an outlined rectangle hides nothing", {shape(Kind::rectangle, {130, 145}, {245, 185}, Annotation::FillStyle::outline)},
          {"Phone: 555-0147", "Name: Ada Lovelace", "https://example.org"}},
         {"a blur over a third of the number", {shape(Kind::blur, {200, 140}, {250, 190})},
+         {"Phone:", "Name: Ada Lovelace", "https://example.org"}},
+        {"a blur over a corner of the last digit", {shape(Kind::blur, {237, 177}, {250, 190})},
+         {"Phone:", "Name: Ada Lovelace", "https://example.org"}},
+        {"a blur just past the end of the number", {shape(Kind::blur, {241, 140}, {250, 190})},
          {"Phone: 555-0147", "Name: Ada Lovelace", "https://example.org"}},
-        {"a filled ellipse over the QR code", {shape(Kind::ellipse, {265, 15}, {375, 105})},
+        {"a pixelate over a corner of the QR code", {shape(Kind::pixelate, {350, 80}, {380, 100})},
          {"Phone: 555-0147", "Name: Ada Lovelace"}},
+        // Its box reaches into the end of "Lovelace", its curve does not.
+        {"a filled ellipse over the QR code", {shape(Kind::ellipse, {270, 20}, {370, 100})},
+         {"Phone: 555-0147", "Name: Ada Lovelace"}},
+        {"a filled ellipse a little larger, over the end of the name too", {shape(Kind::ellipse, {265, 15}, {375, 105})},
+         {"Phone: 555-0147", "Name: Ada"}},
         {"a narrow rectangle upright", {shape(Kind::rectangle, {170, 100}, {205, 230})},
-         {"Phone: 555-0147", "Name: Ada Lovelace", "https://example.org"}},
+         {"Phone:", "Name: Ada", "https://example.org"}},
         {"the same turned across the number", {shape(Kind::rectangle, {170, 100}, {205, 230}, Annotation::FillStyle::filled, std::numbers::pi / 2)},
          {"Phone:", "Name: Ada Lovelace", "https://example.org"}},
     };
@@ -82,13 +95,11 @@ TEST(RedactedText, WhatLiesMostlyUnderARedactionIsTakenOut)
         SCOPED_TRACE(c.name);
         const OCR::OCRResult visible = RedactedText::visible(recognised(), c.annotations, kDisplay, QSize(400, 300));
         EXPECT_EQ(texts(visible), c.lines);
-        for (const OCR::OCRLine& l : visible.lines) {
-            if (!l.isQRCode) {
-                EXPECT_TRUE(visible.fullText.contains(l.text)) << l.text.toStdString();
-            }
-        }
-        EXPECT_EQ(visible.fullText.contains(QStringLiteral("555-0147")), c.lines.contains(QStringLiteral("Phone: 555-0147")));
-        EXPECT_EQ(visible.fullText.contains(QStringLiteral("example.org")), c.lines.contains(QStringLiteral("https://example.org")));
+        // The text copied holds the words of those lines and nothing else.
+        QStringList expected;
+        for (const OCR::OCRLine& l : visible.lines)
+            expected << (l.isQRCode ? QStringList{"QR", "code:", l.text} : words(l.text));
+        EXPECT_EQ(words(visible.fullText), expected) << visible.fullText.toStdString();
     }
 }
 

@@ -25,19 +25,8 @@ using EditorViewModelTestSupport::capture;
 using EditorViewModelTestSupport::spanning;
 using Kind = Annotation::Kind;
 
-class EditorWindowManagerTest : public testing::Test {
+class EditorWindowManagerTest : public EditorManagerTest {
 protected:
-    void SetUp() override
-    {
-        EditorViewModelTestSupport::registerDefaults();
-        manager = std::make_unique<EditorWindowManager>(rig.environment());
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // Lets the closed editors go, as the event loop would.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -49,9 +38,6 @@ protected:
         }
         return nullptr;
     }
-
-    EditorWindowRig rig;
-    std::unique_ptr<EditorWindowManager> manager;
 };
 
 AnnotationList pixels(const QList<Annotation>& annotations) { return *AnnotationFile::toJsonArray(annotations); }

@@ -1,7 +1,10 @@
 #include "EditorWindowRig.h"
 
+#include "EditorViewModelTestSupport.h"
+
 #include "common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 std::vector<HistoryEntry> FakeHistory::entries() const
@@ -118,4 +121,16 @@ EditorWindowEnvironment EditorWindowRig::environment()
     env.releaseTaskbar = [this] { ++releases; };
     env.output = output.services();
     return env;
+}
+
+void EditorManagerTest::SetUp()
+{
+    EditorViewModelTestSupport::registerDefaults();
+    manager = std::make_unique<EditorWindowManager>(rig.environment());
+}
+
+void EditorManagerTest::TearDown()
+{
+    manager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Editor/Window/EditorWindowEnvironment.h"
+#include "Editor/Window/EditorWindowManager.h"
 #include "History/CaptureHistoryInterface.h"
 #include "Platform/Fake/FakeWindowRoles.h"
 
@@ -8,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
@@ -105,4 +108,15 @@ struct EditorWindowRig {
     static Platform::DisplayInfo display(Platform::Size visible = {1440, 876});
 
     EditorWindowEnvironment environment();
+};
+
+// A test with an editor window manager in the rig's surroundings; the editors it opened go
+// with it.
+class EditorManagerTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    EditorWindowRig rig;
+    std::unique_ptr<EditorWindowManager> manager;
 };

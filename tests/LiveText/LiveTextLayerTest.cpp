@@ -4,6 +4,7 @@
 #include "Editor/EditorViewModel.h"
 #include "Editor/Window/EditorCanvasArea.h"
 #include "OCR/LiveText/HintCardScrim.h"
+#include "OCR/LiveText/LiveTextGeometry.h"
 #include "OCR/LiveText/LiveTextHintCard.h"
 #include "OCR/LiveText/LiveTextLayer.h"
 #include "OCR/LiveText/LiveTextOverlayView.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -38,22 +41,54 @@ OCR::OCRResult recognised()
     return r;
 }
 
+// "Phone: 555-0147" over x 40 to 280, y 120 to 140 of a 400 × 200 editor (cells of 16, the
+// number from x 152), "Name: Ada" below it and a QR code at the right, over x 300 to 380, y 20
+// to 100.
+OCR::OCRResult phoneNameAndCode()
+{
+    using EditorViewModelTestSupport::ocrLine;
+    OCR::OCRResult r;
+    r.lines = {ocrLine(QStringLiteral("Phone: 555-0147"), {0.1, 0.6, 0.6, 0.1}), ocrLine(QStringLiteral("Name: Ada"), {0.1, 0.3, 0.4, 0.1}),
+               ocrLine(QStringLiteral("https://example.org"), {0.75, 0.1, 0.2, 0.4}, true)};
+    r.fullText = QStringLiteral("Phone: 555-0147\nName: Ada\n\nQR code: https://example.org");
+    return r;
+}
+
 bool hintSeen() { return Preferences::shared().defaults().boolValue(PreferenceKeys::liveTextHintSeen); }
 
 // One editor's canvas area over a 400 × 200 capture, with text recognised when asked.
 struct Editor {
-    Editor()
-        : vm(capture({400, 200}), Platform::Size(400, 200), {}, EditorViewModel::TextServices{}), area(vm)
+    explicit Editor(EditorViewModel::TextServices services = {})
+        : vm(capture({400, 200}), Platform::Size(400, 200), {}, std::move(services)), area(vm)
     {
         area.resize(900, 600);
         area.show();
     }
     LiveTextLayer& layer() { return area.liveText(); }
-    void showText()
+    void showText(const OCR::OCRResult& result = recognised())
     {
-        vm.setOcrResult(recognised());
+        vm.setOcrResult(result);
         vm.setShowLiveText(true);
         QApplication::processEvents();
+    }
+    // The lines the selectable text shows.
+    QStringList shownLines()
+    {
+        QStringList texts;
+        for (const OCR::TextFragment& f : layer().overlay()->lines())
+            texts << f.text;
+        return texts;
+    }
+    // Ctrl+A and Ctrl+C over the canvas: what the clipboard then holds, "before" when nothing
+    // was copied.
+    QString selectAllAndCopy()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        area.activateWindow();
+        area.canvas().setFocus();
+        QTest::keyClick(&area.canvas(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&area.canvas(), Qt::Key_C, Qt::ControlModifier);
+        return QGuiApplication::clipboard()->text();
     }
     EditorViewModel vm;
     EditorCanvasArea area;
@@ -192,15 +227,8 @@ TEST_F(LiveTextLayerTest, WhatARedactionCoversIsNeitherSelectableNorCopiedUntilI
 {
     Preferences::shared().defaults().set(PreferenceKeys::liveTextHintSeen, true);
     Editor editor;
-    // "Phone: 555-0147" over x 40 to 280, y 120 to 140 (cells of 16, the number from x 152),
-    // "Name: Ada" below it and a QR code at the right, over x 300 to 380.
-    using EditorViewModelTestSupport::ocrLine;
-    OCR::OCRResult r;
-    r.lines = {ocrLine(QStringLiteral("Phone: 555-0147"), {0.1, 0.6, 0.6, 0.1}), ocrLine(QStringLiteral("Name: Ada"), {0.1, 0.3, 0.4, 0.1}),
-               ocrLine(QStringLiteral("https://example.org"), {0.75, 0.1, 0.2, 0.4}, true)};
-    r.fullText = QStringLiteral("Phone: 555-0147\nName: Ada\n\nQR code: https://example.org");
-    editor.vm.setOcrResult(r);
-    editor.vm.setShowLiveText(true);
+    const OCR::OCRResult r = phoneNameAndCode();
+    editor.showText(r);
     editor.vm.pushUndo();
     editor.vm.setAnnotations({EditorViewModelTestSupport::spanning(Annotation::Kind::pixelate, {145, 115}, {290, 145})});
     editor.vm.pushUndo();
@@ -208,31 +236,64 @@ TEST_F(LiveTextLayerTest, WhatARedactionCoversIsNeitherSelectableNorCopiedUntilI
                               EditorViewModelTestSupport::spanning(Annotation::Kind::blur, {290, 10}, {390, 110})});
     QApplication::processEvents();
 
-    const auto shown = [&] {
-        QStringList texts;
-        for (const OCR::TextFragment& f : editor.layer().overlay()->lines())
-            texts << f.text;
-        return texts;
-    };
-    const auto selectAllAndCopy = [&] {
-        editor.area.activateWindow();
-        editor.area.canvas().setFocus();
-        QTest::keyClick(&editor.area.canvas(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(&editor.area.canvas(), Qt::Key_C, Qt::ControlModifier);
-        return QGuiApplication::clipboard()->text();
-    };
     ASSERT_TRUE(editor.layer().overlay());
-    EXPECT_EQ(shown(), QStringList({"Phone:", "Name: Ada"}));
+    EXPECT_EQ(editor.shownLines(), QStringList({"Phone:", "Name: Ada"}));
     EXPECT_TRUE(editor.layer().overlay()->qrChips().empty());
-    EXPECT_EQ(selectAllAndCopy(), QStringLiteral("Phone:\nName: Ada"));
+    EXPECT_EQ(editor.selectAllAndCopy(), QStringLiteral("Phone:\nName: Ada"));
 
     editor.vm.undo();
     QApplication::processEvents();
     EXPECT_EQ(editor.layer().overlay()->qrChips().size(), 1u);
     editor.vm.undo();
     QApplication::processEvents();
-    EXPECT_EQ(shown(), QStringList({"Phone: 555-0147", "Name: Ada", "https://example.org"}));
-    EXPECT_EQ(selectAllAndCopy(), r.fullText);
+    EXPECT_EQ(editor.shownLines(), QStringList({"Phone: 555-0147", "Name: Ada", "https://example.org"}));
+    EXPECT_EQ(editor.selectAllAndCopy(), r.fullText);
+}
+
+TEST_F(LiveTextLayerTest, ABlurOverPartOfAWordKeepsAllOfItFromEveryCopyAndTheHighlighterUntilItIsUndone)
+{
+    Preferences::shared().defaults().set(PreferenceKeys::liveTextHintSeen, true);
+    EditorViewModel::TextServices services;
+    services.geometry = std::make_shared<LiveTextGeometry>();
+    Editor editor(std::move(services));
+    const OCR::OCRResult r = phoneNameAndCode();
+    editor.showText(r);
+    // A blur over the last two digits, a pixelate over a corner of the QR code.
+    editor.vm.pushUndo();
+    editor.vm.setAnnotations({EditorViewModelTestSupport::spanning(Annotation::Kind::blur, {250, 115}, {290, 145}),
+                              EditorViewModelTestSupport::spanning(Annotation::Kind::pixelate, {370, 90}, {395, 110})});
+    QApplication::processEvents();
+
+    const auto copyText = [&] {
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        editor.vm.copyAllOCRText();
+        return QGuiApplication::clipboard()->text();
+    };
+    // How far right a highlighter stroke along the whole first line snaps.
+    const auto highlightedTo = [&] {
+        QList<Platform::Point> stroke;
+        for (double x = 45; x <= 275; x += 46)
+            stroke.append({x, 130});
+        double right = 0;
+        for (const Platform::Rect& rect : editor.vm.snappedHighlightRects(stroke))
+            right = std::max(right, rect.maxX());
+        return right;
+    };
+    ASSERT_TRUE(editor.layer().overlay());
+    EXPECT_EQ(editor.shownLines(), QStringList({"Phone:", "Name: Ada"}));
+    EXPECT_TRUE(editor.layer().overlay()->qrChips().empty());
+    EXPECT_EQ(editor.selectAllAndCopy(), QStringLiteral("Phone:\nName: Ada"));
+    EXPECT_EQ(copyText(), QStringLiteral("Phone:\nName: Ada"));
+    EXPECT_GT(highlightedTo(), 130);
+    EXPECT_LT(highlightedTo(), 152) << "the highlight stops before the number";
+
+    editor.vm.undo();
+    QApplication::processEvents();
+    EXPECT_EQ(editor.shownLines(), QStringList({"Phone: 555-0147", "Name: Ada", "https://example.org"}));
+    EXPECT_EQ(editor.layer().overlay()->qrChips().size(), 1u);
+    EXPECT_EQ(editor.selectAllAndCopy(), r.fullText);
+    EXPECT_EQ(copyText(), r.fullText);
+    EXPECT_GT(highlightedTo(), 275);
 }
 
 } // namespace

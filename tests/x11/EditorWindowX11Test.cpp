@@ -422,7 +422,7 @@ TEST_F(EditorWindowX11Test, ClickingACardOpensItsEditorAndTheCardComesBackWithTh
     EXPECT_GT(reddishPixels(copied, copied.rect()), 20);
 }
 
-TEST_F(EditorWindowX11Test, SelectableTextDraggedAcrossOneWordCopiesThatWord)
+TEST_F(EditorWindowX11Test, SelectableTextDraggedAcrossOneWordIsThePrimarySelectionAndCopiesThatWord)
 {
     std::optional<ShownWords> text;
     showSelectableWords(text);
@@ -433,6 +433,9 @@ TEST_F(EditorWindowX11Test, SelectableTextDraggedAcrossOneWordCopiesThatWord)
     const double first = text->after(QStringLiteral("Ocean lighthouse ")) + text->metrics().horizontalAdvance(QStringLiteral("H")) / 2;
     const double last = text->after(text->words) + 60;
     drag(text->onScreen(first), text->onScreen(last));
+    // What was dragged over is at once what a middle click pastes.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return X11Tools::primarySelection() == QByteArray("Harbor"); }, 5000))
+        << "the primary selection holds: " << X11Tools::primarySelection().toStdString();
     xdotool({"key", "ctrl+c"});
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")) == QByteArray("Harbor"); }, 5000))
@@ -441,7 +444,7 @@ TEST_F(EditorWindowX11Test, SelectableTextDraggedAcrossOneWordCopiesThatWord)
         << "Ctrl+C over the text keeps the editor open";
 }
 
-TEST_F(EditorWindowX11Test, ADoubleClickOnSelectableTextTakesAWordAndATripleClickTheRow)
+TEST_F(EditorWindowX11Test, ADoubleClickOnSelectableTextTakesAWordAndATripleClickTheRowAsThePrimarySelectionToo)
 {
     std::optional<ShownWords> text;
     showSelectableWords(text);
@@ -459,6 +462,8 @@ TEST_F(EditorWindowX11Test, ADoubleClickOnSelectableTextTakesAWordAndATripleClic
         xdotool({"click", "1"});
         xdotool({"mousemove", QString::number(word.x()), QString::number(word.y())});
         xdotool({"click", "--repeat", c.repeat, "--delay", "80", "1"});
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return X11Tools::primarySelection() == c.copied; }, 5000))
+            << "the primary selection holds: " << X11Tools::primarySelection().toStdString();
         xdotool({"key", "ctrl+c"});
         EXPECT_TRUE(TestSupport::waitUntil([&] { return X11Tools::clipboardData(QStringLiteral("UTF8_STRING")) == c.copied; }, 5000))
             << "the clipboard holds: " << X11Tools::clipboardData(QStringLiteral("UTF8_STRING")).toStdString();

@@ -111,6 +111,8 @@ QByteArray clipboardData(const QString& type)
     return runTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", type, "-o"});
 }
 
+QByteArray primarySelection() { return runTool(QStringLiteral("xclip"), {"-selection", "primary", "-o"}); }
+
 QRgb rootPixel(xcb_connection_t* c, QPoint at)
 {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;

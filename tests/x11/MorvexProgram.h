@@ -38,6 +38,8 @@ void dragFrom(QPoint from, QPoint to);
 void dragArea(qint64 pid, QPoint from, QPoint to);
 // The clipboard's data of one type; empty when it has none.
 QByteArray clipboardData(const QString& type);
+// The text of the PRIMARY selection, the one a middle click pastes; empty when there is none.
+QByteArray primarySelection();
 // One pixel of the root window as the screen shows it.
 QRgb rootPixel(xcb_connection_t* connection, QPoint at);
 // Whether every tool is installed; else the first missing one.
