@@ -108,6 +108,7 @@ void HistoryStripPeek::cancelPreload()
     m_preloadDelay.stop();
     m_preloadTarget.reset();
     m_swapWaiting.reset();
+    m_showWaiting.reset();
     ++*m_preloadGeneration;
 }
 
@@ -132,6 +133,12 @@ void HistoryStripPeek::adoptPreload(const QUuid& id, const QImage& image)
         m_swapWaiting.reset();
         if (m_peekingID)
             show(id, true);
+    }
+    if (m_showWaiting == id) {
+        m_showWaiting.reset();
+        if (m_env.presenter && m_env.presenter->isSpaceDown() && !m_env.presenter->isShowing() && id == m_hoveredID
+            && show(id, false))
+            startPoll();
     }
 }
 
@@ -201,7 +208,7 @@ bool HistoryStripPeek::show(const QUuid& id, bool isSwap)
     if (picture.isNull()) {
         // Decoded now, off the main thread; a move of the open peek follows once it is there.
         cancelPreload();
-        m_swapWaiting = isSwap ? std::optional(id) : std::nullopt;
+        (isSwap ? m_swapWaiting : m_showWaiting) = id;
         decode(*e);
         return false;
     }

@@ -27,9 +27,9 @@ class SpacePeekPresenter;
 // while one is, decodes the hovered capture ahead of time, shows the card under the pointer
 // when Space goes down, follows the pointer from card to card while Space is held, and after
 // the peek closes puts the cards' hover back in step with the pointer. Pictures are decoded
-// off the main thread only: Space on a card whose picture is not decoded yet starts its
-// decode and shows nothing, and a card reached while the peek shows takes the peek over once
-// its picture is there. Main thread.
+// off the main thread only: Space on a card whose picture is not decoded yet starts its decode
+// and shows the peek once it is there, while Space is still down; a card reached while the
+// peek shows takes the peek over once its picture is there. Main thread.
 class HistoryStripPeek : public QObject, public SpacePeekSource {
     Q_OBJECT
 public:
@@ -106,6 +106,8 @@ private:
     std::optional<QUuid> m_preloadTarget;
     // A card the open peek moved to before its picture was decoded.
     std::optional<QUuid> m_swapWaiting;
+    // The card Space went down on before its picture was decoded.
+    std::optional<QUuid> m_showWaiting;
     // Bumped to cancel the running decode.
     std::shared_ptr<std::atomic<quint64>> m_preloadGeneration = std::make_shared<std::atomic<quint64>>(0);
 };

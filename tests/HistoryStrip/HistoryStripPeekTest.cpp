@@ -61,6 +61,8 @@ struct FakePresenter : SpacePeekPresenter {
             presenting = nullptr;
     }
     bool isShowing() const override { return presenting != nullptr; }
+    bool isSpaceDown() const override { return spaceDown; }
+    bool spaceDown = true; // as when Space has just gone down
     const SpacePeekSource* presentingSource() const override { return presenting; }
     bool isPeekWindow(const QWindow*) const override { return false; }
 };
@@ -174,17 +176,25 @@ TEST_F(HistoryStripPeekTest, OnlyTheCardThePointerRestsOnIsDecodedAhead)
     EXPECT_EQ(presenter.shown[0].naturalSize, QSizeF(40, 20)) << "points: pixels over the capture's scale";
 }
 
-TEST_F(HistoryStripPeekTest, SpaceBeforeThePreloadStartsTheDecodeOffTheMainThreadAndTheNextPressShowsIt)
+TEST_F(HistoryStripPeekTest, SpaceBeforeThePreloadDecodesOffTheMainThreadAndShowsTheCardWhileSpaceIsHeld)
 {
+    // Let go before the picture came: nothing shows.
+    pointer = onCard(1);
+    peek->hover(id(1), true);
+    peek->spacePeekShow();
+    presenter.spaceDown = false;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return peek->preloadedID() == id(1); }, 5000));
+    settle(50);
+    EXPECT_TRUE(presenter.shown.empty());
+
+    presenter.spaceDown = true;
     pointer = onCard(2);
     peek->hover(id(2), true);
     peek->spacePeekShow();
     EXPECT_TRUE(presenter.shown.empty()) << "nothing is decoded on the main thread";
-    EXPECT_EQ(decodes, 1) << "at once, without the rest's delay";
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return peek->preloadedID() == id(2); }, 5000));
-    peek->spacePeekShow();
-    ASSERT_EQ(presenter.shown.size(), 1u);
-    EXPECT_EQ(decodes, 1);
+    EXPECT_EQ(decodes, 2) << "at once, without the rest's delay";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return presenter.shown.size() == 1; }, 5000)) << "held: it shows once decoded";
+    EXPECT_EQ(decodes, 2);
     EXPECT_EQ(peek->peekingID(), id(2));
     EXPECT_EQ(presenter.displays[0], 5u);
     // Clear of the strip and inside the visible frame, both in the display's own coordinates.

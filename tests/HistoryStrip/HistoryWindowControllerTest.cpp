@@ -37,6 +37,7 @@ struct StandingPeek : SpacePeekPresenter {
     void dismiss(SpacePeekSource&) override { dismiss(); }
     void forget(SpacePeekSource&) override {}
     bool isShowing() const override { return showing; }
+    bool isSpaceDown() const override { return false; }
     const SpacePeekSource* presentingSource() const override { return nullptr; }
     bool isPeekWindow(const QWindow*) const override { return false; }
 };
