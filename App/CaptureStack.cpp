@@ -223,6 +223,7 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     firstRun.quickAccess = &m_parts->quickAccess;
     firstRun.showSettings = [] { AppHomeWindowController::shared().show(); };
     firstRun.trayMenu = trayPictureItems;
+    firstRun.trayEdge = std::move(application.trayEdge);
     firstRun.setRelaunching = std::move(application.setRelaunching);
     firstRun.terminate = std::move(application.quit);
     AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });

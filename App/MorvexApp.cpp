@@ -45,13 +45,16 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
         m_captureStack = std::make_unique<CaptureStack>(CaptureStack::Application{
             .quit = [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::internal); },
             .setRelaunching = [this](bool relaunching) { m_delegate->setRelaunching(relaunching); },
+            .trayEdge = [this] { return m_tray ? m_tray->edge() : Qt::TopEdge; },
         });
     };
     s.createHistoryStore = [&defaults] {
         CaptureHistoryStore::shared();
-        // Side files of saves and settings writes that were killed; the history store sweeps its own folder.
+        // Side files of saves and settings writes that were killed, and copies handed out by runs
+        // that ended without removing them; the history store sweeps its own folder.
         (void)QtConcurrent::run([settings = QFileInfo(defaults.filePath()).absolutePath()] {
             SaveService::removeLeftOverSideFiles();
+            SaveService::removeLeftOverTempFiles();
             AtomicFileWriter::removeStaleSideFiles(settings, std::chrono::minutes(1));
         });
     };
@@ -99,8 +102,8 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
             [this](const QList<QUrl>& files) { m_delegate->openURLs(files); });
     connect(&events, &Platform::ApplicationEvents::sessionEnding, this,
             [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::logOut); });
-    // Whatever ends the run, the desktop gets its screenshot shortcuts back, and what is still
-    // being written reaches the disk. The engines stop here, while everything their work uses
+    // Whatever ends the run, the desktop gets its screenshot shortcuts back, what is still
+    // being written reaches the disk and the copies handed to other applications go. The engines stop here, while everything their work uses
     // is there, rather than among the statics at exit.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this, &defaults] {
         m_delegate->applicationWillTerminate();
@@ -108,6 +111,7 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
         CaptureHistoryStore::shared().shutdown();
         CaptureEffects::shutdown();
         defaults.flush();
+        SaveService::removeTempFiles();
     });
 }
 

@@ -212,7 +212,7 @@ DefaultsStore::DefaultsStore(QString filePath, QObject* parent) : QObject(parent
             scheduleWriteLocked();
     });
     m_writer = std::make_unique<CoalescingFileWriter>(
-        m_path, [this](const AtomicFileWriter::Result& result) { reportWrite(result.path ? QString() : result.error); },
+        m_path, [this](const AtomicFileWriter::Result& result) { reportWrite(result.path ? QString() : result.error, true); },
         kPrivateFile);
 }
 
@@ -274,7 +274,7 @@ void DefaultsStore::setAside(const QString& reason)
     }
 }
 
-std::optional<QByteArray> DefaultsStore::contents() const
+std::optional<QByteArray> DefaultsStore::contents()
 {
     QVariantMap stored;
     {
@@ -294,7 +294,17 @@ std::optional<QByteArray> DefaultsStore::contents() const
         if (const auto json = toJson(it.value()))
             object.insert(it.key(), *json);
     }
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+    // Compact: indented, the same settings take several times the room, and a file past what
+    // load() reads would cost every setting at the next start. One that would be past it even
+    // so is not written; the last good file stays.
+    QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    if (bytes.size() > maximumFileBytes) {
+        reportWrite(QStringLiteral("They would take more than the %1 MB Morvex reads at start; the changes hold until it quits.")
+                        .arg(maximumFileBytes >> 20),
+                    false);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 void DefaultsStore::scheduleWriteLocked()
@@ -303,11 +313,11 @@ void DefaultsStore::scheduleWriteLocked()
         m_writer->schedule([this] { return contents(); });
 }
 
-void DefaultsStore::reportWrite(const QString& error)
+void DefaultsStore::reportWrite(const QString& error, bool retry)
 {
     // Started on the store's own thread, where the timer lives; firing after a later write
     // has worked, it finds nothing failing.
-    if (!error.isEmpty())
+    if (!error.isEmpty() && retry)
         QMetaObject::invokeMethod(&m_retry, qOverload<>(&QTimer::start), Qt::QueuedConnection);
     {
         std::lock_guard lock(m_mutex);

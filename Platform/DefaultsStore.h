@@ -20,8 +20,9 @@ namespace Platform {
 // Safe to call from any thread; `changed` is emitted on the calling thread.
 //
 // With a file path the stored values are kept as JSON, rewritten atomically in the
-// background after changes (a burst of changes is one write); an unreadable or oversized
-// file is moved aside and the store starts empty. A write that failed (a full disk) is tried
+// background after changes (a burst of changes is one write), compact and never larger than
+// what is read back (such a write fails and is said); an unreadable or oversized file is moved
+// aside and the store starts empty. A write that failed (a full disk) is tried
 // again with the next change, after a while and at flush(), so what changed meanwhile still
 // reaches the disk once it can. Without a path the store lives in memory only (tests).
 class DefaultsStore : public QObject {
@@ -97,8 +98,10 @@ private:
     void load();
     void setAside(const QString& reason);
     void scheduleWriteLocked();
-    std::optional<QByteArray> contents() const;
-    void reportWrite(const QString& error);
+    std::optional<QByteArray> contents();
+    // `retry`: whether trying the same write again later may work (a disk that fills and
+    // empties); settings too large to be read back wait for the next change instead.
+    void reportWrite(const QString& error, bool retry);
     std::optional<NumberRange> rangeLocked(const QString& key) const;
 
     const QString m_path;

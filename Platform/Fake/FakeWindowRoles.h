@@ -13,6 +13,7 @@ public:
     void makeFloatingPanel(QWindow& window) override { m_panels.insert(&window, true); }
     void setInputRegion(QWindow& window, const std::optional<QRegion>& region) override;
     void setKeptAbove(QWindow& window, bool above) override { m_above.insert(&window, above); }
+    void keepOutOfTaskbar(QWindow& window) override { m_outOfTaskbar.insert(&window, true); }
     bool compositorPresent() const override { return m_compositor; }
 
     void setCompositorPresent(bool present) { m_compositor = present; }
@@ -23,6 +24,7 @@ public:
 
     // Whether the window was last asked to stay above; false when never asked.
     bool isKeptAbove(const QWindow* window) const { return m_above.value(window, false); }
+    bool isKeptOutOfTaskbar(const QWindow* window) const { return m_outOfTaskbar.contains(window); }
     // Whether it was ever asked either way.
     bool wasAskedAbove(const QWindow* window) const { return m_above.contains(window); }
 
@@ -32,6 +34,7 @@ private:
     QHash<const QWindow*, bool> m_panels;
     QHash<const QWindow*, std::optional<QRegion>> m_regions;
     QHash<const QWindow*, bool> m_above;
+    QHash<const QWindow*, bool> m_outOfTaskbar;
 };
 
 } // namespace Platform::Fake

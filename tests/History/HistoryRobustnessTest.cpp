@@ -14,11 +14,13 @@
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -100,6 +102,41 @@ TEST_F(HistoryRobustness, FilesNoEntryNamesAndSideFilesOfKilledWritesGoAtStart)
     for (const QString& name : {F::baseImageName(orphan), F::thumbnailName(orphan),
                                 F::editedImageName(cutShort) + QStringLiteral(".staged"), stale})
         EXPECT_FALSE(exists(name)) << qPrintable(name);
+}
+
+// The index and a thumbnail swapped for links to files of the user's: the next writes put their
+// own files in the links' places and leave the files the links point at as they were.
+TEST_F(HistoryRobustness, HistoryFilesSwappedForLinksAreReplacedNeverWhatTheyPointAt)
+{
+    QTemporaryDir elsewhere;
+    const QString notes = elsewhere.filePath(QStringLiteral("notes.txt"));
+    const QString photo = elsewhere.filePath(QStringLiteral("photo.jpg"));
+    TestSupport::writeFile(notes, "my notes");
+    TestSupport::writeFile(photo, "my photo");
+    const auto store = makeStore();
+    const CaptureResult first = capture();
+    ASSERT_TRUE(recordNow(*store, first));
+    flushStores();
+    for (const auto& [name, target] : {std::pair(F::indexName, notes), std::pair(F::thumbnailName(first.id), photo)}) {
+        ASSERT_TRUE(QFile::remove(path(name)));
+        ASSERT_TRUE(QFile::link(target, path(name)));
+    }
+
+    const CaptureResult second = capture({40, 30}, Qt::green);
+    ASSERT_TRUE(recordNow(*store, second));
+    QImage edited(40, 30, QImage::Format_RGB32);
+    edited.fill(Qt::blue);
+    store->updateImage(edited, {}, {}, first.id, std::nullopt);
+    ASSERT_TRUE(waitForWrites(*store, first.id));
+    flushStores();
+
+    EXPECT_EQ(TestSupport::readFile(notes), "my notes");
+    EXPECT_EQ(TestSupport::readFile(photo), "my photo");
+    for (const QString& name : {F::indexName, F::thumbnailName(first.id)})
+        EXPECT_FALSE(QFileInfo(path(name)).isSymLink()) << qPrintable(name);
+    const QStringList ids = indexIDs();
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()), (QSet<QString>{idText(first.id), idText(second.id)}));
+    EXPECT_TRUE(readFile(F::thumbnailName(first.id)).startsWith("\xff\xd8")) << "a JPEG of its own";
 }
 
 TEST_F(HistoryRobustness, AnIndexThatCannotBeOpenedLeavesEveryFile)
