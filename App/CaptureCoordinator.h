@@ -73,10 +73,11 @@ public:
     ~CaptureCoordinator() override;
 
     void capture(CaptureMode mode) override;
-    // The newest closed capture as a card again. Stored annotations it comes back with are read
-    // off the main thread; a press meanwhile follows once that reopening is done.
+    // The newest closed capture as a card again. The history's images and stored annotations it
+    // comes back with are read off the main thread; a press meanwhile follows once that
+    // reopening is done.
     void reopenClosedCapture();
-    // A reopening waits for its stored annotations.
+    // A reopening waits for the history's images or its stored annotations.
     bool isReopening() const { return m_reopening; }
     void noteEdit(const QUuid& captureID, const QImage& image, const std::optional<QImage>& base,
                   const AnnotationList& annotations, const std::optional<QString>& savedFile);
@@ -161,10 +162,20 @@ private:
     void upgradeReopenable(const QUuid& captureID, const CaptureResult& result, const std::optional<PNGTask>& png);
     bool releasePixels(QImage& image, std::optional<PNGTask>& png);
     bool releasePixels(ReopenableCapture& record);
+    // The record's pixels from its own bytes; false when they cannot be had from them.
     bool restorePixels(ReopenableCapture& record) const;
     std::optional<HistoryEntry> historyEntry(const QUuid& id) const;
+    ReopenableCapture* reopenableRecord(const QUuid& id);
     void settled();
     void reopenSkipping(const QSet<QUuid>& skipped);
+    // Presents the remembered capture as it was, its pixels from its bytes or the history; one
+    // whose pixels cannot be had gives way to the one before it.
+    void presentRemembered(const QUuid& id, std::optional<DisplayId> display, const QSet<QUuid>& skipped);
+    void reopenFromHistory(std::optional<DisplayId> display, const QSet<QUuid>& passed);
+    // Marks the reopening busy until the work has ended, then runs `then` with its result (none
+    // when it gave none) and a press that came meanwhile.
+    template <class T>
+    void whileReopening(const QFuture<T>& work, std::function<void(const std::optional<T>&)> then);
     QString annotationsFile(const QUuid& id) const;
     void withStoredAnnotations(const QString& file, const QImage& base, std::optional<DisplayId> display,
                                std::function<void(const AnnotationList&)> then);

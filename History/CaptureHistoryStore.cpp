@@ -1,5 +1,6 @@
 #include "History/CaptureHistoryStore.h"
 
+#include "Capture/Imaging/ImageDecoder.h"
 #include "Capture/Imaging/ImageExtensions.h"
 #include "Editor/AnnotationFile.h"
 #include "History/CaptureActivity.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSet>
@@ -90,6 +90,18 @@ std::optional<QByteArray> readBounded(QFile& file, qint64 limit)
     if (bytes.size() > limit)
         return std::nullopt;
     return bytes;
+}
+
+// One image file of the history, read as outside input; null when it is missing or refused
+// (which is logged: something else lies where the history keeps its pictures).
+QImage readImageFile(const QString& path)
+{
+    QString refusal;
+    if (std::optional<QImage> image = ImageDecoder::decodeFile(path, ImageDecoder::Orientation::asStored, &refusal))
+        return *image;
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+        Platform::logFailure(QStringLiteral("Morvex: history image ") + path + QStringLiteral(" not read: ") + refusal);
+    return {};
 }
 
 // Files first, entry after: the entry is inserted only when this succeeds. A failed write
@@ -208,6 +220,7 @@ void CaptureHistoryStore::shutdown()
     }
     m_writes.waitForIdleUnlessStalled(std::chrono::milliseconds(quitWaitMs));
     m_writes.close();
+    m_reads.close(); // what reads now ends by itself: nothing of it blocks
     // What the ended writes would have told the main thread, which no event loop carries now.
     takeLanded();
     flush();
@@ -518,7 +531,7 @@ void CaptureHistoryStore::prune(qint64 cap)
     while (cap >= 1 && m_entries.size() > cap) {
         const QUuid id = m_entries.takeLast().id;
         dropFiles(id);
-        m_thumbnailCache.remove(F::stem(id));
+        forgetThumbnail(id);
     }
 }
 
@@ -532,22 +545,31 @@ std::optional<HistoryEntry> CaptureHistoryStore::entry(const QUuid& id) const
     return m_entries.at(index);
 }
 
-QImage CaptureHistoryStore::readImage(const QString& name) const
+QFuture<QImage> CaptureHistoryStore::readImage(const QStringList& names) const
 {
-    const QString path = filePath(name);
-    if (path.isEmpty())
-        return {};
-    QImageReader reader(path);
-    return reader.read();
+    if (m_directory.isEmpty())
+        return QtFuture::makeReadyFuture(QImage());
+    QStringList paths;
+    for (const QString& name : names)
+        paths.append(filePath(name));
+    return m_reads.run([paths] {
+        for (const QString& path : paths) {
+            if (QImage image = readImageFile(path); !image.isNull())
+                return image;
+        }
+        return QImage();
+    });
 }
 
-QImage CaptureHistoryStore::fullImage(const HistoryEntry& entry) const
+QFuture<QImage> CaptureHistoryStore::fullImage(const HistoryEntry& entry) const
 {
-    const QImage edited = readImage(F::editedImageName(entry.id));
-    return edited.isNull() ? baseImage(entry) : edited;
+    return readImage({F::editedImageName(entry.id), F::baseImageName(entry.id)});
 }
 
-QImage CaptureHistoryStore::baseImage(const HistoryEntry& entry) const { return readImage(F::baseImageName(entry.id)); }
+QFuture<QImage> CaptureHistoryStore::baseImage(const HistoryEntry& entry) const
+{
+    return readImage({F::baseImageName(entry.id)});
+}
 
 QUrl CaptureHistoryStore::fullImageURL(const HistoryEntry& entry) const
 {
@@ -562,20 +584,43 @@ QImage CaptureHistoryStore::thumbnail(const HistoryEntry& entry)
     const QString key = F::stem(entry.id);
     if (const auto cached = m_thumbnailCache.constFind(key); cached != m_thumbnailCache.constEnd())
         return *cached;
-    QImage image = readImage(F::thumbnailName(entry.id));
-    if (image.isNull()) {
-        // Kept at a thumbnail's size, not the capture's.
-        image = baseImage(entry);
-        const int longest = std::max(image.width(), image.height());
-        if (longest > HistoryImageCodec::kThumbnailMaxSide) {
-            if (const auto reduced = ImageExtensions::resized(image, double(HistoryImageCodec::kThumbnailMaxSide) / longest,
-                                                              InterpolationQuality::high))
-                image = *reduced;
-        }
-    }
-    if (!image.isNull())
-        m_thumbnailCache.insert(key, image);
-    return image;
+    if (m_directory.isEmpty() || m_thumbnailsReading.contains(key) || m_thumbnailsMissing.contains(key))
+        return {};
+    const quint64 turn = ++m_thumbnailTurn;
+    m_thumbnailsReading.insert(key, turn);
+    const QFuture<QImage> read =
+        m_reads.run([thumb = filePath(F::thumbnailName(entry.id)), base = filePath(F::baseImageName(entry.id))] {
+            if (QImage image = readImageFile(thumb); !image.isNull())
+                return image;
+            // Kept at a thumbnail's size, not the capture's.
+            QImage image = readImageFile(base);
+            const int longest = std::max(image.width(), image.height());
+            if (longest > HistoryImageCodec::kThumbnailMaxSide) {
+                if (const auto reduced = ImageExtensions::resized(image, double(HistoryImageCodec::kThumbnailMaxSide) / longest,
+                                                                  InterpolationQuality::high))
+                    image = *reduced;
+            }
+            return image;
+        });
+    Platform::whenFinished<QImage>(read, this, [this, key, turn, id = entry.id](const std::optional<QImage>& image) {
+        if (m_thumbnailsReading.value(key) != turn)
+            return; // the files changed meanwhile
+        m_thumbnailsReading.remove(key);
+        if (!image || image->isNull())
+            m_thumbnailsMissing.insert(key);
+        else
+            m_thumbnailCache.insert(key, *image);
+        emit thumbnailRead(id);
+    });
+    return {};
+}
+
+void CaptureHistoryStore::forgetThumbnail(const QUuid& id)
+{
+    const QString key = F::stem(id);
+    m_thumbnailCache.remove(key);
+    m_thumbnailsReading.remove(key);
+    m_thumbnailsMissing.remove(key);
 }
 
 QJsonArray CaptureHistoryStore::annotations(const HistoryEntry& entry) const
@@ -632,7 +677,7 @@ void CaptureHistoryStore::applyUpdate(HistoryEntry updated, const std::optional<
             updated.savedPath = current.savedPath;
         // Only the saved path comes from the edit: a reuse meanwhile keeps its date and place.
         current.savedPath = updated.savedPath;
-        m_thumbnailCache.remove(F::stem(updated.id));
+        forgetThumbnail(updated.id);
         persist();
         emit entriesChanged();
     }
@@ -668,7 +713,7 @@ void CaptureHistoryStore::deleteCapture(const QUuid& id)
         return;
     m_entries.removeAt(index);
     dropFiles(id);
-    m_thumbnailCache.remove(F::stem(id));
+    forgetThumbnail(id);
     persist();
     emit entriesChanged();
 }
@@ -680,6 +725,8 @@ void CaptureHistoryStore::clearAll()
         dropFiles(entry.id);
     m_entries.clear();
     m_thumbnailCache.clear();
+    m_thumbnailsReading.clear();
+    m_thumbnailsMissing.clear();
     persist();
     emit entriesChanged();
 }
@@ -702,7 +749,7 @@ void CaptureHistoryStore::removeWhere(const std::function<bool(const HistoryEntr
         return;
     for (auto it = first; it != m_entries.end(); ++it) {
         dropFiles(it->id);
-        m_thumbnailCache.remove(F::stem(it->id));
+        forgetThumbnail(it->id);
     }
     m_entries.erase(first, m_entries.end());
     persist();

@@ -93,12 +93,18 @@ public:
                 const std::optional<QFuture<std::optional<QByteArray>>>& pngData) override;
 
     std::optional<HistoryEntry> entry(const QUuid& id) const;
-    // The image as last edited, else the base image; decoded now, null when neither decodes.
-    QImage fullImage(const HistoryEntry& entry) const override;
-    QImage baseImage(const HistoryEntry& entry) const override;
+    // The image as last edited, else the base image, null when neither gives a picture. The
+    // files are read as outside input, on the capture road's workers: regular files only (a
+    // pipe or a device in their place could block for good), within the decoder's size and
+    // pixel limits. One that lies there and is refused is logged.
+    QFuture<QImage> fullImage(const HistoryEntry& entry) const override;
+    QFuture<QImage> baseImage(const HistoryEntry& entry) const override;
     // The edited image when it exists, else the base image (not tested for existence).
     QUrl fullImageURL(const HistoryEntry& entry) const;
-    // Cached; else the thumbnail file, else the base image reduced to a thumbnail's size.
+    // The cached thumbnail. Else null for now, while the thumbnail file (else the base image
+    // reduced to a thumbnail's size) is read in the background as the images are;
+    // `thumbnailRead` says when that has ended. One that gives nothing is not read again until
+    // the capture's files change.
     QImage thumbnail(const HistoryEntry& entry);
     // The annotations of the last annotated edit as their JSON array; empty when none, or when
     // what lies there is no regular file of a size an annotations file may have. Reads on the
@@ -123,6 +129,8 @@ public:
 
 signals:
     void entriesChanged();
+    // The thumbnail of that capture has been read: cached now, or known to give nothing.
+    void thumbnailRead(const QUuid& id);
     // A background write of that capture has ended, whether or not it changed anything.
     void writeFinished(const QUuid& id);
     // A capture, an edit or the index could not be written (or the folder is unusable), the
@@ -164,11 +172,19 @@ private:
                      const QString& error);
     qsizetype indexOf(const QUuid& id) const;
     QString filePath(const QString& name) const;
-    QImage readImage(const QString& name) const;
+    // Reads the first of the files that gives a picture, on the workers.
+    QFuture<QImage> readImage(const QStringList& names) const;
+    // The capture's files changed or went: its thumbnail is read again when next asked for.
+    void forgetThumbnail(const QUuid& id);
 
     std::shared_ptr<const CaptureActivity> m_activity;
     QList<HistoryEntry> m_entries;
     QHash<QString, QImage> m_thumbnailCache;
+    // Thumbnails being read, and those that gave nothing; each with the turn of the capture's
+    // files it was read for, so a read that a change overtook is dropped.
+    QHash<QString, quint64> m_thumbnailsReading;
+    QSet<QString> m_thumbnailsMissing;
+    quint64 m_thumbnailTurn = 0;
     QFuture<void> m_cleanUp;
     QString m_directory;
     QString m_unavailable; // why there is no folder
@@ -184,6 +200,8 @@ private:
     // Every write of files on the capture road's workers, one at a time in call order, so one
     // capture's edits land in order.
     CaptureWorkers::Tasks m_queue{CaptureWorkers::Tasks::Order::serial};
+    // The reads of images, side by side; ended before the writes.
+    mutable CaptureWorkers::Tasks m_reads;
     Platform::TaskScope m_writes; // the recordings and edits handed to the queue
     std::unique_ptr<CoalescingFileWriter> m_indexWriter; // after the queue: finishes first
 };

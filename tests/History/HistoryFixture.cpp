@@ -75,6 +75,25 @@ bool HistoryFixture::waitForWrites(CaptureHistoryStore& store, const QUuid& id, 
     return ok;
 }
 
+QImage HistoryFixture::thumbnailNow(CaptureHistoryStore& store, const HistoryEntry& entry)
+{
+    bool read = false;
+    const auto connection = QObject::connect(&store, &CaptureHistoryStore::thumbnailRead, [&](const QUuid& id) {
+        read = read || id == entry.id;
+    });
+    QImage thumbnail = store.thumbnail(entry);
+    if (thumbnail.isNull() && TestSupport::waitUntil([&] { return read; }, 15000))
+        thumbnail = store.thumbnail(entry);
+    QObject::disconnect(connection);
+    return thumbnail;
+}
+
+QImage HistoryFixture::imageNow(const QFuture<QImage>& image)
+{
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return image.isFinished(); }, 15000));
+    return image.isFinished() && image.resultCount() > 0 ? image.result() : QImage();
+}
+
 void HistoryFixture::writeIndex(const QJsonArray& records)
 {
     QDir().mkpath(historyDir());

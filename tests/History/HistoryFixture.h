@@ -42,6 +42,10 @@ protected:
     // Waits for `count` more ends of background writes of `id`.
     bool waitForWrites(CaptureHistoryStore& store, const QUuid& id, int count = 1, int timeoutMs = 15000);
 
+    // The store's thumbnail once it has been read (null when it gives none); an image once read.
+    static QImage thumbnailNow(CaptureHistoryStore& store, const HistoryEntry& entry);
+    static QImage imageNow(const QFuture<QImage>& image);
+
     // Fixture files: an index with these records, and a base image for an id.
     void writeIndex(const QJsonArray& records);
     void writeBase(const QUuid& id, QColor color = Qt::blue);

@@ -25,6 +25,8 @@
 #include <optional>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace F = HistoryFiles;
 
 namespace {
@@ -468,3 +470,55 @@ TEST_F(HistoryOnAFullDisk, FilesOfDroppedCapturesStayWhileTheIndexOnDiskNamesThe
 }
 
 } // namespace
+
+TEST_F(HistoryRobustness, APipeOrADeviceInPlaceOfAnImageIsRefusedAndNothingWaitsForIt)
+{
+    // Each kind of image file in turn has a pipe with no writer, or a link to a device, in its
+    // place: the reads return at once and give what the other files hold.
+    enum class Gives { picture, nothing };
+    const struct {
+        const char* name;
+        QString (*file)(const QUuid&);
+        bool edited;    // the capture has an edited image
+        Gives full;     // what fullImage gives: the edited image (green) or the base (red)
+        QColor fullColour;
+        Gives base;
+        Gives thumbnail; // from the thumbnail file, else the base image
+    } cases[] = {
+        {"the thumbnail", F::thumbnailName, false, Gives::picture, Qt::red, Gives::picture, Gives::picture},
+        {"the edited image", F::editedImageName, true, Gives::picture, Qt::red, Gives::picture, Gives::picture},
+        {"the base image", F::baseImageName, false, Gives::nothing, {}, Gives::nothing, Gives::picture},
+        {"the base image of an edited capture", F::baseImageName, true, Gives::picture, Qt::green, Gives::nothing,
+         Gives::picture},
+    };
+    auto store = makeStore();
+    for (bool device : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (device ? " as a link to /dev/zero" : " as a pipe"));
+            const CaptureResult result = capture({40, 30}, Qt::red);
+            ASSERT_TRUE(recordNow(*store, result));
+            if (c.edited) {
+                QImage green(40, 30, QImage::Format_RGB32);
+                green.fill(Qt::green);
+                store->updateImage(green, {}, QJsonArray{QJsonObject{{"kind", "pen"}}}, result.id, std::nullopt);
+                ASSERT_TRUE(waitForWrites(*store, result.id));
+            }
+            const QString file = path(c.file(result.id));
+            ASSERT_TRUE(QFile::remove(file));
+            if (device) {
+                ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file));
+            } else {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0) << std::strerror(errno);
+            }
+            const HistoryEntry entry = *store->entry(result.id);
+
+            const QImage full = imageNow(store->fullImage(entry));
+            ASSERT_EQ(full.isNull(), c.full == Gives::nothing);
+            if (!full.isNull()) {
+                EXPECT_EQ(full.pixelColor(2, 2), c.fullColour);
+            }
+            EXPECT_EQ(imageNow(store->baseImage(entry)).isNull(), c.base == Gives::nothing);
+            EXPECT_EQ(thumbnailNow(*store, entry).isNull(), c.thumbnail == Gives::nothing);
+        }
+    }
+}
