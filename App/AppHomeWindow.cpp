@@ -4,9 +4,15 @@
 #include "App/Services/GlobalHotkeyManager.h"
 #include "DesignSystem/Theme.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,7 +36,18 @@ AppHomeWindow::AppHomeWindow(QWidget* page) : m_titleStrip(new QWidget), m_page(
 {
     setWindowTitle(QStringLiteral("Morvex Settings"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setMenuBar(new AppMenuBar(GlobalHotkeyManager::shared(), this));
+    auto* menus = new AppMenuBar(GlobalHotkeyManager::shared(), this);
+    setMenuBar(menus);
+    // Ctrl+W closes it, as it closes the windows of the desktop; in the Morvex menu above Quit.
+    auto* closeWindow = new QAction(QStringLiteral("Close Window"), this);
+    closeWindow->setObjectName(QStringLiteral("closeWindow"));
+    closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closeWindow->setShortcutContext(Qt::WindowShortcut);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    QMenu& application = menus->applicationMenu();
+    const QList<QAction*> items = application.actions();
+    application.insertAction(items.isEmpty() ? nullptr : items.back(), closeWindow);
+    addAction(closeWindow);
 
     auto* content = new CanvasView(this);
     content->setFixedSize(contentWidth, titleStripHeight + pageHeight);
@@ -54,6 +71,19 @@ void AppHomeWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     emit moved();
+}
+
+void AppHomeWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Esc reaches the window only when nothing under the focus took it (a recording shortcut
+    // capsule takes it); a text field lets it through, and Esc there must not lose the window.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool editing = qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus);
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !editing) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void AppHomeWindow::closeEvent(QCloseEvent* event)

@@ -4,7 +4,8 @@
 
 // The home window itself: the main menu and the page, on the canvas colour of the appearance,
 // with a clear title strip for the brand laid over the page's top edge (the page draws under
-// it, as under a transparent title bar). Not resizable. AppHomeWindowController owns it.
+// it, as under a transparent title bar). Not resizable. Closes on Ctrl+W ("Close Window" in its
+// Morvex menu) and on Esc unless a text field has the keyboard. AppHomeWindowController owns it.
 class AppHomeWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ signals:
 protected:
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* m_titleStrip;

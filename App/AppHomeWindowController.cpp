@@ -3,6 +3,7 @@
 #include "App/AppHomeWindow.h"
 #include "App/TitlebarBrand.h"
 #include "Capture/DisplayHelpers.h"
+#include "DesignSystem/QuestionBox.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -95,6 +96,7 @@ void AppHomeWindowController::presentUpdatedNotice(const QString& version)
     notice->setInformativeText(QStringLiteral("You're now running version ") + version + QLatin1Char('.'));
     notice->setStandardButtons(QMessageBox::Ok);
     notice->setWindowModality(Qt::WindowModal);
+    QuestionBox::fit(*notice);
     notice->open();
 }
 

@@ -92,11 +92,17 @@ CaptureModeRuns::Environment CaptureModeRuns::Environment::standard()
     env.fallbackDisplayRect = [](const Rect& r, bool cursor) { return NativeScreenCapture::displayRect(r, cursor); };
     env.fallbackWindow = [](Platform::WindowId id) { return NativeScreenCapture::window(id); };
     env.captureWallpaper = [](Platform::DisplayId d, int size) { return WindowBackdropCompositor::captureWallpaper(d, size); };
-    env.text.recognize = [](const QImage& image, std::shared_ptr<OCR::VisionOCREngine::Token> token) {
-        return OCR::TextRecognizer::shared().recognize(image, std::move(token));
+    env.text.recognize = [](const QImage& image, std::shared_ptr<OCR::VisionOCREngine::Token> token,
+                            OCR::VisionOCREngine::Progress progress) {
+        return OCR::TextRecognizer::shared().recognize(image, std::move(token), std::move(progress));
     };
     env.text.detectQRCodes = [](const QImage& image) { return OCR::QRCodeDetector::detect(image, true, true); };
-    env.text.prewarm = [] { OCR::VisionOCREngine::shared().prewarm(); };
+    env.text.prewarm = [] {
+        OCR::VisionOCREngine::shared().prewarm([](const QString& stage) {
+            if (stage.startsWith(QLatin1String("recognisers ready")))
+                CaptureTrace::mark([&] { return QStringLiteral("text ") + stage; });
+        });
+    };
     env.text.copyText = [](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
@@ -242,6 +248,8 @@ void CaptureModeRuns::runAreaSelection(CaptureRunHost& c, int generation, bool o
             done();
             return;
         case SelectionResult::Kind::area: {
+            if (ocrOnly)
+                CaptureTrace::mark([] { return QStringLiteral("text selection committed"); });
             Rect snapped;
             const auto grab = areaPixels(c, result.areaRect(), &snapped);
             if (!ocrOnly) {

@@ -223,6 +223,7 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     firstRun.quickAccess = &m_parts->quickAccess;
     firstRun.showSettings = [] { AppHomeWindowController::shared().show(); };
     firstRun.trayMenu = trayPictureItems;
+    firstRun.trayEdge = std::move(application.trayEdge);
     firstRun.setRelaunching = std::move(application.setRelaunching);
     firstRun.terminate = std::move(application.quit);
     AppHomeWindowController::shared().setDockIconClaim([] { DockIcon::acquire(); }, [] { DockIcon::release(); });
@@ -237,6 +238,7 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     opener.editors = &m_parts->editors;
     opener.toasts = &toasts;
     opener.displayUnderPointer = displayUnderPointer;
+    opener.openEditorPixels = [editors = &m_parts->editors](const QUuid& except) { return editors->openPixels(except); };
 }
 
 void CaptureStack::startUpdates()

@@ -24,6 +24,8 @@ public:
         std::function<void()> quit;
         // Marks the coming quit as a relaunch's, or takes that back after one failed to start.
         std::function<void(bool)> setRelaunching;
+        // The screen edge the tray icon is on (Qt::TopEdge or Qt::BottomEdge).
+        std::function<Qt::Edge()> trayEdge;
     };
 
     explicit CaptureStack(Application application, QObject* parent = nullptr);

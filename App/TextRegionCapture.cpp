@@ -1,12 +1,15 @@
 #include "App/TextRegionCapture.h"
 
 #include "App/CaptureRunHost.h"
+#include "Capture/CaptureTrace.h"
 #include "Capture/DisplayHelpers.h"
 #include "DesignSystem/Theme.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/EditorWindowManagerInterface.h"
 #include "OCR/OCRComposer.h"
+#include "OCR/OCRError.h"
 #include "Platform/FutureWatch.h"
+#include "Platform/Log.h"
 #include "QuickAccess/Toasts/ToastController.h"
 
 #include <QPointer>
@@ -29,14 +32,13 @@ ToastContent TextRegionCapture::spinnerContent()
     return content;
 }
 
-ToastContent TextRegionCapture::resultContent(const std::optional<OCR::OCRResult>& ocr,
-                                              const std::vector<OCR::QRCodeDetector::QRCode>& codes,
+ToastContent TextRegionCapture::resultContent(const Recognition& ocr, const std::vector<OCR::QRCodeDetector::QRCode>& codes,
                                               std::function<void()> openEditor)
 {
     QStringList payloads;
     for (const auto& code : codes)
         payloads << code.payload;
-    const QString fullText = ocr ? ocr->fullText : QString();
+    const QString fullText = ocr.result ? ocr.result->fullText : QString();
     const bool textFound = hasText(fullText);
 
     ToastAction editor;
@@ -65,6 +67,14 @@ ToastContent TextRegionCapture::resultContent(const std::optional<OCR::OCRResult
         if (link)
             content.actions.push_back(*link);
         content.actions.push_back(editor);
+    } else if (!ocr.failure.isEmpty()) {
+        // A recognition that failed is not an area without text: the user is told, and why.
+        content.message = QStringLiteral("Text could not be extracted");
+        content.detail = ocr.failure;
+        content.icon = QStringLiteral("exclamationmark.triangle.fill");
+        content.iconTint = QColor(0xFF, 0x6B, 0x6B); // toasts are always dark
+        content.copied = false;
+        content.failure = true;
     } else {
         content.message = QStringLiteral("No text found in the capture");
         content.icon = QStringLiteral("text.viewfinder");
@@ -82,6 +92,7 @@ void TextRegionCapture::prepare()
 
 void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double pixelScale)
 {
+    CaptureTrace::mark([&] { return QStringLiteral("text pixels in hand (%1 x %2)").arg(image.width()).arg(image.height()); });
     const CaptureResult record{QUuid::createUuid(), image, CaptureMode::ocrRegion, std::nullopt, QDateTime::currentDateTime(), pixelScale};
     if (m_token)
         m_token->cancel();
@@ -93,31 +104,42 @@ void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double
         toasts->present(spinnerContent(), screen ? std::optional(screen->id) : std::nullopt, true);
     }
 
-    // Both start now and run side by side; a failed recognition counts as no text, and so does
-    // one cancelled without an error (the engine's queued work at quit): that one is handled
-    // first, since a failure handler would read its missing result.
-    QFuture<std::optional<OCR::OCRResult>> recognition =
-        m_engines.recognize(image, m_token)
-            .then([](const OCR::OCRResult& result) { return std::optional<OCR::OCRResult>(result); })
-            .onCanceled([] { return std::optional<OCR::OCRResult>(); })
-            .onFailed([] { return std::optional<OCR::OCRResult>(); });
+    // Both start now and run side by side. A recognition cancelled, with the cancellation error
+    // or without one (the engine's queued work at quit), gives no text; one that failed says why.
+    // The cancellation is handled first, since a failure handler would read its missing result.
+    const auto trace = [](const QString& stage) { CaptureTrace::mark([&] { return QStringLiteral("text ") + stage; }); };
+    QFuture<Recognition> recognition =
+        m_engines.recognize(image, m_token, trace)
+            .then([](const OCR::OCRResult& result) { return Recognition{result, {}}; })
+            .onCanceled([] { return Recognition{}; })
+            .onFailed([](const OCR::OCRError& error) {
+                return error.isCancellation() ? Recognition{} : Recognition{std::nullopt, QString::fromStdString(error.what())};
+            })
+            .onFailed([](const std::exception& error) { return Recognition{std::nullopt, QString::fromStdString(error.what())}; })
+            .onFailed([] { return Recognition{std::nullopt, QStringLiteral("The recogniser failed.")}; });
     const QFuture<std::vector<OCR::QRCodeDetector::QRCode>> codes = m_engines.detectQRCodes(image);
 
     QPointer<CaptureRunHost> target(&host);
-    Platform::whenReady<std::optional<OCR::OCRResult>>(recognition, this, [this, target, codes, extraction, record](const std::optional<OCR::OCRResult>& ocr) {
+    Platform::whenReady<Recognition>(recognition, this, [this, target, codes, extraction, record](const Recognition& ocr) {
+        CaptureTrace::mark([] { return QStringLiteral("text recognised"); });
         Platform::whenReady<std::vector<OCR::QRCodeDetector::QRCode>>(codes, this, [this, target, ocr, extraction, record](const std::vector<OCR::QRCodeDetector::QRCode>& found) {
             if (extraction != m_extraction || !target)
                 return; // a newer extraction took over
             QStringList payloads;
             for (const auto& code : found)
                 payloads << code.payload;
-            const QString clipboard = OCR::OCRComposer::clipboardText(ocr ? ocr->fullText : QString(), payloads);
-            if (!clipboard.isEmpty() && m_engines.copyText)
+            if (!ocr.failure.isEmpty())
+                Platform::logFailure(QStringLiteral("Text recognition failed: ") + ocr.failure);
+            const QString clipboard = OCR::OCRComposer::clipboardText(ocr.result ? ocr.result->fullText : QString(), payloads);
+            CaptureTrace::mark([] { return QStringLiteral("text composed"); });
+            if (!clipboard.isEmpty() && m_engines.copyText) {
                 m_engines.copyText(clipboard);
+                CaptureTrace::mark([] { return QStringLiteral("text clipboard owned"); });
+            }
 
             // The editor shows what was found as selectable text at once; with nothing found
             // it recognises the picture itself.
-            auto openEditor = [target, record, merged = OCR::OCRComposer::merged(ocr, found)] {
+            auto openEditor = [target, record, merged = OCR::OCRComposer::merged(ocr.result, found)] {
                 if (!target || !target->editorManager())
                     return;
                 EditorViewModel* vm = target->editorManager()->open(record, {}, std::nullopt, std::nullopt, {});

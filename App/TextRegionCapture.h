@@ -23,7 +23,9 @@ class TextRegionCapture : public QObject {
     Q_OBJECT
 public:
     struct Engines {
-        std::function<QFuture<OCR::OCRResult>(const QImage&, std::shared_ptr<OCR::VisionOCREngine::Token>)> recognize;
+        std::function<QFuture<OCR::OCRResult>(const QImage&, std::shared_ptr<OCR::VisionOCREngine::Token>,
+                                              OCR::VisionOCREngine::Progress)>
+            recognize;
         std::function<QFuture<std::vector<OCR::QRCodeDetector::QRCode>>(const QImage&)> detectQRCodes;
         std::function<void(const QString&)> copyText;
         std::function<void()> prewarm;  // loads the recogniser ahead of the first image
@@ -36,9 +38,15 @@ public:
 
     void runOCR(CaptureRunHost& host, const QImage& image, double pixelScale);
 
+    // What the recognition gave: its result, or why it failed (nothing when it was cancelled).
+    struct Recognition {
+        std::optional<OCR::OCRResult> result;
+        QString failure;
+    };
+
     // The toast for a finished extraction; `openEditor` is the "Open editor" button's work.
-    static ToastContent resultContent(const std::optional<OCR::OCRResult>& ocr,
-                                      const std::vector<OCR::QRCodeDetector::QRCode>& codes, std::function<void()> openEditor);
+    static ToastContent resultContent(const Recognition& ocr, const std::vector<OCR::QRCodeDetector::QRCode>& codes,
+                                      std::function<void()> openEditor);
     static ToastContent spinnerContent();
 
 private:

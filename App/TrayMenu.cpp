@@ -9,7 +9,9 @@
 #include "Platform/Services.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 TrayMenu::TrayMenu(GlobalHotkeyManager& hotkeys, QObject* parent)
@@ -43,6 +45,27 @@ void TrayMenu::show()
     }
     // Qt puts the icon up as soon as a tray appears later.
     m_icon->show();
+}
+
+Qt::Edge TrayMenu::edge() const
+{
+    const QRect icon = m_icon->geometry();
+    const QScreen* screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return Qt::TopEdge;
+    return edgeFor(icon, screen->geometry(), screen->availableGeometry());
+}
+
+Qt::Edge TrayMenu::edgeFor(const QRect& icon, const QRect& screen, const QRect& available)
+{
+    if (icon.isValid() && screen.contains(icon.center()))
+        return icon.center().y() > screen.center().y() ? Qt::BottomEdge : Qt::TopEdge;
+    // A panel at the bottom keeps room there; one at the top, there.
+    const int below = screen.bottom() - available.bottom();
+    const int above = available.top() - screen.top();
+    return below > above ? Qt::BottomEdge : Qt::TopEdge;
 }
 
 void TrayMenu::rebuild()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 
 #include <memory>
 
@@ -27,6 +28,13 @@ public:
 
     // Builds the menu from the stored chords and the access state as they are now.
     void rebuild();
+
+    // The screen edge the tray is on: where Qt places the icon, else the edge of the primary
+    // screen whose panel keeps room for itself, else the top.
+    Qt::Edge edge() const;
+    // The same from what is known: the icon's place (invalid when Qt does not know it), and a
+    // screen with the part of it that windows may use.
+    static Qt::Edge edgeFor(const QRect& icon, const QRect& screen, const QRect& available);
 
 private:
     std::unique_ptr<QMenu> m_menu; // a window of its own: no widget parent to own it

@@ -17,6 +17,14 @@ bool CaptureEngine::hasPermission() const
     return server && server->captureAccess() == Platform::CaptureAccess::granted;
 }
 
+std::optional<QString> CaptureEngine::accessProblem() const
+{
+    const auto server = Platform::services().find<Platform::WindowServer>();
+    if (server && server->captureAccess() == Platform::CaptureAccess::unsupportedDisplay)
+        return unsupportedDisplayNotice;
+    return std::nullopt;
+}
+
 QFuture<ShareableContent> CaptureEngine::shareableContent() const
 {
     return QtConcurrent::run([server = Platform::services().find<Platform::WindowServer>()] {

@@ -473,6 +473,14 @@ GlyphShape arrowUp()
     return g;
 }
 
+GlyphShape arrowDown()
+{
+    GlyphShape g;
+    g.line.addPath(polyline({{0, -9}, {0, 9}}));
+    g.line.addPath(arrowHead({0, 9}, 0, 1, 7));
+    return g;
+}
+
 GlyphShape wifi()
 {
     GlyphShape g;
@@ -981,6 +989,7 @@ const QHash<QString, Maker>& makers()
         {QStringLiteral("wand.and.stars"), &wandAndStars},
         {QStringLiteral("viewfinder.rectangular"), &viewfinderRectangular},
         {QStringLiteral("arrow.up"), &arrowUp},
+        {QStringLiteral("arrow.down"), &arrowDown},
         {QStringLiteral("wifi"), &wifi},
         {QStringLiteral("switch.2"), &switch2},
         {QStringLiteral("checkmark.circle.fill"), &checkmarkCircleFill},

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Glyphs.h"
+#include "DesignSystem/LastLine.h"
 #include "DesignSystem/ReduceMotion.h"
 #include "DesignSystem/Theme.h"
 
@@ -43,7 +44,7 @@ public:
         setAutoFillBackground(true);
         setFrameShape(QFrame::NoFrame);
 
-        auto* label = new QLabel(text, this);
+        auto* label = new QLabel(LastLine::keepLastWordsTogether(text), this);
         label->setObjectName(QStringLiteral("helpText"));
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);

@@ -2,7 +2,9 @@
 
 #include "Platform/KeyCodes.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTranslator>
 
 #include <array>
 
@@ -24,6 +26,26 @@ using Platform::KeyCodeKind;
 const KeyCodeEntry* entry(std::uint32_t keyCode)
 {
     return Platform::findKeyCode(keyCode);
+}
+
+// Qt writes the Super key as "Meta" in the key text it shows (menu shortcuts, chord labels); this
+// desktop, like most Linux desktops, calls it Super. Qt looks its modifier names up through
+// the application's translators, so one that names that key is enough, everywhere.
+class KeyNames : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "QShortcut") == 0 && qstrcmp(sourceText, "Meta") == 0)
+            return QStringLiteral("Super");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+void installKeyNames()
+{
+    QCoreApplication::installTranslator(new KeyNames(QCoreApplication::instance())); // owned by the application
 }
 
 QString keyText(int qtKey)
@@ -54,6 +76,9 @@ std::optional<QString> layoutLabel(const KeyCodeEntry* e)
 }
 
 } // namespace
+
+// As soon as an application object exists, in Morvex and in every program built on its chords.
+Q_COREAPP_STARTUP_FUNCTION(installKeyNames)
 
 std::optional<KeyCombo> KeyCombo::fromStored(std::int64_t value)
 {

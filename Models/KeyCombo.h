@@ -14,7 +14,8 @@ class QKeyEvent;
 
 // A chord: the key code of a physical key position plus the modifier bits, kept in one integer
 // (key code + modifiers << 16) in the defaults. On Linux command is Ctrl, option is Alt,
-// control is Super and shift is Shift; labels use the desktop's own key text.
+// control is Super and shift is Shift; labels use the desktop's own key text, with the Super
+// key called Super (Qt's own texts say Meta).
 struct KeyCombo {
     static constexpr std::uint32_t command = Platform::ChordModifier::command;
     static constexpr std::uint32_t shift = Platform::ChordModifier::shift;

@@ -15,7 +15,7 @@ class LoadedTextRecognizer final : public TextRecognitionBackend {
 public:
     explicit LoadedTextRecognizer(QString moduleFile = QString::fromLatin1(textRecognizerModuleFile));
 
-    std::vector<Observation> recognize(const QImage& image) override;
+    std::vector<Observation> recognize(const QImage& image, const Run& run) override;
     void release() override;
 
 private:

@@ -1,13 +1,15 @@
 #include "OCR/TesseractTextRecognizer.h"
 
-#include "OCR/CrossReading.h"
-#include "OCR/LineCorrections.h"
-#include "OCR/LookAlikes.h"
+#include "OCR/Corrections/CrossReading.h"
+#include "OCR/Corrections/LineCorrections.h"
+#include "OCR/Corrections/LookAlikes.h"
+#include "OCR/Corrections/ReadLine.h"
 #include "OCR/ModelFile.h"
 #include "OCR/OCRError.h"
-#include "OCR/ReadLine.h"
 #include "OCR/ScreenTextImage.h"
 #include "OCR/TextBand.h"
+#include "OCR/TextPart.h"
+#include "OCR/VisionOCREngine.h"
 #include "Platform/FreedHeap.h"
 
 #include <QFile>
@@ -39,12 +41,34 @@ constexpr double kPieceGap = 1.6;  // word gap, in line heights, that separates 
 constexpr double kWidestSymbol = 2;
 // The second reading, at a smaller size than the first: its slips are mostly others (CrossReading).
 constexpr double kSecondLineHeight = 18;
-// The bands of a reading are read side by side, the two readings' together. Their number is the
-// same on every machine, so that a text reads the same everywhere; each band holds at least a
-// couple of lines, so that the recogniser's start on a band does not outweigh them.
-constexpr int kBands = 7;
+// The bands of a reading are read side by side, a recogniser for each, and the two readings
+// together: four recognisers in all, a band each. Their number is the same on every machine, so
+// that a text reads the same everywhere; each band holds at least a couple of lines, so that
+// the recogniser's start on a band does not outweigh them. More bands read faster where cores
+// are free, but each recogniser holds some twelve megabytes while loaded, and three bands a
+// reading read code worse than two.
+constexpr std::size_t kBands = 2;
+constexpr int kRecognisers = 2 * int(kBands);
 constexpr double kFewestLinesPerBand = 2;
+// The most pixels of a part of a screenshot read at once: a whole 1280 x 800 screen.
+constexpr qint64 kMostPartPixels = qint64(1) << 20;
 constexpr double kMarkOfLine = 0.6;  // a mark's height, at most, in its line's
+
+struct Line {
+    ReadLine read;
+    double angle = 0;  // radians, y up; 0 for level text
+};
+
+using Recognisers = std::vector<tesseract::TessBaseAPI*>;
+
+// When a reading ends early: once the recognition as a whole is stopped, or the reading's own
+// stop is set (a band of it failed, or the other reading found it was not needed).
+struct Stop {
+    const std::atomic<bool>* run = nullptr;
+    std::atomic<bool> own = false;
+
+    bool operator()() const { return own || (run && *run); }
+};
 
 // `work(0)` to `work(count - 1)`, the first on this thread and the others beside it, their results
 // in order. Every one is waited for; then the first failure is thrown.
@@ -277,8 +301,9 @@ std::string chosenLanguages()
     return languages;
 }
 
-// `count` recognisers, started side by side: each starts with settings of its own only.
-std::vector<std::unique_ptr<tesseract::TessBaseAPI>> startRecognisers(int count)
+// `count` recognisers, started side by side: each starts with settings of its own only. None
+// starts once the run is stopped.
+std::vector<std::unique_ptr<tesseract::TessBaseAPI>> startRecognisers(int count, const TextRecognitionBackend::Run& run)
 {
     std::vector<std::unique_ptr<tesseract::TessBaseAPI>> started;
     if (count <= 0)
@@ -297,6 +322,8 @@ std::vector<std::unique_ptr<tesseract::TessBaseAPI>> startRecognisers(int count)
     const std::vector<std::string> names{"user_words_file"};
     const std::vector<std::string> values{wordsPath.toStdString()};
     const auto start = [&]() -> std::unique_ptr<tesseract::TessBaseAPI> {
+        if (run.stopped())
+            throw OCRError::cancelled();
         for (const std::string& chosen : {languages, std::string("eng")}) {
             auto api = std::make_unique<tesseract::TessBaseAPI>();
             if (api->Init(nullptr, 0, chosen.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false,
@@ -313,54 +340,32 @@ std::vector<std::unique_ptr<tesseract::TessBaseAPI>> startRecognisers(int count)
     return started;
 }
 
-} // namespace
-
-TesseractTextRecognizer::TesseractTextRecognizer() = default;
-
-TesseractTextRecognizer::~TesseractTextRecognizer()
-{
-    release();
-}
-
-void TesseractTextRecognizer::release()
-{
-    if (m_first.empty() && m_second.empty())
-        return;
-    for (Recognisers* recognisers : {&m_first, &m_second}) {
-        for (const std::unique_ptr<tesseract::TessBaseAPI>& api : *recognisers)
-            api->End();
-        recognisers->clear();
-    }
-    // The models were many small blocks: freed, they would stay with the allocator.
-    Platform::releaseFreedHeap();
-}
-
-std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(tesseract::TessBaseAPI& api,
-                                                                        const ScreenTextImage& prepared,
-                                                                        const std::atomic<bool>& stop)
+// Reads the prepared image with one recogniser; none once `stop` says so, which ends the reading
+// at its next word.
+std::vector<Line> read(tesseract::TessBaseAPI& api, const ScreenTextImage& prepared, const Stop& stop)
 {
     // Tesseract spreads its network over OpenMP threads that spin while they wait for each
     // other: on a machine whose cores are all busy they fight everything else for them, and a
     // recognition takes minutes instead of seconds. The runtime may take fewer of them, down
     // to none, when the machine is loaded (a setting of the thread that recognises).
     omp_set_dynamic(1);
-    // The two readings and the corrections already share the work between two threads; the
-    // network's own teams only wait for each other on top of them, on a busy machine longer
-    // than they save. Each recogniser computes on the thread that calls it.
+    // The bands already share the work between threads; the network's own teams only wait for
+    // each other on top of them, on a busy machine longer than they save. Each recogniser
+    // computes on the thread that calls it.
     omp_set_max_active_levels(0);
     const QImage& grey = prepared.grey;
     api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api.SetSourceResolution(int(std::lround(kBaseDpi * prepared.scale)));
     tesseract::ETEXT_DESC monitor;
-    monitor.cancel = [](void* flag, int) { return static_cast<const std::atomic<bool>*>(flag)->load(); };
-    monitor.cancel_this = const_cast<std::atomic<bool>*>(&stop);
+    monitor.cancel = [](void* flag, int) { return (*static_cast<const Stop*>(flag))(); };
+    monitor.cancel_this = const_cast<Stop*>(&stop);
     if (api.Recognize(&monitor) != 0) {
         api.Clear();
-        if (stop)
+        if (stop())
             return {};
         throw OCRError(OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not recognise the image"));
     }
-    if (stop) {
+    if (stop()) {
         api.Clear();
         return {};
     }
@@ -378,13 +383,18 @@ std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::read(tessera
     return lines;
 }
 
-std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::readBands(Recognisers& recognisers,
-                                                                             const ScreenTextImage& prepared,
-                                                                             std::atomic<bool>& stop)
+// The lines of every band of `prepared`, in order, their boxes in its pixels, each band read by
+// a recogniser of its own side by side; a failure of one band stops the others and is thrown
+// once they have ended.
+std::vector<Line> readBands(const Recognisers& recognisers, const ScreenTextImage& prepared, Stop& stop)
 {
+    if (recognisers.empty() || stop())
+        return {};
     const double lineHeight = ScreenTextImage::estimatedLineHeight(prepared.grey, prepared.grey.constScanLine(0)[0]);
     const std::vector<TextBand> bands =
         TextBand::cut(prepared, int(recognisers.size()), int(std::lround(kFewestLinesPerBand * lineHeight)));
+    if (stop())
+        return {};
     const auto readBand = [&](std::size_t i) {
         std::vector<Line> lines = read(*recognisers[i], bands[i].image, stop);
         for (Line& line : lines) {
@@ -397,13 +407,12 @@ std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::readBands(Re
         }
         return lines;
     };
-    // A band that fails stops the others.
     std::vector<Line> lines;
     for (std::vector<Line>& band : sideBySide(bands.size(), [&](std::size_t i) {
              try {
                  return readBand(i);
              } catch (...) {
-                 stop = true;
+                 stop.own = true;
                  throw;
              }
          }))
@@ -429,15 +438,16 @@ std::vector<TesseractTextRecognizer::Line> TesseractTextRecognizer::readBands(Re
     return kept;
 }
 
-std::vector<ReadLine> TesseractTextRecognizer::readSmaller(const QImage& image, const ScreenTextImage& prepared,
-                                                           std::atomic<bool>& stop)
+// The level lines of `image` read again at the second reading's size, their boxes in
+// `prepared`'s pixels; none when that size is the same or once `stop` says so.
+std::vector<ReadLine> readSmaller(const Recognisers& recognisers, const QImage& image, const ScreenTextImage& prepared, Stop& stop)
 {
     const ScreenTextImage other = ScreenTextImage::prepare(image, kSecondLineHeight);
     // Text already read at its own size would only be read the same again.
-    if (other.scale == prepared.scale || stop)
+    if (other.scale == prepared.scale || stop())
         return {};
     std::vector<ReadLine> others;
-    for (Line& line : readBands(m_second, other, stop)) {
+    for (Line& line : readBands(recognisers, other, stop)) {
         if (line.angle != 0)
             continue;
         for (ReadLine::Word& word : line.read.words) {
@@ -449,55 +459,137 @@ std::vector<ReadLine> TesseractTextRecognizer::readSmaller(const QImage& image, 
     return others;
 }
 
-std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recognize(const QImage& image)
+Recognisers pointers(const std::vector<std::unique_ptr<tesseract::TessBaseAPI>>& owned, std::size_t from, std::size_t count)
 {
-    // Both readings' recognisers start together, side by side.
-    if (m_first.empty()) {
-        Recognisers started = startRecognisers(2 * kBands);
-        std::move(started.begin() + kBands, started.end(), std::back_inserter(m_second));
-        started.resize(std::size_t(kBands));
-        m_first = std::move(started);
+    Recognisers chosen;
+    for (std::size_t i = from; i < std::min(owned.size(), from + count); ++i)
+        chosen.push_back(owned[i].get());
+    return chosen;
+}
+
+} // namespace
+
+TesseractTextRecognizer::TesseractTextRecognizer() = default;
+
+TesseractTextRecognizer::~TesseractTextRecognizer()
+{
+    release();
+}
+
+void TesseractTextRecognizer::release()
+{
+    if (m_recognisers.empty())
+        return;
+    // Side by side, as they started: at quit this is part of what the user waits for.
+    sideBySide(m_recognisers.size(), [this](std::size_t i) {
+        m_recognisers[i]->End();
+        return i;
+    });
+    m_recognisers.clear();
+    // The models were many small blocks: freed, they would stay with the allocator.
+    Platform::releaseFreedHeap();
+}
+
+std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recognize(const QImage& image, const Run& run)
+{
+    if (m_recognisers.empty()) {
+        m_recognisers = startRecognisers(kRecognisers, run);
+        // Each recogniser's first page costs it more than the next: they all take one while the
+        // user still aims.
+        const ScreenTextImage warmup = ScreenTextImage::prepare(VisionOCREngine::warmupImage());
+        const Stop never;
+        sideBySide(m_recognisers.size(), [&](std::size_t i) { return read(*m_recognisers[i], warmup, never).size(); });
+        run.tell(QStringLiteral("recognisers ready (%1)").arg(m_recognisers.size()));
     }
+    if (run.stopped())
+        throw OCRError::cancelled();
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return {};
+    const std::vector<QRect> parts = TextPart::find(image.convertToFormat(QImage::Format_Grayscale8), kMostPartPixels);
+    run.tell(QStringLiteral("parts found (%1)").arg(parts.size()));
+    if (parts.size() == 1 && parts.front() == image.rect())
+        return recognizePart(image, run);
+    // One part after the other, so that what is held at once stays bounded; each part's boxes
+    // are mapped from its own normalised space to the image's.
+    std::vector<Observation> all;
+    const double width = image.width(), height = image.height();
+    for (const QRect& part : parts) {
+        const auto toImage = [part, width, height](Platform::Rect r) {
+            return Platform::Rect((part.x() + r.minX() * part.width()) / width,
+                                  1 - (part.y() + (1 - r.minY()) * part.height()) / height, r.width() * part.width() / width,
+                                  r.height() * part.height() / height);
+        };
+        const auto pointToImage = [part, width, height](Platform::Point p) {
+            return Platform::Point{(part.x() + p.x * part.width()) / width, 1 - (part.y() + (1 - p.y) * part.height()) / height};
+        };
+        for (Observation& o : recognizePart(image.copy(part), run)) {
+            o.boundingBox = toImage(o.boundingBox);
+            o.bottomLeft = pointToImage(o.bottomLeft);
+            o.bottomRight = pointToImage(o.bottomRight);
+            o.topLeft = pointToImage(o.topLeft);
+            if (o.topCandidate && o.topCandidate->boundingBox) {
+                o.topCandidate->boundingBox = [inPart = std::move(o.topCandidate->boundingBox), toImage](qsizetype start, qsizetype length) {
+                    const std::optional<Platform::Rect> box = inPart(start, length);
+                    return box ? std::optional(toImage(*box)) : std::nullopt;
+                };
+            }
+            all.push_back(std::move(o));
+        }
+        if (run.stopped())
+            throw OCRError::cancelled();
+    }
+    return all;
+}
 
+std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recognizePart(const QImage& image, const Run& run)
+{
     const ScreenTextImage prepared = ScreenTextImage::prepare(image);
+    if (run.stopped())
+        throw OCRError::cancelled();
     // The second reading, at a smaller size, runs beside the first: its slips are mostly others
     // (CrossReading), and side by side it costs hardly any waiting. Where the first was sure of
     // every word it could change nothing, and stops. Its future is waited for on every way out,
     // a failure of the first reading included (the stop set on the way out ends it sooner).
-    std::atomic<bool> stopFirst = false;
-    std::atomic<bool> stopSecond = false;
-    std::future<std::vector<ReadLine>> smaller =
-        std::async(std::launch::async, [this, &image, &prepared, &stopSecond] { return readSmaller(image, prepared, stopSecond); });
+    Stop first{run.stop};
+    Stop second{run.stop};
+    std::future<std::vector<ReadLine>> smaller = std::async(std::launch::async, [&] {
+        return readSmaller(pointers(m_recognisers, kBands, kBands), image, prepared, second);
+    });
     std::vector<Line> lines;
     try {
-        lines = readBands(m_first, prepared, stopFirst);
+        lines = readBands(pointers(m_recognisers, 0, kBands), prepared, first);
     } catch (...) {
-        stopSecond = true;
+        second.own = true;
         throw;
     }
+    run.tell(QStringLiteral("reading 1 done (%1 lines)").arg(lines.size()));
 
     std::vector<ReadLine> level;
     for (const Line& line : lines) {
         if (line.angle == 0)
             level.push_back(line.read);
     }
-    if (!CrossReading::mayChange(level))
-        stopSecond = true;
-    CrossReading::apply(level, smaller.get());
+    const bool mayChange = CrossReading::mayChange(level);
+    if (!mayChange)
+        second.own = true;
+    const std::vector<ReadLine> other = smaller.get();
+    if (run.stopped())
+        throw OCRError::cancelled();
+    run.tell(mayChange ? QStringLiteral("reading 2 done (%1 lines)").arg(other.size()) : QStringLiteral("reading 2 not needed"));
+    CrossReading::apply(level, other);
 
     const QImage& grey = prepared.grey;
     const Normaliser normalise{double(grey.width() - 2 * prepared.padding), double(grey.height() - 2 * prepared.padding),
                                double(prepared.padding)};
     // Each line's corrections are its own: every thread takes every n-th line.
-    const std::size_t threads = std::min(level.size(), m_first.size() + m_second.size());
+    const std::size_t threads = std::min(level.size(), m_recognisers.size());
     sideBySide(threads, [&level, &grey, threads](std::size_t first) {
         for (std::size_t i = first; i < level.size(); i += threads)
             LineCorrections::apply(level[i], grey);
         return first;  // a result for each, as the helper gathers them
     });
     LookAlikes::apply(level, grey);
+    run.tell(QStringLiteral("corrections done"));
     std::vector<Observation> observations;
     std::size_t nextLevel = 0;
     for (Line& line : lines) {

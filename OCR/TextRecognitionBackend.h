@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -31,10 +32,26 @@ public:
         std::optional<Candidate> topCandidate;
     };
 
+    // What one recognition is given beside its image: a stop, which once set ends it soon with
+    // the cancellation OCRError, and whom it tells of each stage it has come through (on the
+    // thread that came through it).
+    struct Run {
+        const std::atomic<bool>* stop = nullptr;
+        std::function<void(const QString& stage)> reached;
+
+        bool stopped() const { return stop && stop->load(); }
+        void tell(const QString& stage) const
+        {
+            if (reached)
+                reached(stage);
+        }
+    };
+
     virtual ~TextRecognitionBackend() = default;
 
-    // The lines of the image in the recogniser's order. Throws OCRError when recognition fails.
-    virtual std::vector<Observation> recognize(const QImage& image) = 0;
+    // The lines of the image in the recogniser's order. Throws OCRError when recognition fails
+    // or is stopped.
+    virtual std::vector<Observation> recognize(const QImage& image, const Run& run) = 0;
 
     // Frees what recognising loaded (models, caches); the next recognition loads it again.
     virtual void release() {}

@@ -8,9 +8,10 @@ TextRecognizer& TextRecognizer::shared()
     return recognizer;
 }
 
-QFuture<OCRResult> TextRecognizer::recognize(const QImage& image, std::shared_ptr<VisionOCREngine::Token> token)
+QFuture<OCRResult> TextRecognizer::recognize(const QImage& image, std::shared_ptr<VisionOCREngine::Token> token,
+                                             VisionOCREngine::Progress progress)
 {
-    return VisionOCREngine::shared().recognize(image, std::move(token));
+    return VisionOCREngine::shared().recognize(image, std::move(token), std::move(progress));
 }
 
 } // namespace OCR

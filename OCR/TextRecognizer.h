@@ -16,7 +16,8 @@ public:
     static TextRecognizer& shared();
 
     // Exactly the engine's recognition of the image, result and failure alike.
-    QFuture<OCRResult> recognize(const QImage& image, std::shared_ptr<VisionOCREngine::Token> token = {});
+    QFuture<OCRResult> recognize(const QImage& image, std::shared_ptr<VisionOCREngine::Token> token = {},
+                                 VisionOCREngine::Progress progress = {});
 
 private:
     TextRecognizer() = default;

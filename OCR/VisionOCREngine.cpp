@@ -143,23 +143,23 @@ VisionOCREngine& VisionOCREngine::shared()
 
 void VisionOCREngine::shutdown()
 {
-    m_stopping = true;  // queued work fails as cancelled instead of starting the recogniser
+    m_stopping = true;  // queued work fails as cancelled instead of starting the recogniser, and the running one stops
     stopWatchingIdle();
     m_queue.start([this] { m_backend.reset(); });
     m_queue.waitForDone();
 }
 
-QFuture<OCRResult> VisionOCREngine::recognize(const QImage& image, std::shared_ptr<Token> token)
+QFuture<OCRResult> VisionOCREngine::recognize(const QImage& image, std::shared_ptr<Token> token, Progress progress)
 {
     auto promise = std::make_shared<QPromise<OCRResult>>();
     promise->start();
     QFuture<OCRResult> future = promise->future();
-    queue([this, promise, image, token = std::move(token)] {
+    queue([this, promise, image, token = std::move(token), progress = std::move(progress)] {
         if (m_stopping || (token && token->isCancelled())) {
             promise->setException(std::make_exception_ptr(OCRError::cancelled()));
         } else {
             try {
-                promise->addResult(run(image));
+                promise->addResult(run(image, progress));
             } catch (...) {
                 promise->setException(std::current_exception());
             }
@@ -169,14 +169,14 @@ QFuture<OCRResult> VisionOCREngine::recognize(const QImage& image, std::shared_p
     return future;
 }
 
-void VisionOCREngine::prewarm()
+void VisionOCREngine::prewarm(Progress progress)
 {
     // A copy of its own: the shared bitmap may be gone when a warm-up still runs at exit.
-    queue([this, image = warmupImage()] {
+    queue([this, image = warmupImage(), progress = std::move(progress)] {
         if (image.isNull() || m_stopping || !m_backend)
             return;
         try {
-            m_backend->recognize(image);
+            m_backend->recognize(image, {&m_stopping, progress});
         } catch (...) {
             // A failed warm-up only means the first real recognition starts cold.
         }
@@ -284,11 +284,11 @@ void VisionOCREngine::fillUnanchoredGaps(std::vector<double>& centers, const std
     }
 }
 
-OCRResult VisionOCREngine::run(const QImage& image)
+OCRResult VisionOCREngine::run(const QImage& image, const Progress& progress)
 {
     if (!m_backend)
         throw OCRError::cancelled();
-    const std::vector<TextRecognitionBackend::Observation> observations = m_backend->recognize(image);
+    const std::vector<TextRecognitionBackend::Observation> observations = m_backend->recognize(image, {&m_stopping, progress});
 
     std::vector<Recognized> records;
     for (const TextRecognitionBackend::Observation& o : observations) {

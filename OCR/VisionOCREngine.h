@@ -55,15 +55,20 @@ public:
     // The engine over Tesseract, created on first use and kept for the life of the process.
     static VisionOCREngine& shared();
 
-    // Fails with OCRError: cancelled (token set before the work started) or the recogniser's error.
-    QFuture<OCRResult> recognize(const QImage& image, std::shared_ptr<Token> token = {});
+    // Hears the stages a recognition comes through, on the threads that come through them.
+    using Progress = std::function<void(const QString& stage)>;
+
+    // Fails with OCRError: cancelled (token set before the work started, or the engine shut down
+    // while it ran) or the recogniser's error.
+    QFuture<OCRResult> recognize(const QImage& image, std::shared_ptr<Token> token = {}, Progress progress = {});
 
     // Queues one recognition of a small built-in image so the next real one starts warm.
-    void prewarm();
+    void prewarm(Progress progress = {});
 
-    // Drops the queued work, waits for the running one and releases the recogniser on its own
-    // thread. The shared engine does this when the application quits: the recogniser's own
-    // static caches are destroyed at exit, possibly while a late warm-up still loads them.
+    // Drops the queued work, stops the running one, waits for it to end and releases the
+    // recogniser on its own thread. The shared engine does this when the application quits: the
+    // recogniser's own static caches are destroyed at exit, possibly while a late warm-up still
+    // loads them, and a large area would hold the quit for as long as it takes to read.
     // Requests made afterwards fail.
     void shutdown();
 
@@ -76,7 +81,7 @@ public:
     static void fillUnanchoredGaps(std::vector<double>& centers, const std::vector<bool>& anchored);
 
 private:
-    OCRResult run(const QImage& image);
+    OCRResult run(const QImage& image, const Progress& progress);
     void queue(std::function<void()> work);
     void watchIdle(std::stop_token stop);
     void stopWatchingIdle();

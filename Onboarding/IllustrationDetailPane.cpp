@@ -87,7 +87,7 @@ void drawHeader(QPainter& painter)
     const double end = drawGlyphRow(painter, {"chevron.left", "chevron.right"}, contentLeft, midY, 5, 8,
                                      withOpacity(Qt::white, 0.26));
     static const IllustrationText title(10.5, QFont::DemiBold);
-    title.drawLine(painter, QStringLiteral("Screen & System Audio Recording"),
+    title.drawLine(painter, QStringLiteral("Screen Capture"),
                    QRectF(end + 11, headerTop, contentLeft + contentWidth - end - 11, headerHeight),
                    IllustrationInk::primary());
 }

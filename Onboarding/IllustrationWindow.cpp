@@ -32,7 +32,7 @@ constexpr std::array<SidebarRow, 7> sidebarRows{{
     {"Notifications", "bell.badge.fill", "#FF6B60", "#FF453A", false},
     {"Sound", "speaker.wave.3.fill", "#FF6482", "#FF375F", false},
     {"Focus", "moon.fill", "#7B79EC", "#5E5CE6", false},
-    {"Screen Time", "hourglass", "#8B77DE", "#6E5AC8", false},
+    {"Displays", "display", "#8B77DE", "#6E5AC8", false},
     {"Lock Screen", "lock.fill", "#4A4A4C", "#1C1C1E", false},
     {"Privacy & Security", "hand.raised.fill", "#56B8FF", "#009DFF", true},
     {"Fingerprint & Password", "touchid", "#FF6482", "#FF375F", false},

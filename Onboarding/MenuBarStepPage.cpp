@@ -8,14 +8,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-MenuBarStepPage::MenuBarStepPage(QList<TrayPicture::MenuItem> trayMenu, std::function<void()> openSettings, QWidget* parent)
+MenuBarStepPage::MenuBarStepPage(QList<TrayPicture::MenuItem> trayMenu, Qt::Edge trayEdge, std::function<void()> openSettings,
+                                 QWidget* parent)
     : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addStretch(1);
-    m_picture = new TrayPicture(std::move(trayMenu), this);
+    m_picture = new TrayPicture(std::move(trayMenu), trayEdge, this);
     column->addWidget(m_picture, 0, Qt::AlignHCenter);
     column->addWidget(OnboardingText::title(QStringLiteral("Everything lives in your tray"), this), 0, Qt::AlignHCenter);
     const QString settingsChord = QKeySequence(Qt::CTRL | Qt::Key_Comma).toString(QKeySequence::NativeText);

@@ -13,7 +13,9 @@ class QPushButton;
 class MenuBarStepPage : public QWidget {
     Q_OBJECT
 public:
-    MenuBarStepPage(QList<TrayPicture::MenuItem> trayMenu, std::function<void()> openSettings, QWidget* parent = nullptr);
+    // `trayEdge`: the screen edge the tray is on, where the drawing's arrow points.
+    MenuBarStepPage(QList<TrayPicture::MenuItem> trayMenu, Qt::Edge trayEdge, std::function<void()> openSettings,
+                    QWidget* parent = nullptr);
 
     QPushButton& settingsLink() const { return *m_link; }
     const TrayPicture& picture() const { return *m_picture; }

@@ -14,6 +14,7 @@ OnboardingEnvironment OnboardingEnvironment::standard()
     OnboardingEnvironment env;
     env.defaults = &Platform::services().get<Platform::DefaultsStore>();
     env.hasScreenAccess = [] { return CaptureEngine::shared().hasPermission(); };
+    env.screenAccessProblem = [] { return CaptureEngine::shared().accessProblem(); };
     // X11 has no access to ask for: the query alone is left, its outcome dropped with the future.
     env.requestScreenAccess = [] { (void)CaptureEngine::shared().shareableContent(); };
     env.openUrl = [](const QUrl& url) { return Platform::services().get<Platform::Workspace>().openUrl(url); };

@@ -4,6 +4,7 @@
 #include "Onboarding/TrayPicture.h"
 
 #include <QList>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -22,6 +23,9 @@ struct OnboardingEnvironment {
     Platform::DefaultsStore* defaults = nullptr;
     // Screen access as it is now; never prompts.
     std::function<bool()> hasScreenAccess;
+    // Why screen access can never be had here (a display whose pixels Morvex cannot read), to
+    // be said instead of asking for it; nothing when it could be granted.
+    std::function<std::optional<QString>()> screenAccessProblem;
     // Asks for screen access and reads what can be captured; returns at once, the outcome unused.
     std::function<void()> requestScreenAccess;
     // The desktop's page for granting screen access; none where there is nothing to open
@@ -44,6 +48,8 @@ struct OnboardingEnvironment {
     std::function<void()> showSettings;
     // The tray menu's items as Morvex builds them now.
     std::function<QList<TrayPicture::MenuItem>()> trayMenu;
+    // The screen edge the tray is on now (Qt::TopEdge or Qt::BottomEdge); none: the top.
+    std::function<Qt::Edge()> trayEdge;
     // Marks the coming quit as a relaunch's (true), or takes that back after a failed one.
     std::function<void(bool)> setRelaunching;
     // Asks the application to quit.

@@ -1,6 +1,7 @@
 #include "Onboarding/OnboardingText.h"
 
 #include "DesignSystem/ColorHex.h"
+#include "DesignSystem/LastLine.h"
 #include "DesignSystem/Theme.h"
 
 #include <QFontMetrics>
@@ -36,6 +37,8 @@ QLabel* OnboardingText::label(const QString& text, const QFont& font, const QCol
     if (natural + 1 <= maxWidth) {
         label->setFixedWidth(natural + 1);
     } else {
+        // Wrapped, it ends on two words at least, never on one left alone.
+        label->setText(LastLine::keepLastWordsTogether(text, rich));
         label->setWordWrap(true);
         label->setFixedWidth(maxWidth);
         // Layouts that centre a label give it no more than its one-line height otherwise.

@@ -12,8 +12,9 @@
 #include "Onboarding/TryItStepPage.h"
 #include "Platform/DefaultsStore.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHideEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
@@ -23,25 +24,59 @@ namespace {
 
 constexpr int sideMargin = 32;
 
-void setOpacity(QWidget* widget, double opacity)
-{
-    if (!widget)
-        return;
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect); // the widget owns it
-    }
-    effect->setOpacity(opacity);
-}
-
 } // namespace
+
+// Over the content while the pages change: the picture of the page that leaves fading out
+// into the picture of the one that comes, which lies live underneath and takes the clicks.
+class OnboardingPageFade : public QWidget {
+public:
+    explicit OnboardingPageFade(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+    void start(QPixmap leaving, QPixmap coming)
+    {
+        m_leaving = std::move(leaving);
+        m_coming = std::move(coming);
+        m_progress = 0;
+        raise();
+        show();
+        update();
+    }
+    void setProgress(double progress)
+    {
+        m_progress = progress;
+        update();
+    }
+    void finish()
+    {
+        hide();
+        m_leaving = {};
+        m_coming = {};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_leaving);
+        painter.setOpacity(m_progress);
+        painter.drawPixmap(0, 0, m_coming);
+    }
+
+private:
+    QPixmap m_leaving;
+    QPixmap m_coming;
+    double m_progress = 0;
+};
 
 OnboardingView::OnboardingView(OnboardingEnvironment environment, OnboardingFlow::Hooks hooks, QWidget* parent)
     : QWidget(parent), m_flow(new OnboardingFlow(std::move(environment), std::move(hooks), this)),
       m_backdrop(new MorvexBackdrop(QPointF(0.3, 0.4), this)),
       m_brackets(new CornerBrackets(26, 26, QColor(255, 255, 255, 41), this)), m_content(new QWidget(this)),
-      m_footer(new OnboardingFooter(*m_flow, this)), m_fade(new QVariantAnimation(this))
+      m_footer(new OnboardingFooter(*m_flow, this)), m_cover(new OnboardingPageFade(this)), m_fade(new QVariantAnimation(this))
 {
     setFixedSize(contentWidth, contentHeight);
     setPalette(OnboardingText::darkPalette());
@@ -50,17 +85,8 @@ OnboardingView::OnboardingView(OnboardingEnvironment environment, OnboardingFlow
     Theme::Motion::quick().applyTo(*m_fade);
     m_fade->setStartValue(0.0);
     m_fade->setEndValue(1.0);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const double t = value.toDouble();
-        setOpacity(m_page, t);
-        setOpacity(m_leaving, 1 - t);
-    });
-    connect(m_fade, &QVariantAnimation::finished, this, [this] {
-        if (m_page)
-            m_page->setGraphicsEffect(nullptr);
-        if (m_leaving)
-            m_leaving->deleteLater();
-    });
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { m_cover->setProgress(value.toDouble()); });
+    connect(m_fade, &QVariantAnimation::finished, m_cover, &OnboardingPageFade::finish);
 
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* press = new QShortcut(QKeySequence(key), this);
@@ -96,7 +122,8 @@ QWidget* OnboardingView::makePage(OnboardingStep step)
     case OnboardingStep::autoClose:
         return new AutoCloseStepPage(*env.defaults, reduceMotion, m_content);
     case OnboardingStep::menuBar:
-        return new MenuBarStepPage(env.trayMenu ? env.trayMenu() : QList<TrayPicture::MenuItem>{}, env.showSettings, m_content);
+        return new MenuBarStepPage(env.trayMenu ? env.trayMenu() : QList<TrayPicture::MenuItem>{},
+                                   env.trayEdge ? env.trayEdge() : Qt::TopEdge, env.showSettings, m_content);
     }
     return new QWidget(m_content);
 }
@@ -104,22 +131,23 @@ QWidget* OnboardingView::makePage(OnboardingStep step)
 void OnboardingView::showStep(OnboardingStep step, bool animated)
 {
     m_fade->stop();
-    if (m_leaving)
-        m_leaving->deleteLater();
+    m_cover->finish();
     QWidget* old = m_page;
+    const bool fades = old && animated && isVisible();
+    // What the content area shows, backdrop and brackets included, before and after.
+    const QRect area = m_content->geometry();
+    const QPixmap leaving = fades ? grab(area) : QPixmap();
     m_page = makePage(step);
     m_page->setGeometry(m_content->rect());
-    if (old && animated) {
-        m_leaving = old;
-        setOpacity(m_page, 0);
-        m_page->show();
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_page->show();
+    if (fades) {
+        m_cover->setGeometry(area);
+        m_cover->start(leaving, grab(area));
         m_fade->start();
-    } else {
-        if (old) {
-            old->hide();
-            old->deleteLater();
-        }
-        m_page->show();
     }
     m_footer->showStep(step, animated && old);
 }
@@ -144,10 +172,9 @@ void OnboardingView::layOut()
     m_brackets->setGeometry(0, 32, width(), height() - 32 - footerHeight);
     m_footer->setGeometry(0, height() - footerHeight, width(), footerHeight);
     m_content->setGeometry(sideMargin, 0, width() - 2 * sideMargin, height() - footerHeight);
-    for (QWidget* page : {m_page.data(), m_leaving.data()}) {
-        if (page)
-            page->setGeometry(m_content->rect());
-    }
+    if (m_page)
+        m_page->setGeometry(m_content->rect());
+    m_cover->setGeometry(m_content->geometry());
 }
 
 void OnboardingView::resizeEvent(QResizeEvent* event)

@@ -6,12 +6,15 @@
 #include <QWidget>
 
 class OnboardingFooter;
+class OnboardingPageFade;
 class QPushButton;
 class QVariantAnimation;
 
 // The first-run window's content, 1080 × 640: the dark backdrop with its corner brackets, the
 // page of the current step above the footer, pages fading into each other as the step changes
-// (at once under reduce motion). Return presses the step's default button.
+// (at once under reduce motion). The fade is drawn from pictures of the two pages: an opacity
+// effect on a page would lie over the glows and shadows its own controls carry, and Qt cannot
+// paint one effect inside another. Return presses the step's default button.
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +49,6 @@ private:
     QWidget* m_content;
     OnboardingFooter* m_footer;
     QPointer<QWidget> m_page;
-    QPointer<QWidget> m_leaving;
+    OnboardingPageFade* m_cover;
     QVariantAnimation* m_fade;
 };

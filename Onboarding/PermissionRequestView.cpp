@@ -141,8 +141,11 @@ void PermissionRequestView::buildStep(bool animated)
         m_failureLine->setFixedWidth(width);
         m_failureLine->setHidden(true);
         column->addWidget(m_failureLine, 0, Qt::AlignHCenter);
+    } else if (const auto problem = m_env.screenAccessProblem ? m_env.screenAccessProblem() : std::nullopt) {
+        // No access to ask for: the display itself stands in the way, and that is what is said.
+        column->addWidget(heading(QStringLiteral("No Screenshots on This Display"), *problem, m_step));
     } else {
-        column->addWidget(heading(QStringLiteral("Allow Screen Recording"),
+        column->addWidget(heading(QStringLiteral("Allow Screen Capture"),
                                   QStringLiteral("Morvex needs this to take screenshots and work properly."), m_step));
         // The desktop's page for access, where it has one; the hint only makes sense after it.
         if (m_env.screenAccessSettings) {
@@ -175,7 +178,7 @@ QStringList PermissionRequestView::texts() const
         if (child->isHidden())
             continue;
         if (const auto* label = qobject_cast<const QLabel*>(child))
-            out.append(label->text());
+            out.append(QString(label->text()).replace(QChar(0x00A0), QLatin1Char(' '))); // the words, however they break
         else if (const auto* button = qobject_cast<const QPushButton*>(child))
             out.append(button->text());
     }

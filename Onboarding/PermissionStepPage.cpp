@@ -23,8 +23,12 @@ PermissionStepPage::PermissionStepPage(OnboardingFlow& flow, QWidget* parent) : 
     column->addSpacing(12);
     QFont lineFont(Theme::Typography::standardFamily());
     lineFont.setPixelSize(15);
-    auto* line = OnboardingText::label(QStringLiteral("Allow Morvex to capture your screen in your desktop's settings."), lineFont,
-                                       OnboardingText::secondary(), 620, this);
+    // A display whose pixels cannot be read has no access to allow: that is said instead.
+    const std::optional<QString> problem =
+        flow.environment().screenAccessProblem ? flow.environment().screenAccessProblem() : std::nullopt;
+    m_cannotBeGranted = problem.has_value();
+    auto* line = OnboardingText::label(problem.value_or(QStringLiteral("Allow Morvex to capture your screen in your desktop's settings.")),
+                                       lineFont, OnboardingText::secondary(), 620, this);
     column->addWidget(line, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     auto* illustration = new ScreenRecordingIllustration(this);
@@ -38,7 +42,7 @@ PermissionStepPage::PermissionStepPage(OnboardingFlow& flow, QWidget* parent) : 
     slot->setFixedHeight(buttonSlotHeight);
     auto* slotRow = new QHBoxLayout(slot);
     slotRow->setContentsMargins(0, 0, 0, 0);
-    if (flow.environment().screenAccessSettings) {
+    if (flow.environment().screenAccessSettings && !m_cannotBeGranted) {
         auto* button = new ProminentButton(QStringLiteral("Open Desktop Settings"), slot);
         button->setFixedWidth(300);
         connect(button, &QPushButton::clicked, this, [this] { m_flow.openScreenAccessSettings(); });
@@ -69,9 +73,9 @@ void PermissionStepPage::showAccess(bool granted)
 {
     if (m_button)
         m_button->setVisible(!granted);
-    m_hintVisible = !granted;
+    m_hintVisible = !granted && !m_cannotBeGranted;
     QPalette palette = m_hint->palette();
-    palette.setColor(QPalette::WindowText, granted ? QColor(Qt::transparent) : OnboardingText::secondary());
+    palette.setColor(QPalette::WindowText, m_hintVisible ? OnboardingText::secondary() : QColor(Qt::transparent));
     m_hint->setPalette(palette);
     m_chip->setGranted(granted);
 }

@@ -19,7 +19,7 @@ public:
     // Shown while access is missing, where the desktop has a page to open; else null.
     QPushButton* actionButton() const;
     const StatusChip& statusChip() const { return *m_chip; }
-    // Kept in its place, clear, once access is granted.
+    // Kept in its place, clear, once access is granted or where it can never be.
     const QLabel& hint() const { return *m_hint; }
     bool isHintVisible() const { return m_hintVisible; }
 
@@ -36,4 +36,5 @@ private:
     QLabel* m_hint;
     StatusChip* m_chip;
     bool m_hintVisible = true;
+    bool m_cannotBeGranted = false; // the display's pixels cannot be read: the hint is never due
 };

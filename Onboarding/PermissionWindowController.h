@@ -9,7 +9,7 @@
 class PermissionRequestView;
 class QWidget;
 
-// Owns the permission window ("Allow Screen Recording", 420 × 380, the window manager's frame,
+// Owns the permission window ("Allow Screen Capture", 420 × 380, the window manager's frame,
 // fixed size): builds it on demand with a fresh view, brings it forward when asked again, holds
 // one taskbar claim while it is open and drops the window when it closes. Main thread only.
 class PermissionWindowController : public QObject {
@@ -23,7 +23,7 @@ public:
     QWidget* window() const { return m_window.get(); }
     PermissionRequestView* view() const { return m_view; }
 
-    static inline const QString title = QStringLiteral("Allow Screen Recording");
+    static inline const QString title = QStringLiteral("Allow Screen Capture");
 
 private:
     void windowClosing();

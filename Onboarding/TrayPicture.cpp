@@ -68,7 +68,8 @@ void paintPanel(QPainter& painter, const QRectF& shape, double radius, const The
 
 } // namespace
 
-TrayPicture::TrayPicture(QList<MenuItem> items, QWidget* parent) : QWidget(parent), m_items(std::move(items))
+TrayPicture::TrayPicture(QList<MenuItem> items, Qt::Edge trayEdge, QWidget* parent)
+    : QWidget(parent), m_items(std::move(items)), m_edge(trayEdge == Qt::BottomEdge ? Qt::BottomEdge : Qt::TopEdge)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(QString());
@@ -107,14 +108,31 @@ TrayPicture::Layout TrayPicture::layout() const
     const double half = std::max(stripW / 2, stripPaddingX - menuInset + menuW - stripW / 2);
     const double width = std::ceil(2 * half);
     const double stripLeft = width / 2 - stripW / 2;
-    l.arrow = QRectF(width / 2 - arrowSize / 2, 0, arrowSize, arrowSize);
-    l.strip = QRectF(stripLeft, arrowSize + arrowGap, stripW, stripHeight());
+    const double menuH = hasMenu ? menuHeight() : 0;
+    if (m_edge == Qt::TopEdge) {
+        // The arrow up to the tray, the strip, the menu dropping below it.
+        l.arrow = QRectF(width / 2 - arrowSize / 2, 0, arrowSize, arrowSize);
+        l.strip = QRectF(stripLeft, arrowSize + arrowGap, stripW, stripHeight());
+        l.menu = hasMenu ? QRectF(stripLeft + stripPaddingX - menuInset, l.strip.bottom() + menuGap, menuW, menuH) : QRectF();
+        // Room below for the menu's shadow.
+        l.size = QSizeF(width, hasMenu ? l.menu.bottom() + 14 : l.strip.bottom() + 8);
+    } else {
+        // The menu rising from the strip, the strip, the arrow down to the tray; room above
+        // for the menu's shadow.
+        const double top = hasMenu ? 14 : 0;
+        l.menu = hasMenu ? QRectF(stripLeft + stripPaddingX - menuInset, top, menuW, menuH) : QRectF();
+        const double stripTop = hasMenu ? l.menu.bottom() + menuGap : 0;
+        l.strip = QRectF(stripLeft, stripTop, stripW, stripHeight());
+        l.arrow = QRectF(width / 2 - arrowSize / 2, l.strip.bottom() + arrowGap, arrowSize, arrowSize);
+        l.size = QSizeF(width, l.arrow.bottom() + 8);
+    }
     l.icon = QRectF(stripLeft + stripPaddingX, l.strip.top() + stripPaddingY, circleSide(), circleSide());
-    const double menuTop = l.strip.bottom() + menuGap;
-    l.menu = hasMenu ? QRectF(l.icon.left() - menuInset, menuTop, menuW, menuHeight()) : QRectF();
-    // Room below for the menu's shadow.
-    l.size = QSizeF(width, hasMenu ? l.menu.bottom() + 14 : l.strip.bottom() + 8);
     return l;
+}
+
+QString TrayPicture::arrowSymbol() const
+{
+    return m_edge == Qt::TopEdge ? QStringLiteral("arrow.up") : QStringLiteral("arrow.down");
 }
 
 QSize TrayPicture::sizeHint() const
@@ -128,7 +146,7 @@ void TrayPicture::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Layout l = layout();
-    Glyphs::draw(painter, QStringLiteral("arrow.up"), l.arrow.center(), arrowSize, QFont::Bold, Theme::Colors::accent().dark());
+    Glyphs::draw(painter, arrowSymbol(), l.arrow.center(), arrowSize, QFont::Bold, Theme::Colors::accent().dark());
     paintStrip(painter, l);
     if (!m_items.isEmpty())
         paintMenu(painter, l);

@@ -5,9 +5,12 @@
 #include <QString>
 #include <QWidget>
 
-// A drawing of where Morvex lives: an arrow up to the panel, a strip of panel icons with
-// Morvex's own first, glowing, and Morvex's tray menu dropping from it with the items as Morvex
-// builds them (symbol, title, chord). Hidden from accessibility: the page says it in words.
+// A drawing of where Morvex lives: a strip of panel icons with Morvex's own first, glowing,
+// an arrow pointing from it to where the panel's tray is on the screen, and Morvex's tray menu
+// opening from it away from that edge, with the items as Morvex builds them (symbol, title,
+// chord). With the tray at the top the arrow points up and the menu drops below the strip;
+// at the bottom the arrow points down and the menu rises above it. Hidden from accessibility:
+// the page says it in words.
 class TrayPicture : public QWidget {
     Q_OBJECT
 public:
@@ -19,9 +22,13 @@ public:
         bool isSeparator() const { return title.isEmpty(); }
     };
 
-    explicit TrayPicture(QList<MenuItem> items, QWidget* parent = nullptr);
+    // `trayEdge`: the screen edge the tray is on, Qt::TopEdge or Qt::BottomEdge.
+    explicit TrayPicture(QList<MenuItem> items, Qt::Edge trayEdge = Qt::TopEdge, QWidget* parent = nullptr);
 
     const QList<MenuItem>& items() const { return m_items; }
+    Qt::Edge trayEdge() const { return m_edge; }
+    // The symbol of the arrow: "arrow.up" or "arrow.down".
+    QString arrowSymbol() const;
 
     // Where the parts lie in the widget.
     struct Layout {
@@ -49,4 +56,5 @@ private:
     double menuHeight() const;
 
     QList<MenuItem> m_items;
+    Qt::Edge m_edge;
 };

@@ -22,7 +22,6 @@ namespace AtomicFileWriter {
 namespace {
 
 constexpr int maximumAttempts = 100000;
-constexpr int maximumLinkDepth = 16;
 constexpr mode_t newFileMode = 0666; // narrowed by the umask, as for any new file
 
 const QString sidePrefix = QStringLiteral(".morvex-");
@@ -151,22 +150,6 @@ bool placeExclusively(const QByteArray& side, const QByteArray& target)
     return true;
 }
 
-// The file a chain of links ends at (the path itself when it is none).
-QString followLinks(const QString& path)
-{
-    QString current = QFileInfo(path).absoluteFilePath();
-    for (int depth = 0; depth < maximumLinkDepth; ++depth) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        const QString target = info.symLinkTarget();
-        if (target.isEmpty())
-            return current;
-        current = target;
-    }
-    return current;
-}
-
 } // namespace
 
 QString numberedName(const QString& fileName, int attempt, qsizetype maxBytes)
@@ -237,7 +220,10 @@ Result createUnique(const QString& folder, const QString& fileName, const QByteA
 
 Result replace(const QString& path, const QByteArray& data, std::optional<unsigned> permissions)
 {
-    const QString target = followLinks(path);
+    // The name itself is replaced, a link too: the rename puts the new file where the link was
+    // and leaves what it pointed at alone. Followed, a link put in the folder by anyone who can
+    // write there would aim the rewrite at any file of the user's.
+    const QString target = QFileInfo(path).absoluteFilePath();
     const QString folder = QFileInfo(target).absolutePath();
     const QByteArray targetName = QFile::encodeName(target);
 
@@ -245,7 +231,7 @@ Result replace(const QString& path, const QByteArray& data, std::optional<unsign
     struct stat existing {};
     if (permissions)
         mode = mode_t(*permissions);
-    else if (::stat(targetName.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+    else if (::lstat(targetName.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
         mode = existing.st_mode & 07777;
 
     const auto side = writeSideFile(folder, data, mode);

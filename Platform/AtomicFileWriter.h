@@ -24,9 +24,9 @@ struct Result {
 // writers never replace each other's files. A missing folder is created.
 Result createUnique(const QString& folder, const QString& fileName, const QByteArray& data);
 
-// Replaces the file at `path` (or creates it) with `data`. A link is followed, so the file it
-// points at is replaced. The file gets `permissions` (octal, as for chmod) when given, else
-// those of the file it replaces.
+// Replaces the file at `path` (or creates it) with `data`. A link at `path` is replaced by the
+// new file; what it pointed at is never written. The file gets `permissions` (octal, as for
+// chmod) when given, else those of the file it replaces.
 Result replace(const QString& path, const QByteArray& data, std::optional<unsigned> permissions = std::nullopt);
 
 // The longest file name, in bytes, of the usual file systems, and NAME_MAX.

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariant>
 
 #include <chrono>
@@ -20,8 +19,9 @@ namespace Platform {
 // Safe to call from any thread; `changed` is emitted on the calling thread.
 //
 // With a file path the stored values are kept as JSON, rewritten atomically in the
-// background after changes (a burst of changes is one write); an unreadable or oversized
-// file is moved aside and the store starts empty. A write that failed (a full disk) is tried
+// background after changes (a burst of changes is one write), compact and never larger than
+// what is read back (such a write fails and is said); an unreadable or oversized file is moved
+// aside and the store starts empty. A write that failed (a full disk) is tried
 // again with the next change, after a while and at flush(), so what changed meanwhile still
 // reaches the disk once it can. Without a path the store lives in memory only (tests).
 class DefaultsStore : public QObject {
@@ -83,8 +83,7 @@ public:
     // far); the values then hold for this run only.
     bool isWriteFailing() const;
 
-    // How long after a failed write it is tried again.
-    static constexpr std::chrono::milliseconds standardRetryDelay{15'000};
+    // How long after a failed write it is tried again (CoalescingFileWriter::standardRetryDelay).
     void setRetryDelay(std::chrono::milliseconds delay);
 
 signals:
@@ -97,7 +96,7 @@ private:
     void load();
     void setAside(const QString& reason);
     void scheduleWriteLocked();
-    std::optional<QByteArray> contents() const;
+    std::optional<QByteArray> contents();
     void reportWrite(const QString& error);
     std::optional<NumberRange> rangeLocked(const QString& key) const;
 
@@ -108,7 +107,6 @@ private:
     QHash<QString, NumberRange> m_ranges;
     QString m_setAside;
     bool m_writeFailing = false; // guarded by m_mutex
-    QTimer m_retry;              // runs while the last write failed
     std::unique_ptr<CoalescingFileWriter> m_writer; // last: finishes before the rest goes
 };
 

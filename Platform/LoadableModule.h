@@ -2,6 +2,7 @@
 
 #include <QLibrary>
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 
@@ -20,10 +21,17 @@ public:
     void* resolve(const char* symbol);
     QString error() const;
 
+    // Gives back the resident pages of the module's code and constants, and of the libraries
+    // it brought in: while it is not used they are only memory held. They are read again from
+    // their files when next used. Pages the process has written (relocated constants, data)
+    // stay.
+    void releaseCode();
+
 private:
     bool load();
 
     QString m_fileName;
+    QStringList m_files;  // the files mapped by loading it: the module and its libraries
     QLibrary m_library;
     bool m_tried = false;
     bool m_loaded = false;

@@ -45,6 +45,11 @@ public:
     // Why canCheckForUpdates() is false, in a few words for the user (no full stop); empty
     // while it can check.
     virtual QString whyCannotCheck() const { return {}; }
+    // A check of any kind (scheduled, the user's, a probe) is reading the feed now; its reports
+    // follow.
+    virtual bool isChecking() const { return false; }
+    // The build names a feed to check: without one no check is ever made.
+    virtual bool hasFeed() const { return true; }
     // Reads the feed without any user interface.
     virtual void checkForUpdateInformation() = 0;
     // The user's check, answered by the user interface.

@@ -29,6 +29,10 @@ public:
     // none: the whole window takes input again.
     virtual void setInputRegion(QWindow& window, const std::optional<QRegion>& region) = 0;
 
+    // A dialog that belongs to another window (a question it asks): no taskbar or pager entry
+    // of its own, at this and every later showing. Call once the native window exists.
+    virtual void keepOutOfTaskbar(QWindow& window) = 0;
+
     // Keeps an ordinary window above the other ordinary windows, or lets it back among them;
     // its taskbar entry and focus stay as they are.
     virtual void setKeptAbove(QWindow& window, bool above) = 0;

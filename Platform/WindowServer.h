@@ -58,7 +58,9 @@ struct PointerImage {
     double pixelScale = 1;
 };
 
-enum class CaptureAccess { granted, denied };
+// Denied: no server to grab from. An unsupported display serves pixels in a form Morvex does not
+// read (grabs need 24 or 32 bits a pixel deep, in 32-bit pixels).
+enum class CaptureAccess { granted, denied, unsupportedDisplay };
 
 // How a window was taken out of the picture, so that it can be put back as it was.
 struct ConcealedWindow {

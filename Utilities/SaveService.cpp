@@ -10,6 +10,7 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Utilities/FileDialogLayout.h"
 #include "Utilities/FileNameFormatter.h"
+#include "Utilities/TemporaryCopies.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -18,7 +19,6 @@
 #include <QScreen>
 #include <QThread>
 #include <QThreadPool>
-#include <QUuid>
 #include <QWindow>
 
 #include <chrono>
@@ -112,18 +112,6 @@ QString nameFilter(ImageFormat format)
 bool sameFolder(const QString& a, const QString& b)
 {
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-}
-
-// A new private folder in the temporary directory.
-std::optional<QString> makePrivateTempFolder()
-{
-    const QString base = QDir::tempPath();
-    QDir().mkpath(base);
-    const QString folder = QDir(base).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const QByteArray native = QFile::encodeName(folder);
-    if (::mkdir(native.constData(), 0700) != 0 || ::chmod(native.constData(), 0700) != 0)
-        return std::nullopt;
-    return folder;
 }
 
 // Makes the folder and its missing parents; the errno of the step that failed, else 0.
@@ -270,7 +258,8 @@ bool SaveService::overwriteFile(const QImage& image, const QString& path)
     const auto bytes = ImageExtensions::encoded(image, *format, jpegQuality(Preferences::shared().defaults()));
     if (!bytes)
         return false;
-    const auto result = AtomicFileWriter::replace(path, *bytes);
+    // The user opened this file, through a link too: the edit goes into the file it points at.
+    const auto result = AtomicFileWriter::replace(target.canonicalFilePath(), *bytes);
     if (!result.path)
         Platform::logFailure(QStringLiteral("Morvex file overwrite failed: ") + result.error);
     return result.path.has_value();
@@ -290,11 +279,22 @@ std::optional<QString> SaveService::writeTempImage(const QImage& image, const QD
 std::optional<QString> SaveService::writeTempFile(const QByteArray& data, const QString& ext, const QDateTime& date)
 {
     const QString name = templateName(Preferences::shared(), date) + QLatin1Char('.') + ext;
-    const auto folder = makePrivateTempFolder();
+    TemporaryCopies& copies = TemporaryCopies::shared();
+    const auto folder = copies.newFolder();
     if (!folder)
         return std::nullopt;
-    return AtomicFileWriter::replace(QDir(*folder).filePath(AtomicFileWriter::fittedName(*folder, name)), data).path;
+    const QString path = QDir(*folder).filePath(AtomicFileWriter::fittedName(*folder, name));
+    const auto written = AtomicFileWriter::replace(path, data).path;
+    if (!written)
+        copies.remove(path); // its folder
+    return written;
 }
+
+void SaveService::removeTempFile(const QString& path) { TemporaryCopies::shared().remove(path); }
+
+void SaveService::removeTempFiles() { TemporaryCopies::shared().close(); }
+
+void SaveService::removeLeftOverTempFiles() { TemporaryCopies::shared().removeLeftOvers(); }
 
 void SaveService::saveWithPanel(const QImage& image, const QString& suggestedName, ImageFormat format, double quality,
                                 QWidget* attachedTo, std::function<void(const QString&)> onSaved,

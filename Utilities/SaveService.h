@@ -41,10 +41,16 @@ public:
     // Rewrites any existing image file (one opened from the file manager) at full size.
     static bool overwriteFile(const QImage& image, const QString& path);
 
-    // Copies handed to other applications: each in a fresh private folder in the temporary
-    // directory, under the template name. Nothing deletes them.
+    // Copies handed to other applications: each in a fresh private folder, in Morvex's own
+    // folder of the temporary directory (TemporaryCopies), under the template name.
     static std::optional<QString> writeTempImage(const QImage& image, const QDateTime& date);
     static std::optional<QString> writeTempFile(const QByteArray& data, const QString& ext, const QDateTime& date);
+    // Removes one of those copies, with its folder; any other path is left alone.
+    static void removeTempFile(const QString& path);
+    // At quit: removes every copy this run wrote; none are written after.
+    static void removeTempFiles();
+    // At start: removes the copies of runs that ended without removing theirs.
+    static void removeLeftOverTempFiles();
 
     // Save-as through a file dialog (main thread): on a window as a window-modal sheet,
     // without one free-standing and on top. After a successful write the file is revealed

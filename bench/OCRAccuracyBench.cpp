@@ -17,12 +17,14 @@
 // text capture timing; MORVEX_JOBS caps the parallel workers.
 
 #include "BenchFigures.h"
+#include "BenchTexts.h"
 
 #include "App/CaptureRunHost.h"
 #include "App/TextRegionCapture.h"
 #include "OCR/QRCodeDetector.h"
 #include "OCR/TesseractTextRecognizer.h"
 #include "OCR/VisionOCREngine.h"
+#include "Platform/FreedHeap.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -91,18 +93,6 @@ const QStringList kUiLines = {
     QStringLiteral("Recent files: report-final.pdf, notes.txt"),
 };
 
-const QStringList kCodeLines = {
-    QStringLiteral("int main(int argc, char* argv[])"),
-    QStringLiteral("{"),
-    QStringLiteral("    QApplication app(argc, argv);"),
-    QStringLiteral("    if (argc < 2) {"),
-    QStringLiteral("        std::puts(\"usage: morvex <file>\");"),
-    QStringLiteral("        return 1;"),
-    QStringLiteral("    }"),
-    QStringLiteral("    const auto size = image.width() * 4;"),
-    QStringLiteral("    return app.exec();"),
-    QStringLiteral("}"),
-};
 
 const QStringList kLeftColumn = {
     QStringLiteral("Screenshots are saved in the"),
@@ -249,7 +239,7 @@ std::vector<Sample> testSet(const std::vector<Font>& fonts)
         }
     }
     samples.push_back({"code/dejavu-mono/dark/12", "dejavu-mono", "dark", 12, false,
-                       renderColumns({kCodeLines}, mono, 12, kDark), linesOf("code", kCodeLines)});
+                       renderColumns({BenchTexts::code()}, mono, 12, kDark), linesOf("code", BenchTexts::code())});
     samples.push_back({"page/dejavu-sans/light/12", "dejavu-sans", "light", 12, false,
                        renderColumns({kLeftColumn, kRightColumn}, sans, 12, kLight),
                        linesOf("page", kLeftColumn + kRightColumn)});
@@ -653,8 +643,9 @@ bool timeTextCapture(const std::vector<Sample>& samples)
     OCR::VisionOCREngine engine(std::make_unique<OCR::TesseractTextRecognizer>(), std::chrono::minutes(10));
     CaptureClock clock;
     TextRegionCapture::Engines engines;
-    engines.recognize = [&engine](const QImage& image, std::shared_ptr<OCR::VisionOCREngine::Token> token) {
-        return engine.recognize(image, std::move(token));
+    engines.recognize = [&engine](const QImage& image, std::shared_ptr<OCR::VisionOCREngine::Token> token,
+                                  OCR::VisionOCREngine::Progress progress) {
+        return engine.recognize(image, std::move(token), std::move(progress));
     };
     engines.detectQRCodes = [](const QImage& image) { return OCR::QRCodeDetector::detect(image, true, true); };
     engines.prewarm = [&engine] { engine.prewarm(); };
@@ -745,6 +736,7 @@ bool timeTextCapture(const std::vector<Sample>& samples)
 
 int main(int argc, char** argv)
 {
+    Platform::configureHeap(); // as the program does
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     const std::vector<Font> fonts = corpusFonts();

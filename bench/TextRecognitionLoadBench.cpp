@@ -59,15 +59,15 @@ void loadAlone(benchmark::State& state)
         state.PauseTiming();
         recogniser().release();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(recogniser().recognize(OCR::VisionOCREngine::warmupImage()));
+        benchmark::DoNotOptimize(recogniser().recognize(OCR::VisionOCREngine::warmupImage(), {}));
     }
 }
 
 void readLoaded(benchmark::State& state)
 {
-    recogniser().recognize(sample());
+    recogniser().recognize(sample(), {});
     for (auto _ : state)
-        benchmark::DoNotOptimize(recogniser().recognize(sample()));
+        benchmark::DoNotOptimize(recogniser().recognize(sample(), {}));
 }
 
 void readAfterRelease(benchmark::State& state)
@@ -76,7 +76,7 @@ void readAfterRelease(benchmark::State& state)
         state.PauseTiming();
         recogniser().release();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(recogniser().recognize(sample()));
+        benchmark::DoNotOptimize(recogniser().recognize(sample(), {}));
     }
 }
 
@@ -98,7 +98,7 @@ void printMemory()
     std::thread worker([&] {
         OCR::TesseractTextRecognizer own;
         before = residentMB().value_or(0);
-        own.recognize(sample());
+        own.recognize(sample(), {});
         loaded = residentMB().value_or(0);
         own.release();
         released = residentMB().value_or(0);

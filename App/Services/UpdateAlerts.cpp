@@ -1,5 +1,6 @@
 #include "App/Services/UpdateAlerts.h"
 
+#include "DesignSystem/QuestionBox.h"
 #include "Platform/Services.h"
 #include "Platform/Workspace.h"
 
@@ -17,6 +18,12 @@ QMessageBox* alert(QMessageBox::Icon icon, const QString& text, const QString& d
     return box;
 }
 
+void present(QMessageBox* box)
+{
+    QuestionBox::fit(*box);
+    box->show();
+}
+
 } // namespace
 
 void UpdateAlerts::showUpdateFound(const QString& displayVersion, const QUrl& page)
@@ -28,7 +35,7 @@ void UpdateAlerts::showUpdateFound(const QString& displayVersion, const QUrl& pa
         connect(open, &QPushButton::clicked, box, [page] { Platform::services().get<Platform::Workspace>().openUrl(page); });
     }
     box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
-    box->show();
+    present(box);
 }
 
 void UpdateAlerts::showUpToDate()
@@ -36,12 +43,12 @@ void UpdateAlerts::showUpToDate()
     QMessageBox* box = alert(QMessageBox::Information, QStringLiteral("You're up to date!"),
                              QStringLiteral("This is the newest version of Morvex."));
     box->addButton(QMessageBox::Ok);
-    box->show();
+    present(box);
 }
 
 void UpdateAlerts::showUpdateError(const QString& message)
 {
     QMessageBox* box = alert(QMessageBox::Warning, QStringLiteral("Morvex couldn't check for updates"), message);
     box->addButton(QMessageBox::Ok);
-    box->show();
+    present(box);
 }

@@ -5,7 +5,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-UpdateManager::UpdateManager(Platform::SoftwareUpdater& updater, QObject* parent) : QObject(parent), m_updater(updater)
+UpdateManager::UpdateManager(Platform::SoftwareUpdater& updater, QObject* parent)
+    : QObject(parent), m_updater(updater), m_hasFeed(updater.hasFeed())
 {
     m_updater.setDelegate(this);
     connect(&m_updater, &Platform::SoftwareUpdater::didFindValidUpdate, this,
@@ -34,6 +35,7 @@ void UpdateManager::start()
         return;
     m_started = true;
     m_updater.start();
+    m_hasFeed = m_updater.hasFeed();
     m_syncingFromUpdater = true;
     setAutomaticallyChecksForUpdates(m_updater.automaticallyChecksForUpdates());
     setAutomaticallyDownloadsUpdates(m_updater.automaticallyDownloadsUpdates());
@@ -56,6 +58,12 @@ void UpdateManager::checkNow()
         return;
     if (!m_started) {
         setStatus({Status::Kind::failed, {}}, QStringLiteral("updates have not started yet"));
+        return;
+    }
+    if (m_updater.isChecking()) {
+        // A scheduled check or the user's own from the menu is under way: its answer is this
+        // one's, and its reports move the status on from checking.
+        setStatus({Status::Kind::checking, {}});
         return;
     }
     if (!m_updater.canCheckForUpdates()) {

@@ -30,13 +30,17 @@ public:
     void checkForUpdatesInBackground();
     void checkForUpdates();
     // The settings row's quiet check: like checkForUpdatesInBackground(), but when no check
-    // can start the status says so (failed, with the reason) instead of staying as it was.
+    // can start the status says so (failed, with the reason) instead of staying as it was, and
+    // while another check runs the status is checking until that one reports.
     void checkNow();
 
     Status status() const { return m_status; }
     // Why the status is failed, in a few words for the user; empty when nothing said why.
     const QString& failureReason() const { return m_failureReason; }
     bool isInstallingUpdate() const { return m_isInstallingUpdate; }
+    // The build names a feed: without one nothing is ever checked (nor installed). As the
+    // updater said when the manager was made, and again at start().
+    bool hasUpdateFeed() const { return m_hasFeed; }
     bool isStarted() const { return m_started; }
     // The updater's last check; nothing before start() or before its first check.
     std::optional<QDateTime> lastUpdateCheckDate() const;
@@ -63,5 +67,6 @@ private:
     bool m_automaticallyChecks = true;
     bool m_automaticallyDownloads = false;
     bool m_started = false;
+    bool m_hasFeed = true;
     bool m_syncingFromUpdater = false;
 };

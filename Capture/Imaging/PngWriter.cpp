@@ -24,7 +24,6 @@ namespace PngWriter {
 namespace {
 
 constexpr int compressionLevel = 1;
-constexpr qsizetype maximumChunk = qsizetype(1) << 30;
 constexpr uchar filterSub = 1;
 constexpr uchar filterUp = 2;
 // Below this many filtered bytes a band is not worth a thread's turn.
@@ -355,23 +354,22 @@ std::optional<ZlibStream> zlibStream(const Pixels& p, int maximumBands)
     return stream;
 }
 
-// The stream as IDAT chunks of at most `maximumChunk` bytes, from `start` in the file's bytes.
+// The stream as IDAT chunks of at most `chunk` bytes, from `start` in the file's bytes.
 class ImageData {
 public:
     static constexpr qsizetype chunkFrame = 12; // length, type and checksum
 
-    ImageData(qsizetype start, qsizetype streamSize) : m_start(start), m_size(streamSize) {}
+    ImageData(qsizetype start, qsizetype streamSize, qsizetype chunk) : m_start(start), m_size(streamSize), m_chunk(chunk) {}
 
-    qsizetype chunks() const { return (m_size + maximumChunk - 1) / maximumChunk; }
+    qsizetype chunks() const { return (m_size + m_chunk - 1) / m_chunk; }
     qsizetype fileBytes() const { return m_size + chunks() * chunkFrame; }
 
     // Stream bytes from `at` on, wherever they fall in the chunks.
     void place(char* file, qsizetype at, const char* data, qsizetype size) const
     {
         while (size > 0) {
-            const qsizetype n = std::min(size, maximumChunk - at % maximumChunk);
-            std::memcpy(file + m_start + at / maximumChunk * (maximumChunk + chunkFrame) + 8 + at % maximumChunk, data,
-                        std::size_t(n));
+            const qsizetype n = std::min(size, m_chunk - at % m_chunk);
+            std::memcpy(file + m_start + at / m_chunk * (m_chunk + chunkFrame) + 8 + at % m_chunk, data, std::size_t(n));
             at += n;
             data += n;
             size -= n;
@@ -382,8 +380,8 @@ public:
     void frame(char* file) const
     {
         for (qsizetype c = 0; c < chunks(); ++c) {
-            char* chunk = file + m_start + c * (maximumChunk + chunkFrame);
-            const qsizetype length = std::min(maximumChunk, m_size - c * maximumChunk);
+            char* chunk = file + m_start + c * (m_chunk + chunkFrame);
+            const qsizetype length = std::min(m_chunk, m_size - c * m_chunk);
             qToBigEndian(quint32(length), chunk);
             std::memcpy(chunk + 4, "IDAT", 4);
             qToBigEndian(quint32(libdeflate_crc32(0, chunk + 4, std::size_t(length + 4))), chunk + 8 + length);
@@ -393,13 +391,14 @@ public:
 private:
     qsizetype m_start;
     qsizetype m_size;
+    qsizetype m_chunk;
 };
 
 } // namespace
 
-std::optional<QByteArray> encode(const QImage& image, int maximumBands)
+std::optional<QByteArray> encode(const QImage& image, int maximumBands, qsizetype chunkBytes)
 {
-    if (!ImageExtensions::isUsable(image))
+    if (!ImageExtensions::isUsable(image) || chunkBytes < 1 || chunkBytes > maximumChunkBytes)
         return std::nullopt;
     std::optional<Pixels> pixels;
     std::optional<ZlibStream> stream;
@@ -424,7 +423,7 @@ std::optional<QByteArray> encode(const QImage& image, int maximumBands)
         header.append(3, '\0');                     // deflate, adaptive filtering, no interlace
         const std::optional<QByteArray> icc = iccpChunkData(image);
         const qsizetype start = 8 + ImageData::chunkFrame + header.size() + (icc ? ImageData::chunkFrame + icc->size() : 0);
-        const ImageData data(start, stream->size);
+        const ImageData data(start, stream->size, chunkBytes);
         png.reserve(start + data.fileBytes() + ImageData::chunkFrame);
         png.append("\x89PNG\r\n\x1a\n", 8);
         appendChunk(png, "IHDR", header.constData(), header.size());

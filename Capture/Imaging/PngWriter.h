@@ -12,7 +12,11 @@
 // Writes no metadata but a colour profile for images that are not sRGB.
 namespace PngWriter {
 
-// `maximumBands` caps the bands (0: two per core; 1: all on the calling thread).
-std::optional<QByteArray> encode(const QImage& image, int maximumBands = 0);
+// The most stream bytes one IDAT chunk holds; longer streams go into several.
+inline constexpr qsizetype maximumChunkBytes = qsizetype(1) << 30;
+
+// `maximumBands` caps the bands (0: two per core; 1: all on the calling thread). `chunkBytes`
+// is the most an IDAT chunk holds (tests split small images with a small one).
+std::optional<QByteArray> encode(const QImage& image, int maximumBands = 0, qsizetype chunkBytes = maximumChunkBytes);
 
 } // namespace PngWriter

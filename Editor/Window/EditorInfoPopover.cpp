@@ -1,39 +1,133 @@
 #include "Editor/Window/EditorInfoPopover.h"
 
 #include "DesignSystem/Theme.h"
-#include "QuickAccess/Toasts/ToastTextLines.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int labelWidth = 128;
 constexpr int padding = 16;
 constexpr int valueWidth = EditorInfoPopover::popoverWidth - 2 * padding - labelWidth - 12;
+constexpr int maxLines = 2;
 
-// At most two lines of the value's width. Too long a text is shortened at its end, or in the
-// middle, keeping as much of both ends as the two lines hold (a file name keeps its time).
-QStringList valueLines(const QString& text, const QFont& font, Qt::TextElideMode mode)
+QTextOption valueOption()
 {
-    const QStringList whole = wrappedTextLines(text, font, valueWidth);
-    if (whole.size() <= 2)
-        return whole;
-    if (mode != Qt::ElideMiddle)
-        return toastTextLines(text, font, valueWidth, 2, mode);
-    const auto kept = [&](qsizetype n) {
-        return text.left(n - n / 2) + QChar(0x2026) + text.right(n / 2);
-    };
-    qsizetype fits = 0, over = text.size();
-    while (over - fits > 1) {
-        const qsizetype n = (fits + over) / 2;
-        (wrappedTextLines(kept(n), font, valueWidth).size() <= 2 ? fits : over) = n;
-    }
-    return wrappedTextLines(kept(fits), font, valueWidth);
+    QTextOption option(Qt::AlignRight);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
 }
+
+// The lines `text` takes at the value's width, laid out as the value lays it out.
+int lineCount(const QString& text, const QFont& font)
+{
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setDefaultTextOption(valueOption());
+    document.setPlainText(text);
+    document.setTextWidth(valueWidth);
+    document.size(); // laid out
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        lines += block.layout() ? block.layout()->lineCount() : 1;
+    return lines;
+}
+
+// One value: whole in at most two lines that wrap softly (a copy is one line of text), or
+// shortened at its end or in its middle with an ellipsis, keeping as much of both ends as the
+// two lines hold (a file name keeps its time). Selectable; what is copied is the real text,
+// the part the ellipsis stands for included.
+class InfoValue : public QTextEdit {
+public:
+    InfoValue(const QString& text, Qt::TextElideMode mode, const QFont& font, const QColor& colour, QWidget* parent)
+        : QTextEdit(parent), m_text(text)
+    {
+        setObjectName(QStringLiteral("value"));
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setContextMenuPolicy(Qt::DefaultContextMenu);
+        setFont(font);
+        QPalette p = palette();
+        p.setColor(QPalette::Text, colour);
+        p.setColor(QPalette::Base, Qt::transparent);
+        setPalette(p);
+        viewport()->setAutoFillBackground(false);
+        document()->setDocumentMargin(0);
+        document()->setDefaultTextOption(valueOption());
+        shorten(mode, font);
+        setPlainText(shown());
+        setFixedWidth(valueWidth);
+        document()->setTextWidth(valueWidth);
+        setFixedHeight(int(std::ceil(document()->size().height())));
+    }
+
+    // What the value shows: the whole text, or its two ends around an ellipsis.
+    QString shown() const
+    {
+        if (m_left + m_right >= m_text.size())
+            return m_text;
+        return m_text.left(m_left) + QChar(0x2026) + m_text.right(m_right);
+    }
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const QTextCursor cursor = textCursor();
+        auto* data = new QMimeData;
+        data->setText(m_text.mid(real(cursor.selectionStart()), real(cursor.selectionEnd()) - real(cursor.selectionStart())));
+        return data;
+    }
+
+private:
+    // Keeps as much as fits in two lines.
+    void shorten(Qt::TextElideMode mode, const QFont& font)
+    {
+        m_left = m_text.size();
+        m_right = 0;
+        if (lineCount(m_text, font) <= maxLines)
+            return;
+        const auto split = [&](qsizetype n) {
+            m_left = mode == Qt::ElideMiddle ? n - n / 2 : n;
+            m_right = mode == Qt::ElideMiddle ? n / 2 : 0;
+        };
+        qsizetype fits = 0, over = m_text.size();
+        while (over - fits > 1) {
+            const qsizetype n = (fits + over) / 2;
+            split(n);
+            (lineCount(shown(), font) <= maxLines ? fits : over) = n;
+        }
+        split(fits);
+    }
+
+    // A position in what is shown, as a position in the real text: past the ellipsis counts
+    // the part it stands for.
+    qsizetype real(qsizetype shownPosition) const
+    {
+        if (shownPosition <= m_left || m_left + m_right >= m_text.size())
+            return std::min(shownPosition, m_text.size());
+        return m_text.size() - m_right + (shownPosition - m_left - 1);
+    }
+
+    QString m_text;
+    qsizetype m_left = 0;
+    qsizetype m_right = 0;
+};
 
 } // namespace
 
@@ -96,14 +190,7 @@ void EditorInfoPopover::setInfo(const EditorImageInfo& info)
         colour(label, Theme::Colors::textSecondary().current());
         label->setFixedWidth(labelWidth);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        // Broken into its lines here: the label's own wrapping would lose the second line.
-        auto* value = new QLabel(valueLines(*row.value, Theme::Typography::body(), row.mode).join(QLatin1Char('\n')), line);
-        value->setObjectName(QStringLiteral("value"));
-        value->setFont(Theme::Typography::body());
-        colour(value, Theme::Colors::textPrimary().current());
-        value->setFixedWidth(valueWidth);
-        value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* value = new InfoValue(*row.value, row.mode, Theme::Typography::body(), Theme::Colors::textPrimary().current(), line);
         h->addWidget(label);
         h->addStretch(1);
         h->addWidget(value);

@@ -15,6 +15,8 @@ public:
     void setAutomaticallyDownloadsUpdates(bool on) override { downloadsAutomatically = on; }
     bool canCheckForUpdates() const override { return canCheck; }
     QString whyCannotCheck() const override { return canCheck ? QString() : cannotCheckReason; }
+    bool isChecking() const override { return checking; }
+    bool hasFeed() const override { return feed; }
     void checkForUpdateInformation() override { ++probes; }
     void checkForUpdates() override { ++interactiveChecks; }
     std::optional<QDateTime> lastUpdateCheckDate() const override { return lastCheck; }
@@ -24,6 +26,8 @@ public:
     bool checksAutomatically = true;
     bool downloadsAutomatically = false;
     bool canCheck = true;
+    bool checking = false;
+    bool feed = true;
     QString cannotCheckReason = QStringLiteral("no update feed is set up for this build");
     std::optional<QDateTime> lastCheck;
     int starts = 0;

@@ -16,6 +16,7 @@ public:
     void makeFloatingPanel(QWindow& window) override { m_panels.insert(&window, true); }
     void setInputRegion(QWindow& window, const std::optional<QRegion>& region) override;
     void setKeptAbove(QWindow& window, bool above) override { m_above.insert(&window, above); }
+    void keepOutOfTaskbar(QWindow& window) override { m_outOfTaskbar.insert(&window, true); }
     bool compositorPresent() const override { return m_compositor; }
     void watchCompositor(QObject& context, std::function<void(bool present)> changed) override;
 
@@ -28,6 +29,7 @@ public:
 
     // Whether the window was last asked to stay above; false when never asked.
     bool isKeptAbove(const QWindow* window) const { return m_above.value(window, false); }
+    bool isKeptOutOfTaskbar(const QWindow* window) const { return m_outOfTaskbar.contains(window); }
     // Whether it was ever asked either way.
     bool wasAskedAbove(const QWindow* window) const { return m_above.contains(window); }
 
@@ -38,6 +40,7 @@ private:
     QHash<const QWindow*, std::optional<QRegion>> m_regions;
     QHash<const QWindow*, bool> m_above;
     std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> m_watchers;
+    QHash<const QWindow*, bool> m_outOfTaskbar;
 };
 
 } // namespace Platform::Fake

@@ -137,7 +137,7 @@ QImage FakeWindowServer::renderLocked(const Screen& screen) const
 QImage FakeWindowServer::displayImage(DisplayId display)
 {
     std::lock_guard lock(m_mutex);
-    if (m_grabsFail || m_access == CaptureAccess::denied)
+    if (m_grabsFail || m_access != CaptureAccess::granted)
         return {};
     for (const Screen& s : m_displays) {
         if (s.info.id == display)
@@ -149,7 +149,7 @@ QImage FakeWindowServer::displayImage(DisplayId display)
 QImage FakeWindowServer::rootImage(const QRect& nativeArea)
 {
     std::lock_guard lock(m_mutex);
-    if (m_grabsFail || m_access == CaptureAccess::denied || nativeArea.isEmpty())
+    if (m_grabsFail || m_access != CaptureAccess::granted || nativeArea.isEmpty())
         return {};
     QImage out(nativeArea.size(), QImage::Format_RGB32);
     out.fill(Qt::black);
@@ -162,7 +162,7 @@ QImage FakeWindowServer::rootImage(const QRect& nativeArea)
 QImage FakeWindowServer::windowImage(WindowId window)
 {
     std::lock_guard lock(m_mutex);
-    if (m_grabsFail || m_access == CaptureAccess::denied)
+    if (m_grabsFail || m_access != CaptureAccess::granted)
         return {};
     for (const Painted& w : m_windows) {
         if (w.info.id == window)

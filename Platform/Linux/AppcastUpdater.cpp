@@ -62,7 +62,7 @@ void AppcastUpdater::setAutomaticallyDownloadsUpdates(bool on) { m_defaults.set(
 
 bool AppcastUpdater::canCheckForUpdates() const
 {
-    return m_started && !m_reply && isWebAddress(QUrl(m_defaults.string(feedURLKey).value_or(QString())));
+    return m_started && !m_reply && hasFeed();
 }
 
 QString AppcastUpdater::whyCannotCheck() const
@@ -71,9 +71,16 @@ QString AppcastUpdater::whyCannotCheck() const
         return QStringLiteral("updates have not started yet");
     if (m_reply)
         return QStringLiteral("a check is already running");
-    if (!isWebAddress(QUrl(m_defaults.string(feedURLKey).value_or(QString()))))
+    if (!hasFeed())
         return QStringLiteral("no update feed is set up for this build");
     return {};
+}
+
+bool AppcastUpdater::isChecking() const { return !m_reply.isNull(); }
+
+bool AppcastUpdater::hasFeed() const
+{
+    return isWebAddress(QUrl(m_defaults.string(feedURLKey).value_or(QString())));
 }
 
 void AppcastUpdater::checkForUpdateInformation()

@@ -32,6 +32,8 @@ public:
     void setAutomaticallyDownloadsUpdates(bool on) override;
     bool canCheckForUpdates() const override;
     QString whyCannotCheck() const override;
+    bool isChecking() const override;
+    bool hasFeed() const override;
     void checkForUpdateInformation() override;
     void checkForUpdates() override;
     std::optional<QDateTime> lastUpdateCheckDate() const override;

@@ -53,21 +53,45 @@ QSet<QString> installedPlatforms(const QStringList& arguments)
     return keys;
 }
 
-bool reachesXDisplay(const QString& display)
+// The root's depth where Qt's xcb cannot draw on the display: it paints into images laid out as
+// the root visual is, true or direct colour of 15 bits or more, and on a colour-mapped display
+// its windows get no paint engine at all. Nothing where it can draw.
+std::optional<int> undrawableDepth(const xcb_screen_t& screen)
+{
+    for (auto d = xcb_screen_allowed_depths_iterator(&screen); d.rem; xcb_depth_next(&d)) {
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+            if (v.data->visual_id != screen.root_visual)
+                continue;
+            const bool colour = v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR || v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR;
+            if (colour && d.data->depth >= 15)
+                return std::nullopt;
+            return d.data->depth;
+        }
+    }
+    return screen.root_depth;
+}
+
+// What keeps Morvex off the X display `display`; nothing when it can show its windows there.
+std::optional<QString> xDisplayProblem(const QString& display)
 {
     const auto connection = X11::connectToScreen(display.toLocal8Bit());
     if (!connection)
-        return false;
+        return QStringLiteral("the X display \"%1\" cannot be reached").arg(display);
+    const std::optional<int> depth = undrawableDepth(*connection->info);
     xcb_disconnect(connection->connection);
-    return true;
+    if (depth)
+        return QStringLiteral("the X display \"%1\" is %2-bit, and Morvex needs a 24- or 32-bit display").arg(display).arg(*depth);
+    return std::nullopt;
 }
 
 } // namespace
 
 std::optional<QString> problem(const QStringList& arguments)
 {
-    QString asked = optionValue(arguments, QStringLiteral("platform")).value_or(qEnvironmentVariable("QT_QPA_PLATFORM"));
-    if (asked.isEmpty())
+    // Qt takes its default, xcb, only when no platform is asked for: an empty -platform names none.
+    const std::optional<QString> option = optionValue(arguments, QStringLiteral("platform"));
+    QString asked = option.value_or(qEnvironmentVariable("QT_QPA_PLATFORM"));
+    if (!option && asked.isEmpty())
         asked = QStringLiteral("xcb");
     const QSet<QString> installed = installedPlatforms(arguments);
 
@@ -90,8 +114,8 @@ std::optional<QString> problem(const QStringList& arguments)
                 problems << QStringLiteral("it needs an X display and DISPLAY is not set");
                 continue;
             }
-            if (!reachesXDisplay(display)) {
-                problems << QStringLiteral("the X display \"%1\" cannot be reached").arg(display);
+            if (const auto problem = xDisplayProblem(display)) {
+                problems << *problem;
                 continue;
             }
         }

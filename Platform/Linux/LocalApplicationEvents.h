@@ -2,10 +2,12 @@
 
 #include "Platform/ApplicationEvents.h"
 
+#include <QPointer>
+#include <QString>
+
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace Platform::Linux {
 
@@ -14,9 +16,17 @@ namespace Platform::Linux {
 // another user are turned away. The instance is whoever holds the lock on "morvex.lock" beside
 // the socket, taken before it listens and held for its life: of two starts at the same
 // instant only one serves, and the other hands over to it. A later start sends "reopen" or
-// "open" and its file URLs, one per line, then an empty line, waits for the answer and ends;
-// the instance reads the lines as they come, so a request may name any number of files. The
-// session's end comes from the session manager's save request.
+// "open" and its file URLs, one per line, then an empty line, waits for the answer and ends.
+// The session's end comes from the session manager's save request.
+//
+// Any program of the user's can connect, so what a peer may cost is bounded: a request holds
+// at most maximumRequestFiles files in maximumRequestBytes and is answered "refused" beyond
+// them; it must be whole within peerTimeoutMs of connecting or the peer is dropped; at most
+// maximumPeers are served at once, and a connection beyond them, or one that would eat into
+// the descriptors kept for the rest of Morvex, is answered "busy" (a start tries again for a
+// while). The socket never closes for want of descriptors: a connection that finds none left is
+// turned away through a descriptor held in reserve for it. Should the socket fail all the same,
+// a fresh one listens in its place.
 class LocalApplicationEvents : public ApplicationEvents {
     Q_OBJECT
 public:
@@ -28,19 +38,36 @@ public:
     // The socket's path for this user.
     static QString socketPath();
 
-    // Passes the request to the running instance, if there is one. Needs no application
-    // object, so a second start can hand over before it sets up anything of its own.
+    // Passes the request to the running instance, if there is one: as many of its files as a
+    // request holds, the first ones. Needs no application object, so a second start can hand
+    // over before it sets up anything of its own.
     enum class HandOver { taken, noInstance, unanswered };
     static HandOver handOver(const LaunchRequest& request);
 
+    static constexpr qsizetype maximumRequestBytes = qsizetype(1) << 20;
+    static constexpr qsizetype maximumRequestFiles = 1000;
+    static constexpr int maximumPeers = 8;
+    static constexpr int peerTimeoutMs = 3000;
+    // Connections are turned away while fewer descriptors than this are left under the limit.
+    static constexpr int reservedDescriptors = 64;
+
 private:
-    struct PeerRequest;
+    class Peer;
     class ClaimLock;
     Role listen(const QString& path);
-    void accept();
-    void serve(QLocalSocket* peer, PeerRequest& request);
+    bool openSocket();
+    void closeSocket();
+    void listenAgain();
+    void acceptPending();
+    void take(int descriptor);
+    bool turnAwayThroughReserve();
+    void requested(const QByteArray& verb, const QList<QUrl>& files);
 
-    QLocalServer* m_server = nullptr;
+    QString m_path;
+    int m_socket = -1;
+    QPointer<QSocketNotifier> m_notifier;
+    int m_reserve = -1; // kept free, to take a connection that finds no descriptor left
+    int m_peers = 0;
     std::unique_ptr<ClaimLock> m_claim; // released after the socket is gone
 };
 

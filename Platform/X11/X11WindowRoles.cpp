@@ -184,23 +184,50 @@ void X11WindowRoles::writeFloatingStates(QWindow& window, bool mapped)
         send(netWmDesktop, allDesktops, 0, 0);
     } else {
         // An unmapped window carries them itself; Qt merges its own states into these on show.
-        std::vector<xcb_atom_t> kept;
-        const auto cookie = xcb_get_property(m_connection, 0, id, netWmState, XCB_ATOM_ATOM, 0, 64);
-        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
-        if (reply && reply->format == 32) {
-            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-            kept.assign(values, values + xcb_get_property_value_length(reply.get()) / 4);
-        }
-        for (const xcb_atom_t state : states) {
-            if (std::find(kept.begin(), kept.end(), state) == kept.end())
-                kept.push_back(state);
-        }
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
-                            static_cast<std::uint32_t>(kept.size()), kept.data());
+        addUnmappedStates(id, {states[0], states[1], states[2], states[3]});
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, netWmDesktop, XCB_ATOM_CARDINAL, 32, 1,
                             &allDesktops);
     }
     sync();
+}
+
+void X11WindowRoles::addUnmappedStates(xcb_window_t id, std::initializer_list<xcb_atom_t> states)
+{
+    const xcb_atom_t netWmState = atom("_NET_WM_STATE");
+    std::vector<xcb_atom_t> kept;
+    const auto cookie = xcb_get_property(m_connection, 0, id, netWmState, XCB_ATOM_ATOM, 0, 64);
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+    if (reply && reply->format == 32) {
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        kept.assign(values, values + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    for (const xcb_atom_t state : states) {
+        if (std::find(kept.begin(), kept.end(), state) == kept.end())
+            kept.push_back(state);
+    }
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(kept.size()), kept.data());
+}
+
+void X11WindowRoles::keepOutOfTaskbar(QWindow& window)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_connection || !qtIsOnX11())
+        return;
+    const auto write = [this](QWindow& w) {
+        addUnmappedStates(static_cast<xcb_window_t>(w.winId()), {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")});
+        sync();
+    };
+    if (!window.findChild<FloatingStatesAtShow*>(QString(), Qt::FindDirectChildrenOnly)) {
+        new FloatingStatesAtShow(window, [this, write](QWindow& w, bool mapped) {
+            if (mapped)
+                return; // carried from before its map
+            std::lock_guard lock(m_mutex);
+            write(w);
+        }, m_alive);
+    }
+    if (!window.isVisible())
+        write(window);
 }
 
 void X11WindowRoles::setInputRegion(QWindow& window, const std::optional<QRegion>& region)

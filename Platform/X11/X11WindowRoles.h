@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 
@@ -26,6 +27,7 @@ public:
     void makeFloatingPanel(QWindow& window) override;
     void setInputRegion(QWindow& window, const std::optional<QRegion>& region) override;
     void setKeptAbove(QWindow& window, bool above) override;
+    void keepOutOfTaskbar(QWindow& window) override;
     bool compositorPresent() const override;
     void watchCompositor(QObject& context, std::function<void(bool present)> changed) override;
 
@@ -35,6 +37,8 @@ private:
     // a window manager drops a window's states when it is hidden. Holds m_mutex.
     void floatEverywhere(QWindow& window);
     void writeFloatingStates(QWindow& window, bool mapped);
+    // Adds the states to the unmapped window's own list, which Qt merges its own into on show.
+    void addUnmappedStates(xcb_window_t id, std::initializer_list<xcb_atom_t> states);
     // Waits until the server has handled everything sent so far, so Qt's own requests on its
     // connection see our properties.
     void sync() const;

@@ -1,6 +1,7 @@
 #include "Platform/X11/X11WindowServer.h"
 
 #include "Platform/X11/XcbSupport.h"
+#include "Platform/X11/ZPixmapImage.h"
 
 #include "Platform/Log.h"
 
@@ -84,6 +85,20 @@ QImage imageFromPixels(const uint8_t* data, size_t length, int width, int height
     return image;
 }
 
+QString unsupportedDisplayMessage(const ZPixmapLayout& root, quint32 redMask)
+{
+    if (root.depth != 24 && root.depth != 32) {
+        return QStringLiteral("Morvex: screenshots are off: screen grabs need a 24- or 32-bit display, and this one is %1-bit")
+            .arg(root.depth);
+    }
+    return QStringLiteral("Morvex: screenshots are off: this %1-bit display keeps its pixels in a form screen grabs do not read "
+                          "(%2 bits a pixel, rows padded to %3 bits, red mask %4)")
+        .arg(root.depth)
+        .arg(root.bitsPerPixel)
+        .arg(root.scanlinePad)
+        .arg(redMask, 0, 16);
+}
+
 QString ownerNameOf(qint64 pid, const QByteArray& wmClass)
 {
     if (pid > 0) {
@@ -110,10 +125,15 @@ X11WindowServer::X11WindowServer(const QByteArray& displayName)
     m_root = opened->root;
     m_rootDepth = screen->root_depth;
 
-    int bitsPerPixel = 0;
-    for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(c)); f.rem; xcb_format_next(&f)) {
-        if (f.data->depth == m_rootDepth)
-            bitsPerPixel = f.data->bits_per_pixel;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f)) {
+        if (f.data->depth != 24 && f.data->depth != 32)
+            continue;
+        ZPixmapLayout& layout = f.data->depth == 24 ? m_layout24 : m_layout32;
+        layout.depth = f.data->depth;
+        layout.bitsPerPixel = f.data->bits_per_pixel;
+        layout.scanlinePad = f.data->scanline_pad;
+        layout.mostSignificantByteFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
     }
     quint32 redMask = 0;
     for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
@@ -122,11 +142,11 @@ X11WindowServer::X11WindowServer(const QByteArray& displayName)
                 redMask = v.data->red_mask;
         }
     }
-    m_pixelsSupported = bitsPerPixel == 32 && redMask == 0xff0000u && (m_rootDepth == 24 || m_rootDepth == 32);
+    ZPixmapLayout rootLayout = layoutFor(m_rootDepth);
+    rootLayout.depth = m_rootDepth;
+    m_pixelsSupported = rootLayout.isReadable() && redMask == 0xff0000u;
     if (!m_pixelsSupported)
-        logFailure(QStringLiteral("Morvex: unsupported X visual (depth %1, %2 bits per pixel); screen grabs are off")
-                       .arg(m_rootDepth)
-                       .arg(bitsPerPixel));
+        logFailure(unsupportedDisplayMessage(rootLayout, redMask));
 
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (xfixes && xfixes->present) {
@@ -163,8 +183,9 @@ quint32 X11WindowServer::atom(const char* name)
 CaptureAccess X11WindowServer::captureAccess()
 {
     // A connection the server has dropped stays dropped: nothing can be grabbed through it.
-    const bool usable = m_conn && !xcb_connection_has_error(m_conn) && m_pixelsSupported;
-    return usable ? CaptureAccess::granted : CaptureAccess::denied;
+    if (!m_conn || xcb_connection_has_error(m_conn))
+        return CaptureAccess::denied;
+    return m_pixelsSupported ? CaptureAccess::granted : CaptureAccess::unsupportedDisplay;
 }
 
 QRect X11WindowServer::rootRect() const
@@ -446,26 +467,17 @@ QImage X11WindowServer::getImage(quint32 drawable, const QRect& area, int depth)
     Reply<xcb_generic_error_t> error(rawError);
     if (!reply)
         return {};
-    const std::size_t needed = std::size_t(area.width()) * std::size_t(area.height()) * 4;
-    if (std::size_t(xcb_get_image_data_length(reply.get())) < needed)
-        return {};
-    // The reply's bytes become the image's, so a frame is read from the server once and never
-    // copied. Through a shared segment the server would write into pages it must first fault
-    // in, fresh for every grab since none is kept between them, which costs more than the read.
-    uint8_t* pixels = xcb_get_image_data(reply.get());
-    const bool alpha = depth == 32;
-    if (!alpha) {
-        // A pixel of depth 24 says nothing in its top byte; Qt reads it as opaque only when set.
-        auto* pixel = reinterpret_cast<quint32*>(pixels);
-        for (std::size_t i = 0, n = needed / 4; i < n; ++i)
-            pixel[i] |= 0xff000000u;
-    }
-    QImage image(pixels, area.width(), area.height(), qsizetype(area.width()) * 4,
-                 alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, [](void* r) { std::free(r); },
-                 reply.get());
-    if (!image.isNull())
-        (void)reply.release(); // the image frees it
-    return image;
+    // The reply's bytes become the image's. Through a shared segment the server would write into
+    // pages it must first fault in, fresh for every grab since none is kept between them, which
+    // costs more than the read.
+    std::uint8_t* pixels = xcb_get_image_data(reply.get());
+    const auto length = std::size_t(xcb_get_image_data_length(reply.get()));
+    return zPixmapImage(std::move(reply), pixels, length, area.size(), layoutFor(depth));
+}
+
+ZPixmapLayout X11WindowServer::layoutFor(int depth) const
+{
+    return depth == 24 ? m_layout24 : depth == 32 ? m_layout32 : ZPixmapLayout{};
 }
 
 QImage X11WindowServer::windowImage(WindowId window)

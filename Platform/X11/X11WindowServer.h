@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/WindowServer.h"
+#include "Platform/X11/ZPixmapImage.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,7 +15,8 @@ namespace Platform::X11 {
 // The window server over its own xcb connection to $DISPLAY (or the given display name).
 // Displays come from RandR monitors, or Xinerama heads where RandR shows one and Xinerama more;
 // windows from the EWMH stacking list (the root's children without a window manager), with
-// mapped override-redirect windows in front; pixels by GetImage, the reply becoming the image;
+// mapped override-redirect windows in front; pixels by GetImage, the reply becoming the image
+// (turned into the host's byte order, its rows kept with the server's padding);
 // a window's own pixels through Composite while a compositor runs, else what shows of it on the
 // root; the pointer from XFixes. X11 has no points: pixel scale is 1.
 class X11WindowServer : public WindowServer {
@@ -48,13 +50,17 @@ private:
     QRect workArea();
     quint32 toplevelOf(quint32 window);
     QImage getImage(quint32 drawable, const QRect& area, int depth);
+    // The server's layout of pixels of `depth`; an unreadable one for depths but 24 and 32.
+    ZPixmapLayout layoutFor(int depth) const;
     QRect rootRect() const;
 
     xcb_connection_t* m_conn = nullptr;
     quint32 m_root = 0;
     int m_screenNumber = 0;
     int m_rootDepth = 0;
-    bool m_pixelsSupported = false; // 32 bits per pixel, 8-bit channels
+    ZPixmapLayout m_layout24;
+    ZPixmapLayout m_layout32;
+    bool m_pixelsSupported = false; // the root's pixels read: 32 bits a pixel, 8-bit channels
 
     mutable std::mutex m_mutex; // atoms
     QHash<QByteArray, quint32> m_atoms;

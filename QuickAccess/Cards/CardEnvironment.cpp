@@ -99,6 +99,7 @@ CardEnvironment CardEnvironment::system()
     env.writeTempFile = [](const QByteArray& data, const QString& ext, const QDateTime& date) {
         return SaveService::writeTempFile(data, ext, date);
     };
+    env.removeTempFile = [](const QString& path) { SaveService::removeTempFile(path); };
     env.inBackground = [](std::function<std::optional<QString>()> work) { return CaptureWorkers::shared().run(std::move(work)); };
     env.recognize = [](const QImage& image) { return OCR::TextRecognizer::shared().recognize(image); };
     env.overwriteSaved = [](const QImage& image, const QString& path, double pixelScale) {

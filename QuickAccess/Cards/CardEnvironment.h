@@ -76,6 +76,8 @@ struct CardEnvironment {
     std::function<ImageFormat(QSize pixels, bool visiblyTransparent)> resolvedFormat;
     std::function<std::optional<QString>(const QImage&, const QDateTime&)> writeTempImage;
     std::function<std::optional<QString>(const QByteArray&, const QString& extension, const QDateTime&)> writeTempFile;
+    // Removes such a copy, once nothing can hand it out any more.
+    std::function<void(const QString&)> removeTempFile;
     // Rewrites a saved file with another picture, one rewrite at a time, away from the main
     // thread; false when it failed or the file left the save folder.
     std::function<QFuture<bool>(const QImage&, const QString& path, double pixelScale)> overwriteSaved;

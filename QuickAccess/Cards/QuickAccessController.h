@@ -102,7 +102,7 @@ public:
     // The displays changed: every pile is fitted to its display again, or moved off a gone one.
     void screenParametersChanged();
 
-    // The Space-bar peek: Space over a hovered card, or Quick Look from its menu (again on the
+    // The Space-bar peek: Space over a hovered card, or Peek from its menu (again on the
     // same card closes it).
     void spacePeekShow() override;
     void spacePeekDismissed() override;

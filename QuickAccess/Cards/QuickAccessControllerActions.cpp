@@ -21,9 +21,21 @@ const QSizeF previewCovers(250, 177.5);
 // A card's drag file is written this long after the card is built.
 constexpr double dragFileDelay = 0.7;
 
-// The drag file a card hands out, once written.
+// The drag file a card hands out, once written. A file nobody was handed goes with the card;
+// one handed out (dragged, opened elsewhere, mailed) stays for whoever took it until quit.
 struct DragURLCache {
+    explicit DragURLCache(std::function<void(const QString&)> remove) : remove(std::move(remove)) {}
+    ~DragURLCache()
+    {
+        if (url && !handedOut && remove)
+            remove(*url);
+    }
+    DragURLCache(const DragURLCache&) = delete;
+    DragURLCache& operator=(const DragURLCache&) = delete;
+
+    const std::function<void(const QString&)> remove;
     std::optional<QString> url;
+    bool handedOut = false;
 };
 
 CaptureResult withoutPixels(CaptureResult result)
@@ -197,16 +209,17 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
     // other format is encoded from the pixels.
     const std::optional<EncodedImage::PNGTask> dragPNG = pendingFull ? sharedPNG : image.png();
     const bool pngFile = dragPNG && (m_env.resolvedFormat ? m_env.resolvedFormat(image.size(), transparent) : ImageFormat::png) == ImageFormat::png;
-    const auto cache = std::make_shared<DragURLCache>();
+    const auto cache = std::make_shared<DragURLCache>(m_env.removeTempFile);
     actions.dragFileURL = [cache, write = m_env.writeTempImage, writeFile = m_env.writeTempFile, pngFile, image,
                            date]() -> std::optional<QString> {
-        if (cache->url)
-            return cache->url;
-        // Asked as the drag starts: it cannot wait for a worker.
-        if (const auto bytes = image.bytes(); bytes && writeFile && pngFile)
-            cache->url = writeFile(*bytes, QStringLiteral("png"), date);
-        else
-            cache->url = write ? write(image.pixelsNow(), date) : std::nullopt;
+        if (!cache->url) {
+            // Asked as the drag starts: it cannot wait for a worker.
+            if (const auto bytes = image.bytes(); bytes && writeFile && pngFile)
+                cache->url = writeFile(*bytes, QStringLiteral("png"), date);
+            else
+                cache->url = write ? write(image.pixelsNow(), date) : std::nullopt;
+        }
+        cache->handedOut = cache->handedOut || cache->url;
         return cache->url;
     };
     actions.silentSave = [save = m_env.saveToDefaultLocation, record = m_env.setHistorySavedPath, image, date, scale,
@@ -230,7 +243,7 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
     card->previewImage = preview ? preview : (image.png() ? std::optional(result.image) : std::nullopt);
 
     // The drag file, written ahead so that a drag starts at once.
-    m_env.scheduler->after(dragFileDelay, [self, id, cache, image, date, pngFile, dragPNG] {
+    m_env.scheduler->after(dragFileDelay, [self, id, held = std::weak_ptr(cache), image, date, pngFile, dragPNG] {
         if (!self || !self->m_env.inBackground || !self->liveCardIDs().contains(id))
             return;
         const CardEnvironment& env = self->m_env;
@@ -243,12 +256,17 @@ std::shared_ptr<CaptureCard> QuickAccessController::makeCard(
             }
             return writeImage ? writeImage(image.pixelsNow(), date) : std::nullopt;
         };
-        Platform::whenReady<std::optional<QString>>(env.inBackground(std::move(work)), self,
-                                                    [cache](const std::optional<QString>& url) {
-                                                        // A drag that came first keeps the file it wrote.
-                                                        if (!cache->url)
-                                                            cache->url = url;
-                                                    });
+        Platform::whenReady<std::optional<QString>>(
+            env.inBackground(std::move(work)), self, [held, remove = env.removeTempFile](const std::optional<QString>& url) {
+                if (!url)
+                    return;
+                // A drag that came first keeps the file it wrote; this one, like one written for a
+                // card that went meanwhile, nobody is handed.
+                if (const auto cache = held.lock(); cache && !cache->url)
+                    cache->url = url;
+                else if (remove)
+                    remove(*url);
+            });
     });
     return card;
 }

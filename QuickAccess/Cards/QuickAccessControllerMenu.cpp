@@ -67,7 +67,7 @@ QAction* QuickAccessController::quickActionsItem(CardQuickAction action, const Q
     case CardQuickAction::rotateRight:
         return item(tr("Rotate Right"), QStringLiteral("rotate.right"), !card->isEditing, rotation(true));
     case CardQuickAction::quickLook:
-        return item(tr("Quick Look"), std::nullopt, true, whileHere(&QuickAccessController::quickLookCard, cardID));
+        return item(tr("Peek"), std::nullopt, true, whileHere(&QuickAccessController::quickLookCard, cardID));
     case CardQuickAction::showInFinder:
         return item(tr("Show in Folder"), std::nullopt, true, whileHere(&QuickAccessController::revealCardInFolder, cardID));
     case CardQuickAction::openWith:

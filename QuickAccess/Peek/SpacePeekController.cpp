@@ -30,7 +30,15 @@ SpacePeekController::Environment SpacePeekController::Environment::system()
 SpacePeekController::SpacePeekController(Environment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment))
 {
-    m_space.setHandlers([this] { spacePressed(); }, [this] { dismiss(); });
+    m_space.setHandlers(
+        [this] {
+            m_spaceDown = true;
+            spacePressed();
+        },
+        [this] {
+            m_spaceDown = false;
+            dismiss();
+        });
 }
 
 SpacePeekController::~SpacePeekController()
@@ -75,6 +83,8 @@ bool SpacePeekController::holdSpace(bool whenHeld)
     // Captures use Space themselves (the selection overlay picks windows with it).
     if (m_suspended)
         return false;
+    if (!m_space.isRegistered())
+        m_spaceDown = false; // what was held before is none of ours
     // Armed over a card, Space may be typed into another window: only a held one peeks. A
     // shown peek closes on any release.
     return m_space.registerKey(whenHeld);

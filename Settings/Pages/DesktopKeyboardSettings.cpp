@@ -1,15 +1,18 @@
 #include "Settings/Pages/DesktopKeyboardSettings.h"
 
-#include <QProcess>
+#include "Platform/Linux/ProgramStart.h"
+
 #include <QStandardPaths>
+
+#include <memory>
 
 DesktopKeyboardSettings::DesktopKeyboardSettings(Finder find, Starter start) : m_find(std::move(find)), m_start(std::move(start)) {}
 
-DesktopKeyboardSettings DesktopKeyboardSettings::system()
+DesktopKeyboardSettings DesktopKeyboardSettings::system(int settleMs)
 {
     return DesktopKeyboardSettings([](const QString& name) { return QStandardPaths::findExecutable(name); },
-                                   [](const QString& program, const QStringList& arguments) {
-                                       return QProcess::startDetached(program, arguments);
+                                   [settleMs](const QString& program, const QStringList& arguments, std::function<void(bool)> outcome) {
+                                       Platform::Linux::ProgramStart::start(program, arguments, settleMs, std::move(outcome));
                                    });
 }
 
@@ -28,13 +31,29 @@ std::vector<DesktopKeyboardSettings::Launch> DesktopKeyboardSettings::launches()
     return found;
 }
 
-bool DesktopKeyboardSettings::open() const
+namespace {
+
+// Starts launches[next] and, when it does not come up, the one after it.
+void tryFrom(std::shared_ptr<const std::vector<DesktopKeyboardSettings::Launch>> launches, std::size_t next,
+             DesktopKeyboardSettings::Starter start, std::function<void(bool)> done)
 {
-    if (!m_start)
-        return false;
-    for (const Launch& launch : launches()) {
-        if (m_start(launch.program, launch.arguments))
-            return true;
+    if (next >= launches->size()) {
+        done(false);
+        return;
     }
-    return false;
+    const DesktopKeyboardSettings::Launch& launch = (*launches)[next];
+    start(launch.program, launch.arguments, [launches, next, start, done](bool started) {
+        if (started)
+            done(true);
+        else
+            tryFrom(launches, next + 1, start, done);
+    });
+}
+
+} // namespace
+
+void DesktopKeyboardSettings::open(std::function<void(bool opened)> done) const
+{
+    auto launches = std::make_shared<const std::vector<Launch>>(m_start ? this->launches() : std::vector<Launch>{});
+    tryFrom(std::move(launches), 0, m_start, std::move(done));
 }

@@ -66,7 +66,7 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& environment, QWidget
     m_shutterSound = new SegmentedPicker(sounds);
     m_shutterSound->setObjectName(QStringLiteral("shutterSound"));
     m_shutterSound->setFixedWidth(m_shutterSound->sizeHint().width());
-    for (const UpdateMode mode : allCases<UpdateMode>())
+    for (const UpdateMode mode : offeredUpdateModes())
         m_updateMode->addItem(updateModeTitle(mode), rawValue(mode));
 
     auto* form = new SettingsForm;
@@ -80,7 +80,7 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& environment, QWidget
     feedback->addRow(new FormRow(QStringLiteral("Shutter sound"), m_shutterSound));
     feedback->addRow(new FormRow(QStringLiteral("Play confirmation sound"), m_toastSound));
     FormSection* updates = form->addSection(QStringLiteral("Updates"));
-    updates->addRow(new FormRow(QStringLiteral("Install updates"), m_updateMode));
+    updates->addRow(new FormRow(QStringLiteral("Check for updates"), m_updateMode));
     m_updateFooter = &updates->footer();
 
     auto* checkRow = new FormRow;
@@ -169,11 +169,21 @@ void GeneralSettings::setUpdateMode(UpdateMode mode)
     m_env.updates->setAutomaticallyDownloadsUpdates(mode == UpdateMode::automatic);
 }
 
+std::array<GeneralSettings::UpdateMode, 2> GeneralSettings::offeredUpdateModes()
+{
+    return {UpdateMode::askFirst, UpdateMode::manual};
+}
+
+GeneralSettings::UpdateMode GeneralSettings::offeredMode(UpdateMode mode)
+{
+    return mode == UpdateMode::automatic ? UpdateMode::askFirst : mode;
+}
+
 QString GeneralSettings::updateModeTitle(UpdateMode mode)
 {
     switch (mode) {
-    case UpdateMode::automatic: return QStringLiteral("Automatically");
-    case UpdateMode::askFirst: return QStringLiteral("Ask Before Installing");
+    case UpdateMode::automatic:
+    case UpdateMode::askFirst: return QStringLiteral("Once a Day");
     case UpdateMode::manual: return QStringLiteral("Manually");
     }
     return {};
@@ -182,11 +192,19 @@ QString GeneralSettings::updateModeTitle(UpdateMode mode)
 QString GeneralSettings::updateModeDescription(UpdateMode mode)
 {
     switch (mode) {
-    case UpdateMode::automatic: return QStringLiteral("Morvex checks once a day and installs new versions in the background.");
-    case UpdateMode::askFirst: return QStringLiteral("Morvex checks once a day and lets you know when a new version is ready.");
+    case UpdateMode::automatic:
+    case UpdateMode::askFirst:
+        return QStringLiteral("Morvex checks once a day and lets you know when a new version is out; your package manager "
+                              "installs it.");
     case UpdateMode::manual: return QStringLiteral("Morvex won't check for updates on its own.");
     }
     return {};
+}
+
+QString GeneralSettings::noFeedDescription()
+{
+    return QStringLiteral("This build has no update feed, so Morvex never checks for updates; your package manager keeps it up "
+                          "to date.");
 }
 
 std::optional<QString> GeneralSettings::updateCaption() const
@@ -232,8 +250,11 @@ void GeneralSettings::refreshStoredSettings()
 void GeneralSettings::refreshUpdateMode()
 {
     const UpdateMode mode = updateMode();
-    m_updateMode->setCurrentTag(rawValue(mode));
-    m_updateFooter->setText(updateModeDescription(mode) + QStringLiteral(" Your screenshots and recognized text always stay on this computer."));
+    const bool feed = m_env.updates->hasUpdateFeed();
+    m_updateMode->setCurrentTag(rawValue(offeredMode(mode)));
+    m_updateMode->setEnabled(feed);
+    m_updateFooter->setText((feed ? updateModeDescription(mode) : noFeedDescription())
+                            + QStringLiteral(" Your screenshots and recognized text always stay on this computer."));
 }
 
 void GeneralSettings::refreshUpdateRow()

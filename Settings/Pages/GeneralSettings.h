@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class FormButton;
@@ -19,7 +20,8 @@ class ToggleSwitch;
 // confirmation sounds, how updates are looked for, and the row that shows the update state.
 // The login item and the default opener are mirrors of the desktop's state, read again when
 // the page shows and when either announces a change; the update mode is read back from the
-// update manager's two flags.
+// update manager's two flags. The update texts say what this build does: it checks a feed
+// when it has one, and never installs anything.
 class GeneralSettings : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +33,15 @@ public:
     UpdateMode updateMode() const;
     // Writes the checks flag first, then the downloads flag.
     void setUpdateMode(UpdateMode mode);
+    // This build installs nothing itself, so downloading on its own or asking first is one
+    // and the same: the menu offers checking once a day (asking first) or never.
+    static std::array<UpdateMode, 2> offeredUpdateModes();
+    // The menu item a mode is shown as.
+    static UpdateMode offeredMode(UpdateMode mode);
     static QString updateModeTitle(UpdateMode mode);
     static QString updateModeDescription(UpdateMode mode);
+    // The footer of a build without an update feed, whatever the mode.
+    static QString noFeedDescription();
     // The line under the version in the update row, by the update status.
     std::optional<QString> updateCaption() const;
 

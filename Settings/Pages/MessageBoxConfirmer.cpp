@@ -1,5 +1,7 @@
 #include "Settings/Pages/MessageBoxConfirmer.h"
 
+#include "DesignSystem/QuestionBox.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,6 +15,7 @@ bool MessageBoxConfirmer::confirm(const Question& question, QWidget* parent)
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(act);
     box.setEscapeButton(cancel);
+    QuestionBox::fit(box);
     box.exec();
     return box.clickedButton() == act;
 }

@@ -14,7 +14,7 @@ class QLabel;
 // One global shortcut: its title, its chord in a capsule, and a revert button while the chord
 // was changed in this window. A click on the capsule records: Morvex's own hot keys are
 // unregistered, the desktop's screenshot shortcuts switched off and the keyboard grabbed, so
-// that every chord reaches the row. A chord needs Ctrl, Alt or Meta (function keys need
+// that every chord reaches the row. A chord needs Ctrl, Alt or Super (function keys need
 // nothing); Backspace or Delete alone clears it, Esc alone stops. Only one row records at a time.
 class ShortcutRecorderRow : public QWidget {
     Q_OBJECT
@@ -39,7 +39,7 @@ public:
     QAbstractButton& capsule() const;
     QAbstractButton& revertButton() const { return *m_revert; }
 
-    // The refusal for a chord without Ctrl, Alt or Meta, in the desktop's key names.
+    // The refusal for a chord without Ctrl, Alt or Super, in the desktop's key names.
     static QString modifierRequiredMessage();
     static constexpr int errorMs = 2500;
 

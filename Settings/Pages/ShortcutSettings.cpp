@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -356,7 +357,11 @@ void ShortcutSettings::turnBackOn()
 
 void ShortcutSettings::openKeyboardSettings()
 {
-    m_keyboardFailed->setVisible(!m_env.keyboardSettings.open());
+    m_keyboardFailed->hide();
+    m_env.keyboardSettings.open([page = QPointer<ShortcutSettings>(this)](bool opened) {
+        if (page)
+            page->m_keyboardFailed->setVisible(!opened);
+    });
 }
 
 void ShortcutSettings::refresh()

@@ -9,9 +9,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,63 @@ TEST_F(AppHomeWindowTest, ShowsTheGivenPageOrAnEmptyOne)
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), "settings pages");
     closeWindow();
+}
+
+TEST_F(AppHomeWindowTest, CtrlWClosesItAndEscTooUnlessATextFieldIsBeingEdited)
+{
+    QPointer<QLineEdit> field;
+    controller.setPageFactory([&field] {
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->addWidget(field = new QLineEdit(page));
+        column->addWidget(new QLabel(QStringLiteral("settings pages"), page));
+        return page;
+    });
+    const auto showActive = [&] {
+        controller.show();
+        QWidget* window = controller.window();
+        QApplication::setActiveWindow(window);
+        return QTest::qWaitForWindowActive(window);
+    };
+    // The Morvex menu offers it with its keys.
+    ASSERT_TRUE(showActive());
+    QAction* item = controller.window()->findChild<QAction*>(QStringLiteral("closeWindow"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), "Close Window");
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool inField;
+        bool closes;
+    } cases[] = {
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, false, true},
+        {"Ctrl+W in a text field", Qt::Key_W, Qt::ControlModifier, true, true},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, false, true},
+        {"Esc in a text field", Qt::Key_Escape, Qt::NoModifier, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(showActive());
+        QPointer<AppHomeWindow> window = controller.window();
+        ASSERT_TRUE(field);
+        if (c.inField)
+            field->setFocus();
+        else
+            window->centralWidget()->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.data(), c.key, c.modifiers);
+        if (c.closes) {
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return window.isNull(); })) << "the window stayed";
+            EXPECT_EQ(claims, 0);
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(window && window->isVisible()) << "Esc while editing closed the window";
+        }
+    }
+    if (controller.window())
+        closeWindow();
 }
 
 TEST_F(AppHomeWindowTest, UpdatedNoticeOpensTheWindowAndNamesTheVersion)

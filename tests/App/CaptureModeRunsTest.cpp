@@ -1,6 +1,7 @@
 #include "CoordinatorFakes.h"
 
 #include "App/CaptureModeRuns.h"
+#include "OCR/OCRError.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeWindowServer.h"
 #include "Platform/Fake/FakeWorkspace.h"
@@ -56,7 +57,7 @@ protected:
             return QtFuture::makeReadyFuture(fallbackImage);
         };
         env.captureWallpaper = [](Platform::DisplayId d, int size) { return WindowBackdropCompositor::captureWallpaper(d, size); };
-        env.text.recognize = [this](const QImage&, std::shared_ptr<OCR::VisionOCREngine::Token> token) {
+        env.text.recognize = [this](const QImage&, std::shared_ptr<OCR::VisionOCREngine::Token> token, OCR::VisionOCREngine::Progress) {
             tokens.push_back(token);
             return recognition();
         };
@@ -489,6 +490,45 @@ TEST_F(CaptureModeRunsTest, FailedOrCancelledRecognitionStillReportsTheQRCodes)
         ASSERT_TRUE(TestSupport::waitUntil([&] { return toasts.calls.size() == 2; }));
         EXPECT_EQ(toasts.shown.back().message, "QR code copied");
         EXPECT_EQ(clipboard, QStringList{"https://example.org"});
+        ASSERT_TRUE(idle());
+    }
+}
+
+// A recognition that failed is not an area without text: the toast says it failed, and why;
+// one cancelled at quit still says nothing was found.
+TEST_F(CaptureModeRunsTest, AFailedRecognitionSaysItFailedAndWhyWhereACancelledOneFoundNoText)
+{
+    const struct {
+        std::function<QFuture<OCR::OCRResult>()> recognition;
+        QString message;
+        QString detail;
+        bool failure;
+    } cases[] = {
+        {[] {
+             return QtFuture::makeExceptionalFuture<OCR::OCRResult>(std::make_exception_ptr(
+                 OCR::OCRError(OCR::OCRError::Kind::Recognizer, QStringLiteral("Tesseract could not recognise the image"))));
+         },
+         "Text could not be extracted", "Tesseract could not recognise the image", true},
+        {[] { return QtFuture::makeExceptionalFuture<OCR::OCRResult>(std::make_exception_ptr(OCR::OCRError::cancelled())); },
+         "No text found in the capture", "", false},
+        {[] { return TestSupport::finishedWithout<OCR::OCRResult>(TestSupport::NoResult::cancelled); }, "No text found in the capture",
+         "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        recognition = c.recognition;
+        codes.clear();
+        clipboard.clear();
+        toasts.calls.clear();
+        start(CaptureMode::ocrRegion);
+        complete(SelectionResult::area(Rect(0, 0, 60, 30)));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return toasts.calls.size() == 2; }));
+        const ToastContent& result = toasts.shown.back();
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(result.detail.value_or(QString()), c.detail);
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_FALSE(result.copied);
+        EXPECT_TRUE(clipboard.isEmpty());
         ASSERT_TRUE(idle());
     }
 }

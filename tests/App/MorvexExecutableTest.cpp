@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,63 @@ QString unservedDisplay()
         if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
             return QStringLiteral(":%1").arg(n);
     }
+}
+
+// An X server of the test's own at one depth, for as long as it lives; its display is empty
+// when none came up. The numbers are those the test script takes its servers from, each
+// skipped while another server holds it.
+class XServerAtDepth {
+public:
+    explicit XServerAtDepth(int depth)
+    {
+        for (int n = 91; n <= 190 && m_display.isEmpty(); ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            // Xvfb writes the display's number to -displayfd once it serves it.
+            m_server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                     QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x%1").arg(depth),
+                                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!m_server.waitForStarted(10000))
+                return;
+            QDeadlineTimer deadline(30000);
+            while (!m_server.canReadLine() && m_server.state() == QProcess::Running && !deadline.hasExpired())
+                m_server.waitForReadyRead(100);
+            if (m_server.canReadLine()) {
+                m_display = QLatin1Char(':') + QString::fromLatin1(m_server.readLine()).trimmed();
+            } else {
+                m_server.kill();
+                m_server.waitForFinished(10000);
+            }
+        }
+    }
+    ~XServerAtDepth()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) {
+            m_server.kill();
+            m_server.waitForFinished(10000);
+        }
+    }
+    XServerAtDepth(const XServerAtDepth&) = delete;
+    XServerAtDepth& operator=(const XServerAtDepth&) = delete;
+
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+// Starts the program on `display` as a user past the first run, its settings in `configHome`.
+void startOn(QProcess& morvex, const QString& display, const QTemporaryDir& configHome)
+{
+    completeOnboarding(configHome.path());
+    QProcessEnvironment env = TestSupport::morvexEnvironment(configHome.path());
+    env.insert(QStringLiteral("DISPLAY"), display);
+    morvex.setProcessEnvironment(env);
+    morvex.start(TestSupport::morvexExecutable(), {});
 }
 
 } // namespace
@@ -149,6 +207,8 @@ TEST(MorvexExecutable, APlatformOrDisplayThatCannotBeReachedEndsWithExitCodeOneA
         QString named; // what the message names
     } cases[] = {
         {"-platform x", {QStringLiteral("-platform"), QStringLiteral("x")}, {}, {}, QStringLiteral("\"x\"")},
+        // Qt takes an empty value for no platform at all, not for its default.
+        {"-platform ''", {QStringLiteral("-platform"), QString()}, {}, {}, QStringLiteral("\"\"")},
         {"QT_QPA_PLATFORM=x", {}, QStringLiteral("x"), {}, QStringLiteral("\"x\"")},
         {"a display nobody serves", {}, {}, unserved, unserved},
         {"-display naming a display nobody serves", {QStringLiteral("-display"), unserved}, {}, {}, unserved},
@@ -227,4 +287,55 @@ TEST(MorvexExecutable, DocksItsTrayIconAndOpensTheHomeWindowOnStart)
     ASSERT_EQ(::kill(pid_t(morvex.processId()), SIGTERM), 0);
     ASSERT_TRUE(morvex.waitForFinished(30000)) << "still running after SIGTERM";
     EXPECT_EQ(morvex.exitCode(), 0) << morvex.readAllStandardError().toStdString();
+}
+
+// Qt's xcb cannot draw on an 8-bit display: Morvex ends at once with exit code 1 and says why.
+// On a 16-bit one it draws but cannot grab: it runs, says plainly that grabs need a 24- or
+// 32-bit display, and ends in order on SIGTERM.
+TEST(MorvexExecutable, ADisplayItCannotDrawOnEndsItWithExitCodeOneAndOneItCannotGrabIsSaidPlainly)
+{
+    ASSERT_TRUE(QFileInfo(TestSupport::morvexExecutable()).isExecutable()) << qPrintable(TestSupport::morvexExecutable());
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/packages.txt lists it)";
+    {
+        SCOPED_TRACE("depth 8");
+        XServerAtDepth server(8);
+        ASSERT_FALSE(server.display().isEmpty()) << "no 8-bit Xvfb came up";
+        QTemporaryDir configHome;
+        QProcess morvex;
+        startOn(morvex, server.display(), configHome);
+        ASSERT_TRUE(morvex.waitForFinished(60000)) << "still running";
+        const QByteArray errors = morvex.readAllStandardError();
+        EXPECT_EQ(morvex.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(morvex.exitCode(), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.startsWith("Morvex cannot start: ")) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(server.display().toUtf8() + "\" is 8-bit, and Morvex needs a 24- or 32-bit display"))
+            << errors.toStdString();
+    }
+    {
+        SCOPED_TRACE("depth 16");
+        XServerAtDepth server(16);
+        ASSERT_FALSE(server.display().isEmpty()) << "no 16-bit Xvfb came up";
+        QTemporaryDir configHome;
+        QProcess morvex;
+        startOn(morvex, server.display(), configHome);
+        ASSERT_TRUE(morvex.waitForStarted(10000)) << qPrintable(morvex.errorString());
+        QByteArray errors;
+        const QByteArray said = "Morvex: screenshots are off: screen grabs need a 24- or 32-bit display, and this one is 16-bit";
+        // With a journal the line goes there instead.
+        const bool toStderr = !QFileInfo::exists(QStringLiteral("/dev/log"));
+        const bool ready = waitFor(
+            morvex,
+            [&] {
+                errors += morvex.readAllStandardError();
+                return morvex.state() != QProcess::Running || (catchesSigterm(morvex.processId()) && (!toStderr || errors.contains(said)));
+            },
+            60000);
+        ASSERT_TRUE(ready && morvex.state() == QProcess::Running) << errors.toStdString();
+        ASSERT_EQ(::kill(pid_t(morvex.processId()), SIGTERM), 0);
+        ASSERT_TRUE(morvex.waitForFinished(30000)) << "still running after SIGTERM";
+        errors += morvex.readAllStandardError();
+        EXPECT_EQ(morvex.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(morvex.exitCode(), 0) << errors.toStdString();
+    }
 }

@@ -163,3 +163,30 @@ TEST_F(TrayMenuTest, MainMenuBarHasTheApplicationCaptureAndHelpMenus)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TrayMenuEdge, IsWhereTheIconSitsElseWhereThePanelKeepsItsRoom)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const struct {
+        const char* name;
+        QRect icon;
+        QRect available;
+        Qt::Edge edge;
+    } cases[] = {
+        {"icon in a bottom panel", QRect(1200, 776, 24, 24), QRect(0, 0, 1280, 770), Qt::BottomEdge},
+        {"icon in a top panel", QRect(1200, 2, 24, 24), QRect(0, 30, 1280, 770), Qt::TopEdge},
+        {"the icon decides over the room kept", QRect(1200, 776, 24, 24), QRect(0, 30, 1280, 770), Qt::BottomEdge},
+        {"no icon place, a panel at the bottom", QRect(), QRect(0, 0, 1280, 770), Qt::BottomEdge},
+        {"no icon place, a panel at the top", QRect(), QRect(0, 28, 1280, 772), Qt::TopEdge},
+        {"nothing known", QRect(), screen, Qt::TopEdge},
+        {"an icon off this screen", QRect(2000, 776, 24, 24), QRect(0, 0, 1280, 770), Qt::BottomEdge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TrayMenu::edgeFor(c.icon, screen, c.available), c.edge);
+    }
+}
+
+} // namespace

@@ -204,6 +204,31 @@ TEST_F(UpdateManagerFeedTest, CheckNowEndsInAnOutcomeOrSaysWhyNoCheckCouldStart)
     EXPECT_TRUE(manager.failureReason().startsWith("verify your connection and try again (")) << manager.failureReason().toStdString();
 }
 
+TEST_F(UpdateManagerFeedTest, CheckNowWhileTheUsersCheckRunsWaitsForItsAnswer)
+{
+    defaults.set(AppcastUpdater::automaticChecksKey, false);
+    manager.start();
+    server.body = feed(item("43", "2.5", "https://example.com/2.5"));
+    manager.checkForUpdates(); // from the tray menu
+    ASSERT_TRUE(updater.isChecking());
+    manager.checkNow();
+    EXPECT_EQ(manager.status().kind, Status::Kind::checking) << manager.failureReason().toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.status().kind != Status::Kind::checking; }, 10000));
+    EXPECT_EQ(manager.status(), Status::available(QStringLiteral("2.5")));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !updater.isChecking(); }, 10000));
+    EXPECT_EQ(server.requests, 1) << "the feed is read once";
+
+    // The running check fails: the row says why.
+    server.status = "500 Internal Server Error";
+    manager.checkForUpdates();
+    manager.checkNow();
+    EXPECT_EQ(manager.status().kind, Status::Kind::checking);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.status().kind != Status::Kind::checking; }, 10000));
+    EXPECT_EQ(manager.status().kind, Status::Kind::failed);
+    EXPECT_TRUE(manager.failureReason().startsWith("verify your connection and try again (")) << manager.failureReason().toStdString();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !updater.isChecking(); }, 10000));
+}
+
 TEST_F(UpdateManagerFeedTest, FlagWritesReachTheUpdaterButTheCopyAtStartWritesNothing)
 {
     manager.start();

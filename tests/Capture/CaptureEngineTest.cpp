@@ -26,13 +26,22 @@ void expectNoContent(QFuture<ShareableContent> future)
 
 } // namespace
 
-TEST(CaptureEngine, PermissionFollowsTheServersAccess)
+TEST(CaptureEngine, PermissionFollowsTheServersAccessAndADisplayThatCannotBeGrabbedIsNamedAsTheProblem)
 {
     EXPECT_TRUE(CaptureEngine::shared().hasPermission());
+    EXPECT_EQ(CaptureEngine::shared().accessProblem(), std::nullopt);
     server().setAccess(Platform::CaptureAccess::denied);
     EXPECT_FALSE(CaptureEngine::shared().hasPermission());
+    EXPECT_EQ(CaptureEngine::shared().accessProblem(), std::nullopt);
+    server().setAccess(Platform::CaptureAccess::unsupportedDisplay);
+    EXPECT_FALSE(CaptureEngine::shared().hasPermission());
+    EXPECT_EQ(CaptureEngine::shared().accessProblem(),
+              QStringLiteral("Screen grabs need a 24- or 32-bit display. Morvex cannot take screenshots on this one."));
+    server().addDisplay({7, {}, Platform::Rect(0, 0, 100, 100), {}, {}, 1, true});
+    expectNoContent(CaptureEngine::shared().shareableContent());
     Platform::services().uninstall<Platform::WindowServer>();
     EXPECT_FALSE(CaptureEngine::shared().hasPermission());
+    EXPECT_EQ(CaptureEngine::shared().accessProblem(), std::nullopt);
 }
 
 TEST(CaptureEngine, ContentListsDisplaysAndOnScreenWindowsOnly)

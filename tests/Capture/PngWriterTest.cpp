@@ -118,3 +118,63 @@ TEST(PngWriter, AlphaIsWrittenOnlyWhenSomePixelIsNotOpaque)
         EXPECT_EQ(decoded->convertToFormat(QImage::Format_ARGB32), c.image.convertToFormat(QImage::Format_ARGB32)) << c.name;
     }
 }
+
+// A stream longer than the chunk limit goes into consecutive IDAT chunks, each full but the
+// last and each with its own checksum, which join into the one stream of the same pixels. The
+// limits are small here, so that chunk seams fall inside bands, between them and on the
+// stream's header and checksum.
+TEST(PngWriter, AStreamOverTheChunkLimitIsSplitIntoFullChunksThatDecodeExactly)
+{
+    QImage translucent = busyPicture(161, 97, QImage::Format_ARGB32);
+    translucent.setPixel(160, 96, qRgba(1, 2, 3, 100));
+    struct Case {
+        const char* name;
+        QImage image;
+        int pixelBytes;
+    };
+    // The opaque picture is deflated in several bands, the translucent one in one.
+    const Case cases[] = {{"opaque", busyPicture(640, 480, QImage::Format_RGB32), 3}, {"translucent", translucent, 4}};
+    for (const Case& c : cases) {
+        for (const qsizetype limit : {qsizetype(7), qsizetype(997), qsizetype(1000), PngWriter::maximumChunkBytes}) {
+            for (const int bands : {1, 0}) {
+                const std::string what = std::string(c.name) + ", chunks of " + std::to_string(limit) + ", "
+                    + std::to_string(bands) + " band(s)";
+                const auto png = PngWriter::encode(c.image, bands, limit);
+                ASSERT_TRUE(png) << what;
+                QList<QByteArray> types;
+                QList<qsizetype> idatLengths;
+                qsizetype at = 8;
+                while (at + 12 <= png->size()) {
+                    const qsizetype length = qFromBigEndian<quint32>(png->constData() + at);
+                    ASSERT_LE(at + 12 + length, png->size()) << what;
+                    const QByteArray type = png->mid(at + 4, 4);
+                    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png->constData() + at + 4), uInt(length + 4));
+                    EXPECT_EQ(qFromBigEndian<quint32>(png->constData() + at + 8 + length), quint32(crc))
+                        << what << ", chunk " << types.size();
+                    if (types.isEmpty() || types.last() != type)
+                        types.append(type);
+                    if (type == "IDAT")
+                        idatLengths.append(length);
+                    at += 12 + length;
+                }
+                EXPECT_EQ(at, png->size()) << what;
+                EXPECT_EQ(types, (QList<QByteArray>{"IHDR", "IDAT", "IEND"})) << what << ": the IDAT chunks follow each other";
+                ASSERT_FALSE(idatLengths.isEmpty()) << what;
+                for (qsizetype i = 0; i + 1 < idatLengths.size(); ++i)
+                    EXPECT_EQ(idatLengths[i], limit) << what << ", IDAT " << i;
+                EXPECT_GT(idatLengths.last(), 0) << what;
+                EXPECT_LE(idatLengths.last(), limit) << what;
+                if (limit == PngWriter::maximumChunkBytes)
+                    EXPECT_EQ(idatLengths.size(), 1) << what;
+                else
+                    EXPECT_GT(idatLengths.size(), 2) << what << ": the stream is split";
+
+                expectOneValidStream(chunksOf(*png), c.image.size(), c.pixelBytes, what);
+                const auto decoded = ImageDecoder::decode(*png);
+                ASSERT_TRUE(decoded) << what;
+                EXPECT_EQ(decoded->convertToFormat(QImage::Format_ARGB32), c.image.convertToFormat(QImage::Format_ARGB32)) << what;
+            }
+        }
+    }
+    EXPECT_FALSE(PngWriter::encode(translucent, 0, 0)) << "a chunk holds a byte at least";
+}

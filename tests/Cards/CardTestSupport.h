@@ -119,6 +119,7 @@ struct FakePeekPresenter : SpacePeekPresenter {
             swaps.push_back(content);
     }
     bool isShowing() const override { return presenting != nullptr; }
+    bool isSpaceDown() const override { return false; }
     void dismiss() override
     {
         if (!presenting)
@@ -209,6 +210,7 @@ struct CardRig {
     std::vector<Pinned> pinned;
     int tempWrites = 0;
     std::vector<QByteArray> tempFileBytes; // what writeTempFile was given, in order
+    std::vector<QString> tempRemoved;      // the copies removed, in order
     FakeFolderPrompt folderPrompt;
 
     // Quarter turns are made at once, unless held: then each waits in `turnsHeld` until the
@@ -325,6 +327,7 @@ struct CardRig {
             tempFileBytes.push_back(bytes);
             return std::optional(QStringLiteral("/tmp/drag/%1.%2").arg(++tempWrites).arg(ext));
         };
+        env.removeTempFile = [this](const QString& path) { tempRemoved.push_back(path); };
         // Work "in the background" runs at once; its result arrives on the next turn.
         env.inBackground = [](std::function<std::optional<QString>()> work) { return QtFuture::makeReadyFuture(work()); };
         env.pin = [this](const QImage& image, double scale, std::optional<DisplayId> d) { pinned.push_back({image, scale, d}); };

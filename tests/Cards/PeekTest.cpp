@@ -105,7 +105,7 @@ TEST_F(PeekTest, ASpacePeekClosesOnceThePointerLeavesThePilesCards)
         rig.clock->advance(0);
     }
 
-    // Quick Look opens from the menu, not over the cards: only a click or Space closes it.
+    // Peek opens from the menu, not over the cards: only a click or Space closes it.
     controller->quickLookCard(peeked);
     rig.pointAt(Platform::Point(700, 450));
     tick();

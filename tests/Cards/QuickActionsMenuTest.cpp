@@ -51,7 +51,7 @@ TEST_F(QuickActionsMenuTest, FourGroupsOfItemsInOrderWithoutKeysWithSymbolsOnThe
         const bool firstGroup = titles.size() <= 4;
         EXPECT_EQ(symbol, firstGroup) << a->text().toStdString();
     }
-    EXPECT_EQ(titles, (QStringList{"Edit", "Pin to Screen", "Rotate Left", "Rotate Right", "|", "Quick Look", "|",
+    EXPECT_EQ(titles, (QStringList{"Edit", "Pin to Screen", "Rotate Left", "Rotate Right", "|", "Peek", "|",
                                    "Show in Folder", "Open With", QStringLiteral("Open in Mail\u2026"), "|",
                                    "Temporarily Hide", "Close"}));
 }
@@ -164,7 +164,7 @@ TEST_F(QuickActionsMenuTest, ChoosingEachItem)
     } cases[] = {
         {"Edit", [](auto& t, const QUuid& id) { return t.rig.editors.opened.size() == 1 && t.rig.editors.opened[0].key == id; }},
         {"Pin to Screen", [](auto& t, const QUuid&) { return t.rig.pinned.size() == 1; }},
-        {"Quick Look",
+        {"Peek",
          [](auto& t, const QUuid& id) { return t.rig.peek.isShowing() && t.controller->peekingCardID() == id; }},
         {"Temporarily Hide", [](auto& t, const QUuid&) { return t.controller->columnsHidden(); }},
         {"Close", [](auto& t, const QUuid& id) { return t.card(id) == nullptr; }},

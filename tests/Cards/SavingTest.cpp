@@ -176,4 +176,37 @@ TEST_F(SavingTest, ADragBeforeThePreWriteWritesAtOnceAndKeepsThatFile)
     EXPECT_EQ(card(other)->actions.dragFileURL(), QStringLiteral("/tmp/drag/again.png"));
 }
 
+// A drag file stays only while something may still hand it out: one nobody was handed goes with
+// its card, one written too late (a drag came first, or the card went) goes at once, and one
+// handed out stays for whoever took it.
+TEST_F(SavingTest, ADragFileNobodyWasHandedGoesWithItsCard)
+{
+    const auto gone = [&](const QUuid& id) {
+        controller->remove(id);
+        rig.clock->advance(1);
+        TestSupport::runTurns();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const QUuid unused = show();
+    rig.clock->advance(0.71);
+    TestSupport::runTurns();
+    EXPECT_TRUE(rig.tempRemoved.empty()) << "kept while the card may be dragged";
+    gone(unused);
+    EXPECT_EQ(rig.tempRemoved, std::vector<QString>{QStringLiteral("/tmp/drag/1.png")});
+
+    const QUuid dragged = show();
+    EXPECT_EQ(card(dragged)->actions.dragFileURL(), QStringLiteral("/tmp/drag/2.png"));
+    rig.clock->advance(0.71);
+    TestSupport::runTurns();
+    EXPECT_EQ(rig.tempRemoved.back(), QStringLiteral("/tmp/drag/3.png")) << "the pre-write that came too late";
+    gone(dragged);
+    EXPECT_EQ(rig.tempRemoved.size(), 2u) << "the dragged file stays for the application that took it";
+
+    const QUuid closedMeanwhile = show();
+    rig.clock->advance(0.71); // the pre-write runs; its file comes back on the next turn
+    gone(closedMeanwhile);
+    EXPECT_EQ(rig.tempRemoved.back(), QStringLiteral("/tmp/drag/4.png"));
+    EXPECT_EQ(rig.tempWrites, 4);
+}
+
 } // namespace

@@ -107,7 +107,7 @@ TEST(GlyphsTest, EveryCanvasCursorSymbolDrawsWithinItsSize)
 
 TEST(GlyphsTest, EveryFirstRunSymbolDrawsWithinItsSize)
 {
-    expectEachDrawsWithinItsSize({"wand.and.stars", "viewfinder.rectangular", "arrow.up", "wifi", "switch.2",
+    expectEachDrawsWithinItsSize({"wand.and.stars", "viewfinder.rectangular", "arrow.up", "arrow.down", "wifi", "switch.2",
                                   "checkmark.circle.fill", "exclamationmark.circle.fill", "rectangle.dashed.badge.record"});
 }
 

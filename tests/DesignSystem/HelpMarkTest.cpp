@@ -43,7 +43,8 @@ TEST_F(HelpMarkTest, ClickOpensTheExplanationAndASecondClickClosesIt)
     EXPECT_TRUE(popover->isVisible());
     auto* label = popover->findChild<QLabel*>();
     ASSERT_TRUE(label);
-    EXPECT_EQ(label->text(), mark.explanation());
+    // The explanation's words, its last two kept on one line.
+    EXPECT_EQ(label->text(), QStringLiteral("Saves every capture to the folder you\u00A0choose."));
     // Below the mark.
     EXPECT_GE(popover->geometry().top(), mark.mapToGlobal(QPoint(0, mark.height())).y());
 

@@ -10,14 +10,19 @@
 #include "Settings/Preferences.h"
 #include "common/TestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QLabel>
+#include <QClipboard>
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QSemaphore>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -200,10 +205,10 @@ TEST_F(EditorImageInfoTest, TheButtonOpensThePopoverAndASecondClickClosesItGathe
     QThreadPool::globalInstance()->waitForDone(5000);
 }
 
-// The popover's value label of the first row (the file name), laid out as it shows.
+// The popover's value of the first row (the file name), laid out as it shows.
 struct ShownName {
     EditorInfoPopover popover;
-    QLabel* value = nullptr;
+    QTextEdit* value = nullptr;
     QImage shot;
 
     explicit ShownName(const QString& name)
@@ -215,10 +220,44 @@ struct ShownName {
         popover.setAttribute(Qt::WA_DontShowOnScreen);
         popover.show();
         QCoreApplication::processEvents();
-        value = popover.findChildren<QLabel*>(QStringLiteral("value")).value(0);
+        value = popover.findChildren<QTextEdit*>(QStringLiteral("value")).value(0);
         shot = popover.grab().toImage();
     }
-    QString text() const { return value ? value->text() : QString(); }
+    // The selectable text of the value, whatever shows it.
+    QString text() const
+    {
+        const QWidget* shown = popover.findChildren<QWidget*>(QStringLiteral("value")).value(0);
+        if (!shown)
+            return {};
+        const QVariant plain = shown->property("plainText");
+        return plain.isValid() ? plain.toString() : shown->property("text").toString();
+    }
+    // What the value shows, as its lines lie.
+    QStringList lines() const
+    {
+        QStringList lines;
+        const QTextDocument& document = *value->document();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                lines.append(block.text().mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength()));
+        }
+        return lines;
+    }
+    // What a copy of the whole value puts on the clipboard.
+    QString copied() const
+    {
+        value->selectAll();
+        value->copy();
+        return QGuiApplication::clipboard()->text();
+    }
+    // Whether every line shows whole: no line runs past the value's width or below its bottom.
+    bool linesFit() const
+    {
+        const QTextDocument& document = *value->document();
+        const QSizeF laidOut = document.documentLayout()->documentSize();
+        return laidOut.height() <= value->viewport()->height() + 0.5 && document.idealWidth() <= value->viewport()->width() + 0.5;
+    }
     // Whether the value's second line shows ink in the grab.
     bool drawsSecondLine() const
     {
@@ -235,25 +274,43 @@ struct ShownName {
     }
 };
 
-TEST(EditorInfoPopoverTest, AFileNameKeepsItsTimeOnASecondLine)
+TEST(EditorInfoPopoverTest, AFileNameKeepsItsTimeOnASecondLineAndCopiesAsOneName)
 {
-    const ShownName shown(QStringLiteral("Screenshot 2026-12-27 at 10.15.32.png"));
+    const QString name = QStringLiteral("Screenshot 2026-12-27 at 21.42.16.png");
+    const ShownName shown(name);
+    ASSERT_EQ(shown.text(), name) << "no hard line break in the selectable text";
     ASSERT_TRUE(shown.value);
-    EXPECT_EQ(QString(shown.text()).replace(QLatin1Char('\n'), QLatin1Char(' ')), "Screenshot 2026-12-27 at 10.15.32.png");
+    EXPECT_EQ(shown.lines().size(), 2);
+    EXPECT_TRUE(shown.linesFit());
     EXPECT_TRUE(shown.drawsSecondLine()) << "the time is cut off";
+    EXPECT_EQ(shown.copied(), name);
 }
 
-TEST(EditorInfoPopoverTest, ALongFileNameIsShortenedInTheMiddleToTwoLines)
+TEST(EditorInfoPopoverTest, ALongFileNameIsShortenedInTheMiddleToTwoLinesAndCopiesWhole)
 {
-    const ShownName shown(QStringLiteral("Screenshot of the quarterly planning board with every team's column and notes "
-                                         "2026-12-27 at 10.15.32.png"));
+    const QString name = QStringLiteral("Screenshot of the quarterly planning board with every team's column and notes "
+                                        "2026-12-27 at 10.15.32.png");
+    const ShownName shown(name);
+    ASSERT_FALSE(shown.text().contains(QLatin1Char('\n'))) << "a hard line break in the selectable text";
     ASSERT_TRUE(shown.value);
-    const QStringList lines = shown.text().split(QLatin1Char('\n'));
+    const QStringList lines = shown.lines();
     EXPECT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.front().startsWith(QStringLiteral("Screenshot of the")));
     EXPECT_TRUE(lines.back().endsWith(QStringLiteral("at 10.15.32.png"))) << lines.back().toStdString();
     EXPECT_TRUE(shown.text().contains(QChar(0x2026)));
+    EXPECT_TRUE(shown.linesFit());
     EXPECT_TRUE(shown.drawsSecondLine());
+    EXPECT_EQ(shown.copied(), name) << "the name behind the ellipsis is the one copied";
+}
+
+TEST(EditorInfoPopoverTest, ANameWithoutBlanksBreaksAnywhereAndShowsWhole)
+{
+    const QString name = QStringLiteral("capture_2026-12-27_21-42-16_report.png");
+    const ShownName shown(name);
+    ASSERT_EQ(shown.text(), name);
+    ASSERT_TRUE(shown.value);
+    EXPECT_EQ(shown.lines().join(QString()), name);
+    EXPECT_TRUE(shown.linesFit()) << "a line runs past the value's edge";
 }
 
 } // namespace

@@ -39,7 +39,7 @@ TEST(KeyCombo, LabelsUseTheDesktopKeyText)
     };
     const Case cases[] = {
         {{21, kCommandShift}, "Ctrl+Shift+4"},
-        {{15, KeyCombo::control | KeyCombo::option}, "Meta+Alt+R"},
+        {{15, KeyCombo::control | KeyCombo::option}, "Super+Alt+R"},
         {{96, KeyCombo::command}, "Ctrl+F5"},
         {{105, KeyCombo::command}, "Ctrl+F13"},
         {{76, 0}, "Enter"},
@@ -50,7 +50,7 @@ TEST(KeyCombo, LabelsUseTheDesktopKeyText)
         {{114, 0}, "Ins"},
         {{Platform::kPrintScreenKeyCode, KeyCombo::shift}, "Shift+Print"},
         {{33, KeyCombo::command}, "Ctrl+["},
-        {{0, KeyCombo::control | KeyCombo::option | KeyCombo::shift | KeyCombo::command}, "Meta+Ctrl+Alt+Shift+A"},
+        {{0, KeyCombo::control | KeyCombo::option | KeyCombo::shift | KeyCombo::command}, "Super+Ctrl+Alt+Shift+A"},
         // Bits that are no modifier are carried along and left out of the label.
         {{0, KeyCombo::command | 0x4}, "Ctrl+A"},
         {{0x7F, KeyCombo::command}, "Ctrl+?"},

@@ -1,6 +1,6 @@
-#include "OCR/ColonMarks.h"
-#include "OCR/LineCorrections.h"
-#include "OCR/MonospaceSpacing.h"
+#include "OCR/Corrections/ColonMarks.h"
+#include "OCR/Corrections/LineCorrections.h"
+#include "OCR/Corrections/MonospaceSpacing.h"
 
 #include "RenderedLine.h"
 

@@ -1,4 +1,4 @@
-#include "OCR/CrossReading.h"
+#include "OCR/Corrections/CrossReading.h"
 
 #include "QStringPrinter.h"
 

@@ -1,5 +1,5 @@
-#include "OCR/DollarSigns.h"
-#include "OCR/LineCorrections.h"
+#include "OCR/Corrections/DollarSigns.h"
+#include "OCR/Corrections/LineCorrections.h"
 
 #include "RenderedLine.h"
 

@@ -1,4 +1,4 @@
-#include "OCR/LineCorrections.h"
+#include "OCR/Corrections/LineCorrections.h"
 
 #include "QStringPrinter.h"
 #include "RenderedLine.h"

@@ -32,12 +32,12 @@ TEST(LoadedTextRecognizer, ReadsThroughItsModuleWhatTheRecognizerReads)
     }
     LoadedTextRecognizer loaded;
     TesseractTextRecognizer linked;
-    const QStringList read = lines(loaded.recognize(image));
+    const QStringList read = lines(loaded.recognize(image, {}));
     ASSERT_FALSE(read.isEmpty());
-    EXPECT_EQ(read, lines(linked.recognize(image)));
+    EXPECT_EQ(read, lines(linked.recognize(image, {})));
     // Released and read again, as the engine does when it has been idle.
     loaded.release();
-    EXPECT_EQ(lines(loaded.recognize(image)), read);
+    EXPECT_EQ(lines(loaded.recognize(image, {})), read);
 }
 
 TEST(LoadedTextRecognizer, AMissingModuleFailsEachRecognitionWithTheReason)
@@ -45,7 +45,7 @@ TEST(LoadedTextRecognizer, AMissingModuleFailsEachRecognitionWithTheReason)
     LoadedTextRecognizer loaded(QStringLiteral("morvex-no-recognizer.so"));
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            loaded.recognize(QImage(20, 20, QImage::Format_RGB32));
+            loaded.recognize(QImage(20, 20, QImage::Format_RGB32), {});
             FAIL() << "recognised without a recogniser";
         } catch (const OCRError& error) {
             EXPECT_EQ(error.kind(), OCRError::Kind::Recognizer);

@@ -1,4 +1,4 @@
-#include "OCR/LookAlikes.h"
+#include "OCR/Corrections/LookAlikes.h"
 
 #include "RenderedLine.h"
 

@@ -1,5 +1,5 @@
-#include "OCR/LineCorrections.h"
-#include "OCR/MonospaceSpacing.h"
+#include "OCR/Corrections/LineCorrections.h"
+#include "OCR/Corrections/MonospaceSpacing.h"
 
 #include "RenderedLine.h"
 

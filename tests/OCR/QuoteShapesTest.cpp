@@ -1,6 +1,6 @@
-#include "OCR/LineCorrections.h"
-#include "OCR/MonospaceSpacing.h"
-#include "OCR/QuoteShapes.h"
+#include "OCR/Corrections/LineCorrections.h"
+#include "OCR/Corrections/MonospaceSpacing.h"
+#include "OCR/Corrections/QuoteShapes.h"
 
 #include "RenderedLine.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OCR/ReadLine.h"
+#include "OCR/Corrections/ReadLine.h"
 
 #include <QImage>
 #include <QRect>

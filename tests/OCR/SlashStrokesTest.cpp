@@ -1,5 +1,5 @@
-#include "OCR/LineCorrections.h"
-#include "OCR/SlashStrokes.h"
+#include "OCR/Corrections/LineCorrections.h"
+#include "OCR/Corrections/SlashStrokes.h"
 
 #include "RenderedLine.h"
 

@@ -123,7 +123,7 @@ TEST_F(TesseractRecognition, ReleasedRecogniserReadsAsBeforeWhenUsedAgain)
     TesseractTextRecognizer recogniser;
     const auto text = [&] {
         QStringList lines;
-        for (const auto& o : recogniser.recognize(r.image))
+        for (const auto& o : recogniser.recognize(r.image, {}))
             lines << (o.topCandidate ? o.topCandidate->string : QString());
         return lines;
     };

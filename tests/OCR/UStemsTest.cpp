@@ -1,5 +1,5 @@
-#include "OCR/LineCorrections.h"
-#include "OCR/UStems.h"
+#include "OCR/Corrections/LineCorrections.h"
+#include "OCR/Corrections/UStems.h"
 
 #include "RenderedLine.h"
 

@@ -4,6 +4,7 @@
 #include "QStringPrinter.h"
 #include "common/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QThread>
 
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 using namespace OCR;
@@ -30,7 +32,7 @@ public:
     QSemaphore letGo;
     std::atomic<int> runs = 0;
 
-    std::vector<Observation> recognize(const QImage&) override
+    std::vector<Observation> recognize(const QImage&, const Run&) override
     {
         const int run = ++runs;
         started.release();
@@ -322,10 +324,10 @@ TEST(VisionOCREngine, RecogniserIsReleasedOnItsThreadOnceIdleAndNotDuringWork)
         std::atomic<int> releasedWhileRunning = 0;
         std::atomic<bool> running = false;
         std::atomic<QThread*> releaseThread = nullptr;
-        std::vector<Observation> recognize(const QImage& image) override
+        std::vector<Observation> recognize(const QImage& image, const Run& run) override
         {
             running = true;
-            auto result = FakeRecognizer::recognize(image);
+            auto result = FakeRecognizer::recognize(image, run);
             running = false;
             return result;
         }
@@ -400,4 +402,48 @@ TEST(VisionOCREngine, ShutdownWaitsForTheRunningWorkAndReleasesTheRecogniserOnIt
             EXPECT_TRUE(error.isCancellation());
         }
     }
+}
+
+// Quit does not wait for a long recognition to end: the engine stops it, and it fails as
+// cancelled. Its stages are told as it passes them.
+TEST(VisionOCREngine, ShutdownStopsTheRunningRecognitionAndItFailsAsCancelled)
+{
+    struct Endless : FakeRecognizer {
+        QSemaphore running;
+        std::vector<Observation> recognize(const QImage&, const Run& run) override
+        {
+            run.tell(QStringLiteral("reading"));
+            running.release();
+            // As long as a large area takes, unless stopped.
+            QElapsedTimer clock;
+            clock.start();
+            while (!run.stopped() && clock.elapsed() < 60000)
+                QThread::msleep(1);
+            if (run.stopped())
+                throw OCRError::cancelled();
+            return {};
+        }
+    };
+    auto endless = std::make_unique<Endless>();
+    Endless& fake = *endless;
+    VisionOCREngine engine(std::move(endless));
+    QStringList stages;
+    std::mutex stagesLock;
+    QFuture<OCRResult> running = engine.recognize(QImage(10, 10, QImage::Format_RGB32), {}, [&](const QString& stage) {
+        std::lock_guard guard(stagesLock);
+        stages << stage;
+    });
+    ASSERT_TRUE(fake.running.tryAcquire(1, 5000));
+    QElapsedTimer quit;
+    quit.start();
+    engine.shutdown();
+    EXPECT_LT(quit.elapsed(), 1000);
+    try {
+        running.waitForFinished();
+        running.result();
+        ADD_FAILURE() << "expected a cancellation";
+    } catch (const OCRError& error) {
+        EXPECT_TRUE(error.isCancellation());
+    }
+    EXPECT_EQ(stages, QStringList{QStringLiteral("reading")});
 }

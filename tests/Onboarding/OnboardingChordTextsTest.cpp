@@ -104,7 +104,7 @@ TEST_F(OnboardingChordTextsTest, TheReferenceRowsNameTheirChordsOrNone)
 
 TEST_F(OnboardingChordTextsTest, TheDurationHelpNamesTheReopenChordInUse)
 {
-    for (const Stored& s : storedForms(KeyCombo{6, kControlOption}.stored(), QStringLiteral("Meta+Alt+Z"))) {
+    for (const Stored& s : storedForms(KeyCombo{6, kControlOption}.stored(), QStringLiteral("Super+Alt+Z"))) {
         SCOPED_TRACE(s.name);
         store(HotkeyAction::reopenClosedCapture, s.value);
         AutoCloseStepPage page(OnboardingTest::store(), true);

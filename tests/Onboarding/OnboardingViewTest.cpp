@@ -4,9 +4,11 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/CornerBrackets.h"
+#include "DesignSystem/HelpMark.h"
 #include "DesignSystem/Theme.h"
 #include "Onboarding/AutoCloseStepPage.h"
 #include "Onboarding/GlowingGlyph.h"
+#include "Onboarding/MenuBarStepPage.h"
 #include "Onboarding/OnboardingFooter.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/PermissionRequestView.h"
@@ -24,6 +26,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -148,6 +153,25 @@ TEST_F(OnboardingViewTest, ThePermissionPageKeepsItsLayoutWhenAccessArrives)
     EXPECT_EQ(page->statusChip().text(), QStringLiteral("Permission granted"));
 }
 
+// On a display whose pixels cannot be read the page says why in place of asking, and neither
+// the button nor the hint to switch access on shows.
+TEST_F(OnboardingViewTest, ThePermissionPageSaysWhyWhereAccessCanNeverBeHad)
+{
+    const QString why = QStringLiteral("Screen grabs need a 24- or 32-bit display.");
+    env.screenAccessSettings = QUrl(QStringLiteral("settings://privacy/screen"));
+    env.screenAccessProblem = [&] { return std::optional<QString>(why); };
+    auto view = viewAt(OnboardingStep::permission);
+    auto* page = qobject_cast<PermissionStepPage*>(view->page());
+    ASSERT_TRUE(page);
+    QStringList texts;
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(why)) << qPrintable(texts.join(QStringLiteral(" | ")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Allow Morvex to capture your screen in your desktop's settings.")));
+    EXPECT_EQ(page->actionButton(), nullptr);
+    EXPECT_FALSE(page->isHintVisible());
+}
+
 TEST_F(OnboardingViewTest, AFailedRelaunchSaysWhyInFullUnderTheButton)
 {
     access = true;
@@ -219,6 +243,146 @@ TEST_F(OnboardingViewTest, ThePreviewStepsShowTheStoredCornerAndDurationDrawnDar
         // Showing the choice stores nothing.
         EXPECT_EQ(store().storedObject(PreferenceKeys::previewDurationSeconds).value_or(QVariant()), c.duration);
         EXPECT_EQ(store().storedObject(PreferenceKeys::previewPosition).value_or(QVariant()), c.corner);
+    }
+}
+
+// Qt's complaints about painting while it lives; every other message goes on as before.
+class PainterComplaints {
+public:
+    PainterComplaints()
+    {
+        s_seen.clear();
+        s_previous = qInstallMessageHandler(&PainterComplaints::handle);
+    }
+    ~PainterComplaints() { qInstallMessageHandler(s_previous); }
+    PainterComplaints(const PainterComplaints&) = delete;
+    PainterComplaints& operator=(const PainterComplaints&) = delete;
+    const QStringList& seen() const { return s_seen; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.contains(QStringLiteral("QPainter")) || message.contains(QStringLiteral("Painter not active")))
+            s_seen.append(message);
+        else if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QStringList s_seen;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST_F(OnboardingViewTest, PagingThroughTheFirstRunPaintsWithoutPainterFaults)
+{
+    reduceMotion = false; // the pages fade into each other
+    PainterComplaints complaints;
+    auto view = viewAt(OnboardingStep::tryIt);
+    // A frame of the fade painted at once, the others as it runs, and the page after it.
+    const auto paintTheFade = [&] {
+        view->repaint();
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return !view->isFading(); }));
+        view->repaint();
+    };
+    // Forward through every step, then back to the first, each page fading in over the last.
+    view->footer().skipButton().click();
+    for (const OnboardingStep expected : {OnboardingStep::placement, OnboardingStep::autoClose, OnboardingStep::menuBar}) {
+        SCOPED_TRACE(rawValue(expected));
+        paintTheFade();
+        ASSERT_EQ(view->flow().step(), expected);
+        if (expected != OnboardingStep::menuBar)
+            view->footer().primaryButton().click();
+    }
+    access = false; // so that the permission step, once back there, stays
+    for (int back = 0; back < 4; ++back) {
+        view->footer().backButton().click();
+        paintTheFade();
+    }
+    EXPECT_EQ(view->flow().step(), OnboardingStep::permission);
+    EXPECT_TRUE(complaints.seen().isEmpty()) << complaints.seen().join(QLatin1Char('\n')).toStdString();
+}
+
+// The last line of a wrapped label as it lays its text out.
+QString lastLine(const QLabel& label)
+{
+    QTextDocument document;
+    document.setDefaultFont(label.font());
+    document.setDocumentMargin(0);
+    if (label.textFormat() == Qt::RichText)
+        document.setHtml(label.text());
+    else
+        document.setPlainText(label.text());
+    document.setTextWidth(label.contentsRect().width());
+    document.size(); // laid out
+    const QTextBlock block = document.lastBlock();
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return {};
+    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    return block.text().mid(line.textStart(), line.textLength()).trimmed();
+}
+
+TEST_F(OnboardingViewTest, NoWrappedTextOfTheFirstRunEndsOnAWordAlone)
+{
+    int wrapped = 0;
+    for (const OnboardingStep step : allOnboardingSteps) {
+        SCOPED_TRACE(rawValue(step));
+        auto view = viewAt(step);
+        QList<QLabel*> labels = view->findChildren<QLabel*>();
+        // The help marks' explanations, as their popovers show them.
+        for (HelpMark* mark : view->findChildren<HelpMark*>()) {
+            mark->click();
+            ASSERT_TRUE(mark->popover());
+            labels += mark->popover()->findChildren<QLabel*>();
+        }
+        for (const QLabel* label : labels) {
+            if (!label->wordWrap() || !label->isVisibleTo(label->window()))
+                continue;
+            ++wrapped;
+            const QString last = lastLine(*label);
+            EXPECT_TRUE(last.contains(QLatin1Char(' ')) || last.contains(QChar(0x00A0)))
+                << "\"" << label->text().toStdString() << "\" ends on \"" << last.toStdString() << '"';
+        }
+        for (HelpMark* mark : view->findChildren<HelpMark*>())
+            mark->click();
+    }
+    EXPECT_GE(wrapped, 3);
+}
+
+TEST_F(OnboardingViewTest, TheTrayPagesArrowPointsToTheEdgeTheTrayIsOn)
+{
+    const QColor accent = Theme::Colors::accent().dark();
+    // Accent ink in rows [from, to) of the arrow's box.
+    const auto inkIn = [&](const QImage& image, const QRectF& arrow, double from, double to) {
+        const double ratio = image.devicePixelRatio();
+        int ink = 0;
+        for (int y = int(arrow.top() + from * arrow.height()); y < int(arrow.top() + to * arrow.height()); ++y) {
+            for (int x = int(arrow.left()); x < int(arrow.right()); ++x) {
+                const QColor p = image.pixelColor(QPoint(int(x * ratio), int(y * ratio)));
+                ink += std::abs(p.red() - accent.red()) + std::abs(p.green() - accent.green()) + std::abs(p.blue() - accent.blue()) < 90;
+            }
+        }
+        return ink;
+    };
+    for (const Qt::Edge edge : {Qt::TopEdge, Qt::BottomEdge}) {
+        const bool bottom = edge == Qt::BottomEdge;
+        SCOPED_TRACE(bottom ? "tray at the bottom" : "tray at the top");
+        env.trayEdge = [edge] { return edge; };
+        auto view = viewAt(OnboardingStep::menuBar);
+        const auto* page = qobject_cast<MenuBarStepPage*>(view->page());
+        ASSERT_TRUE(page);
+        const TrayPicture& picture = page->picture();
+        const TrayPicture::Layout l = picture.layout();
+        EXPECT_EQ(picture.arrowSymbol(), bottom ? "arrow.down" : "arrow.up");
+        // The arrow lies beyond the strip on the tray's side; the menu opens on the other.
+        EXPECT_EQ(l.arrow.top() > l.strip.bottom(), bottom);
+        EXPECT_EQ(l.menu.bottom() < l.strip.top(), bottom);
+        EXPECT_EQ(l.menu.top() > l.strip.bottom(), !bottom);
+        const QRectF drawing(QPointF(0, 0), l.size);
+        EXPECT_TRUE(drawing.contains(l.menu) && drawing.contains(l.arrow) && drawing.contains(l.strip));
+        // Drawn so: the head, wide, at the end that points.
+        const QImage image = render(const_cast<TrayPicture&>(picture), bottom ? QStringLiteral("tray-bottom") : QStringLiteral("tray-top"));
+        const int head = inkIn(image, l.arrow, bottom ? 0.6 : 0.0, bottom ? 1.0 : 0.4);
+        const int tail = inkIn(image, l.arrow, bottom ? 0.0 : 0.6, bottom ? 0.4 : 1.0);
+        EXPECT_GT(head, tail + 4) << "head " << head << ", tail " << tail;
     }
 }
 

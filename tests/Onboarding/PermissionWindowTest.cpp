@@ -41,7 +41,7 @@ TEST_F(PermissionWindowTest, OneWindowAtATimeWithOneClaim)
     controller.show();
     QPointer<QWidget> window = controller.window();
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Allow Screen Recording"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Allow Screen Capture"));
     EXPECT_EQ(window->size(), QSize(420, 380));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     controller.show();
@@ -68,7 +68,7 @@ TEST_F(PermissionWindowTest, TheStepFollowsAccessBothWays)
         QStringList texts;
     };
     const Look ask{"rectangle.dashed.badge.record", Theme::Colors::accent().dark(),
-                   {QStringLiteral("Allow Screen Recording"), QStringLiteral("Morvex needs this to take screenshots and work properly.")}};
+                   {QStringLiteral("Allow Screen Capture"), QStringLiteral("Morvex needs this to take screenshots and work properly.")}};
     const Look granted{"checkmark.circle.fill", Theme::Colors::success().dark(),
                        {QStringLiteral("Permission granted"), QStringLiteral("Reopen Morvex once to start taking screenshots."),
                         QStringLiteral("Quit & Reopen Morvex")}};
@@ -104,7 +104,7 @@ TEST_F(PermissionWindowTest, ItAsksOnEveryAppearanceAndOpensTheDesktopPageWhereT
     EXPECT_EQ(pokes, 1);
     PermissionRequestView& view = *controller.view();
     ASSERT_TRUE(view.actionButton());
-    EXPECT_EQ(view.texts(), (QStringList{QStringLiteral("Allow Screen Recording"),
+    EXPECT_EQ(view.texts(), (QStringList{QStringLiteral("Allow Screen Capture"),
                                          QStringLiteral("Morvex needs this to take screenshots and work properly."),
                                          QStringLiteral("Open Desktop Settings"), QStringLiteral("then switch <b>Morvex</b> on in the list")}));
     QTest::mouseClick(view.actionButton(), Qt::LeftButton);
@@ -114,6 +114,19 @@ TEST_F(PermissionWindowTest, ItAsksOnEveryAppearanceAndOpensTheDesktopPageWhereT
     controller.window()->hide();
     controller.window()->show();
     EXPECT_EQ(pokes, 3);
+}
+
+// Where access can never be had, on a display whose pixels cannot be read, the window says so
+// plainly and asks for nothing, even where the desktop has a page to open.
+TEST_F(PermissionWindowTest, WhereAccessCanNeverBeHadItSaysWhyAndAsksForNothing)
+{
+    const QString why = QStringLiteral("Screen grabs need a 24- or 32-bit display.");
+    env.screenAccessSettings = QUrl(QStringLiteral("settings://privacy/screen"));
+    env.screenAccessProblem = [&] { return std::optional<QString>(why); };
+    controller.show();
+    PermissionRequestView& view = *controller.view();
+    EXPECT_EQ(view.texts(), (QStringList{QStringLiteral("No Screenshots on This Display"), why}));
+    EXPECT_EQ(view.actionButton(), nullptr);
 }
 
 TEST_F(PermissionWindowTest, WhileHiddenItDoesNotCheck)

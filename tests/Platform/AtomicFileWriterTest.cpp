@@ -164,7 +164,7 @@ TEST(AtomicFileWriter, AFullDiskNeverReplacesTheFile)
     EXPECT_EQ(sideFiles(disk.path()), QStringList());
 }
 
-TEST(AtomicFileWriter, ReplacingKeepsTheFilesPermissionsAndFollowsLinks)
+TEST(AtomicFileWriter, ReplacingKeepsTheFilesPermissionsUnlessAsked)
 {
     QTemporaryDir folder;
     const QString real = folder.filePath(QStringLiteral("real.json"));
@@ -172,16 +172,56 @@ TEST(AtomicFileWriter, ReplacingKeepsTheFilesPermissionsAndFollowsLinks)
     ASSERT_TRUE(AtomicFileWriter::replace(real, "one", 0600).path);
     EXPECT_EQ(permissions(), QFile::ReadUser | QFile::WriteUser);
     ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    const QString link = folder.filePath(QStringLiteral("link.json"));
-    ASSERT_TRUE(QFile::link(real, link));
 
-    ASSERT_TRUE(AtomicFileWriter::replace(link, "two").path);
-    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
+    ASSERT_TRUE(AtomicFileWriter::replace(real, "two").path);
     EXPECT_EQ(TestSupport::readFile(real), "two");
     EXPECT_EQ(permissions(), QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup) << "as it was";
 
     ASSERT_TRUE(AtomicFileWriter::replace(real, "three", 0600).path);
     EXPECT_EQ(permissions(), QFile::ReadUser | QFile::WriteUser) << "as asked";
+}
+
+// A link where a file was expected is replaced itself: the file it points at, in the folder or
+// elsewhere, is never written.
+TEST(AtomicFileWriter, ReplacingALinkReplacesTheLinkAndNeverWhatItPointsAt)
+{
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString notes = elsewhere.filePath(QStringLiteral("notes.txt"));
+    const QString neighbour = folder.filePath(QStringLiteral("other.png"));
+    TestSupport::writeFile(notes, "my notes");
+    TestSupport::writeFile(neighbour, "another capture");
+    ASSERT_TRUE(QFile::setPermissions(notes, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    const struct {
+        const char* name;
+        QString pointsAt;
+    } cases[] = {
+        {"a file in another folder", notes},
+        {"a file in the same folder", neighbour},
+        {"a link to a file elsewhere", folder.filePath(QStringLiteral("to-notes"))},
+        {"nothing", elsewhere.filePath(QStringLiteral("missing.txt"))},
+        {"a folder", elsewhere.path()},
+    };
+    ASSERT_TRUE(QFile::link(notes, folder.filePath(QStringLiteral("to-notes"))));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = folder.filePath(QStringLiteral("shot.png"));
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(c.pointsAt, link));
+
+        const auto result = AtomicFileWriter::replace(link, "new pixels");
+        ASSERT_TRUE(result.path) << qPrintable(result.error);
+        EXPECT_EQ(*result.path, link);
+        EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the link was replaced";
+        EXPECT_EQ(TestSupport::readFile(link), "new pixels");
+        EXPECT_EQ(TestSupport::readFile(notes), "my notes");
+        EXPECT_EQ(TestSupport::readFile(neighbour), "another capture");
+        EXPECT_FALSE(QFile::exists(elsewhere.filePath(QStringLiteral("missing.txt"))));
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("notes.txt")});
+        EXPECT_EQ(QFileInfo(notes).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ReadOther);
+        EXPECT_EQ(sideFiles(folder.path()), QStringList());
+    }
 }
 
 TEST(AtomicFileWriter, OnlySideFilesOfWritesLongGoneAreRemoved)

@@ -537,6 +537,58 @@ TEST_F(DefaultsStoreFile, AnOversizedFileIsSetAsideLikeADamagedOne)
     EXPECT_EQ(QFileInfo(store.setAsideFile()).size(), json.size()) << "kept as it was";
 }
 
+// A file written compact near the size the store reads (lists of small lists, which an indented
+// writer spreads over several lines each) is still read after the store has rewritten it.
+TEST_F(DefaultsStoreFile, ASettingsFileNearTheLimitStaysReadableAfterChanges)
+{
+    QByteArray json = "{\"hasCompletedOnboarding\":true,\"recentColours\":[";
+    while (json.size() < DefaultsStore::maximumFileBytes * 8 / 10)
+        json += "[1,2],";
+    json.chop(1);
+    json += "]}";
+    writeFile(json);
+    for (int change = 1; change <= 3; ++change) {
+        SCOPED_TRACE(change);
+        {
+            DefaultsStore store(path());
+            ASSERT_TRUE(store.setAsideFile().isEmpty());
+            store.set(QStringLiteral("change"), change);
+        }
+        EXPECT_LE(QFileInfo(path()).size(), DefaultsStore::maximumFileBytes);
+        DefaultsStore reopened(path());
+        EXPECT_TRUE(reopened.setAsideFile().isEmpty()) << "read, not set aside";
+        EXPECT_TRUE(reopened.boolValue(QStringLiteral("hasCompletedOnboarding")));
+        EXPECT_EQ(reopened.integer(QStringLiteral("change")), change);
+    }
+}
+
+// Settings that would not be read back are not written: the last good file stays, the failure is
+// said, and a later change that fits is written again.
+TEST_F(DefaultsStoreFile, SettingsThatWouldBeTooLargeToReadAreNotWritten)
+{
+    DefaultsStore store(path());
+    store.set(QStringLiteral("hasCompletedOnboarding"), true);
+    store.flush();
+    const QByteArray good = fileBytes();
+    QSignalSpy failures(&store, &DefaultsStore::writeFailed);
+
+    store.set(QStringLiteral("savedText"), QString(int(DefaultsStore::maximumFileBytes), QLatin1Char('x')));
+    store.flush();
+    EXPECT_EQ(fileBytes(), good);
+    EXPECT_TRUE(store.isWriteFailing());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0][0].toString().contains(QStringLiteral("4 MB"))) << qPrintable(failures[0][0].toString());
+    EXPECT_EQ(store.string(QStringLiteral("savedText"))->size(), DefaultsStore::maximumFileBytes) << "held for this run";
+
+    store.remove(QStringLiteral("savedText"));
+    store.flush();
+    EXPECT_FALSE(store.isWriteFailing());
+    const DefaultsStore reopened(path());
+    EXPECT_TRUE(reopened.setAsideFile().isEmpty());
+    EXPECT_TRUE(reopened.boolValue(QStringLiteral("hasCompletedOnboarding")));
+    EXPECT_FALSE(reopened.isStored(QStringLiteral("savedText")));
+}
+
 // A setting changed while the disk is full is written once there is room again: with the next
 // change, by the store trying again a while later, or at quit.
 TEST(DefaultsStore, ASettingChangedWhileTheDiskIsFullIsWrittenOnceSpaceReturns)

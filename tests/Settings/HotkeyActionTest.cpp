@@ -45,8 +45,8 @@ TEST_F(HotkeyActionTest, TheEightDefaults)
         {HotkeyAction::lastArea, "lastArea", "hotkeyLastArea", 50331670, "Capture Last Area", "Ctrl+Shift+6"},
         {HotkeyAction::extractText, "extractText", "hotkeyExtractText", 50331667, "Extract Text", "Ctrl+Shift+2"},
         {HotkeyAction::selfTimer, "selfTimer", "hotkeySelfTimer", 50331676, "Capture with Self-Timer", "Ctrl+Shift+8"},
-        {HotkeyAction::history, "history", "hotkeyHistory", 402653199, "Recent Captures", "Meta+Alt+R"},
-        {HotkeyAction::reopenClosedCapture, "reopenClosedCapture", "hotkeyReopenClosedCapture", 402653190, "Reopen Closed Capture", "Meta+Alt+Z"},
+        {HotkeyAction::history, "history", "hotkeyHistory", 402653199, "Recent Captures", "Super+Alt+R"},
+        {HotkeyAction::reopenClosedCapture, "reopenClosedCapture", "hotkeyReopenClosedCapture", 402653190, "Reopen Closed Capture", "Super+Alt+Z"},
     };
     ASSERT_EQ(allCases<HotkeyAction>().size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {

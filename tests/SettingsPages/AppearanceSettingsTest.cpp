@@ -15,8 +15,15 @@
 #include "Settings/Pages/ColorWell.h"
 #include "common/TestSupport.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QPainter>
 #include <QPromise>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace K = PreferenceKeys;
 using Style = WindowBackdropStyle;
@@ -60,6 +67,47 @@ TEST_F(AppearanceSettingsTest, CardsChooseTheStyleAndOnlySolidColorShowsTheColou
 
     Gestures::chooseSegment(page.unitPicker(), QStringLiteral("pt"));
     EXPECT_EQ(defaults().string(K::measureUnit), "pt");
+}
+
+TEST_F(AppearanceSettingsTest, TheCornerHoverAndCaptionFollowThePointerAfterAWheelScroll)
+{
+    defaults().set(K::previewPosition, QStringLiteral("topLeft"));
+    QWidget window;
+    auto* page = new AppearanceSettings(env, &window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(1080, 420); // shorter than the page: it scrolls
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* form = page->findChild<QScrollArea*>();
+    auto* picker = page->findChild<PreviewPlacementPicker*>();
+    ASSERT_TRUE(form && picker);
+    QWidget* bottomLeft = picker->findChild<QWidget*>(QStringLiteral("zone.bottomLeft"));
+    ASSERT_TRUE(bottomLeft);
+    ASSERT_GE(form->verticalScrollBar()->maximum(), 200);
+
+    const QPoint pointer = bottomLeft->mapToGlobal(bottomLeft->rect().center());
+    QCursor::setPos(pointer);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return picker->hoveredCorner() == PreviewPosition::bottomLeft; }));
+    EXPECT_TRUE(picker->captionText().contains(QStringLiteral("bottom left")));
+
+    // The wheel, the pointer kept still: the column moves up under it.
+    const QPoint inViewport = form->viewport()->mapFromGlobal(pointer);
+    QWheelEvent wheel(QPointF(inViewport), QPointF(pointer), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->viewport(), &wheel);
+    ASSERT_GE(form->verticalScrollBar()->value(), 100) << "the page did not scroll";
+
+    // What is under the pointer now decides, not what was there before the scroll.
+    const auto* under = QApplication::widgetAt(pointer);
+    std::optional<PreviewPosition> expected;
+    for (const PreviewPosition corner : allCases<PreviewPosition>()) {
+        if (under && under->objectName() == QStringLiteral("zone.") + rawValue(corner))
+            expected = corner;
+    }
+    ASSERT_NE(expected, PreviewPosition::bottomLeft);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return picker->hoveredCorner() == expected; }))
+        << "still hovering " << (picker->hoveredCorner() ? rawValue(*picker->hoveredCorner()).toStdString() : "nothing");
+    EXPECT_FALSE(picker->captionText().contains(QStringLiteral("bottom left"))) << picker->captionText().toStdString();
 }
 
 TEST_F(AppearanceSettingsTest, APickedColourIsStoredOpaqueAndShownByTheSolidCard)

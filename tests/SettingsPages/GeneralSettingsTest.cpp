@@ -206,6 +206,58 @@ TEST_F(GeneralSettingsTest, CheckNowAlwaysAnswersInTheRow)
     emit updater().didNotFindUpdate();
     EXPECT_EQ(page.captionLine().text(), "Up to date");
     EXPECT_EQ(page.updateControl(), checkNow);
+
+    // Another check is reading the feed (a scheduled one, or the tray menu's): the row says a
+    // check runs and shows that one's answer.
+    updater().checking = true;
+    updater().canCheck = false;
+    updater().cannotCheckReason = QStringLiteral("a check is already running");
+    Gestures::click(*checkNow);
+    EXPECT_EQ(page.captionLine().text(), "Checking…");
+    EXPECT_EQ(page.updateControl()->objectName(), "updateSpinner");
+    EXPECT_EQ(updater().probes, 1) << "no second check";
+    updater().checking = false;
+    emit updater().didFindValidUpdate(QStringLiteral("2.2"));
+    EXPECT_EQ(page.captionLine().text(), "Version 2.2 is available");
+}
+
+TEST_F(GeneralSettingsTest, TheUpdateTextsSayWhatThisBuildDoes)
+{
+    // Whatever the words, none promises an install this build never makes.
+    const auto promisesAnInstall = [](const QString& text) {
+        return text.contains(QStringLiteral("Install"), Qt::CaseInsensitive) && !text.contains(QStringLiteral("package manager"));
+    };
+    const struct {
+        const char* name;
+        bool feed;
+        bool checks;
+        const char* footerStart;
+    } cases[] = {
+        {"a feed, checked daily", true, true, "Morvex checks once a day and lets you know when a new version is out; your package manager installs it."},
+        {"a feed, never checked", true, false, "Morvex won't check for updates on its own."},
+        {"no feed", false, true, "This build has no update feed, so Morvex never checks for updates; your package manager keeps it up to date."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        updater().feed = c.feed;
+        updater().checksAutomatically = c.checks;
+        UpdateManager manager(updater());
+        manager.start();
+        SettingsEnvironment withFeed = env;
+        withFeed.updates = &manager;
+        GeneralSettings page(withFeed);
+        QStringList texts;
+        for (const QLabel* label : page.findChildren<QLabel*>())
+            texts.append(label->text());
+        for (int i = 0; i < page.updateModeMenu().count(); ++i)
+            texts.append(page.updateModeMenu().itemText(i));
+        for (const QString& text : texts)
+            EXPECT_FALSE(promisesAnInstall(text)) << text.toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Check for updates")));
+        EXPECT_EQ(page.updateModeMenu().count(), 2) << "two choices this build tells apart";
+        EXPECT_TRUE(page.updateFooter().text().startsWith(QString::fromUtf8(c.footerStart))) << page.updateFooter().text().toStdString();
+        EXPECT_EQ(page.updateModeMenu().isEnabled(), c.feed);
+    }
 }
 
 TEST(AboutFooterVersion, IsTheShortVersionElseOnePointZero)

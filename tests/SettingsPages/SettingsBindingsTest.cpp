@@ -26,8 +26,9 @@ TEST_F(SettingsBindingsTest, UpdateModeReadsTheTwoFlagsAndChecksOffIsManual)
         Mode mode;
         const char* menu;
     } cases[] = {
-        {true, true, Mode::automatic, "Automatically"},
-        {true, false, Mode::askFirst, "Ask Before Installing"},
+        // This build installs nothing: downloading on its own or asking first is one choice.
+        {true, true, Mode::automatic, "Once a Day"},
+        {true, false, Mode::askFirst, "Once a Day"},
         {false, true, Mode::manual, "Manually"},
         {false, false, Mode::manual, "Manually"},
     };
@@ -49,7 +50,7 @@ TEST_F(SettingsBindingsTest, WritingAnUpdateModeSetsChecksFirstThenDownloads)
         Mode mode;
         bool checks;
         bool downloads;
-    } cases[] = {{Mode::automatic, true, true}, {Mode::askFirst, true, false}, {Mode::manual, false, false}};
+    } cases[] = {{Mode::askFirst, true, false}, {Mode::manual, false, false}};
     GeneralSettings page(env);
     for (const auto& c : cases) {
         SCOPED_TRACE(rawValue(c.mode).toStdString());

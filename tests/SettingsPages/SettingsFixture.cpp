@@ -37,9 +37,9 @@ void SettingsFixture::SetUp()
     env.chooseColor = [this](const QColor&, QWidget*) { return pickedColor; };
     env.keyboardSettings = DesktopKeyboardSettings(
         [this](const QString& name) { return installedPrograms.contains(name) ? QStringLiteral("/usr/bin/") + name : QString(); },
-        [this](const QString& program, const QStringList& arguments) {
+        [this](const QString& program, const QStringList& arguments, std::function<void(bool)> outcome) {
             startedPrograms.emplace_back(program, arguments);
-            return !failingPrograms.contains(QFileInfo(program).fileName());
+            outcome(!failingPrograms.contains(QFileInfo(program).fileName()));
         });
     env.heicAvailable = true;
     env.reduceMotion = true;

@@ -80,8 +80,8 @@ TEST_F(ShortcutRecorderTest, TheRulesOfAChord)
         std::optional<KeyCombo> stored;
         const char* error;
     } cases[] = {
-        {"Shift+4 has no modifier that counts", Qt::Key_Dollar, Qt::ShiftModifier, true, KeyCombo{21, KeyCombo::shift | KeyCombo::command}, "Add Ctrl, Alt or Meta"},
-        {"a plain letter", Qt::Key_A, {}, true, KeyCombo{21, KeyCombo::shift | KeyCombo::command}, "Add Ctrl, Alt or Meta"},
+        {"Shift+4 has no modifier that counts", Qt::Key_Dollar, Qt::ShiftModifier, true, KeyCombo{21, KeyCombo::shift | KeyCombo::command}, "Add Ctrl, Alt or Super"},
+        {"a plain letter", Qt::Key_A, {}, true, KeyCombo{21, KeyCombo::shift | KeyCombo::command}, "Add Ctrl, Alt or Super"},
         {"the window's chord", Qt::Key_5, Qt::ControlModifier | Qt::ShiftModifier, true, KeyCombo{21, KeyCombo::shift | KeyCombo::command}, "Used by Capture Window"},
         {"F5 alone", Qt::Key_F5, {}, false, f5, nullptr},
         {"Shift+F5", Qt::Key_F5, Qt::ShiftModifier, false, KeyCombo{96, KeyCombo::shift}, nullptr},

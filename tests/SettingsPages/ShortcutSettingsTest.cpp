@@ -12,9 +12,13 @@
 #include "Settings/HotkeyChords.h"
 #include "Settings/Pages/ShortcutRecorderRow.h"
 #include "Settings/Pages/ShortcutSettings.h"
+#include "common/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -242,6 +246,57 @@ TEST_F(ShortcutSettingsTest, OpenKeyboardShortcutsTriesEveryProgramFoundAndSaysS
             told = told || (label->text() == notice && label->isVisibleTo(&page));
         EXPECT_EQ(told, c.told);
     }
+}
+
+TEST_F(ShortcutSettingsTest, OpenKeyboardShortcutsPassesOverAProgramThatEndsWithAFailureAtOnce)
+{
+    // Stand-ins for the two settings programs on the search path: each notes its arguments,
+    // then ends as told (GNOME's own ends with a failure at once outside GNOME).
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const auto install = [&](const QString& name, int exitCode) {
+        const QString script = bin.filePath(name);
+        TestSupport::writeFile(script, "#!/bin/sh\necho \"$@\" >> \"$0.ran\"\nexit " + QByteArray::number(exitCode) + "\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const auto ran = [&](const QString& name) { return TestSupport::readFile(bin.filePath(name + QStringLiteral(".ran"))); };
+    const QString notice = QStringLiteral("The desktop's keyboard settings did not open.");
+    const auto told = [&](const ShortcutSettings& page) {
+        for (const QLabel* label : page.findChildren<QLabel*>()) {
+            if (label->text() == notice && label->isVisibleTo(&page))
+                return true;
+        }
+        return false;
+    };
+    // An ending is told when it comes; the settle time only bounds a program that keeps running.
+    env.keyboardSettings = DesktopKeyboardSettings::system(20000);
+    desktop().ignoreChanges(30);
+    use({{HotkeyAction::area, print}});
+
+    install(QStringLiteral("gnome-control-center"), 1);
+    install(QStringLiteral("systemsettings"), 0);
+    {
+        ShortcutSettings page(env);
+        ASSERT_TRUE(page.openKeyboardButton().isVisibleTo(&page));
+        page.openKeyboardSettings();
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return ran(QStringLiteral("systemsettings")) == "kcm_keys\n"; }, 20000))
+            << "Plasma's settings were not tried after GNOME's failed";
+        EXPECT_EQ(ran(QStringLiteral("gnome-control-center")), "keyboard\n");
+        EXPECT_FALSE(told(page));
+    }
+
+    // Neither comes up: the page says so.
+    QFile::remove(bin.filePath(QStringLiteral("gnome-control-center.ran")));
+    QFile::remove(bin.filePath(QStringLiteral("systemsettings.ran")));
+    install(QStringLiteral("systemsettings"), 1);
+    ShortcutSettings page(env);
+    page.openKeyboardSettings();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return told(page); }, 20000)) << "no word that nothing opened";
+    EXPECT_EQ(ran(QStringLiteral("gnome-control-center")), "keyboard\n");
+    EXPECT_EQ(ran(QStringLiteral("systemsettings")), "kcm_keys\n");
 }
 
 TEST_F(ShortcutSettingsTest, ABurstOfChangesReadsTheDesktopOnce)

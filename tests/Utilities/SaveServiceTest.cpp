@@ -6,6 +6,7 @@
 #include "Settings/Preferences.h"
 #include "Utilities/FileDialogLayout.h"
 #include "Utilities/SaveService.h"
+#include "Utilities/TemporaryCopies.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -380,6 +381,34 @@ TEST_F(SaveServiceTest, OverwriteOnlyDirectlyInTheSaveFolder)
     EXPECT_FALSE(QFileInfo::exists(inFolder(QStringLiteral("gone.png"))));
 }
 
+// A saved capture swapped for a link to a file of the user's: re-saving the capture replaces the
+// link with the capture and leaves that file as it was. A file the user opened through a link is
+// theirs to edit: that one is written where the link points.
+TEST_F(SaveServiceTest, ReSavingACaptureSwappedForALinkReplacesTheLinkNeverItsTarget)
+{
+    QTemporaryDir elsewhere;
+    const QString notes = QDir(elsewhere.path()).filePath(QStringLiteral("notes.txt"));
+    const QString picture = QDir(elsewhere.path()).filePath(QStringLiteral("picture.png"));
+    for (const QString& target : {notes, picture}) {
+        SCOPED_TRACE(target.toStdString());
+        writeFile(target, "mine");
+        const QString saved = inFolder(QStringLiteral("Screenshot.png"));
+        QFile::remove(saved);
+        ASSERT_TRUE(QFile::link(target, saved));
+
+        EXPECT_TRUE(SaveService::overwrite(opaque(40, 20), saved, 1.0));
+        EXPECT_EQ(readFile(target), "mine");
+        EXPECT_FALSE(QFileInfo(saved).isSymLink());
+        EXPECT_EQ(sniff(readFile(saved)), ImageFormat::png);
+    }
+
+    const QString opened = QDir(elsewhere.path()).filePath(QStringLiteral("opened.png"));
+    ASSERT_TRUE(QFile::link(picture, opened));
+    EXPECT_TRUE(SaveService::overwriteFile(opaque(40, 20), opened));
+    EXPECT_TRUE(QFileInfo(opened).isSymLink());
+    EXPECT_EQ(sniff(readFile(picture)), ImageFormat::png);
+}
+
 TEST_F(SaveServiceTest, OverwriteWritesTheFormatTheExtensionNames)
 {
     defaults().set(K::imageFormat, QStringLiteral("tiff")); // must not leak into any file below
@@ -414,7 +443,7 @@ TEST_F(SaveServiceTest, OverwriteWritesTheFormatTheExtensionNames)
     EXPECT_FALSE(SaveService::overwriteFile(opaque(8, 8), inFolder(QStringLiteral("missing.png"))));
 }
 
-TEST_F(SaveServiceTest, TemporaryCopiesGetPrivateFoldersOfTheirOwn)
+TEST_F(SaveServiceTest, TemporaryCopiesGetPrivateFoldersOfTheirOwnAndGoWhenRemoved)
 {
     const auto first = SaveService::writeTempImage(opaque(8, 8), date);
     const auto second = SaveService::writeTempImage(opaque(8, 8), date);
@@ -422,21 +451,27 @@ TEST_F(SaveServiceTest, TemporaryCopiesGetPrivateFoldersOfTheirOwn)
     EXPECT_EQ(QFileInfo(*first).fileName(), stem + ".png");
     EXPECT_EQ(QFileInfo(*second).fileName(), stem + ".png");
     EXPECT_NE(QFileInfo(*first).absolutePath(), QFileInfo(*second).absolutePath());
+    const QString run = TemporaryCopies::shared().runFolder();
+    EXPECT_EQ(QFileInfo(QFileInfo(run).absolutePath()).canonicalFilePath(),
+              QFileInfo(TemporaryCopies::standardBase()).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(TemporaryCopies::standardBase()).absolutePath(), QDir::tempPath());
     for (const QString& path : {*first, *second}) {
-        const QFileInfo folderInfo(QFileInfo(path).absolutePath());
-        EXPECT_EQ(QFileInfo(folderInfo.absolutePath()).canonicalFilePath(), QFileInfo(QDir::tempPath()).canonicalFilePath());
+        const QString folder = QFileInfo(path).absolutePath();
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), run);
         struct stat info {};
-        ASSERT_EQ(::stat(QFile::encodeName(folderInfo.absoluteFilePath()).constData(), &info), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         EXPECT_TRUE(ImageDecoder::decodeFile(path));
-        QDir(folderInfo.absoluteFilePath()).removeRecursively();
+        SaveService::removeTempFile(path);
+        EXPECT_FALSE(QFileInfo::exists(folder));
     }
 
     const auto file = SaveService::writeTempFile("payload", QStringLiteral("txt"), date);
     ASSERT_TRUE(file);
     EXPECT_EQ(QFileInfo(*file).fileName(), stem + ".txt");
     EXPECT_EQ(readFile(*file), "payload");
-    QDir(QFileInfo(*file).absolutePath()).removeRecursively();
+    SaveService::removeTempFile(*file);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(*file).absolutePath()));
 }
 
 namespace {
@@ -491,6 +526,19 @@ TEST_F(SaveServiceTest, SaveDialogShowsItsColumnsWholeAndKeepsTheSizeItWasLeftAt
     const QFontMetrics metrics(tree->font());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return tree->header()->sectionSize(0) > metrics.horizontalAdvance(listed); }))
         << tree->header()->sectionSize(0) << " for " << metrics.horizontalAdvance(listed);
+    // Size, type and date whole too, and all of them within the list.
+    QHeaderView* header = tree->header();
+    const QAbstractItemView& view = *tree;
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        SCOPED_TRACE(header->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(header->sectionSize(column), view.sizeHintForColumn(column));
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        total += header->sectionSize(column);
+    }
+    EXPECT_LE(total, tree->viewport()->width()) << "the list scrolls sideways";
 
     // Left smaller, the next dialog opens at that size.
     dialog->resize(700, 450);

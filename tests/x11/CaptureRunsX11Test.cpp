@@ -5,6 +5,7 @@
 #include "DesktopProgram.h"
 #include "MorvexProgram.h"
 #include "TestWindow.h"
+#include "TextScreen.h"
 
 #include "Settings/PreferenceKeys.h"
 #include "Settings/Preferences.h"
@@ -212,6 +213,28 @@ TEST_F(CaptureRunsX11Test, TextChordOverRenderedTextPutsThatTextOnTheClipboard)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !(copied = clipboardText()).isEmpty(); }, 120000))
         << "no text on the clipboard: " << morvex.output().toStdString();
     EXPECT_EQ(copied.trimmed(), QStringLiteral("Capture 2026"));
+}
+
+// The whole screen taken as text, a light window of text on the dark desktop: its lines, not
+// "No text found".
+TEST_F(CaptureRunsX11Test, TheWholeScreenWithAWindowOfTextTakenAsTextGivesItsLines)
+{
+    TextScreen text;
+    text.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return text.windowHandle() && text.windowHandle()->isExposed(); }));
+    startMorvex();
+
+    xdotool({"key", "ctrl+shift+2"});
+    pointAt(morvex.pid(), 1, 1);
+    X11Tools::dragFrom(QPoint(1, 1), QPoint(1279, 799));
+
+    QString copied;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !(copied = clipboardText()).isEmpty(); }, 180000))
+        << "no text on the clipboard: " << morvex.output().toStdString();
+    int found = 0;
+    for (const QString& line : text.lines())
+        found += copied.contains(line.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':')) ? 1 : 0;
+    EXPECT_GE(found, text.lines().size() - 2) << copied.toStdString();
 }
 
 TEST_F(CaptureRunsX11Test, AreaChordAndADragPutExactlyThosePixelsOnTheClipboard)

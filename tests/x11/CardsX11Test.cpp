@@ -13,6 +13,7 @@
 #include "common/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -142,6 +144,58 @@ TEST_P(CardsX11Test, AnAreaShowsItsCardAtTheWorkAreasCornerLetsClicksPastAndGoes
     ASSERT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, face), kBackground, 8); }, 10000))
         << program.output().toStdString();
     EXPECT_GT(shown.elapsed(), 3000) << "not before its countdown";
+}
+
+// The files under a folder, its sub-folders' too.
+QStringList filesUnder(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+// Each card writes its drag file ahead; one nobody dragged goes with its card, and nothing of
+// Morvex's is left in the temporary folder after quit, nor, after a kill, once it starts again.
+TEST_P(CardsX11Test, CardsLeaveNoFileInTheTemporaryFolderOnceTheyCloseNorAfterQuit)
+{
+    ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::previewDurationSeconds, 2}, {PreferenceKeys::afterCaptureActions, 0}},
+                                          {}, keepPanels));
+    const QString temporary = program.temporaryFolder();
+    const QPoint face = kCard.topLeft() + QPoint(30, 30);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        X11Tools::dragArea(program.pid(), QPoint(230, 170), QPoint(330, 210));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return cardShowsTheArea(); }, 5000)) << program.output().toStdString();
+        xdotool({"mousemove", "640", "700"});
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return filesUnder(temporary).size() == 1; }, 5000))
+            << "the drag file is written ahead";
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return near(rootPixel(conn, face), kBackground, 8); }, 10000))
+            << program.output().toStdString();
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return filesUnder(temporary).isEmpty(); }, 5000))
+            << filesUnder(temporary).join(QLatin1Char(' ')).toStdString();
+    }
+
+    // A card still up at quit.
+    X11Tools::dragArea(program.pid(), QPoint(230, 170), QPoint(330, 210));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return filesUnder(temporary).size() == 1; }, 5000));
+    program.stop();
+    EXPECT_EQ(program.waitForExit(), 0);
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList())
+        << "nothing at all is left";
+
+    // Killed with a card up, its drag file stays until the next start.
+    ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::previewDurationSeconds, 60}, {PreferenceKeys::afterCaptureActions, 0}},
+                                          {}, keepPanels));
+    X11Tools::dragArea(program.pid(), QPoint(230, 170), QPoint(330, 210));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return filesUnder(temporary).size() == 1; }, 5000));
+    ::kill(pid_t(program.pid()), SIGKILL);
+    program.waitForExit();
+    ASSERT_EQ(filesUnder(temporary).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(program.start({}, {}, keepPanels));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return filesUnder(temporary).isEmpty(); }, 10000))
+        << filesUnder(temporary).join(QLatin1Char(' ')).toStdString();
 }
 
 // A window of another application that takes dropped files.
@@ -285,8 +339,13 @@ TEST_P(CardByHandX11Test, DraggingTheCardOntoAnotherApplicationHandsItAReadableP
     EXPECT_TRUE(isTheArea(QImage(url.toLocalFile(), "PNG"))) << url.toLocalFile().toStdString();
     EXPECT_EQ(QFileInfo(QFileInfo(url.toLocalFile()).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
               QFile::Permissions()) << "the drag file's folder is private";
-    // Dropped with the copy operation: the card closes.
+    // Dropped with the copy operation: the card closes. The file stays for the application that
+    // took it, until quit.
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !cardShowsTheArea(); }, 5000));
+    TestSupport::waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(isTheArea(QImage(url.toLocalFile(), "PNG")));
+    program.stop();
+    EXPECT_FALSE(QFileInfo::exists(url.toLocalFile()));
 }
 
 TEST_P(CardByHandX11Test, ScrollingTowardsTheEdgeTucksThePileBehindAPillThatBringsItBack)

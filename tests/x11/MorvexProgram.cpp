@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <sys/resource.h>
+
 namespace X11Tools {
 
 QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs)
@@ -147,7 +149,10 @@ void MorvexProgram::start(QJsonObject defaults, const QStringList& arguments,
     ASSERT_TRUE(m_config.isValid());
     defaults.insert(QStringLiteral("hasCompletedOnboarding"), true);
     TestSupport::writeFile(m_config.filePath(QStringLiteral("morvex/defaults.json")), QJsonDocument(defaults).toJson());
-    m_process.setProcessEnvironment(TestSupport::morvexEnvironment(m_config.path()));
+    ASSERT_TRUE(m_temp.isValid());
+    QProcessEnvironment environment = TestSupport::morvexEnvironment(m_config.path());
+    environment.insert(QStringLiteral("TMPDIR"), m_temp.path());
+    m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(TestSupport::morvexExecutable(), arguments);
     ASSERT_TRUE(m_process.waitForStarted(10000));
@@ -184,6 +189,14 @@ void MorvexProgram::start(QJsonObject defaults, const QStringList& arguments,
 }
 
 void MorvexProgram::stop() { TestSupport::stopProgram(m_process); }
+
+void MorvexProgram::limitDescriptors(unsigned long limit)
+{
+    m_process.setChildProcessModifier([limit] {
+        const rlimit both{rlim_t(limit), rlim_t(limit)};
+        ::setrlimit(RLIMIT_NOFILE, &both);
+    });
+}
 
 std::optional<int> MorvexProgram::waitForExit(int timeoutMs)
 {

@@ -62,10 +62,14 @@ public:
     void start(QJsonObject defaults = {}, const QStringList& arguments = {},
                const std::function<bool(const QString& name)>& keep = {});
     void stop();
+    // It starts with at most `limit` open descriptors (soft and hard limit), not this process's.
+    void limitDescriptors(unsigned long limit);
 
     qint64 pid() const { return m_process.processId(); }
     // Its settings are in morvex/ there.
     QString configFolder() const { return m_config.path(); }
+    // Its temporary directory, a folder of its own.
+    QString temporaryFolder() const { return m_temp.path(); }
     // Waits for it to end: its exit code, or nothing when it did not end in time or crashed.
     std::optional<int> waitForExit(int timeoutMs = 30000);
     bool isRunning() const { return m_process.state() == QProcess::Running; }
@@ -74,5 +78,6 @@ public:
 
 private:
     QTemporaryDir m_config;
+    QTemporaryDir m_temp;
     QProcess m_process;
 };

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -287,6 +289,63 @@ TEST_F(SettingsWindowX11Test, AShortcutRecordedByPressingItStartsAnAreaSelection
     X11Tools::dragFrom(from, to);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return clipboardTargets().contains("image/"); }, 20000))
         << "the new chord started no area selection";
+}
+
+TEST_F(SettingsWindowX11Test, TheClearHistoryQuestionBelongsToTheWindowAndCtrlWClosesIt)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        GTEST_SKIP() << "xprop is not installed (scripts/packages.txt lists it)";
+    startMorvex();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return xdotool({"getactivewindow"}) == window; }, 10000)) << "the window is not active";
+
+    // A capture, so that there is a history to clear.
+    const QDir history(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Morvex/History"));
+    const auto thumbnails = [&] { return history.entryList({QStringLiteral("*_thumb.jpg")}, QDir::Files).size(); };
+    const qsizetype before = thumbnails();
+    xdotool({"key", "ctrl+shift+3"});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return thumbnails() > before; }, 30000)) << "no capture reached the history";
+
+    click(controlOnScreen(SettingsTab::general, QStringLiteral("sidebarItem.history")));
+    QThread::msleep(500);
+    click(controlOnScreen(SettingsTab::history, QStringLiteral("clearHistory")));
+    const QString title = QStringLiteral("Clear all capture history?");
+    QString question;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            question = xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(morvex.processId()), "--name",
+                                QRegularExpression::escape(title)})
+                           .section(QLatin1Char('\n'), 0, 0);
+            return !question.isEmpty();
+        },
+        20000))
+        << "no question came up";
+    ASSERT_TRUE(settles(question));
+
+    // Transient for the settings window, and no entry of its own in a taskbar.
+    const QString transientFor = run(QStringLiteral("xprop"), {"-id", question, "WM_TRANSIENT_FOR"}).output;
+    const QRegularExpressionMatch owner = QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(transientFor);
+    ASSERT_TRUE(owner.hasMatch()) << transientFor.toStdString();
+    EXPECT_EQ(owner.captured(1).toULongLong(nullptr, 16), window.toULongLong()) << transientFor.toStdString();
+    const QString states = run(QStringLiteral("xprop"), {"-id", question, "_NET_WM_STATE"}).output;
+    EXPECT_TRUE(states.contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR"))) << states.toStdString();
+    // Wide enough for the title in bold beside the window manager's buttons.
+    const QString info = run(QStringLiteral("xwininfo"), {"-id", question}).output;
+    const int width = QRegularExpression(QStringLiteral("Width:\\s+(\\d+)")).match(info).captured(1).toInt();
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + 120) << info.toStdString();
+
+    // Esc answers the question and leaves the window; Ctrl+W then closes the window.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return xdotool({"getactivewindow"}) == question; }, 10000))
+        << "the question is not active: " << xdotool({"getactivewindow"}).toStdString();
+    const qsizetype kept = thumbnails();
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !isViewable(question); }, 10000)) << "the question stayed";
+    EXPECT_TRUE(isViewable(window)) << "Esc on the question closed the settings window too";
+    EXPECT_EQ(thumbnails(), kept) << "Esc cleared the history: " << morvex.readAll().toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return xdotool({"getactivewindow"}) == window; }, 10000));
+    xdotool({"key", "ctrl+w"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !isViewable(window); }, 10000)) << "Ctrl+W left the settings window open";
 }
 
 } // namespace
