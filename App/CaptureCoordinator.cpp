@@ -23,6 +23,9 @@
 #include <QPromise>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QString modeName(SelectionMode mode) { return mode == SelectionMode::area ? QStringLiteral("area") : QStringLiteral("window"); }
@@ -73,6 +76,8 @@ void CaptureCoordinator::capture(CaptureMode mode)
 {
     CaptureTrace::mark([&] { return QStringLiteral("t1 coordinator entry (") + rawValue(mode) + QLatin1Char(')'); });
 
+    if (m_stopping)
+        return;
     if (m_isCapturing) {
         if (m_overlayIsUp) {
             const bool matches = (mode == CaptureMode::area && !m_overlaySessionIsOCR && m_overlayMode == SelectionMode::area)
@@ -308,10 +313,15 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
         });
     }
 
-    auto record = [this, result, sharedPNG, full](const std::optional<QString>& savedFile) {
-        Platform::whenReady<QImage>(full, this, [this, result, sharedPNG, savedFile](const QImage& fullImage) {
-            if (m_s.history)
-                m_s.history->record(withImage(result, fullImage), savedFile, sharedPNG);
+    if (m_s.history)
+        m_pendingRecords.push_back({result, full, sharedPNG, std::nullopt});
+    auto record = [this, id = result.id, full](const std::optional<QString>& savedFile) {
+        Platform::whenFinished<QImage>(full, this, [this, id, savedFile](const std::optional<QImage>& fullImage) {
+            const std::optional<PendingRecord> pending = takePendingRecord(id);
+            if (!fullImage)
+                return;
+            if (pending)
+                m_s.history->record(withImage(pending->result, *fullImage), savedFile, pending->png);
             settled();
         });
     };
@@ -334,18 +344,24 @@ void CaptureCoordinator::finish(const QImage& image, CaptureMode mode, std::opti
                 file->finish();
             });
         }
-        Platform::whenReady<CaptureSaveOutcome>(saved, this, [this, id = result.id, record](const CaptureSaveOutcome& outcome) {
-            if (outcome.file) {
+        if (m_s.history)
+            m_pendingRecords.back().saved = saved;
+        Platform::whenFinished<CaptureSaveOutcome>(saved, this, [this, id = result.id, record](const std::optional<CaptureSaveOutcome>& outcome) {
+            if (!outcome) {
+                takePendingRecord(id);
+                return;
+            }
+            if (outcome->file) {
                 for (ReopenableCapture& r : m_reopenable) {
                     if (r.result.id == id) {
-                        r.savedFile = outcome.file;
+                        r.savedFile = outcome->file;
                         break;
                     }
                 }
             } else {
-                showSaveFailure(outcome.error);
+                showSaveFailure(outcome->error);
             }
-            record(outcome.file);
+            record(outcome->file);
         });
     } else {
         record(std::nullopt);
@@ -359,6 +375,37 @@ void CaptureCoordinator::waitForBackgroundWork()
     m_encodes.wait();
     m_saves.wait();
     QCoreApplication::processEvents();
+}
+
+void CaptureCoordinator::finishBeforeQuit()
+{
+    m_stopping = true;
+    m_isCapturing = false;
+    m_queuedCapture.reset();
+    // No event loop carries the ends of the saves and of the full images now: they are waited
+    // for here, in capture order (saves are taken in that order).
+    for (const PendingRecord& pending : std::exchange(m_pendingRecords, {})) {
+        std::optional<QString> savedFile;
+        if (pending.saved) {
+            const std::optional<CaptureSaveOutcome> outcome = Platform::resultOf(*pending.saved);
+            if (!outcome)
+                continue;
+            savedFile = outcome->file;
+        }
+        if (const std::optional<QImage> image = Platform::resultOf(pending.full))
+            m_s.history->record(withImage(pending.result, *image), savedFile, pending.png);
+    }
+}
+
+std::optional<CaptureCoordinator::PendingRecord> CaptureCoordinator::takePendingRecord(const QUuid& id)
+{
+    const auto it = std::find_if(m_pendingRecords.begin(), m_pendingRecords.end(),
+                                 [&](const PendingRecord& pending) { return pending.result.id == id; });
+    if (it == m_pendingRecords.end())
+        return std::nullopt;
+    PendingRecord pending = std::move(*it);
+    m_pendingRecords.erase(it);
+    return pending;
 }
 
 void CaptureCoordinator::settled()
@@ -446,17 +493,17 @@ bool CaptureCoordinator::releasePixels(ReopenableCapture& r)
     return released;
 }
 
+CaptureCoordinator::ReopenableCapture* CaptureCoordinator::reopenableRecord(const QUuid& id)
+{
+    const auto it = std::find_if(m_reopenable.begin(), m_reopenable.end(), [&](const ReopenableCapture& r) { return r.result.id == id; });
+    return it == m_reopenable.end() ? nullptr : &*it;
+}
+
 bool CaptureCoordinator::restorePixels(ReopenableCapture& r) const
 {
     r.result.image = pixelsOf(r.result.image, r.png);
-    if (r.result.image.isNull() && r.inHistory) {
-        if (const auto entry = historyEntry(r.result.id))
-            r.result.image = m_s.history->fullImage(*entry);
-    }
     if (r.baseResult)
         r.baseResult->image = pixelsOf(r.baseResult->image, r.basePNG);
-    r.handedOut = r.result.image.cacheKey();
-    r.baseHandedOut = r.baseResult ? r.baseResult->image.cacheKey() : 0;
     return !r.result.image.isNull();
 }
 
@@ -507,21 +554,29 @@ QString CaptureCoordinator::annotationsFile(const QUuid& id) const
     return QDir(m_s.history->directory()).filePath(AnnotationFile::fileName(id));
 }
 
+template <class T>
+void CaptureCoordinator::whileReopening(const QFuture<T>& work, std::function<void(const std::optional<T>&)> then)
+{
+    m_reopening = true;
+    Platform::whenFinishedOrNow<T>(work, this, [this, then = std::move(then)](const std::optional<T>& result) {
+        m_reopening = false;
+        then(result);
+        if (!m_reopening && m_reopensWaiting > 0) {
+            --m_reopensWaiting;
+            reopenClosedCapture();
+        }
+    });
+}
+
 void CaptureCoordinator::withStoredAnnotations(const QString& file, const QImage& base, std::optional<DisplayId> display,
                                                std::function<void(const AnnotationList&)> then)
 {
-    m_reopening = true;
-    Platform::whenReady<StoredAnnotations>(
-        readStoredAnnotations(file, base.size()), this, [this, display, then = std::move(then)](const StoredAnnotations& read) {
-            m_reopening = false;
-            if (!read.refusal.isEmpty() && m_s.toasts)
-                m_s.toasts->present(ToastController::annotationsRefused(read.refusal), display, true);
-            then(read.annotations);
-            if (!m_reopening && m_reopensWaiting > 0) {
-                --m_reopensWaiting;
-                reopenClosedCapture();
-            }
-        });
+    whileReopening<StoredAnnotations>(readStoredAnnotations(file, base.size()),
+                                      [this, display, then = std::move(then)](const std::optional<StoredAnnotations>& read) {
+                                          if (read && !read->refusal.isEmpty() && m_s.toasts)
+                                              m_s.toasts->present(ToastController::annotationsRefused(read->refusal), display, true);
+                                          then(read ? read->annotations : AnnotationList());
+                                      });
 }
 
 void CaptureCoordinator::presentReopened(const CaptureResult& result, const std::optional<QString>& savedFile,
@@ -554,79 +609,121 @@ void CaptureCoordinator::reopenSkipping(const QSet<QUuid>& skipped)
     const QSet<QUuid> live = (m_s.quickAccess ? m_s.quickAccess->liveCardIDs() : QSet<QUuid>()) + skipped;
     const std::optional<DisplayId> display = m_s.displayUnderPointer ? m_s.displayUnderPointer() : std::nullopt;
 
-    // The record's pixels come back from its bytes or the history (restorePixels) for the card,
-    // which keeps the same bytes; the record lets the pixels go again. A base that cannot be had
-    // takes the annotations along.
-    auto presentRecord = [this, display](ReopenableCapture& r) {
-        const bool withBase = r.baseResult && !r.baseResult->image.isNull();
-        presentReopened(r.result, r.savedFile, withBase ? r.baseResult : std::nullopt,
-                        withBase ? r.annotations : AnnotationList(), display, r.png);
-        releaseRememberedPixels();
-    };
     for (auto it = m_reopenable.rbegin(); it != m_reopenable.rend(); ++it) {
         if (live.contains(it->result.id))
             continue;
         if (!display)
             return;
-        if (!it->annotations.isEmpty()) {
-            if (!restorePixels(*it))
-                continue;
-            presentRecord(*it);
+        const QUuid id = it->result.id;
+        // A record without marks takes the history's, when it has a file of them.
+        const std::optional<HistoryEntry> entry =
+            it->annotations.isEmpty() && m_s.history ? historyEntry(id) : std::nullopt;
+        if (!entry || !QFileInfo::exists(annotationsFile(entry->id))) {
+            presentRemembered(id, display, skipped);
             return;
         }
-        // A record without marks takes the history's, when it has a file of them.
-        const std::optional<HistoryEntry> entry = m_s.history ? historyEntry(it->result.id) : std::nullopt;
-        if (entry && QFileInfo::exists(annotationsFile(entry->id))) {
-            const QImage fullImage = m_s.history->fullImage(*entry);
-            const QImage baseImage = m_s.history->baseImage(*entry);
-            if (!fullImage.isNull() && !baseImage.isNull()) {
-                const QUuid id = it->result.id;
-                auto present = [this, id, fullImage, baseImage, display, presentRecord, skipped](const AnnotationList& marks) {
-                    const auto record = std::find_if(m_reopenable.begin(), m_reopenable.end(),
-                                                     [&](const ReopenableCapture& r) { return r.result.id == id; });
-                    if (record != m_reopenable.end() && !marks.isEmpty())
-                        presentReopened(withImage(record->result, fullImage), record->savedFile,
-                                        withImage(record->result, baseImage), marks, display);
-                    else if (record != m_reopenable.end() && restorePixels(*record))
-                        presentRecord(*record);
-                    else
-                        reopenSkipping(skipped + QSet<QUuid>{id}); // on to the one before it
-                };
-                withStoredAnnotations(annotationsFile(id), baseImage, display, std::move(present));
+        // The history's images, then its marks over the base; without all three the record
+        // comes back as it was.
+        whileReopening<QImage>(m_s.history->fullImage(*entry), [this, id, entry, display, skipped](const std::optional<QImage>& full) {
+            if (!full || full->isNull()) {
+                presentRemembered(id, display, skipped);
                 return;
             }
-        }
-        if (!restorePixels(*it))
-            continue;
-        presentRecord(*it);
+            whileReopening<QImage>(m_s.history->baseImage(*entry), [this, id, full, display, skipped](const std::optional<QImage>& base) {
+                if (!base || base->isNull()) {
+                    presentRemembered(id, display, skipped);
+                    return;
+                }
+                withStoredAnnotations(annotationsFile(id), *base, display,
+                                      [this, id, full, base, display, skipped](const AnnotationList& marks) {
+                                          const ReopenableCapture* record = reopenableRecord(id);
+                                          if (record && !marks.isEmpty())
+                                              presentReopened(withImage(record->result, *full), record->savedFile,
+                                                              withImage(record->result, *base), marks, display);
+                                          else
+                                              presentRemembered(id, display, skipped);
+                                      });
+            });
+        });
         return;
     }
+    reopenFromHistory(display, live);
+}
 
+void CaptureCoordinator::presentRemembered(const QUuid& id, std::optional<DisplayId> display, const QSet<QUuid>& skipped)
+{
+    // The record's pixels come back for the card, which keeps the same bytes; the record lets
+    // the pixels go again. A base that cannot be had takes the annotations along.
+    const auto present = [this, display](ReopenableCapture& r) {
+        r.handedOut = r.result.image.cacheKey();
+        r.baseHandedOut = r.baseResult ? r.baseResult->image.cacheKey() : 0;
+        const bool withBase = r.baseResult && !r.baseResult->image.isNull();
+        presentReopened(r.result, r.savedFile, withBase ? r.baseResult : std::nullopt,
+                        withBase ? r.annotations : AnnotationList(), display, r.png);
+        releaseRememberedPixels();
+    };
+    ReopenableCapture* record = reopenableRecord(id);
+    if (!record) {
+        reopenSkipping(skipped + QSet<QUuid>{id});
+        return;
+    }
+    if (restorePixels(*record)) {
+        present(*record);
+        return;
+    }
+    const std::optional<HistoryEntry> entry = record->inHistory ? historyEntry(id) : std::nullopt;
+    if (!entry) {
+        reopenSkipping(skipped + QSet<QUuid>{id}); // on to the one before it
+        return;
+    }
+    whileReopening<QImage>(m_s.history->fullImage(*entry), [this, id, skipped, present](const std::optional<QImage>& full) {
+        ReopenableCapture* r = reopenableRecord(id);
+        if (!r || !full || full->isNull()) {
+            reopenSkipping(skipped + QSet<QUuid>{id});
+            return;
+        }
+        r->result.image = *full;
+        present(*r);
+    });
+}
+
+void CaptureCoordinator::reopenFromHistory(std::optional<DisplayId> display, const QSet<QUuid>& passed)
+{
     if (!display || !m_s.history) {
         showNothingToReopen();
         return;
     }
     for (const HistoryEntry& entry : m_s.history->entries()) {
-        if (live.contains(entry.id))
+        if (passed.contains(entry.id))
             continue;
-        const QImage fullImage = m_s.history->fullImage(entry);
-        if (fullImage.isNull())
-            continue;
-        const CaptureMode mode = fromRawValue<CaptureMode>(entry.mode).value_or(CaptureMode::area);
-        const CaptureResult result{entry.id, fullImage, mode, std::nullopt, entry.date, entry.pixelScale};
-        std::optional<QString> savedFile;
-        if (entry.savedPath && QFileInfo::exists(*entry.savedPath))
-            savedFile = entry.savedPath;
-        const QImage baseImage = QFileInfo::exists(annotationsFile(entry.id)) ? m_s.history->baseImage(entry) : QImage();
-        if (baseImage.isNull()) {
-            presentReopened(result, savedFile, std::nullopt, {}, display);
-            return;
-        }
-        auto present = [this, result, savedFile, baseImage, display](const AnnotationList& marks) {
-            const std::optional<CaptureResult> base = marks.isEmpty() ? std::nullopt : std::optional(withImage(result, baseImage));
-            presentReopened(result, savedFile, base, marks, display);
-        };
-        withStoredAnnotations(annotationsFile(entry.id), baseImage, display, std::move(present));
+        // The first whose image can be read comes back.
+        whileReopening<QImage>(m_s.history->fullImage(entry), [this, entry, display, passed](const std::optional<QImage>& full) {
+            if (!full || full->isNull()) {
+                reopenFromHistory(display, passed + QSet<QUuid>{entry.id});
+                return;
+            }
+            const CaptureMode mode = fromRawValue<CaptureMode>(entry.mode).value_or(CaptureMode::area);
+            const CaptureResult result{entry.id, *full, mode, std::nullopt, entry.date, entry.pixelScale};
+            std::optional<QString> savedFile;
+            if (entry.savedPath && QFileInfo::exists(*entry.savedPath))
+                savedFile = entry.savedPath;
+            if (!QFileInfo::exists(annotationsFile(entry.id))) {
+                presentReopened(result, savedFile, std::nullopt, {}, display);
+                return;
+            }
+            whileReopening<QImage>(m_s.history->baseImage(entry), [this, entry, result, savedFile, display](const std::optional<QImage>& base) {
+                if (!base || base->isNull()) {
+                    presentReopened(result, savedFile, std::nullopt, {}, display);
+                    return;
+                }
+                withStoredAnnotations(annotationsFile(entry.id), *base, display,
+                                      [this, result, savedFile, base, display](const AnnotationList& marks) {
+                                          const std::optional<CaptureResult> baseResult =
+                                              marks.isEmpty() ? std::nullopt : std::optional(withImage(result, *base));
+                                          presentReopened(result, savedFile, baseResult, marks, display);
+                                      });
+            });
+        });
         return;
     }
     showNothingToReopen();

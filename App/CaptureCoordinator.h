@@ -73,10 +73,11 @@ public:
     ~CaptureCoordinator() override;
 
     void capture(CaptureMode mode) override;
-    // The newest closed capture as a card again. Stored annotations it comes back with are read
-    // off the main thread; a press meanwhile follows once that reopening is done.
+    // The newest closed capture as a card again. The history's images and stored annotations it
+    // comes back with are read off the main thread; a press meanwhile follows once that
+    // reopening is done.
     void reopenClosedCapture();
-    // A reopening waits for its stored annotations.
+    // A reopening waits for the history's images or its stored annotations.
     bool isReopening() const { return m_reopening; }
     void noteEdit(const QUuid& captureID, const QImage& image, const std::optional<QImage>& base,
                   const AnnotationList& annotations, const std::optional<QString>& savedFile);
@@ -131,15 +132,28 @@ public:
     const std::vector<ReopenableCapture>& reopenable() const { return m_reopenable; }
     static constexpr int maxReopenable = 12;
 
-    // Waits (running events) until every save and encoding started so far has ended. For
-    // orderly shutdown and tests.
+    // Waits (running events) until every save and encoding started so far has ended. For tests.
     void waitForBackgroundWork();
+    // At quit, with the event loop over: no capture starts any more and the one in progress is
+    // given up. Every save started so far ends, and each finished capture is handed to the
+    // history as its save and its full image would have handed it, with the saved file.
+    void finishBeforeQuit();
 
     // Drops the pixels of the remembered captures once their PNG bytes are at hand, and of those
     // the history holds; encodes those that have none yet.
     void releaseRememberedPixels();
 
 private:
+    // A finished capture on its way to the history: it goes there once its full image (and
+    // its save, when it is saved) has come.
+    struct PendingRecord {
+        CaptureResult result;
+        QFuture<QImage> full;
+        std::optional<PNGTask> png;
+        std::optional<QFuture<CaptureSaveOutcome>> saved;
+    };
+    std::optional<PendingRecord> takePendingRecord(const QUuid& id);
+
     bool ensurePermission();
     void run(CaptureMode mode, int generation);
     void endOfRun(int generation);
@@ -148,10 +162,20 @@ private:
     void upgradeReopenable(const QUuid& captureID, const CaptureResult& result, const std::optional<PNGTask>& png);
     bool releasePixels(QImage& image, std::optional<PNGTask>& png);
     bool releasePixels(ReopenableCapture& record);
+    // The record's pixels from its own bytes; false when they cannot be had from them.
     bool restorePixels(ReopenableCapture& record) const;
     std::optional<HistoryEntry> historyEntry(const QUuid& id) const;
+    ReopenableCapture* reopenableRecord(const QUuid& id);
     void settled();
     void reopenSkipping(const QSet<QUuid>& skipped);
+    // Presents the remembered capture as it was, its pixels from its bytes or the history; one
+    // whose pixels cannot be had gives way to the one before it.
+    void presentRemembered(const QUuid& id, std::optional<DisplayId> display, const QSet<QUuid>& skipped);
+    void reopenFromHistory(std::optional<DisplayId> display, const QSet<QUuid>& passed);
+    // Marks the reopening busy until the work has ended, then runs `then` with its result (none
+    // when it gave none) and a press that came meanwhile.
+    template <class T>
+    void whileReopening(const QFuture<T>& work, std::function<void(const std::optional<T>&)> then);
     QString annotationsFile(const QUuid& id) const;
     void withStoredAnnotations(const QString& file, const QImage& base, std::optional<DisplayId> display,
                                std::function<void(const AnnotationList&)> then);
@@ -172,6 +196,8 @@ private:
     SelectionMode m_overlayMode = SelectionMode::area;
     bool m_overlaySessionIsOCR = false;
     std::vector<ReopenableCapture> m_reopenable;
+    std::vector<PendingRecord> m_pendingRecords; // in capture order
+    bool m_stopping = false;                     // quitting: no capture starts
     bool m_reopening = false;
     int m_reopensWaiting = 0;
     std::optional<Platform::Rect> m_lastAreaRect;

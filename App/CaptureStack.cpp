@@ -238,6 +238,7 @@ CaptureStack::CaptureStack(Application application, QObject* parent)
     opener.editors = &m_parts->editors;
     opener.toasts = &toasts;
     opener.displayUnderPointer = displayUnderPointer;
+    opener.openEditorPixels = [editors = &m_parts->editors](const QUuid& except) { return editors->openPixels(except); };
 }
 
 void CaptureStack::startUpdates()

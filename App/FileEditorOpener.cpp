@@ -146,9 +146,14 @@ void pump()
         ++q.takenInBurst;
         const QString path = request.paths.at(request.next++);
         q.reading = true;
-        (void)QtConcurrent::run(&q.reader, [path, generation = q.generation] {
+        // The room left beside the other editors' pictures; the file's own editor, open
+        // already, only comes forward.
+        const FileEditorOpener::Neighbours& n = FileEditorOpener::neighbours();
+        const qint64 open = n.openEditorPixels ? n.openEditorPixels(sessionKeys().value(standardisedPath(path))) : 0;
+        const qint64 room = std::max<qint64>(0, FileEditorOpener::maximumEditorPixels - open);
+        (void)QtConcurrent::run(&q.reader, [path, room, generation = q.generation] {
             Decoded decoded;
-            decoded.image = FileEditorOpener::loadImage(path, &decoded.refusal);
+            decoded.image = FileEditorOpener::loadImage(path, &decoded.refusal, room);
             // Always through the event loop, even when the read ends before open() returns:
             // run inside open(), a burst's first request would end before the rest arrived.
             if (QCoreApplication* app = QCoreApplication::instance())
@@ -185,9 +190,9 @@ FileEditorOpener::Neighbours& FileEditorOpener::neighbours()
     return n;
 }
 
-std::optional<QImage> FileEditorOpener::loadImage(const QString& path, QString* refusal)
+std::optional<QImage> FileEditorOpener::loadImage(const QString& path, QString* refusal, qint64 room)
 {
-    return ImageDecoder::decodeFile(path, ImageDecoder::Orientation::upright, refusal);
+    return ImageDecoder::decodeFile(path, ImageDecoder::Orientation::upright, refusal, room);
 }
 
 void FileEditorOpener::open(const QList<QUrl>& files)

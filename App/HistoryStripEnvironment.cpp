@@ -170,7 +170,6 @@ HistoryWindowController::Environment HistoryStripEnvironment::system(HistoryCard
     };
     env.peekPresenter = &peek;
     env.entries = [] { return store().entries(); };
-    env.fullImageFile = [](const HistoryEntry& e) { return store().fullImageURL(e).toLocalFile(); };
     env.fullImage = [](const HistoryEntry& e) { return store().fullImage(e); };
     return env;
 }

@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/AppHomeWindowController.h"
+#include "App/CaptureCoordinator.h"
 #include "App/CaptureStack.h"
 #include "App/FileEditorOpener.h"
 #include "App/Services/GlobalHotkeyManager.h"
@@ -18,6 +19,7 @@
 #include "Onboarding/FirstRunWindowsInterface.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/Linux/DisplayLossWatch.h"
 #include "Platform/Services.h"
 #include "QuickAccess/Toasts/ToastController.h"
 #include "Settings/Preferences.h"
@@ -31,6 +33,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
+#include <utility>
 
 MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
     : QObject(parent), m_launch(std::move(launch))
@@ -102,21 +105,35 @@ MorvexApp::MorvexApp(Platform::LaunchRequest launch, QObject* parent)
             [this](const QList<QUrl>& files) { m_delegate->openURLs(files); });
     connect(&events, &Platform::ApplicationEvents::sessionEnding, this,
             [this] { m_delegate->requestTermination(AppDelegate::QuitRequest::logOut); });
-    // Whatever ends the run, the desktop gets its screenshot shortcuts back, what is still
-    // being written reaches the disk and the copies handed to other applications go. The engines stop here, while everything their work uses
-    // is there, rather than among the statics at exit.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this, &defaults] {
-        m_delegate->applicationWillTerminate();
-        FileEditorOpener::cancelPending();
-        CaptureHistoryStore::shared().shutdown();
-        CaptureEffects::shutdown();
-        defaults.flush();
-        SaveService::removeTempFiles();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MorvexApp::finishWork);
+    // A lost display ends the run at once, from inside the event loop: the same work is done
+    // there, and the editors' saves are waited for, since nothing after it runs.
+    m_displayLoss = std::make_unique<Platform::Linux::DisplayLossWatch>([this] {
+        finishWork();
+        SaveService::editorSaveQueue().waitForDone();
     });
+}
+
+// The engines stop here, while everything their work uses is there, rather than among the
+// statics at exit. The coordinator hands its last captures to the history before the history
+// stops taking them.
+void MorvexApp::finishWork()
+{
+    if (std::exchange(m_workFinished, true))
+        return;
+    m_delegate->applicationWillTerminate();
+    FileEditorOpener::cancelPending();
+    if (m_captureStack)
+        m_captureStack->coordinator().finishBeforeQuit();
+    CaptureHistoryStore::shared().shutdown();
+    CaptureEffects::shutdown();
+    Platform::services().get<Platform::DefaultsStore>().flush();
+    SaveService::removeTempFiles(); // the copies handed to other applications
 }
 
 MorvexApp::~MorvexApp()
 {
+    m_displayLoss.reset();
     // The parts go first (an editor that closes may still save); then the work they handed to
     // the shared queues ends, before the application and the statics that work uses go.
     m_captureStack.reset();

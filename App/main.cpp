@@ -12,11 +12,29 @@
 #include <QApplication>
 #include <QDir>
 
+#include <csignal>
 #include <cstdio>
+
+namespace {
+
+// A write to a peer that went away (the X server, a closed pipe) fails with EPIPE instead of
+// ending Morvex on the spot, so a lost display ends the run in order. A handler rather than
+// SIG_IGN: the programs Morvex starts get the default back.
+void surviveBrokenPipes()
+{
+    struct sigaction action {};
+    action.sa_handler = +[](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     Platform::configureHeap();
+    surviveBrokenPipes();
 
     // A later start hands its request to the running instance before anything else: that needs
     // no display, and Qt's own options (one may name a platform this start cannot load) must

@@ -81,6 +81,39 @@ QPainterPath freehandPath(const QList<Point>& points, double s)
     return path;
 }
 
+// The freehand path, or where `visible` is given only its runs of segments whose ink (within
+// `halfWidth` of them) can reach it. With round caps and joins a stroke is the union of its
+// segments' own round-ended strokes, so inside `visible` the pixels are the same; a repaint of a
+// small area then strokes a few segments, however long and winding the whole stroke.
+QPainterPath freehandPathWithin(const QList<Point>& points, double s, double halfWidth, const std::optional<QRectF>& visible)
+{
+    if (!visible || points.size() < 3)
+        return freehandPath(points, s);
+    const QRectF reach = visible->adjusted(-halfWidth - 2, -halfWidth - 2, halfWidth + 2, halfWidth + 2);
+    QPainterPath path;
+    bool inRun = false;
+    QPointF from = at(points.first(), s);
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const QPointF to = at(points[i], s);
+        const bool near = std::max(from.x(), to.x()) >= reach.left() && std::min(from.x(), to.x()) <= reach.right()
+            && std::max(from.y(), to.y()) >= reach.top() && std::min(from.y(), to.y()) <= reach.bottom();
+        if (near) {
+            if (!inRun)
+                path.moveTo(from);
+            path.lineTo(to);
+        }
+        inRun = near;
+        from = to;
+    }
+    return path;
+}
+
+// What of the painter's device its clip leaves, in its current coordinates; none without a clip.
+std::optional<QRectF> visibleArea(const QPainter& painter)
+{
+    return painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
+}
+
 QPainterPath snappedPath(const QList<Rect>& rects, double s)
 {
     QPainterPath path;
@@ -264,6 +297,7 @@ void drawSpotlightShade(QPainter& painter, const QList<Annotation>& annotations,
 // result is the same and a compact fill is far cheaper than one spread over the whole image.
 void drawHighlightLayer(QPainter& painter, const QList<Annotation>& annotations, double s, const std::function<bool(const Annotation&)>& shows)
 {
+    const std::optional<QRectF> visible = visibleArea(painter);
     struct Cluster {
         QPainterPath path;
         QRectF bounds;
@@ -287,12 +321,13 @@ void drawHighlightLayer(QPainter& painter, const QList<Annotation>& annotations,
         if (!a.snappedRects.isEmpty()) {
             member = snappedPath(a.snappedRects, s);
         } else if (a.points.size() >= 2) {
+            const double width = 3 * std::max(a.lineWidth * s, 1.0);
             QPainterPathStroker stroker;
-            stroker.setWidth(3 * std::max(a.lineWidth * s, 1.0));
+            stroker.setWidth(width);
             stroker.setCapStyle(Qt::RoundCap);
             stroker.setJoinStyle(Qt::RoundJoin);
             stroker.setMiterLimit(10);
-            member = stroker.createStroke(freehandPath(a.points, s));
+            member = stroker.createStroke(freehandPathWithin(a.points, s, width / 2, visible));
         }
         if (member.isEmpty())
             continue;
@@ -397,7 +432,7 @@ void draw(QPainter& painter, const Annotation& a, double s, const QImage& blurre
 
     switch (a.kind) {
     case Kind::pen:
-        painter.strokePath(freehandPath(a.points, s), pen(c, w, Qt::RoundCap, Qt::RoundJoin));
+        painter.strokePath(freehandPathWithin(a.points, s, w / 2, visibleArea(painter)), pen(c, w, Qt::RoundCap, Qt::RoundJoin));
         break;
     case Kind::line:
         if (!a.points.isEmpty()) {
@@ -466,7 +501,8 @@ void draw(QPainter& painter, const Annotation& a, double s, const QImage& blurre
         if (!a.snappedRects.isEmpty())
             fillHighlight(painter, snappedPath(a.snappedRects, s), c, a.highlightOnDark);
         else
-            painter.strokePath(freehandPath(a.points, s), pen(withAlpha(c, 0.32), 3 * w, Qt::RoundCap, Qt::RoundJoin));
+            painter.strokePath(freehandPathWithin(a.points, s, 1.5 * w, visibleArea(painter)),
+                               pen(withAlpha(c, 0.32), 3 * w, Qt::RoundCap, Qt::RoundJoin));
         break;
     }
     painter.restore();
@@ -478,7 +514,7 @@ void drawAll(QPainter& painter, const QList<Annotation>& annotations, double s, 
 {
     const auto drawHere = [&] {
         // Pixels outside the clip cannot change, so what cannot reach it is left out.
-        const std::optional<QRectF> visible = painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
+        const std::optional<QRectF> visible = visibleArea(painter);
         const auto shows = [&](const Annotation& a) {
             return !visible || inkBounds(a, s, fullRect).toQRectF().intersects(*visible);
         };

@@ -4,6 +4,7 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/Log.h"
 #include "Platform/RegularFileReader.h"
+#include "Settings/Preferences.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -57,6 +58,32 @@ QString overCounts(const QJsonArray& array)
     return {};
 }
 
+// The ink a mark's strokes lay down, as their drawing costs: the stroke's width times its length,
+// and at each of its points a join as wide as the stroke.
+double inkArea(const Annotation& a)
+{
+    using Kind = Annotation::Kind;
+    double width = std::max(a.lineWidth, 1.0);
+    switch (a.kind) {
+    case Kind::pen:
+    case Kind::line:
+    case Kind::arrow:
+    case Kind::measure:
+        break;
+    case Kind::highlighter:
+        if (!a.snappedRects.isEmpty())
+            return 0;
+        width *= 3; // a freehand highlight is three widths wide
+        break;
+    default:
+        return 0;
+    }
+    double length = 0;
+    for (qsizetype i = 1; i < a.points.size(); ++i)
+        length += std::hypot(a.points[i].x - a.points[i - 1].x, a.points[i].y - a.points[i - 1].y);
+    return width * (length + double(a.points.size()) * width);
+}
+
 // Why the marks cannot lie over a picture of `imageSize` pixels: a number not finite, a length
 // no picture could hold, or a mark (a point, or its ink: a stroke, a text box, a bubble's tail)
 // beyond reach; empty when they can.
@@ -69,6 +96,7 @@ QString outOfReach(const QList<Annotation>& annotations, QSize imageSize)
     const auto within = [reach](double v, double extent) { return std::isfinite(v) && v >= -reach && v <= extent + reach; };
     const auto inside = [&](Platform::Point p) { return within(p.x, width) && within(p.y, height); };
     const auto length = [longest](double v) { return std::isfinite(v) && v >= 0 && v <= longest; };
+    const double widest = Preferences::maximumStrokeWidth * std::max(4.0, std::max(width, height) / narrowestShownSide);
     const QString beyond = QStringLiteral("An annotation in it reaches far beyond the picture.");
     // Numbers first, so that nothing is laid out with absurd ones.
     for (const Annotation& a : annotations) {
@@ -81,7 +109,15 @@ QString outOfReach(const QList<Annotation>& annotations, QSize imageSize)
         if (!length(a.lineWidth) || !length(a.fontSize) || (a.wrapCap && !length(*a.wrapCap)) || !std::isfinite(a.dimLevel)
             || !std::isfinite(a.rotation))
             return QStringLiteral("An annotation in it has a size no picture could hold.");
+        if (a.lineWidth > widest)
+            return QStringLiteral("An annotation in it is drawn wider than the editor draws.");
     }
+    // The ink of every stroke, so that no repaint takes long however the marks lie.
+    double ink = 0;
+    for (const Annotation& a : annotations)
+        ink += inkArea(a);
+    if (ink > std::max(inkPerPicture * width * height, minimumInk))
+        return QStringLiteral("Its strokes hold more ink than Morvex draws quickly.");
     // The ink of a mark at the edge of the reach, and the margin the picture grows by around it.
     constexpr double inkAllowance = 64;
     const Platform::Rect content = AnnotationFlattener::contentRect({width, height}, annotations);
@@ -178,7 +214,7 @@ Loaded load(const QString& path, QSize imageSize)
     case RegularFileReader::Failure::unreadable:
         Platform::logFailure(QStringLiteral("Morvex: failed to read annotations file ") + path + QStringLiteral(": ")
                              + RegularFileReader::unreadableText(file.error));
-        return {};
+        return {{}, RegularFileReader::unreadableText(file.error) + QLatin1Char('.')};
     case RegularFileReader::Failure::notRegular:
         return {{}, QStringLiteral("It is not a regular file.")};
     case RegularFileReader::Failure::tooLarge:
@@ -186,12 +222,17 @@ Loaded load(const QString& path, QSize imageSize)
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.data, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray())
-        return {decode(file.data), {}}; // says what is wrong in the log
+    if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
+        decode(file.data); // says what is wrong in the log
+        return {{}, QStringLiteral("It is damaged or incomplete.")};
+    }
     const QJsonArray array = document.array();
     if (QString refusal = overCounts(array); !refusal.isEmpty())
         return {{}, refusal};
     QList<Annotation> annotations = fromJsonArray(array);
+    // One bad record costs only itself; a file of nothing but bad ones is no annotations file.
+    if (annotations.isEmpty() && !array.isEmpty())
+        return {{}, QStringLiteral("It holds no annotation Morvex can read.")};
     if (QString refusal = outOfReach(annotations, imageSize); !refusal.isEmpty())
         return {{}, refusal};
     return {annotations, {}};

@@ -43,9 +43,18 @@ inline constexpr qsizetype maximumTextLength = 10000;
 // How far beyond the picture a mark or its ink may reach: the picture's larger side, and at
 // least this many pixels (a small capture in a large editor window has room around it).
 inline constexpr double minimumReach = 2048;
-// A stroke width or a font size: up to this, or the reach when that is more (a vast picture
-// shown small has its marks' sizes in its own large pixels).
+// A font size: up to this, or the reach when that is more (a vast picture shown small has its
+// marks' sizes in its own large pixels).
 inline constexpr double maximumLength = 1000;
+// A stroke width: up to the editor's own widest, in the pixels of a picture the editor shows
+// with its longer side in as few as this many points (and never fewer than four pixels a point).
+inline constexpr double narrowestShownSide = 320;
+// The ink of the strokes in all, their widths times their lengths in the picture's pixels and a
+// width's square for every point, where each joins the next: a repaint costs about that much.
+// Up to this many times the picture's area, and at least minimumInk (a small picture has room
+// around it).
+inline constexpr double inkPerPicture = 8;
+inline constexpr double minimumInk = 16e6;
 
 // What reading a capture's annotations file gave.
 struct Loaded {
@@ -54,10 +63,12 @@ struct Loaded {
 };
 
 // Reads the annotations over a picture of `imageSize` pixels, by the bounds above. A missing
-// file, one that cannot be read or whose JSON does not decode gives no annotations and no
-// refusal, as before; a file that is not a regular file, too large, holds more than the
-// bounds, or marks (their ink included) reaching further, is refused. Never blocks on a pipe or a device. Safe from any thread;
-// it may take a while, so it belongs off the main thread.
+// file gives no annotations and no refusal. Every other file that gives none is refused, with
+// why for the user: one that cannot be read, is not a regular file, is too large, is no JSON
+// list of annotations (cut off, garbled, of another shape, nested beyond reason), holds more
+// than the bounds, or has marks (their ink included) reaching further. A record that does not
+// read is logged and skipped while others do. Never blocks on a pipe or a device. Safe from
+// any thread; it may take a while, so it belongs off the main thread.
 Loaded load(const QString& path, QSize imageSize);
 // load() on a thread of the global pool.
 QFuture<Loaded> loadInBackground(const QString& path, QSize imageSize);

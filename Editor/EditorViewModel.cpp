@@ -313,6 +313,31 @@ const QImage& EditorViewModel::pixelatedFull() const
     return *m_pixelatedFull;
 }
 
+namespace {
+
+bool holdsKind(const QList<Annotation>& annotations, Annotation::Kind kind)
+{
+    return std::any_of(annotations.cbegin(), annotations.cend(), [kind](const Annotation& a) { return a.kind == kind; });
+}
+
+const QImage& noImage()
+{
+    static const QImage none;
+    return none;
+}
+
+} // namespace
+
+const QImage& EditorViewModel::blurredFullFor(const QList<Annotation>& annotations) const
+{
+    return holdsKind(annotations, Annotation::Kind::blur) ? blurredFull() : noImage();
+}
+
+const QImage& EditorViewModel::pixelatedFullFor(const QList<Annotation>& annotations) const
+{
+    return holdsKind(annotations, Annotation::Kind::pixelate) ? pixelatedFull() : noImage();
+}
+
 QColor EditorViewModel::matteColor() const
 {
     if (!m_matteColor)
@@ -334,8 +359,9 @@ void EditorViewModel::replaceImage(const QImage& image, Size displaySize, double
     m_blurredFull.reset();
     m_pixelatedFull.reset();
     m_matteColor.reset();
-    blurredFull();
-    pixelatedFull();
+    // The filters are remade only for the marks that show them.
+    blurredFullFor(m_annotations);
+    pixelatedFullFor(m_annotations);
     matteColor();
     // Recognised text described the old image.
     m_ocrResult.reset();

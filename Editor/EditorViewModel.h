@@ -164,6 +164,10 @@ public:
     const QImage& blurredFull() const;
     const QImage& pixelatedFull() const;
     QColor matteColor() const;
+    // The same for drawing `annotations`: a null image when none of them is of that kind, so
+    // that a picture is filtered only once a mark shows the filter (each is a full copy).
+    const QImage& blurredFullFor(const QList<Annotation>& annotations) const;
+    const QImage& pixelatedFullFor(const QList<Annotation>& annotations) const;
 
     // The finished image: the base image with every annotation burnt in at full resolution,
     // grown by matte bands where annotations reach beyond it (no side past 20000 pixels unless

@@ -53,9 +53,9 @@ QSize EditorViewModel::exportPixelSize() const
 
 std::optional<QImage> EditorViewModel::flattened() const
 {
-    // Every cache is asked for, so the first export makes them all.
-    const QImage& blurred = blurredFull();
-    const QImage& pixelated = pixelatedFull();
+    // A filter is made only for marks that show it.
+    const QImage& blurred = blurredFullFor(m_annotations);
+    const QImage& pixelated = pixelatedFullFor(m_annotations);
     const QColor matte = matteColor();
     const int w = m_baseImage.width();
     const int h = m_baseImage.height();
@@ -83,9 +83,11 @@ std::optional<QImage> EditorViewModel::flattened() const
     painter.drawImage(QRectF(b.left, b.top, w, h), m_baseImage);
     painter.restore();
     painter.translate(b.left, b.bottom);
-    AnnotationDrawing::drawAll(painter, m_annotations, m_exportScale, blurred, pixelated, Rect(0, 0, w, h),
-                               Rect(-b.left, -b.bottom, outW, outH), std::nullopt);
+    const QTransform toOut = painter.worldTransform();
     painter.end();
+    // In bands across the pool: each band strokes only what reaches into it.
+    AnnotationDrawing::drawAllInBands(out, toOut, m_annotations, m_exportScale, blurred, pixelated, Rect(0, 0, w, h),
+                                      Rect(-b.left, -b.bottom, outW, outH), std::nullopt);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "History/CaptureHistoryStore.h"
 
+#include "Capture/Imaging/ImageDecoder.h"
 #include "Capture/Imaging/ImageExtensions.h"
 #include "Editor/AnnotationFile.h"
 #include "History/CaptureActivity.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSet>
@@ -90,6 +90,18 @@ std::optional<QByteArray> readBounded(QFile& file, qint64 limit)
     if (bytes.size() > limit)
         return std::nullopt;
     return bytes;
+}
+
+// One image file of the history, read as outside input; null when it is missing or refused
+// (which is logged: something else lies where the history keeps its pictures).
+QImage readImageFile(const QString& path)
+{
+    QString refusal;
+    if (std::optional<QImage> image = ImageDecoder::decodeFile(path, ImageDecoder::Orientation::asStored, &refusal))
+        return *image;
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+        Platform::logFailure(QStringLiteral("Morvex: history image ") + path + QStringLiteral(" not read: ") + refusal);
+    return {};
 }
 
 // Files first, entry after: the entry is inserted only when this succeeds. A failed write
@@ -201,8 +213,14 @@ void CaptureHistoryStore::flush()
 
 void CaptureHistoryStore::shutdown()
 {
-    m_writes.waitForIdle(Platform::TaskScope::Clock::now() + std::chrono::milliseconds(quitWaitMs));
+    // No capture comes after quit: the recordings waiting for one to end are written now.
+    for (const Recording& recording : std::exchange(m_waiting, {})) {
+        if (recording.generation == m_generation && historyEnabled())
+            write(recording);
+    }
+    m_writes.waitForIdleUnlessStalled(std::chrono::milliseconds(quitWaitMs));
     m_writes.close();
+    m_reads.close(); // what reads now ends by itself: nothing of it blocks
     // What the ended writes would have told the main thread, which no event loop carries now.
     takeLanded();
     flush();
@@ -267,6 +285,12 @@ void CaptureHistoryStore::setCaptureActivity(std::shared_ptr<const CaptureActivi
     m_activity = std::move(activity);
 }
 
+void CaptureHistoryStore::setIndexRetryDelay(std::chrono::milliseconds delay)
+{
+    if (m_indexWriter)
+        m_indexWriter->setRetryDelay(delay);
+}
+
 bool CaptureHistoryStore::historyEnabled() const
 {
     return Preferences::shared().defaults().boolValue(K::historyEnabled);
@@ -294,7 +318,7 @@ void CaptureHistoryStore::load()
     const QString indexPath = filePath(F::indexName);
     const QFileInfo info(indexPath);
     if (!info.exists()) {
-        removeLeftOvers();
+        removeLeftOvers({});
         return;
     }
     if (!info.isFile()) {
@@ -304,7 +328,7 @@ void CaptureHistoryStore::load()
     QFile file(indexPath);
     if (info.size() > maximumIndexBytes) {
         if (setIndexAside(QStringLiteral("is too large to read (") + QString::number(info.size()) + QStringLiteral(" bytes)")))
-            removeLeftOvers();
+            removeLeftOvers({});
         return;
     }
     const std::optional<QByteArray> bytes = readBounded(file, maximumIndexBytes);
@@ -328,6 +352,8 @@ void CaptureHistoryStore::load()
     for (const HistoryEntry& entry : decoded.entries) {
         if (QFile::exists(filePath(F::baseImageName(entry.id))))
             kept.append(entry);
+        else
+            dropFiles(entry.id); // what is left of it goes with the index that drops it
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const HistoryEntry& a, const HistoryEntry& b) { return a.sortKey() > b.sortKey(); });
@@ -341,13 +367,11 @@ void CaptureHistoryStore::load()
     m_entries = kept;
     if (mayRewrite && (decoded.isDamaged() || m_entries.size() != decoded.entries.size())) {
         persist();
-    } else {
-        // The index stays as it is: nothing waits for a write of it.
-        for (const QString& file : std::exchange(m_dropped, {}))
-            QFile::remove(file);
     }
+    // Else the index stays as it is, naming what it named: files dropped from it wait for the
+    // next write of it.
     if (mayRewrite)
-        removeLeftOvers();
+        removeLeftOvers(decoded.entries);
 }
 
 bool CaptureHistoryStore::setIndexAside(const QString& reason)
@@ -365,13 +389,14 @@ bool CaptureHistoryStore::setIndexAside(const QString& reason)
     return false;
 }
 
-// Once the index is known: the files of captures it does not name (left by a damaged index,
-// an entry dropped at load or a recording cut short) and side files of killed writes. Only
+// Once the index is known: the files of captures the index on disk does not name (left by a
+// damaged index or a recording cut short) and side files of killed writes. Those of captures
+// it names but the history dropped at load go with the write of the index without them. Only
 // names listed now are removed, so recordings that start meanwhile are safe.
-void CaptureHistoryStore::removeLeftOvers()
+void CaptureHistoryStore::removeLeftOvers(const QList<HistoryEntry>& onDisk)
 {
     QSet<QString> named;
-    for (const HistoryEntry& entry : std::as_const(m_entries)) {
+    for (const HistoryEntry& entry : onDisk) {
         for (const QString& name : {F::baseImageName(entry.id), F::thumbnailName(entry.id), F::editedImageName(entry.id),
                                     F::annotationsName(entry.id)})
             named.insert(name);
@@ -454,9 +479,22 @@ void CaptureHistoryStore::waitThenWrite(const Recording& recording)
         return;
     }
     if (capturing() && !recording.deadline.hasExpired()) {
-        QTimer::singleShot(kPollIntervalMs, this, [this, recording] { waitThenWrite(recording); });
+        m_waiting.push_back(recording);
+        QTimer::singleShot(kPollIntervalMs, this, [this, id = recording.entry.id] {
+            const auto it = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const Recording& r) { return r.entry.id == id; });
+            if (it == m_waiting.end())
+                return; // written at quit
+            const Recording waited = std::move(*it);
+            m_waiting.erase(it);
+            waitThenWrite(waited);
+        });
         return;
     }
+    write(recording);
+}
+
+void CaptureHistoryStore::write(const Recording& recording)
+{
     m_queue.run(m_writes.wrap([dir = m_directory, recording, store = QPointer(this), landing = m_landing] {
         QString error;
         const bool written = writeRecording(dir, recording.entry.id, recording.image, recording.png, &error);
@@ -493,7 +531,7 @@ void CaptureHistoryStore::prune(qint64 cap)
     while (cap >= 1 && m_entries.size() > cap) {
         const QUuid id = m_entries.takeLast().id;
         dropFiles(id);
-        m_thumbnailCache.remove(F::stem(id));
+        forgetThumbnail(id);
     }
 }
 
@@ -507,22 +545,31 @@ std::optional<HistoryEntry> CaptureHistoryStore::entry(const QUuid& id) const
     return m_entries.at(index);
 }
 
-QImage CaptureHistoryStore::readImage(const QString& name) const
+QFuture<QImage> CaptureHistoryStore::readImage(const QStringList& names) const
 {
-    const QString path = filePath(name);
-    if (path.isEmpty())
-        return {};
-    QImageReader reader(path);
-    return reader.read();
+    if (m_directory.isEmpty())
+        return QtFuture::makeReadyFuture(QImage());
+    QStringList paths;
+    for (const QString& name : names)
+        paths.append(filePath(name));
+    return m_reads.run([paths] {
+        for (const QString& path : paths) {
+            if (QImage image = readImageFile(path); !image.isNull())
+                return image;
+        }
+        return QImage();
+    });
 }
 
-QImage CaptureHistoryStore::fullImage(const HistoryEntry& entry) const
+QFuture<QImage> CaptureHistoryStore::fullImage(const HistoryEntry& entry) const
 {
-    const QImage edited = readImage(F::editedImageName(entry.id));
-    return edited.isNull() ? baseImage(entry) : edited;
+    return readImage({F::editedImageName(entry.id), F::baseImageName(entry.id)});
 }
 
-QImage CaptureHistoryStore::baseImage(const HistoryEntry& entry) const { return readImage(F::baseImageName(entry.id)); }
+QFuture<QImage> CaptureHistoryStore::baseImage(const HistoryEntry& entry) const
+{
+    return readImage({F::baseImageName(entry.id)});
+}
 
 QUrl CaptureHistoryStore::fullImageURL(const HistoryEntry& entry) const
 {
@@ -537,20 +584,43 @@ QImage CaptureHistoryStore::thumbnail(const HistoryEntry& entry)
     const QString key = F::stem(entry.id);
     if (const auto cached = m_thumbnailCache.constFind(key); cached != m_thumbnailCache.constEnd())
         return *cached;
-    QImage image = readImage(F::thumbnailName(entry.id));
-    if (image.isNull()) {
-        // Kept at a thumbnail's size, not the capture's.
-        image = baseImage(entry);
-        const int longest = std::max(image.width(), image.height());
-        if (longest > HistoryImageCodec::kThumbnailMaxSide) {
-            if (const auto reduced = ImageExtensions::resized(image, double(HistoryImageCodec::kThumbnailMaxSide) / longest,
-                                                              InterpolationQuality::high))
-                image = *reduced;
-        }
-    }
-    if (!image.isNull())
-        m_thumbnailCache.insert(key, image);
-    return image;
+    if (m_directory.isEmpty() || m_thumbnailsReading.contains(key) || m_thumbnailsMissing.contains(key))
+        return {};
+    const quint64 turn = ++m_thumbnailTurn;
+    m_thumbnailsReading.insert(key, turn);
+    const QFuture<QImage> read =
+        m_reads.run([thumb = filePath(F::thumbnailName(entry.id)), base = filePath(F::baseImageName(entry.id))] {
+            if (QImage image = readImageFile(thumb); !image.isNull())
+                return image;
+            // Kept at a thumbnail's size, not the capture's.
+            QImage image = readImageFile(base);
+            const int longest = std::max(image.width(), image.height());
+            if (longest > HistoryImageCodec::kThumbnailMaxSide) {
+                if (const auto reduced = ImageExtensions::resized(image, double(HistoryImageCodec::kThumbnailMaxSide) / longest,
+                                                                  InterpolationQuality::high))
+                    image = *reduced;
+            }
+            return image;
+        });
+    Platform::whenFinished<QImage>(read, this, [this, key, turn, id = entry.id](const std::optional<QImage>& image) {
+        if (m_thumbnailsReading.value(key) != turn)
+            return; // the files changed meanwhile
+        m_thumbnailsReading.remove(key);
+        if (!image || image->isNull())
+            m_thumbnailsMissing.insert(key);
+        else
+            m_thumbnailCache.insert(key, *image);
+        emit thumbnailRead(id);
+    });
+    return {};
+}
+
+void CaptureHistoryStore::forgetThumbnail(const QUuid& id)
+{
+    const QString key = F::stem(id);
+    m_thumbnailCache.remove(key);
+    m_thumbnailsReading.remove(key);
+    m_thumbnailsMissing.remove(key);
 }
 
 QJsonArray CaptureHistoryStore::annotations(const HistoryEntry& entry) const
@@ -607,7 +677,7 @@ void CaptureHistoryStore::applyUpdate(HistoryEntry updated, const std::optional<
             updated.savedPath = current.savedPath;
         // Only the saved path comes from the edit: a reuse meanwhile keeps its date and place.
         current.savedPath = updated.savedPath;
-        m_thumbnailCache.remove(F::stem(updated.id));
+        forgetThumbnail(updated.id);
         persist();
         emit entriesChanged();
     }
@@ -643,7 +713,7 @@ void CaptureHistoryStore::deleteCapture(const QUuid& id)
         return;
     m_entries.removeAt(index);
     dropFiles(id);
-    m_thumbnailCache.remove(F::stem(id));
+    forgetThumbnail(id);
     persist();
     emit entriesChanged();
 }
@@ -655,6 +725,8 @@ void CaptureHistoryStore::clearAll()
         dropFiles(entry.id);
     m_entries.clear();
     m_thumbnailCache.clear();
+    m_thumbnailsReading.clear();
+    m_thumbnailsMissing.clear();
     persist();
     emit entriesChanged();
 }
@@ -677,7 +749,7 @@ void CaptureHistoryStore::removeWhere(const std::function<bool(const HistoryEntr
         return;
     for (auto it = first; it != m_entries.end(); ++it) {
         dropFiles(it->id);
-        m_thumbnailCache.remove(F::stem(it->id));
+        forgetThumbnail(it->id);
     }
     m_entries.erase(first, m_entries.end());
     persist();

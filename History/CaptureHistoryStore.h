@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,9 +35,11 @@ class DefaultsStore;
 // annotations file per capture, capped at the retention count. It is the only writer of the
 // folder. Every member runs on the main thread; images are encoded and written in the
 // background and the index is rewritten in the background after every change of the entries
-// (a burst of changes is one write). The files of a capture the index drops go only once that
-// index has been written, so an index on disk never names a capture whose files are gone. A
-// write that fails is logged and said through `writeFailed`; at start the files no entry
+// (a burst of changes is one write). The files of a capture the index drops go only once an
+// index without it has been written, so an index on disk never names a capture whose files
+// are gone. A write that fails is logged and said through `writeFailed`; a failed write of the
+// index is tried again with the next change, after a while and at quit, so a capture whose
+// files are written reaches the index once the disk has room. At start the files no entry
 // names and side files left by killed writes go.
 class CaptureHistoryStore : public QObject, public CaptureHistoryInterface {
     Q_OBJECT
@@ -58,6 +61,8 @@ public:
     static CaptureHistoryStore& shared();
 
     void setCaptureActivity(std::shared_ptr<const CaptureActivity> activity);
+    // How long after a failed write of the index it is tried again (15 s unless set).
+    void setIndexRetryDelay(std::chrono::milliseconds delay);
 
     // Most recently used first (reuse date when set, else capture date).
     std::vector<HistoryEntry> entries() const override { return {m_entries.cbegin(), m_entries.cend()}; }
@@ -69,12 +74,14 @@ public:
     // Where the index found at start was moved because it could not be used (wholly or in
     // part); empty when it was read.
     QString setAsideIndexFile() const { return m_setAsideIndex; }
-    // Waits for the index write and the clean-up started so far (not for recordings).
+    // Waits for the index write and the clean-up started so far (not for recordings); an index
+    // write that had failed is tried once more.
     void flush();
-    // At quit, with the event loop over: waits a moment (quitWaitMs at most) for the captures
-    // and edits being written, then stops taking work: what has not begun by then is dropped,
-    // what runs ends. Every capture whose files are written is indexed, and the index is on
-    // disk when it returns.
+    // At quit, with the event loop over: waits for the captures and edits being written while
+    // they get on (giving up once none has ended for quitWaitMs, as on a hung disk), then stops
+    // taking work: what has not begun by then is dropped, what runs ends. Every capture whose
+    // files are written is indexed, and the index is on disk when it returns (unless its write
+    // fails once more).
     void shutdown();
     static constexpr int quitWaitMs = 2000;
 
@@ -86,12 +93,18 @@ public:
                 const std::optional<QFuture<std::optional<QByteArray>>>& pngData) override;
 
     std::optional<HistoryEntry> entry(const QUuid& id) const;
-    // The image as last edited, else the base image; decoded now, null when neither decodes.
-    QImage fullImage(const HistoryEntry& entry) const override;
-    QImage baseImage(const HistoryEntry& entry) const override;
+    // The image as last edited, else the base image, null when neither gives a picture. The
+    // files are read as outside input, on the capture road's workers: regular files only (a
+    // pipe or a device in their place could block for good), within the decoder's size and
+    // pixel limits. One that lies there and is refused is logged.
+    QFuture<QImage> fullImage(const HistoryEntry& entry) const override;
+    QFuture<QImage> baseImage(const HistoryEntry& entry) const override;
     // The edited image when it exists, else the base image (not tested for existence).
     QUrl fullImageURL(const HistoryEntry& entry) const;
-    // Cached; else the thumbnail file, else the base image reduced to a thumbnail's size.
+    // The cached thumbnail. Else null for now, while the thumbnail file (else the base image
+    // reduced to a thumbnail's size) is read in the background as the images are;
+    // `thumbnailRead` says when that has ended. One that gives nothing is not read again until
+    // the capture's files change.
     QImage thumbnail(const HistoryEntry& entry);
     // The annotations of the last annotated edit as their JSON array; empty when none, or when
     // what lies there is no regular file of a size an annotations file may have. Reads on the
@@ -116,6 +129,8 @@ public:
 
 signals:
     void entriesChanged();
+    // The thumbnail of that capture has been read: cached now, or known to give nothing.
+    void thumbnailRead(const QUuid& id);
     // A background write of that capture has ended, whether or not it changed anything.
     void writeFinished(const QUuid& id);
     // A capture, an edit or the index could not be written (or the folder is unusable), the
@@ -139,11 +154,12 @@ private:
     void load();
     void persist();
     bool setIndexAside(const QString& reason);
-    void removeLeftOvers();
+    void removeLeftOvers(const QList<HistoryEntry>& onDisk);
     void noteWrite(const QString& error);
     bool historyEnabled() const;
     bool capturing() const;
     void waitThenWrite(const Recording& recording);
+    void write(const Recording& recording);
     void insertRecorded(const HistoryEntry& entry, qint64 cap, quint64 generation, bool written, const QString& error);
     void prune(qint64 cap);
     // Deletes the entries it holds true for, with their files, in one change of the index.
@@ -156,11 +172,19 @@ private:
                      const QString& error);
     qsizetype indexOf(const QUuid& id) const;
     QString filePath(const QString& name) const;
-    QImage readImage(const QString& name) const;
+    // Reads the first of the files that gives a picture, on the workers.
+    QFuture<QImage> readImage(const QStringList& names) const;
+    // The capture's files changed or went: its thumbnail is read again when next asked for.
+    void forgetThumbnail(const QUuid& id);
 
     std::shared_ptr<const CaptureActivity> m_activity;
     QList<HistoryEntry> m_entries;
     QHash<QString, QImage> m_thumbnailCache;
+    // Thumbnails being read, and those that gave nothing; each with the turn of the capture's
+    // files it was read for, so a read that a change overtook is dropped.
+    QHash<QString, quint64> m_thumbnailsReading;
+    QSet<QString> m_thumbnailsMissing;
+    quint64 m_thumbnailTurn = 0;
     QFuture<void> m_cleanUp;
     QString m_directory;
     QString m_unavailable; // why there is no folder
@@ -171,10 +195,13 @@ private:
     QPointer<Platform::DefaultsStore> m_watchedDefaults;
     QMetaObject::Connection m_defaultsWatch;
     QStringList m_dropped; // files to go with the next index write
+    std::vector<Recording> m_waiting; // recordings waiting for the capture in progress to end
     std::shared_ptr<Landing> m_landing = std::make_shared<Landing>();
     // Every write of files on the capture road's workers, one at a time in call order, so one
     // capture's edits land in order.
     CaptureWorkers::Tasks m_queue{CaptureWorkers::Tasks::Order::serial};
+    // The reads of images, side by side; ended before the writes.
+    mutable CaptureWorkers::Tasks m_reads;
     Platform::TaskScope m_writes; // the recordings and edits handed to the queue
     std::unique_ptr<CoalescingFileWriter> m_indexWriter; // after the queue: finishes first
 };

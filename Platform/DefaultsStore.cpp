@@ -204,22 +204,20 @@ DefaultsStore::DefaultsStore(QString filePath, QObject* parent) : QObject(parent
     if (m_path.isEmpty())
         return;
     load();
-    m_retry.setSingleShot(true);
-    m_retry.setInterval(standardRetryDelay);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        std::lock_guard lock(m_mutex);
-        if (m_writeFailing)
-            scheduleWriteLocked();
-    });
     m_writer = std::make_unique<CoalescingFileWriter>(
-        m_path, [this](const AtomicFileWriter::Result& result) { reportWrite(result.path ? QString() : result.error, true); },
+        m_path, [this](const AtomicFileWriter::Result& result) { reportWrite(result.path ? QString() : result.error); },
         kPrivateFile);
 }
 
-// What changed since a failed write gets its last try.
-DefaultsStore::~DefaultsStore() { flush(); }
+// The writer goes first and finishes the pending write; what changed since a failed write
+// gets its last try.
+DefaultsStore::~DefaultsStore() = default;
 
-void DefaultsStore::setRetryDelay(std::chrono::milliseconds delay) { m_retry.setInterval(delay); }
+void DefaultsStore::setRetryDelay(std::chrono::milliseconds delay)
+{
+    if (m_writer)
+        m_writer->setRetryDelay(delay);
+}
 
 QString DefaultsStore::standardFilePath()
 {
@@ -296,12 +294,12 @@ std::optional<QByteArray> DefaultsStore::contents()
     }
     // Compact: indented, the same settings take several times the room, and a file past what
     // load() reads would cost every setting at the next start. One that would be past it even
-    // so is not written; the last good file stays.
+    // so is not written; the last good file stays, and nothing is tried again before the next
+    // change (the writer tries only a write that failed).
     QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
     if (bytes.size() > maximumFileBytes) {
         reportWrite(QStringLiteral("They would take more than the %1 MB Morvex reads at start; the changes hold until it quits.")
-                        .arg(maximumFileBytes >> 20),
-                    false);
+                        .arg(maximumFileBytes >> 20));
         return std::nullopt;
     }
     return bytes;
@@ -313,12 +311,8 @@ void DefaultsStore::scheduleWriteLocked()
         m_writer->schedule([this] { return contents(); });
 }
 
-void DefaultsStore::reportWrite(const QString& error, bool retry)
+void DefaultsStore::reportWrite(const QString& error)
 {
-    // Started on the store's own thread, where the timer lives; firing after a later write
-    // has worked, it finds nothing failing.
-    if (!error.isEmpty() && retry)
-        QMetaObject::invokeMethod(&m_retry, qOverload<>(&QTimer::start), Qt::QueuedConnection);
     {
         std::lock_guard lock(m_mutex);
         const bool first = !error.isEmpty() && !m_writeFailing;
@@ -332,16 +326,8 @@ void DefaultsStore::reportWrite(const QString& error, bool retry)
 
 void DefaultsStore::flush()
 {
-    if (!m_writer)
-        return;
-    m_writer->flush();
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_writeFailing)
-            return;
-        scheduleWriteLocked();
-    }
-    m_writer->flush();
+    if (m_writer)
+        m_writer->flush();
 }
 
 bool DefaultsStore::isWriteFailing() const

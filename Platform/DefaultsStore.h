@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariant>
 
 #include <chrono>
@@ -84,8 +83,7 @@ public:
     // far); the values then hold for this run only.
     bool isWriteFailing() const;
 
-    // How long after a failed write it is tried again.
-    static constexpr std::chrono::milliseconds standardRetryDelay{15'000};
+    // How long after a failed write it is tried again (CoalescingFileWriter::standardRetryDelay).
     void setRetryDelay(std::chrono::milliseconds delay);
 
 signals:
@@ -99,9 +97,7 @@ private:
     void setAside(const QString& reason);
     void scheduleWriteLocked();
     std::optional<QByteArray> contents();
-    // `retry`: whether trying the same write again later may work (a disk that fills and
-    // empties); settings too large to be read back wait for the next change instead.
-    void reportWrite(const QString& error, bool retry);
+    void reportWrite(const QString& error);
     std::optional<NumberRange> rangeLocked(const QString& key) const;
 
     const QString m_path;
@@ -111,7 +107,6 @@ private:
     QHash<QString, NumberRange> m_ranges;
     QString m_setAside;
     bool m_writeFailing = false; // guarded by m_mutex
-    QTimer m_retry;              // runs while the last write failed
     std::unique_ptr<CoalescingFileWriter> m_writer; // last: finishes before the rest goes
 };
 

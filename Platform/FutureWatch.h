@@ -37,6 +37,31 @@ void whenReady(const QFuture<T>& future, QObject* context, std::function<void(co
     });
 }
 
+// whenFinished, but at once, before it returns, when the future has finished already (a
+// picture at hand): the caller's turn then goes on with the result.
+template <class T>
+void whenFinishedOrNow(const QFuture<T>& future, QObject* context, std::function<void(const std::optional<T>&)> handler)
+{
+    if (!future.isFinished()) {
+        whenFinished<T>(future, context, std::move(handler));
+        return;
+    }
+    std::optional<T> result;
+    if (!future.isCanceled() && future.resultCount() > 0)
+        result = future.result();
+    handler(result);
+}
+
+// The same, for a result only.
+template <class T>
+void whenReadyOrNow(const QFuture<T>& future, QObject* context, std::function<void(const T&)> handler)
+{
+    whenFinishedOrNow<T>(future, context, [handler = std::move(handler)](const std::optional<T>& result) {
+        if (result)
+            handler(*result);
+    });
+}
+
 // The future's result once it has finished (this waits); nothing when it was cancelled, gave
 // none or failed. For work that takes the result of other work, which may be cancelled.
 template <class T>

@@ -70,4 +70,15 @@ bool TaskScope::waitForIdle(Clock::time_point deadline) const
     return m_state->changed.wait_until(lock, deadline, [&] { return m_state->outstanding == 0; });
 }
 
+bool TaskScope::waitForIdleUnlessStalled(Clock::duration stall) const
+{
+    std::unique_lock lock(m_state->mutex);
+    while (m_state->outstanding > 0) {
+        const int before = m_state->outstanding;
+        if (!m_state->changed.wait_for(lock, stall, [&] { return m_state->outstanding < before; }))
+            return false;
+    }
+    return true;
+}
+
 } // namespace Platform

@@ -50,6 +50,9 @@ public:
     // Waits until every piece of work handed out so far has run or been dropped, or until
     // `deadline`; true when none is left.
     bool waitForIdle(Clock::time_point deadline) const;
+    // The same for as long as the work gets on: gives up (false) only once none of it has
+    // ended for `stall`, so a long queue is seen through and a hung one is not.
+    bool waitForIdleUnlessStalled(Clock::duration stall) const;
 
 private:
     struct State {

@@ -39,6 +39,8 @@ public:
     // Replaces what the open peek shows; nothing when none is open.
     virtual void swap(const SpacePeekContent& content) = 0;
     virtual bool isShowing() const = 0;
+    // Whether Space is held down now: pressed while it was registered, and not yet released.
+    virtual bool isSpaceDown() const = 0;
     virtual void dismiss() = 0;
     // Dismisses only a peek this source presented.
     virtual void dismiss(SpacePeekSource& ifPresentedBy) = 0;

@@ -104,12 +104,7 @@ void EncodedImage::withPixels(QObject* context, std::function<void(const QImage&
         else if (failed)
             failed();
     };
-    const QFuture<QImage> pixels = this->pixels();
-    if (pixels.isFinished() && !pixels.isCanceled() && pixels.resultCount() > 0) {
-        give(pixels.result());
-        return;
-    }
-    Platform::whenFinished<QImage>(pixels, context, give);
+    Platform::whenFinishedOrNow<QImage>(pixels(), context, give);
 }
 
 std::optional<EncodedImage::PNGTask> EncodedImage::png() const

@@ -38,6 +38,24 @@ QString tooLarge(const QSize& size)
     return QStringLiteral("The picture is too large (%1 × %2 pixels).").arg(size.width()).arg(size.height());
 }
 
+QString noRoom(const QSize& size)
+{
+    return QStringLiteral("It is too large to open beside the pictures open now (%1 × %2 pixels). Close an editor and "
+                          "open it again.")
+        .arg(size.width())
+        .arg(size.height());
+}
+
+// Within the limits, else why not.
+QString refusalFor(const QSize& size, qint64 room)
+{
+    if (!withinLimits(size))
+        return tooLarge(size);
+    if (qint64(size.width()) * size.height() > room)
+        return noRoom(size);
+    return {};
+}
+
 QString fileTooLarge()
 {
     return QStringLiteral("The file is larger than %1 MB.").arg(maximumFileBytes >> 20);
@@ -123,7 +141,7 @@ bool startsLikeImage(const QByteArray& head)
     return false;
 }
 
-std::optional<QImage> decode(const QByteArray& data, Orientation orientation, QString* refusal)
+std::optional<QImage> decode(const QByteArray& data, Orientation orientation, QString* refusal, qint64 room)
 {
     const auto refuse = [refusal](const QString& why) {
         if (refusal)
@@ -133,8 +151,11 @@ std::optional<QImage> decode(const QByteArray& data, Orientation orientation, QS
     if (data.isEmpty())
         return refuse(QStringLiteral("The file is empty."));
     if (HeifCodec::looksLikeHeif(data)) {
-        if (auto image = HeifCodec::decode(data))
+        if (auto image = HeifCodec::decode(data)) {
+            if (const QString why = refusalFor(image->size(), room); !why.isEmpty())
+                return refuse(why);
             return image;
+        }
         return refuse(QStringLiteral("The image is damaged or too large."));
     }
     if (startsWith(data, "\x89PNG\r\n\x1a\n", 8) && !pngIsComplete(data))
@@ -154,19 +175,21 @@ std::optional<QImage> decode(const QByteArray& data, Orientation orientation, QS
     reader.setAllocationLimit(readerAllocationLimitMB);
     reader.setAutoTransform(orientation == Orientation::upright);
     const QSize size = reader.size();
-    if (size.isValid() && !withinLimits(size))
-        return refuse(tooLarge(size));
+    if (size.isValid()) {
+        if (const QString why = refusalFor(size, room); !why.isEmpty())
+            return refuse(why);
+    }
     QImage image;
     if (!reader.read(&image))
         return refuse(damaged());
-    if (!withinLimits(image.size()))
-        return refuse(tooLarge(image.size()));
+    if (const QString why = refusalFor(image.size(), room); !why.isEmpty())
+        return refuse(why);
     if (!ImageExtensions::isUsable(image))
         return refuse(damaged());
     return image;
 }
 
-std::optional<QImage> decodeFile(const QString& path, Orientation orientation, QString* refusal)
+std::optional<QImage> decodeFile(const QString& path, Orientation orientation, QString* refusal, qint64 room)
 {
     const auto refuse = [refusal](const QString& why) {
         if (refusal)
@@ -185,7 +208,7 @@ std::optional<QImage> decodeFile(const QString& path, Orientation orientation, Q
     case RegularFileReader::Failure::tooLarge:
         return refuse(fileTooLarge());
     }
-    return decode(file.data, orientation, refusal);
+    return decode(file.data, orientation, refusal, room);
 }
 
 } // namespace ImageDecoder

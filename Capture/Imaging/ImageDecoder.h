@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Capture/Imaging/ImageExtensions.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -25,11 +27,13 @@ inline constexpr qint64 maximumFileBytes = qint64(256) << 20;
 bool startsLikeImage(const QByteArray& head);
 inline constexpr qsizetype headBytes = 16;
 
+// `room`: the pixels the caller has room for now, which may be fewer than the limit; a picture
+// of more is refused, said as such, before its pixels are decoded.
 std::optional<QImage> decode(const QByteArray& data, Orientation orientation = Orientation::asStored,
-                             QString* refusal = nullptr);
+                             QString* refusal = nullptr, qint64 room = ImageExtensions::maximumDecodedPixels);
 // Only regular files are read (never a pipe, a device or a folder, which could block or never
 // end), and only up to maximumFileBytes.
 std::optional<QImage> decodeFile(const QString& path, Orientation orientation = Orientation::asStored,
-                                 QString* refusal = nullptr);
+                                 QString* refusal = nullptr, qint64 room = ImageExtensions::maximumDecodedPixels);
 
 } // namespace ImageDecoder

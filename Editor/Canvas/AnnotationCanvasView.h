@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegion>
+#include <QSet>
 #include <QTransform>
 #include <QUuid>
 #include <QWidget>
@@ -186,6 +187,11 @@ private:
     QRect widgetRect(const Rect& content, int margin) const;
     void rebuildLayer();
     void repaintLayer(const QRegion& region);
+    // The layer with these annotations into `target`, which has the layer's size.
+    void drawLayerInto(QImage& target, const QList<Annotation>& annotations) const;
+    // Repaints the region from the layer beneath the one annotation that changed, when that is
+    // how it can be done; false when not.
+    bool repaintOverBeneath(const QRegion& region);
     void paintBackdrop(QPainter& painter, const Rect& content) const;
     void drawOutsideMatte(QPainter& painter, const Rect& content, const Rect& image) const;
     void drawEditedChip(QPainter& painter) const;
@@ -334,6 +340,19 @@ private:
     QList<Annotation> m_layerAnnotations;
     Rect m_layerContent;
     std::optional<QUuid> m_layerEditingID;
+    // What changed in the layer since its last repaint: the annotations, and whether anything
+    // else (the bands around the image) did.
+    QSet<QUuid> m_layerChanged;
+    bool m_layerChangedElse = false;
+    // While one annotation drawn over all the others changes repaint after repaint (a mark
+    // being drawn or dragged), the layer without it: each repaint then draws it alone over
+    // that, whatever lies beneath. Made on its second repaint in a row.
+    QImage m_beneath;
+    std::optional<QUuid> m_beneathOf;
+    LayerKey m_beneathKey;
+    Rect m_beneathContent;
+    QList<Annotation> m_beneathAnnotations;
+    std::optional<QUuid> m_lastLoneChange;
     QRect m_overlayShown;
     mutable QImage m_scaledImage; // the image resampled for the layer's scale, when smaller
     mutable qint64 m_scaledImageKey = 0;

@@ -1,7 +1,9 @@
 // The drawing pass. The matte, the image, the annotations and the chip of the edited text are
 // kept drawn in a layer at the widget's pixel size; an annotation edit repaints the layer only
 // over the old and new ink of what changed, and the screen only there and where the overlays
-// were and are. Any change of the view (zoom, pan, size, image) draws the whole layer again,
+// were and are. While one mark drawn over all the others changes repaint after repaint (drawn
+// or dragged), a second layer holds everything beneath it, and each repaint draws only that
+// mark over it. Any change of the view (zoom, pan, size, image) draws the whole layer again,
 // in bands across the pool. The overlays (selection, ruler, marquee, crop) are drawn over the
 // layer at every paint.
 
@@ -75,6 +77,8 @@ void AnnotationCanvasView::invalidateLayer()
 {
     m_layerValid = false;
     m_layerDirty = {};
+    m_layerChanged.clear();
+    m_layerChangedElse = false;
     update();
 }
 
@@ -98,6 +102,7 @@ void AnnotationCanvasView::syncLayer()
         return;
     }
     if (m_layerEditingID != m_editingID) {
+        m_layerChangedElse = true;
         for (const auto& id : {m_layerEditingID, m_editingID}) {
             if (id) {
                 if (const auto a = annotation(*id))
@@ -115,6 +120,7 @@ void AnnotationCanvasView::syncLayer()
     const Rect content = AnnotationFlattener::contentRect(m_vm.displaySize(), now);
     // A spotlight's shade lies over the whole content, the bands around the image included.
     const auto changed = [&](const Annotation& a) {
+        m_layerChanged.insert(a.id);
         if (a.kind == Annotation::Kind::spotlight) {
             markLayerDirty(m_layerContent.united(content));
             return;
@@ -165,6 +171,7 @@ void AnnotationCanvasView::syncLayer()
     // Bands around the image grow and shrink with annotations that reach out of it; what lies
     // in one of the two content rectangles only, and their rounded corners, change.
     if (content != m_layerContent) {
+        m_layerChangedElse = true;
         QRegion was(widgetRect(m_layerContent, 2));
         QRegion is(widgetRect(content, 2));
         const QRegion changedBands = was.xored(is);
@@ -262,10 +269,8 @@ void AnnotationCanvasView::drawEditedChip(QPainter& painter) const
     painter.restore();
 }
 
-void AnnotationCanvasView::rebuildLayer()
+void AnnotationCanvasView::drawLayerInto(QImage& layer, const QList<Annotation>& annotations) const
 {
-    m_layerKey = currentLayerKey();
-    QImage layer(m_layerKey.pixels, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(m_layerKey.pixelRatio);
     layer.fill(Qt::transparent);
     const QTransform toLayer = contentTransform();
@@ -276,17 +281,91 @@ void AnnotationCanvasView::rebuildLayer()
         painter.setTransform(toLayer);
         paintBackdrop(painter, content);
     }
-    AnnotationDrawing::drawAllInBands(layer, toLayer, m_layerAnnotations, 1, m_vm.blurredFull(), m_vm.pixelatedFull(),
-                                      imageRect(), content, m_layerEditingID);
+    AnnotationDrawing::drawAllInBands(layer, toLayer, annotations, 1, m_vm.blurredFullFor(annotations),
+                                      m_vm.pixelatedFullFor(annotations), imageRect(), content, m_layerEditingID);
     {
         QPainter painter(&layer);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setTransform(toLayer);
         drawEditedChip(painter);
     }
+}
+
+void AnnotationCanvasView::rebuildLayer()
+{
+    m_layerKey = currentLayerKey();
+    QImage layer(m_layerKey.pixels, QImage::Format_ARGB32_Premultiplied);
+    drawLayerInto(layer, m_layerAnnotations);
     m_layer = layer;
     m_layerValid = true;
     m_layerDirty = {};
+    m_layerChanged.clear();
+    m_layerChangedElse = false;
+}
+
+bool AnnotationCanvasView::repaintOverBeneath(const QRegion& region)
+{
+    using Kind = Annotation::Kind;
+    const std::optional<QUuid> lone =
+        !m_layerChangedElse && m_layerChanged.size() == 1 ? std::optional(*m_layerChanged.cbegin()) : std::nullopt;
+    const bool again = lone && lone == m_lastLoneChange;
+    m_lastLoneChange = lone;
+    qsizetype at = -1;
+    for (qsizetype i = 0; lone && i < m_layerAnnotations.size() && at < 0; ++i)
+        at = m_layerAnnotations[i].id == *lone ? i : -1;
+    // It must be what drawAll draws last of all: steps go over every other kind in list order,
+    // highlights and the spotlight's shade under them, and the edited text's chip over all.
+    const auto drawnLast = [&] {
+        if (at < 0 || m_layerEditingID)
+            return false;
+        const Kind kind = m_layerAnnotations[at].kind;
+        if (kind == Kind::highlighter || kind == Kind::spotlight)
+            return false;
+        for (qsizetype i = 0; i < m_layerAnnotations.size(); ++i) {
+            const Kind other = m_layerAnnotations[i].kind;
+            const bool drawnAfter = other == Kind::step ? (kind != Kind::step || i > at)
+                                                        : (kind != Kind::step && i > at && other != Kind::highlighter
+                                                           && other != Kind::spotlight);
+            if (i != at && drawnAfter)
+                return false;
+        }
+        return true;
+    };
+    if (!again || !drawnLast()) {
+        m_beneath = QImage();
+        m_beneathOf.reset();
+        m_beneathAnnotations.clear();
+        return false;
+    }
+    const Annotation mark = m_layerAnnotations[at];
+    QList<Annotation> others = m_layerAnnotations;
+    others.removeAt(at);
+    const bool kept = m_beneathOf == lone && m_beneathKey == m_layerKey && m_beneathContent == m_layerContent
+        && m_beneathAnnotations.size() == others.size()
+        && std::equal(others.cbegin(), others.cend(), m_beneathAnnotations.cbegin(), sameAnnotation);
+    if (!kept) {
+        m_beneath = QImage(m_layerKey.pixels, QImage::Format_ARGB32_Premultiplied);
+        drawLayerInto(m_beneath, others);
+        m_beneathOf = lone;
+        m_beneathKey = m_layerKey;
+        m_beneathContent = m_layerContent;
+        m_beneathAnnotations = others;
+    }
+    const double ratio = m_layer.devicePixelRatio();
+    QPainter painter(&m_layer);
+    for (const QRect& r : region) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRectF(r), m_beneath, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRect(r);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.setTransform(contentTransform());
+        AnnotationDrawing::drawAll(painter, {mark}, 1, m_vm.blurredFullFor({mark}), m_vm.pixelatedFullFor({mark}), imageRect(),
+                                   m_layerContent);
+        painter.restore();
+    }
+    return true;
 }
 
 void AnnotationCanvasView::repaintLayer(const QRegion& region)
@@ -309,8 +388,8 @@ void AnnotationCanvasView::repaintLayer(const QRegion& region)
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setTransform(contentTransform());
         paintBackdrop(painter, m_layerContent);
-        AnnotationDrawing::drawAll(painter, m_layerAnnotations, 1, m_vm.blurredFull(), m_vm.pixelatedFull(), imageRect(),
-                                   m_layerContent, m_layerEditingID);
+        AnnotationDrawing::drawAll(painter, m_layerAnnotations, 1, m_vm.blurredFullFor(m_layerAnnotations),
+                                   m_vm.pixelatedFullFor(m_layerAnnotations), imageRect(), m_layerContent, m_layerEditingID);
         drawEditedChip(painter);
         painter.restore();
     }
@@ -384,8 +463,11 @@ void AnnotationCanvasView::paintEvent(QPaintEvent* event)
     if (!m_layerValid || currentLayerKey() != m_layerKey)
         rebuildLayer();
     else if (!m_layerDirty.isEmpty()) {
-        repaintLayer(m_layerDirty);
+        if (!repaintOverBeneath(m_layerDirty))
+            repaintLayer(m_layerDirty);
         m_layerDirty = {};
+        m_layerChanged.clear();
+        m_layerChangedElse = false;
     }
     QPainter painter(this);
     const double ratio = m_layer.devicePixelRatio();

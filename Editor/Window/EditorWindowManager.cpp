@@ -145,21 +145,27 @@ void EditorWindowManager::restoreFromHistory(EditorWindowController& controller,
         const QString file = QDir(m_env.history->directory()).filePath(AnnotationFile::fileName(entry.id));
         if (!QFileInfo::exists(file))
             return;
-        const QImage base = m_env.history->baseImage(entry);
-        if (base.isNull())
-            return;
         ++m_restoring;
         QPointer<EditorWindowController> target(&controller);
-        Platform::whenFinished<AnnotationFile::Loaded>(
-            AnnotationFile::loadInBackground(file, base.size()), this,
-            [this, target, base](const std::optional<AnnotationFile::Loaded>& loaded) {
+        // The base picture and then the marks, both read off the main thread.
+        Platform::whenFinished<QImage>(m_env.history->baseImage(entry), this, [this, target, file](const std::optional<QImage>& read) {
+            const QImage base = read.value_or(QImage());
+            if (base.isNull()) {
                 --m_restoring;
-                const bool open = target && m_controllers.contains(target.data());
-                if (loaded && !loaded->refusal.isEmpty() && m_env.annotationsRefused)
-                    m_env.annotationsRefused(loaded->refusal, open ? &target->window() : nullptr);
-                if (open && loaded && !loaded->annotations.isEmpty() && !target->adoptStoredEdit(base, loaded->annotations))
-                    Platform::logFailure(QStringLiteral("Morvex: stored annotations came after the editor was used; it keeps what was done"));
-            });
+                return;
+            }
+            Platform::whenFinished<AnnotationFile::Loaded>(
+                AnnotationFile::loadInBackground(file, base.size()), this,
+                [this, target, base](const std::optional<AnnotationFile::Loaded>& loaded) {
+                    --m_restoring;
+                    const bool open = target && m_controllers.contains(target.data());
+                    if (loaded && !loaded->refusal.isEmpty() && m_env.annotationsRefused)
+                        m_env.annotationsRefused(loaded->refusal, open ? &target->window() : nullptr);
+                    if (open && loaded && !loaded->annotations.isEmpty() && !target->adoptStoredEdit(base, loaded->annotations))
+                        Platform::logFailure(
+                            QStringLiteral("Morvex: stored annotations came after the editor was used; it keeps what was done"));
+                });
+        });
         return;
     }
 }
@@ -192,6 +198,18 @@ bool EditorWindowManager::commitAndClose(const QUuid& key, bool copy)
         return false;
     c->close();
     return true;
+}
+
+qint64 EditorWindowManager::openPixels(const QUuid& except) const
+{
+    qint64 pixels = 0;
+    for (const EditorWindowController* c : m_controllers) {
+        if (except.isNull() || c->editKey() != except) {
+            const QImage& base = c->viewModel().baseImage();
+            pixels += qint64(base.width()) * base.height();
+        }
+    }
+    return pixels;
 }
 
 QSet<QUuid> EditorWindowManager::openEditorKeys() const

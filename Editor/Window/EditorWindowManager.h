@@ -42,6 +42,8 @@ public:
 
     // The key of every open editor that has one.
     QSet<QUuid> openEditorKeys() const;
+    // The pixels of the pictures the open editors hold, but for the editor under `except`.
+    qint64 openPixels(const QUuid& except = {}) const;
     // The open editors, in the order they were opened.
     const QList<EditorWindowController*>& controllers() const { return m_controllers; }
 

@@ -18,13 +18,15 @@ struct ToastContent;
 // What a history card does with its capture: reopen it (as a card, and in the editor), copy,
 // edit, save or show the saved file, pin, delete, and the file a drag hands out. Operations
 // that hand the capture elsewhere close the strip through `dismiss`; saving, deleting and
-// dragging leave it open. Reopening and editing wait for the stored annotations, read off the
-// main thread, and are dropped should `context` go first. Main thread.
+// dragging leave it open. Each waits for the images it needs and reopening and editing for the
+// stored annotations too, all read off the main thread; what waits is dropped should `context`
+// go first. Main thread.
 class HistoryCardActions {
 public:
     struct Environment {
-        std::function<QImage(const HistoryEntry&)> fullImage;
-        std::function<QImage(const HistoryEntry&)> baseImage;
+        // The images as the history's reads give them: null when they give none.
+        std::function<QFuture<QImage>(const HistoryEntry&)> fullImage;
+        std::function<QFuture<QImage>(const HistoryEntry&)> baseImage;
         // The entry's stored annotations over a base of that size, read off the main thread;
         // `done` runs on the main thread while `context` lives (none: the application's).
         std::function<void(const HistoryEntry&, QSize baseSize, QObject* context, std::function<void(const StoredAnnotations&)> done)>
@@ -66,9 +68,10 @@ public:
     void save();
     void pin();
     void deleteEntry();
-    // The file a drag of the card hands out: always a private copy, never the history's own
-    // file (a move would take it away from the history); none when no copy can be written.
-    std::optional<QString> dragFile() const;
+    // The file a drag of the card hands out, made off the main thread: always a private copy,
+    // never the history's own file (a move would take it away from the history); none when no
+    // copy can be written.
+    QFuture<std::optional<QString>> dragFile() const;
 
     // The entry's capture with that image: its history id, its mode (area when unknown).
     CaptureResult capture(const QImage& image) const;
@@ -88,7 +91,9 @@ public:
     void setEntry(HistoryEntry entry) { m_entry = std::move(entry); }
 
 private:
-    bool reopen(bool thenEdit);
+    void reopen(bool thenEdit);
+    // Runs `use` with the full image once it is read; nothing when there is none.
+    void withFullImage(std::function<void(const QImage&)> use);
 
     HistoryEntry m_entry;
     Environment& m_env;

@@ -3,6 +3,7 @@
 #include "Capture/Imaging/ImageExtensions.h"
 #include "DesignSystem/Glyphs.h"
 #include "DesignSystem/Theme.h"
+#include "Platform/FutureWatch.h"
 #include "History/Strip/HistoryCardButtons.h"
 #include "QuickAccess/Cards/CardDragMimeData.h"
 #include "QuickAccess/Cards/CardMaterial.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -230,12 +232,25 @@ void HistoryCardView::leaveEvent(QEvent* event)
 
 void HistoryCardView::beginDrag()
 {
-    const std::optional<QString> file = m_actions.dragFile();
-    if (!file)
+    if (m_makingDragFile)
         return;
+    // The file is made off the main thread; the drag starts once it is there, while the button
+    // is still down.
+    m_makingDragFile = true;
+    Platform::whenFinishedOrNow<std::optional<QString>>(
+        m_actions.dragFile(), this, [this](const std::optional<std::optional<QString>>& file) {
+            m_makingDragFile = false;
+            const bool held = m_context.buttonHeld ? m_context.buttonHeld() : bool(QGuiApplication::mouseButtons() & Qt::LeftButton);
+            if (file && *file && held)
+                runDrag(**file);
+        });
+}
+
+void HistoryCardView::runDrag(const QString& file)
+{
     // Owned by the application: the strip may close, or this card go, while the drag runs.
     auto* drag = new QDrag(QCoreApplication::instance());
-    drag->setMimeData(new CardDragMimeData(*file, EncodedImage()));
+    drag->setMimeData(new CardDragMimeData(file, EncodedImage()));
     const QImage thumb = m_context.thumbnail ? m_context.thumbnail(entry()) : QImage();
     if (!thumb.isNull())
         drag->setPixmap(QPixmap::fromImage(thumb.scaled(cardWidth / 2, thumbnailHeight / 2, Qt::KeepAspectRatio,

@@ -25,6 +25,8 @@ public:
         std::function<QDateTime()> now;
         // Runs a drag to its end; none: the platform's drag.
         std::function<Qt::DropAction(class QDrag&)> runDrag;
+        // Whether the button that began a drag is still down; none: the platform's state.
+        std::function<bool()> buttonHeld;
     };
 
     static constexpr int cardWidth = 232;
@@ -62,6 +64,7 @@ private:
     void pointerAt(QPoint point);
     void layoutControls();
     void beginDrag();
+    void runDrag(const QString& file);
 
     Context& m_context;
     HistoryCardActions m_actions;
@@ -71,5 +74,6 @@ private:
     HistoryCircleButton* m_delete = nullptr;
     bool m_hovering = false;
     bool m_insideThumbnail = false;
+    bool m_makingDragFile = false;
     std::optional<QPoint> m_pressAt;
 };

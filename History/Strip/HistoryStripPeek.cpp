@@ -5,11 +5,6 @@
 #include "Platform/ScreenSpace.h"
 #include "QuickAccess/SpacePeekPresenter.h"
 
-#include <QFileInfo>
-#include <QImageReader>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
-
 namespace {
 
 // The peek places itself by a display's global frame; the strip knows its display in root
@@ -31,9 +26,6 @@ QImage withScale(QImage image, double pixelScale)
     return image;
 }
 
-// Full images are bounded like every picture read back.
-constexpr qint64 maximumPixels = 400LL * 1000 * 1000;
-
 } // namespace
 
 HistoryStripPeek::HistoryStripPeek(Environment environment, QObject* parent) : QObject(parent), m_env(std::move(environment))
@@ -43,32 +35,23 @@ HistoryStripPeek::HistoryStripPeek(Environment environment, QObject* parent) : Q
     m_preloadDelay.setSingleShot(true);
     m_preloadDelay.setInterval(preloadDelayMilliseconds);
     connect(&m_preloadDelay, &QTimer::timeout, this, [this] {
-        if (!m_preloadTarget)
-            return;
-        const std::optional<HistoryEntry> target = entry(*m_preloadTarget);
-        if (!target)
-            return;
-        const QString file = m_env.fullImageFile(*target);
-        const double scale = target->pixelScale;
-        const QUuid id = target->id;
-        const quint64 generation = *m_preloadGeneration;
-        const auto current = m_preloadGeneration;
-        // Watched by the peek itself: a picture decoded after the peek has gone is dropped.
-        const QFuture<QImage> decoding = QtConcurrent::run(QThreadPool::globalInstance(), [file, current, generation]() -> QImage {
-            if (*current != generation)
-                return {};
-            QImageReader reader(file);
-            const QSize size = reader.size();
-            if (!QFileInfo(file).isFile() || !size.isValid() || qint64(size.width()) * size.height() > maximumPixels)
-                return {};
-            return reader.read();
-        });
-        Platform::whenReady<QImage>(decoding, this, [this, id, scale, current, generation](const QImage& decoded) {
-            if (*current != generation || decoded.isNull())
-                return;
-            adoptPreload(id, withScale(decoded, scale));
-        });
+        if (const std::optional<HistoryEntry> target = m_preloadTarget ? entry(*m_preloadTarget) : std::nullopt)
+            decode(*target);
     });
+}
+
+void HistoryStripPeek::decode(const HistoryEntry& target)
+{
+    if (!m_env.fullImage)
+        return;
+    const quint64 generation = *m_preloadGeneration;
+    // Watched by the peek itself: a picture decoded after the peek has gone is dropped.
+    Platform::whenReady<QImage>(m_env.fullImage(target), this,
+                                [this, id = target.id, scale = target.pixelScale, generation](const QImage& decoded) {
+                                    if (*m_preloadGeneration != generation || decoded.isNull())
+                                        return;
+                                    adoptPreload(id, withScale(decoded, scale));
+                                });
 }
 
 HistoryStripPeek::~HistoryStripPeek()
@@ -124,6 +107,8 @@ void HistoryStripPeek::cancelPreload()
 {
     m_preloadDelay.stop();
     m_preloadTarget.reset();
+    m_swapWaiting.reset();
+    m_showWaiting.reset();
     ++*m_preloadGeneration;
 }
 
@@ -141,20 +126,27 @@ void HistoryStripPeek::preload(const QUuid& id)
 
 void HistoryStripPeek::adoptPreload(const QUuid& id, const QImage& image)
 {
-    if (id == m_hoveredID || id == m_peekingID)
-        m_preloaded = std::make_pair(id, image);
+    if (id != m_hoveredID && id != m_peekingID && id != m_swapWaiting)
+        return;
+    m_preloaded = std::make_pair(id, image);
+    if (m_swapWaiting == id) {
+        m_swapWaiting.reset();
+        if (m_peekingID)
+            show(id, true);
+    }
+    if (m_showWaiting == id) {
+        m_showWaiting.reset();
+        if (m_env.presenter && m_env.presenter->isSpaceDown() && !m_env.presenter->isShowing() && id == m_hoveredID
+            && show(id, false))
+            startPoll();
+    }
 }
 
 QImage HistoryStripPeek::image(const HistoryEntry& e)
 {
     if (m_preloaded && m_preloaded->first == e.id)
         return m_preloaded->second;
-    const QImage decoded = m_env.fullImage(e);
-    if (decoded.isNull())
-        return {};
-    QImage scaled = withScale(decoded, e.pixelScale);
-    m_preloaded = std::make_pair(e.id, scaled);
-    return scaled;
+    return {};
 }
 
 std::optional<QUuid> HistoryStripPeek::cardHit(QPointF point) const
@@ -213,8 +205,13 @@ bool HistoryStripPeek::show(const QUuid& id, bool isSwap)
     if (!panel || !display)
         return false;
     const QImage picture = image(*e);
-    if (picture.isNull())
+    if (picture.isNull()) {
+        // Decoded now, off the main thread; a move of the open peek follows once it is there.
+        cancelPreload();
+        (isSwap ? m_swapWaiting : m_showWaiting) = id;
+        decode(*e);
         return false;
+    }
     SpacePeekContent content;
     content.image = picture;
     content.naturalSize = picture.deviceIndependentSize();

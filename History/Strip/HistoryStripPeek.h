@@ -4,6 +4,7 @@
 #include "Models/CaptureResult.h"
 #include "QuickAccess/SpacePeekSource.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -25,7 +26,10 @@ class SpacePeekPresenter;
 // The history strip's side of the Space-bar peek: it follows which card is hovered, arms Space
 // while one is, decodes the hovered capture ahead of time, shows the card under the pointer
 // when Space goes down, follows the pointer from card to card while Space is held, and after
-// the peek closes puts the cards' hover back in step with the pointer. Main thread.
+// the peek closes puts the cards' hover back in step with the pointer. Pictures are decoded
+// off the main thread only: Space on a card whose picture is not decoded yet starts its decode
+// and shows the peek once it is there, while Space is still down; a card reached while the
+// peek shows takes the peek over once its picture is there. Main thread.
 class HistoryStripPeek : public QObject, public SpacePeekSource {
     Q_OBJECT
 public:
@@ -38,9 +42,8 @@ public:
     struct Environment {
         SpacePeekPresenter* presenter = nullptr;
         std::function<std::vector<HistoryEntry>()> entries;
-        // The file of the image as last edited, and the same decoded now.
-        std::function<QString(const HistoryEntry&)> fullImageFile;
-        std::function<QImage(const HistoryEntry&)> fullImage;
+        // The image as last edited, read off the main thread; null when there is none.
+        std::function<QFuture<QImage>(const HistoryEntry&)> fullImage;
         // The open strip's panel in root coordinates; none while the strip is closed.
         std::function<std::optional<QRect>()> panelFrame;
         std::function<std::optional<StripDisplay>()> stripDisplay;
@@ -79,6 +82,8 @@ public:
 private:
     std::optional<HistoryEntry> entry(const QUuid& id) const;
     void preload(const QUuid& id);
+    // Starts the decode of that entry now.
+    void decode(const HistoryEntry& entry);
     void cancelPreload();
     void adoptPreload(const QUuid& id, const QImage& image);
     QImage image(const HistoryEntry& entry);
@@ -99,6 +104,10 @@ private:
     std::optional<std::pair<QUuid, QImage>> m_preloaded;
     QTimer m_preloadDelay;
     std::optional<QUuid> m_preloadTarget;
+    // A card the open peek moved to before its picture was decoded.
+    std::optional<QUuid> m_swapWaiting;
+    // The card Space went down on before its picture was decoded.
+    std::optional<QUuid> m_showWaiting;
     // Bumped to cancel the running decode.
     std::shared_ptr<std::atomic<quint64>> m_preloadGeneration = std::make_shared<std::atomic<quint64>>(0);
 };

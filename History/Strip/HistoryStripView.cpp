@@ -246,8 +246,16 @@ HistoryStripView::HistoryStripView(Environment environment, std::function<void()
         const QVariant id = info.toMap().value(QStringLiteral("id"));
         syncHover(id.typeId() == QMetaType::QUuid ? std::optional<QUuid>(id.toUuid()) : std::nullopt);
     });
-    if (m_env.store)
+    if (m_env.store) {
         connect(m_env.store, &CaptureHistoryStore::entriesChanged, this, &HistoryStripView::rebuildSoon);
+        // A card shows a plain placeholder until its thumbnail has been read.
+        connect(m_env.store, &CaptureHistoryStore::thumbnailRead, this, [this](const QUuid& id) {
+            for (const QPointer<HistoryCardView>& card : std::as_const(m_cards)) {
+                if (card && card->entry().id == id)
+                    card->update();
+            }
+        });
+    }
     if (m_env.defaults) {
         connect(m_env.defaults, &Platform::DefaultsStore::changed, this, [this](const QString& key) {
             if (key == PreferenceKeys::historyEnabled || key == PreferenceKeys::historyRetentionCount)

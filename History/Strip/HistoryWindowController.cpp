@@ -34,7 +34,6 @@ HistoryWindowController::HistoryWindowController(Environment environment, QObjec
       m_peek(HistoryStripPeek::Environment{
           m_env.peekPresenter,
           m_env.entries,
-          m_env.fullImageFile,
           m_env.fullImage,
           [this]() -> std::optional<QRect> {
               if (!m_open || !m_panel)

@@ -49,8 +49,7 @@ public:
         SpacePeekPresenter* peekPresenter = nullptr;
         // For the peek: the store's entries and images.
         std::function<std::vector<HistoryEntry>()> entries;
-        std::function<QString(const HistoryEntry&)> fullImageFile;
-        std::function<QImage(const HistoryEntry&)> fullImage;
+        std::function<QFuture<QImage>(const HistoryEntry&)> fullImage;
     };
 
     static constexpr int stripHeight = 252;

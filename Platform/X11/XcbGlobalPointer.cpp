@@ -92,6 +92,8 @@ void XcbGlobalPointer::listen(bool on)
 
 void XcbGlobalPointer::selectRawMotion(bool on)
 {
+    if (!m_x.connection())
+        return;
     // The root's raw motion of every master pointer; the mask is one 32-bit word.
     struct {
         xcb_input_event_mask_t head;
@@ -113,7 +115,10 @@ void XcbGlobalPointer::processEvents()
         motion = motion || (ge.extension == *m_xinputOpcode && ge.event_type == XCB_INPUT_RAW_MOTION);
     }
     if (!m_x.stillConnected()) {
+        // The server went away: there is nothing to watch or ask any more.
         m_poll.stop();
+        m_check.stop();
+        m_throttle.stop();
         return;
     }
     if (motion) {

@@ -34,7 +34,15 @@ SpacePeekController::Environment SpacePeekController::Environment::system()
 SpacePeekController::SpacePeekController(Environment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment))
 {
-    m_space.setHandlers([this] { spacePressed(); }, [this] { dismiss(); });
+    m_space.setHandlers(
+        [this] {
+            m_spaceDown = true;
+            spacePressed();
+        },
+        [this] {
+            m_spaceDown = false;
+            dismiss();
+        });
 }
 
 SpacePeekController::~SpacePeekController()
@@ -74,6 +82,8 @@ bool SpacePeekController::registerSpaceKey()
     // Captures use Space themselves (the selection overlay picks windows with it).
     if (m_suspended)
         return false;
+    if (!m_space.isRegistered())
+        m_spaceDown = false; // what was held before is none of ours
     return m_space.registerKey();
 }
 

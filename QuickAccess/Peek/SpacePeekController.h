@@ -64,6 +64,7 @@ public:
     void forget(SpacePeekSource& source) override;
 
     const SpacePeekSource* presentingSource() const override { return m_presenting; }
+    bool isSpaceDown() const override { return m_spaceDown && m_space.isRegistered(); }
     bool isPeekWindow(const QWindow* window) const override;
     bool isPeekWindow(const QWidget* window) const;
     bool isSuspended() const { return m_suspended; }
@@ -88,4 +89,5 @@ private:
     bool m_suspended = false;
     bool m_spaceDriven = true;
     bool m_showingHint = false;
+    bool m_spaceDown = false; // a release no longer registered is never heard: see isSpaceDown
 };

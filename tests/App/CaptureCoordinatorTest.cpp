@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace K = PreferenceKeys;
 
@@ -425,6 +426,43 @@ TEST_F(CoordinatorTest, AFullImageThatNeverComesLeavesTheQuickOneToSave)
     EXPECT_EQ(savedOrder, std::vector<int>{5});
     EXPECT_EQ(savedPNGs, (std::vector<std::optional<QByteArray>>{QByteArray("png:5")}));
     EXPECT_TRUE(quickAccess.upgrades.empty());
+}
+
+// At quit no event loop carries the end of a save or of a full image: the captures still being
+// saved, or waiting for their full picture, reach the history all the same, each with its saved
+// file, and no capture starts any more.
+TEST_F(CoordinatorTest, AtQuitEveryFinishedCaptureReachesTheHistoryWithItsSavedFile)
+{
+    defaults->set(K::afterCaptureActions, 4);
+    QSemaphore letEncode;
+    encodeDelay = [&](const QImage& image) {
+        if (image.width() != 5) { // not the window shot's quick picture, remembered for reopening
+            EXPECT_TRUE(letEncode.tryAcquire(1, 30000));
+        }
+    };
+    QPromise<QImage> windowShot;
+    windowShot.start();
+    coordinator->finish(solid(Qt::red, 10), CaptureMode::area, 1, 1.0);
+    coordinator->finish(solid(Qt::green, 20), CaptureMode::area, 1, 1.0);
+    coordinator->finish(solid(Qt::gray, 5), CaptureMode::window, 1, 1.0, windowShot.future());
+    std::thread later([&] {
+        letEncode.release(3);
+        windowShot.addResult(solid(Qt::white, 50));
+        windowShot.finish();
+    });
+    coordinator->finishBeforeQuit();
+    later.join();
+
+    ASSERT_EQ(history.records.size(), 3u);
+    const int widths[] = {10, 20, 50};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(history.records[i].result.image.width(), widths[i]);
+        EXPECT_EQ(history.records[i].savedFile, QStringLiteral("/saved/%1.png").arg(widths[i]));
+    }
+    coordinator->capture(CaptureMode::area);
+    settle(); // what the loop would have carried comes too late and records nothing twice
+    EXPECT_TRUE(runs.started.empty()) << "no capture starts once quitting";
+    EXPECT_EQ(history.records.size(), 3u);
 }
 
 TEST_F(CoordinatorTest, TheThirteenthCardDropsTheOldestRemembered)

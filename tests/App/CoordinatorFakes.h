@@ -93,8 +93,14 @@ struct FakeHistory : CaptureHistoryInterface {
     };
     std::vector<Record> records;
     std::vector<HistoryEntry> entries() const override { return list; }
-    QImage fullImage(const HistoryEntry& e) const override { return full.count(e.id) ? full.at(e.id) : QImage(); }
-    QImage baseImage(const HistoryEntry& e) const override { return base.count(e.id) ? base.at(e.id) : QImage(); }
+    QFuture<QImage> fullImage(const HistoryEntry& e) const override
+    {
+        return QtFuture::makeReadyFuture(full.count(e.id) ? full.at(e.id) : QImage());
+    }
+    QFuture<QImage> baseImage(const HistoryEntry& e) const override
+    {
+        return QtFuture::makeReadyFuture(base.count(e.id) ? base.at(e.id) : QImage());
+    }
     QString directory() const override { return folder; }
     void record(const CaptureResult& r, const std::optional<QString>& saved, const std::optional<QFuture<std::optional<QByteArray>>>&) override
     {

@@ -83,7 +83,8 @@ class FileEditorOpenerTest : public testing::Test {
 protected:
     FileEditorOpenerTest()
     {
-        FileEditorOpener::neighbours() = {&editors, &toasts, [] { return std::optional<DisplayId>(7); }};
+        FileEditorOpener::neighbours() = {&editors, &toasts, [] { return std::optional<DisplayId>(7); },
+                                          [this](const QUuid&) { return openPixels; }};
         QImage image(40, 20, QImage::Format_RGB32);
         image.fill(Qt::red);
         pngPath = folder.filePath(QStringLiteral("shot.png"));
@@ -111,6 +112,7 @@ protected:
 
     QTemporaryDir folder;
     QString pngPath, jpegPath, textPath;
+    qint64 openPixels = 0; // what the open editors hold
     RecordingEditors editors;
     RecordingToasts toasts;
 };
@@ -253,6 +255,53 @@ TEST_F(FileEditorOpenerTest, APipeOrADeviceHandedOverNeverHoldsUpTheInstance)
     EXPECT_TRUE(editors.opened.empty());
     EXPECT_EQ(toasts.messages, QStringList{QStringLiteral("2 files could not be opened")});
     EXPECT_EQ(toasts.last.detail, std::optional<QString>(QStringLiteral("“x.png”, “zero”")));
+}
+
+TEST_F(FileEditorOpenerTest, PicturesBeyondWhatTheOpenEditorsMayHoldTogetherAreRefusedBeforeTheyAreDecodedAndNamed)
+{
+    defaults().set(PreferenceKeys::defaultEditorNudgeShown, true); // only what this test is about
+    // The editors open hold all but 1000 pixels of what they may hold together, and each file
+    // opened takes its picture's share.
+    const auto editorPixels = [this](const QUuid& except) {
+        qint64 pixels = FileEditorOpener::maximumEditorPixels - 1000;
+        for (const OpenedEditor& e : editors.opened) {
+            if (e.key != except)
+                pixels += qint64(e.result.image.width()) * e.result.image.height();
+        }
+        return pixels;
+    };
+    FileEditorOpener::neighbours().openEditorPixels = editorPixels;
+    const auto picture = [this](const QString& name, int side) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return QUrl::fromLocalFile(path);
+    };
+    const QUrl a = picture(QStringLiteral("a.png"), 20), b = picture(QStringLiteral("b.png"), 20),
+               c = picture(QStringLiteral("c.png"), 20), d = picture(QStringLiteral("d.png"), 10),
+               e = picture(QStringLiteral("e.png"), 20);
+    // 400 + 400 fit; c's 400 do not beside them, d's 100 still do, e's 400 no longer.
+    openNow({a, b, c, d, e});
+    ASSERT_EQ(editors.opened.size(), 3u);
+    EXPECT_EQ(editors.opened[0].sourceFile, std::optional<QString>(a.toLocalFile()));
+    EXPECT_EQ(editors.opened[1].sourceFile, std::optional<QString>(b.toLocalFile()));
+    EXPECT_EQ(editors.opened[2].sourceFile, std::optional<QString>(d.toLocalFile()));
+    EXPECT_EQ(toasts.messages, QStringList{QStringLiteral("2 files could not be opened")});
+    EXPECT_EQ(toasts.last.detail, std::optional<QString>(QStringLiteral("“c.png”, “e.png”")));
+
+    // One alone says why; a file whose own editor is open comes forward as before.
+    toasts.messages.clear();
+    openNow({c});
+    EXPECT_EQ(toasts.last.message, QStringLiteral("“c.png” could not be opened"));
+    EXPECT_TRUE(toasts.last.detail.value_or(QString()).startsWith(
+        QStringLiteral("It is too large to open beside the pictures open now (20 × 20 pixels).")))
+        << qPrintable(toasts.last.detail.value_or(QString()));
+    toasts.messages.clear();
+    openNow({a});
+    EXPECT_TRUE(toasts.messages.isEmpty());
+    ASSERT_EQ(editors.opened.size(), 4u);
+    EXPECT_EQ(editors.opened[3].key, editors.opened[0].key) << "the same editor, brought forward";
 }
 
 } // namespace

@@ -130,7 +130,9 @@ TEST_F(ReopenTest, RecordWithoutMarksTakesThemFromTheHistoryWhenReadable)
     reopenAndWait();
     EXPECT_EQ(quickAccess.presented.back().result.image.width(), 10) << "presented as remembered";
     EXPECT_TRUE(quickAccess.presented.back().annotations.isEmpty());
-    EXPECT_TRUE(toasts.shown.empty()) << "JSON that does not decode is no news to the user";
+    ASSERT_EQ(toasts.shown.size(), 1u) << "a file that does not decode is refused, and said";
+    EXPECT_EQ(toasts.shown[0].message, QStringLiteral("Annotations could not be restored"));
+    EXPECT_TRUE(toasts.shown[0].detail.value_or(QString()).startsWith(QStringLiteral("It is damaged or incomplete.")));
 }
 
 TEST_F(ReopenTest, AnAnnotationsFileThatCannotBeUsedIsSaidAndTheCaptureComesBackFlat)

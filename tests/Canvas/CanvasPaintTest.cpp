@@ -16,7 +16,20 @@ using EditorViewModelTestSupport::textAt;
 
 namespace {
 
-class CanvasPaint : public CanvasFixture {};
+class CanvasPaint : public CanvasFixture {
+public:
+    // A drag whose every move reaches the screen before the next.
+    void paintedDrag(Point from, Point to, int steps = 8)
+    {
+        press(from);
+        for (int i = 1; i <= steps; ++i) {
+            moveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+            canvas->repaint();
+        }
+        release(to);
+        canvas->repaint();
+    }
+};
 
 bool isWhite(const QColor& c) { return c.red() > 250 && c.green() > 250 && c.blue() > 250; }
 
@@ -121,6 +134,16 @@ TEST_F(CanvasPaint, RepairedLayerMatchesAFreshOne)
              t.grab();
              t.model->chooseTool(EditorTool::spotlight);
              t.drag({250, 60}, {330, 130});
+         }},
+        // Painted at every move: the mark that changes is drawn over what lies beneath it.
+        {"the step dragged, painted at every move", [](CanvasPaint& t) { t.paintedDrag({150, 150}, {260, 90}); }},
+        {"a new arrow drawn over all, painted at every move", [](CanvasPaint& t) {
+             t.click({150, 150});
+             t.key(Qt::Key_Delete); // steps lie over every other kind
+             t.model->chooseTool(EditorTool::arrow);
+             t.paintedDrag({20, 20}, {380, 290});
+             t.model->chooseTool(EditorTool::select);
+             t.paintedDrag({200, 155}, {150, 100}); // and then moved
          }},
         {"that spotlight moved", [](CanvasPaint& t) {
              t.drag({165, 160}, {160, 330});

@@ -119,6 +119,7 @@ struct FakePeekPresenter : SpacePeekPresenter {
             swaps.push_back(content);
     }
     bool isShowing() const override { return presenting != nullptr; }
+    bool isSpaceDown() const override { return false; }
     void dismiss() override
     {
         if (!presenting)

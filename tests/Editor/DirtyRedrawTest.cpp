@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 using EditorTestSupport::render;
@@ -186,6 +187,38 @@ TEST_F(DirtyRedrawTest, RepaintingOnlyTheBoundsOfAnEditMatchesAFullRedraw)
         for (int y = 0; y < kSize.height(); ++y)
             for (int x = 0; x < kSize.width(); ++x)
                 differing += !closeEnough(layer.pixel(x, y), full.pixel(x, y));
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST_F(DirtyRedrawTest, ALongWindingStrokeRepaintedInSmallAreasMatchesItsWholeDrawingThere)
+{
+    // Repaints of small areas stroke only the parts of a stroke near them; the pixels there
+    // stay those of the whole stroke, for a pen and a freehand highlighter.
+    QList<Point> winding;
+    for (int i = 0; i < 3000; ++i)
+        winding.append({i % 2 ? 230.0 : 10.0, 10 + std::fmod(i * 0.37, 180.0)});
+    QList<Point> curl;
+    for (int i = 0; i < 2000; ++i)
+        curl.append({120 + 90 * std::sin(i * 0.031), 100 + 70 * std::cos(i * 0.047)});
+    const QList<Annotation> strokes{make(Annotation::Kind::pen, winding, QStringLiteral("#FF3B30"), 7),
+                                    make(Annotation::Kind::highlighter, curl, QStringLiteral("#FFDC2C"), 5),
+                                    make(Annotation::Kind::pen, curl, QStringLiteral("#2F6BFF"), 3)};
+    const QImage whole = render(strokes, kSize);
+    for (const QRect& area : {QRect(100, 80, 12, 9), QRect(0, 0, 30, 30), QRect(200, 150, 40, 50), QRect(117, 20, 3, 160)}) {
+        SCOPED_TRACE(testing::Message() << area.x() << "," << area.y() << " " << area.width() << "x" << area.height());
+        QImage part(kSize, QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::white);
+        {
+            QPainter painter(&part);
+            painter.setClipRect(area);
+            AnnotationDrawing::flipToDrawingSpace(painter, kSize.height());
+            AnnotationDrawing::drawAll(painter, strokes, 1, {}, {}, kFull);
+        }
+        int differing = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                differing += !closeEnough(part.pixel(x, y), whole.pixel(x, y));
         EXPECT_EQ(differing, 0);
     }
 }

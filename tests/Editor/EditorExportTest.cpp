@@ -218,6 +218,19 @@ TEST_F(EditorExport, CropCutsThePixelsAndMovesTheAnnotations)
     EXPECT_EQ(model->displaySize(), Size(100, 50));
 }
 
+TEST_F(EditorExport, TheWholeImageIsFilteredOnlyForMarksThatShowTheFilter)
+{
+    const auto model = open(withImage(checkerboard({80, 60})), {80, 60});
+    const QList<Annotation> plain{spanning(Kind::arrow, {0, 0}, {40, 40})};
+    EXPECT_TRUE(model->blurredFullFor(plain).isNull()) << "no copy of the picture for marks that do not need one";
+    EXPECT_TRUE(model->pixelatedFullFor(plain).isNull());
+    const QList<Annotation> redacted =
+        plain + QList<Annotation>{spanning(Kind::blur, {0, 0}, {20, 20}), spanning(Kind::pixelate, {30, 30}, {50, 50})};
+    EXPECT_EQ(model->blurredFullFor(redacted).cacheKey(), model->blurredFull().cacheKey());
+    EXPECT_EQ(model->pixelatedFullFor(redacted).cacheKey(), model->pixelatedFull().cacheKey());
+    EXPECT_EQ(model->blurredFull().size(), QSize(80, 60));
+}
+
 TEST_F(EditorExport, CropsThatWouldNotCutChangeNothing)
 {
     const struct {

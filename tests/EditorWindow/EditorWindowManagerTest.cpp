@@ -42,6 +42,20 @@ protected:
 
 AnnotationList pixels(const QList<Annotation>& annotations) { return *AnnotationFile::toJsonArray(annotations); }
 
+TEST_F(EditorWindowManagerTest, TheOpenEditorsSayHowManyPixelsTheirPicturesHoldTogether)
+{
+    EXPECT_EQ(manager->openPixels(), 0);
+    const QUuid key = QUuid::createUuid();
+    EditorViewModel* first = manager->open(capture({400, 300}), {}, key, std::nullopt, {});
+    EditorViewModel* second = manager->open(capture({50, 20}), {}, std::nullopt, std::nullopt, {});
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(manager->openPixels(), 400 * 300 + 50 * 20);
+    EXPECT_EQ(manager->openPixels(key), 50 * 20) << "but for the editor under that key";
+    controllerOf(first)->close();
+    settle();
+    EXPECT_EQ(manager->openPixels(), 50 * 20);
+}
+
 TEST_F(EditorWindowManagerTest, OneEditorPerKeyAndAReopenReplacesOnlyTheCallbacksItPasses)
 {
     QStringList log;
@@ -102,7 +116,7 @@ TEST_F(EditorWindowManagerTest, AnEditorOpenedWithoutAnnotationsTakesUpTheHistor
         {"annotations and a base, by the key", true, base, marks, true, {}},
         {"annotations without a base", false, QImage(), marks, false, {}},
         {"a file holding no annotations", false, base, QByteArray("[]"), false, {}},
-        {"a file that does not read", false, base, QByteArray("{ not json"), false, {}},
+        {"a file that does not read", false, base, QByteArray("{ not json"), false, QStringLiteral("It is damaged or incomplete.")},
         {"no file", false, base, std::nullopt, false, {}},
         {"marks reaching far beyond the picture", false, base,
          QByteArray(R"([{"kind":"arrow","points":[[0,0],[1e308,1e308]],"colorHex":"#FF3B30","lineWidth":2}])"), false,

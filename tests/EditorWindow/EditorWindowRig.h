@@ -27,8 +27,11 @@ struct FakeHistory : CaptureHistoryInterface {
     mutable int entryReads = 0;
 
     std::vector<HistoryEntry> entries() const override;
-    QImage fullImage(const HistoryEntry&) const override { return {}; }
-    QImage baseImage(const HistoryEntry& e) const override { return bases.count(e.id) ? bases.at(e.id) : QImage(); }
+    QFuture<QImage> fullImage(const HistoryEntry&) const override { return QtFuture::makeReadyFuture(QImage()); }
+    QFuture<QImage> baseImage(const HistoryEntry& e) const override
+    {
+        return QtFuture::makeReadyFuture(bases.count(e.id) ? bases.at(e.id) : QImage());
+    }
     QString directory() const override { return folder.path(); }
     void record(const CaptureResult&, const std::optional<QString>&,
                 const std::optional<QFuture<std::optional<QByteArray>>>&) override {}

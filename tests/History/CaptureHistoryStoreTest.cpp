@@ -149,7 +149,7 @@ TEST_F(HistoryStore, PruningRemovesTheLeastRecentlyUsedWithAllItsFiles)
         QFile file(path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    ASSERT_TRUE(store->thumbnail(*store->entry(leastRecent)).width() > 0);
+    ASSERT_TRUE(thumbnailNow(*store, *store->entry(leastRecent)).width() > 0);
 
     ASSERT_TRUE(recordNow(*store, capture({4, 4}, Qt::red, at(100))));
     ASSERT_EQ(store->entries().size(), 25);
@@ -159,7 +159,7 @@ TEST_F(HistoryStore, PruningRemovesTheLeastRecentlyUsedWithAllItsFiles)
                                 F::editedImageName(leastRecent), F::annotationsName(leastRecent)})
         EXPECT_FALSE(exists(name)) << name.toStdString();
     EXPECT_FALSE(indexIDs().contains(idText(leastRecent)));
-    EXPECT_TRUE(store->thumbnail(HistoryEntry{leastRecent, at(1), "area", 1, {}, {}}).isNull());
+    EXPECT_TRUE(thumbnailNow(*store, HistoryEntry{leastRecent, at(1), "area", 1, {}, {}}).isNull());
 }
 
 TEST_F(HistoryStore, RecordingWaitsForTheRunningCaptureToEnd)
@@ -293,7 +293,7 @@ TEST_F(HistoryStore, WithoutItsThumbnailFileACaptureShowsItsBaseImageAtAThumbnai
 
     const auto store = makeStore();
     ASSERT_EQ(store->entries().size(), 1);
-    const QImage thumb = store->thumbnail(store->entries()[0]);
+    const QImage thumb = thumbnailNow(*store, store->entries()[0]);
     EXPECT_EQ(thumb.size(), QSize(720, 405)) << "what the strip keeps is what it shows";
     EXPECT_EQ(thumb.pixelColor(10, 10), QColor(Qt::darkCyan));
 }

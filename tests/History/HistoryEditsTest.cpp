@@ -64,10 +64,10 @@ TEST_F(HistoryEdits, AnAnnotatedEditWritesTheEditedImageAnnotationsAndThumbnail)
     EXPECT_EQ(colorOf(F::editedImageName(id)), QColor(Qt::green));
     EXPECT_EQ(colorOf(F::baseImageName(id)), QColor(Qt::red));
     EXPECT_EQ(store->annotations(entry), marks(1));
-    EXPECT_EQ(store->fullImage(entry).pixelColor(2, 2), QColor(Qt::green));
-    EXPECT_EQ(store->baseImage(entry).pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(imageNow(store->fullImage(entry)).pixelColor(2, 2), QColor(Qt::green));
+    EXPECT_EQ(imageNow(store->baseImage(entry)).pixelColor(2, 2), QColor(Qt::red));
     EXPECT_EQ(store->fullImageURL(entry), QUrl::fromLocalFile(path(F::editedImageName(id))));
-    EXPECT_GT(store->thumbnail(entry).pixelColor(2, 2).green(), 200);
+    EXPECT_GT(thumbnailNow(*store, entry).pixelColor(2, 2).green(), 200);
     EXPECT_EQ(readIndex()[0].toObject().value("savedPath").toString(), "/home/u/e.png");
     EXPECT_TRUE(leftovers().isEmpty());
 }
@@ -89,15 +89,15 @@ TEST_F(HistoryEdits, AnEditWithoutAnnotationsDropsTheEditedFiles)
     const QUuid id = seed();
     ASSERT_TRUE(edit(id, Qt::green, marks(1)));
     const HistoryEntry entry = *store->entry(id);
-    ASSERT_GT(store->thumbnail(entry).pixelColor(2, 2).green(), 200); // cached now
+    ASSERT_GT(thumbnailNow(*store, entry).pixelColor(2, 2).green(), 200); // cached now
     ASSERT_TRUE(edit(id, Qt::blue, {}));
 
     EXPECT_FALSE(exists(F::editedImageName(id)));
     EXPECT_FALSE(exists(F::annotationsName(id)));
     EXPECT_TRUE(store->annotations(entry).isEmpty());
-    EXPECT_EQ(store->fullImage(entry).pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(imageNow(store->fullImage(entry)).pixelColor(2, 2), QColor(Qt::red));
     EXPECT_EQ(store->fullImageURL(entry), QUrl::fromLocalFile(path(F::baseImageName(id))));
-    EXPECT_GT(store->thumbnail(entry).pixelColor(2, 2).blue(), 200);
+    EXPECT_GT(thumbnailNow(*store, entry).pixelColor(2, 2).blue(), 200);
 }
 
 TEST_F(HistoryEdits, AnEditBeforeTheRecordingIsInIsDropped)
@@ -293,16 +293,16 @@ TEST_F(HistoryEdits, ThumbnailsFallBackToTheBaseImageAndFollowEdits)
     const QUuid id = seed();
     ASSERT_TRUE(QFile::remove(path(F::thumbnailName(id))));
     const HistoryEntry entry = *store->entry(id);
-    EXPECT_EQ(store->thumbnail(entry).size(), QSize(40, 30));
+    EXPECT_EQ(thumbnailNow(*store, entry).size(), QSize(40, 30));
     ASSERT_TRUE(QFile::remove(path(F::baseImageName(id))));
-    EXPECT_EQ(store->thumbnail(entry).pixelColor(1, 1), QColor(Qt::red)); // from the cache
+    EXPECT_EQ(thumbnailNow(*store, entry).pixelColor(1, 1), QColor(Qt::red)); // from the cache
 
     EXPECT_EQ(store->fullImageURL(entry), QUrl::fromLocalFile(path(F::baseImageName(id))));
-    EXPECT_TRUE(store->fullImage(entry).isNull());
+    EXPECT_TRUE(imageNow(store->fullImage(entry)).isNull());
     EXPECT_TRUE(store->annotations(entry).isEmpty());
 
     ASSERT_TRUE(edit(id, Qt::blue, {}));
-    EXPECT_GT(store->thumbnail(entry).pixelColor(1, 1).blue(), 200);
+    EXPECT_GT(thumbnailNow(*store, entry).pixelColor(1, 1).blue(), 200);
 }
 
 TEST_F(HistoryEdits, UnreadableAnnotationsReadAsNone)

@@ -15,9 +15,11 @@ void HistoryFixture::SetUp()
     Preferences::registerDefaults(Preferences::shared().defaults());
 }
 
-std::unique_ptr<CaptureHistoryStore> HistoryFixture::makeStore()
+std::unique_ptr<CaptureHistoryStore> HistoryFixture::makeStore(std::optional<std::chrono::milliseconds> indexRetryDelay)
 {
     auto store = std::make_unique<CaptureHistoryStore>(CaptureHistoryStore::Options{root.path(), activity});
+    if (indexRetryDelay)
+        store->setIndexRetryDelay(*indexRetryDelay);
     stores.append(store.get());
     return store;
 }
@@ -71,6 +73,25 @@ bool HistoryFixture::waitForWrites(CaptureHistoryStore& store, const QUuid& id, 
     const bool ok = TestSupport::waitUntil([&] { return seen >= count; }, timeoutMs);
     QObject::disconnect(connection);
     return ok;
+}
+
+QImage HistoryFixture::thumbnailNow(CaptureHistoryStore& store, const HistoryEntry& entry)
+{
+    bool read = false;
+    const auto connection = QObject::connect(&store, &CaptureHistoryStore::thumbnailRead, [&](const QUuid& id) {
+        read = read || id == entry.id;
+    });
+    QImage thumbnail = store.thumbnail(entry);
+    if (thumbnail.isNull() && TestSupport::waitUntil([&] { return read; }, 15000))
+        thumbnail = store.thumbnail(entry);
+    QObject::disconnect(connection);
+    return thumbnail;
+}
+
+QImage HistoryFixture::imageNow(const QFuture<QImage>& image)
+{
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return image.isFinished(); }, 15000));
+    return image.isFinished() && image.resultCount() > 0 ? image.result() : QImage();
 }
 
 void HistoryFixture::writeIndex(const QJsonArray& records)

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class FakeCaptureActivity : public CaptureActivity {
 public:
@@ -24,7 +26,8 @@ class HistoryFixture : public testing::Test {
 protected:
     void SetUp() override;
 
-    std::unique_ptr<CaptureHistoryStore> makeStore();
+    // A failed index write is tried again after `indexRetryDelay`, else the standard delay.
+    std::unique_ptr<CaptureHistoryStore> makeStore(std::optional<std::chrono::milliseconds> indexRetryDelay = std::nullopt);
     QString historyDir() const { return root.path() + QStringLiteral("/Morvex/History"); }
     QString path(const QString& name) const { return historyDir() + QLatin1Char('/') + name; }
     bool exists(const QString& name) const;
@@ -38,6 +41,10 @@ protected:
                    std::optional<QFuture<std::optional<QByteArray>>> png = std::nullopt);
     // Waits for `count` more ends of background writes of `id`.
     bool waitForWrites(CaptureHistoryStore& store, const QUuid& id, int count = 1, int timeoutMs = 15000);
+
+    // The store's thumbnail once it has been read (null when it gives none); an image once read.
+    static QImage thumbnailNow(CaptureHistoryStore& store, const HistoryEntry& entry);
+    static QImage imageNow(const QFuture<QImage>& image);
 
     // Fixture files: an index with these records, and a base image for an id.
     void writeIndex(const QJsonArray& records);

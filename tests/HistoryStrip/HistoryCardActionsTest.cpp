@@ -1,5 +1,7 @@
 #include "HistoryStripRig.h"
 
+#include "common/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -189,6 +191,13 @@ TEST_F(HistoryCardActionsTest, ReopeningPassesTheSavedFileOnlyWhileItExists)
     EXPECT_EQ(rig.quickAccess.presented[1].display, rig.target);
 }
 
+// The drag file, made off the main thread.
+std::optional<QString> madeFile(const QFuture<std::optional<QString>>& made)
+{
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return made.isFinished(); }, 15000));
+    return made.isFinished() && made.resultCount() > 0 ? made.result() : std::nullopt;
+}
+
 bool isPrivateFolder(const QString& file)
 {
     return QFileInfo(QFileInfo(file).path()).permissions() == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -198,7 +207,7 @@ bool isPrivateFolder(const QString& file)
 TEST_F(HistoryCardActionsTest, ADragHandsOutAPrivateCopyAndNeverTheHistorysOwnFile)
 {
     const HistoryEntry entry = HistoryStripRig::entry();
-    const std::optional<QString> copy = actions(entry).dragFile();
+    const std::optional<QString> copy = madeFile(actions(entry).dragFile());
     ASSERT_TRUE(copy);
     EXPECT_TRUE(isPrivateFolder(*copy));
     EXPECT_EQ(QImage(*copy).pixelColor(0, 0), QColor(Qt::red)) << "the image as last edited";
@@ -208,7 +217,7 @@ TEST_F(HistoryCardActionsTest, ADragHandsOutAPrivateCopyAndNeverTheHistorysOwnFi
     for (const bool decodes : {false, true}) {
         rig.full = decodes ? HistoryStripRig::picture(Qt::red) : QImage();
         rig.tempWrites = false;
-        const std::optional<QString> fallback = actions(entry).dragFile();
+        const std::optional<QString> fallback = madeFile(actions(entry).dragFile());
         ASSERT_TRUE(fallback);
         EXPECT_NE(QFileInfo(*fallback).canonicalFilePath(), QFileInfo(rig.baseFile).canonicalFilePath());
         EXPECT_TRUE(isPrivateFolder(*fallback));
@@ -219,7 +228,7 @@ TEST_F(HistoryCardActionsTest, ADragHandsOutAPrivateCopyAndNeverTheHistorysOwnFi
 
     rig.baseFile = rig.folder.filePath(QStringLiteral("missing.png"));
     rig.full = QImage();
-    EXPECT_FALSE(actions(entry).dragFile()) << "nothing to hand out: no drag";
+    EXPECT_FALSE(madeFile(actions(entry).dragFile())) << "nothing to hand out: no drag";
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +61,8 @@ struct FakePresenter : SpacePeekPresenter {
             presenting = nullptr;
     }
     bool isShowing() const override { return presenting != nullptr; }
+    bool isSpaceDown() const override { return spaceDown; }
+    bool spaceDown = true; // as when Space has just gone down
     const SpacePeekSource* presentingSource() const override { return presenting; }
     bool isPeekWindow(const QWindow*) const override { return false; }
 };
@@ -88,10 +92,9 @@ protected:
         HistoryStripPeek::Environment env;
         env.presenter = &presenter;
         env.entries = [this] { return entries; };
-        env.fullImageFile = [this](const HistoryEntry& e) { return file(e); };
         env.fullImage = [this](const HistoryEntry& e) {
-            ++syncDecodes;
-            return QImage(file(e));
+            ++decodes;
+            return QtConcurrent::run([path = file(e)] { return QImage(path); });
         };
         env.panelFrame = [this]() -> std::optional<QRect> {
             if (!open)
@@ -113,6 +116,14 @@ protected:
     QPointF onCard(int i) const { return frames.value(entries[size_t(i)].id).translated(panel.topLeft()).center(); }
     QUuid id(int i) const { return entries[size_t(i)].id; }
     static void settle(int ms) { TestSupport::waitUntil([] { return false; }, ms); }
+    // The pointer rests on card i until its picture is decoded, then Space goes down.
+    void spaceOnCard(int i)
+    {
+        pointer = onCard(i);
+        peek->hover(id(i), true);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return peek->preloadedID() == id(i); }, 5000));
+        peek->spacePeekShow();
+    }
 
     QTemporaryDir folder;
     std::vector<HistoryEntry> entries;
@@ -120,7 +131,7 @@ protected:
     QRect panel{12, 508, 1256, 252};
     bool open = true;
     std::optional<QPointF> pointer;
-    int syncDecodes = 0;
+    int decodes = 0;
     FakePresenter presenter;
     std::unique_ptr<HistoryStripPeek> peek;
 };
@@ -156,22 +167,34 @@ TEST_F(HistoryStripPeekTest, OnlyTheCardThePointerRestsOnIsDecodedAhead)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return peek->preloadedID().has_value(); }, 3000));
     settle(300);
     EXPECT_EQ(peek->preloadedID(), id(1));
-    EXPECT_EQ(syncDecodes, 0);
+    EXPECT_EQ(decodes, 1);
 
     pointer = onCard(1);
     peek->spacePeekShow();
     ASSERT_EQ(presenter.shown.size(), 1u);
-    EXPECT_EQ(syncDecodes, 0) << "the preloaded image serves";
+    EXPECT_EQ(decodes, 1) << "the preloaded image serves";
     EXPECT_EQ(presenter.shown[0].naturalSize, QSizeF(40, 20)) << "points: pixels over the capture's scale";
 }
 
-TEST_F(HistoryStripPeekTest, SpaceBeforeThePreloadStillOpensTheHoveredCardDecodedOnTheSpot)
+TEST_F(HistoryStripPeekTest, SpaceBeforeThePreloadDecodesOffTheMainThreadAndShowsTheCardWhileSpaceIsHeld)
 {
+    // Let go before the picture came: nothing shows.
+    pointer = onCard(1);
+    peek->hover(id(1), true);
+    peek->spacePeekShow();
+    presenter.spaceDown = false;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return peek->preloadedID() == id(1); }, 5000));
+    settle(50);
+    EXPECT_TRUE(presenter.shown.empty());
+
+    presenter.spaceDown = true;
     pointer = onCard(2);
     peek->hover(id(2), true);
     peek->spacePeekShow();
-    ASSERT_EQ(presenter.shown.size(), 1u);
-    EXPECT_EQ(syncDecodes, 1);
+    EXPECT_TRUE(presenter.shown.empty()) << "nothing is decoded on the main thread";
+    EXPECT_EQ(decodes, 2) << "at once, without the rest's delay";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return presenter.shown.size() == 1; }, 5000)) << "held: it shows once decoded";
+    EXPECT_EQ(decodes, 2);
     EXPECT_EQ(peek->peekingID(), id(2));
     EXPECT_EQ(presenter.displays[0], 5u);
     // Clear of the strip and inside the visible frame, both in the display's own coordinates.
@@ -182,9 +205,7 @@ TEST_F(HistoryStripPeekTest, SpaceBeforeThePreloadStillOpensTheHoveredCardDecode
 
 TEST_F(HistoryStripPeekTest, HoldingSpaceTheImageFollowsThePointerFromCardToCardButNotIntoGaps)
 {
-    pointer = onCard(0);
-    peek->hover(id(0), true);
-    peek->spacePeekShow();
+    spaceOnCard(0);
     peek->hover(id(1), true); // card hover is ignored while peeking
     EXPECT_EQ(peek->hoveredID(), id(0));
 
@@ -214,9 +235,7 @@ TEST_F(HistoryStripPeekTest, LeavingTheCardsClosesThePeek)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
-        pointer = onCard(1);
-        peek->hover(id(1), true);
-        peek->spacePeekShow();
+        spaceOnCard(1);
         ASSERT_TRUE(presenter.isShowing());
         pointer = c.at;
         if (c.stays) {
@@ -236,9 +255,7 @@ TEST_F(HistoryStripPeekTest, AfterThePeekClosesHoverFollowsThePointerAndEveryCar
     QObject context;
     Platform::NotificationCenter::shared().observe(Platform::Notifications::historyPeekHoverSync, &context,
                                                    [&](const QVariant& info) { syncs.push_back(info); });
-    pointer = onCard(0);
-    peek->hover(id(0), true);
-    peek->spacePeekShow();
+    spaceOnCard(0);
     pointer = onCard(2);
     presenter.dismiss(); // Space released
     EXPECT_EQ(peek->peekingID(), std::nullopt);
@@ -247,7 +264,9 @@ TEST_F(HistoryStripPeekTest, AfterThePeekClosesHoverFollowsThePointerAndEveryCar
     ASSERT_EQ(syncs.size(), 1u);
     EXPECT_EQ(syncs[0].toMap().value("id").toUuid(), id(2));
 
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return peek->preloadedID() == id(2); }, 5000));
     peek->spacePeekShow();
+    ASSERT_TRUE(presenter.isShowing());
     pointer = QPointF(5, 5); // outside every card
     presenter.dismiss();
     EXPECT_EQ(presenter.armed, nullptr) << "Space is let go";
@@ -276,9 +295,8 @@ TEST_F(HistoryStripPeekTest, CardsThatCameUnderAStillPointerHearWhichOneItRestsO
 
 TEST_F(HistoryStripPeekTest, ClosingTheStripEndsItsOwnPeekButNotTheCardsPeek)
 {
-    pointer = onCard(0);
-    peek->hover(id(0), true);
-    peek->spacePeekShow();
+    spaceOnCard(0);
+    ASSERT_TRUE(presenter.isShowing());
     peek->close();
     EXPECT_FALSE(presenter.isShowing());
     EXPECT_EQ(presenter.armed, nullptr) << "disarmed even though the re-sync found a card";
@@ -309,6 +327,7 @@ TEST_F(HistoryStripPeekTest, NothingOpensWithoutAnEntryAStripOrAnImage)
     open = true;
     QFile::remove(file(entries[1])); // card 2's image
     peek->setHovered(entries[1].id);
+    settle(HistoryStripPeek::preloadDelayMilliseconds + 300);
     peek->spacePeekShow();
     EXPECT_TRUE(presenter.shown.empty());
     EXPECT_EQ(peek->peekingID(), std::nullopt);
@@ -316,9 +335,8 @@ TEST_F(HistoryStripPeekTest, NothingOpensWithoutAnEntryAStripOrAnImage)
 
 TEST_F(HistoryStripPeekTest, DeletingThePeekedCaptureClosesItsPeekOnTheNextPoll)
 {
-    pointer = onCard(0);
-    peek->hover(id(0), true);
-    peek->spacePeekShow();
+    spaceOnCard(0);
+    ASSERT_TRUE(presenter.isShowing());
     entries.erase(entries.begin());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !presenter.isShowing(); }, 1000));
     EXPECT_EQ(peek->peekingID(), std::nullopt);

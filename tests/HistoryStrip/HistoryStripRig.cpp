@@ -8,8 +8,8 @@ HistoryStripRig::HistoryStripRig()
 {
     baseFile = folder.filePath(QStringLiteral("base.png"));
     base.save(baseFile, "PNG");
-    env.fullImage = [this](const HistoryEntry&) { return full; };
-    env.baseImage = [this](const HistoryEntry&) { return base; };
+    env.fullImage = [this](const HistoryEntry&) { return QtFuture::makeReadyFuture(full); };
+    env.baseImage = [this](const HistoryEntry&) { return QtFuture::makeReadyFuture(base); };
     env.readAnnotations = [this](const HistoryEntry&, QSize, QObject*, std::function<void(const StoredAnnotations&)> done) {
         done(annotationsRefusal.isEmpty() ? StoredAnnotations{annotations, {}} : StoredAnnotations{{}, annotationsRefusal});
     };

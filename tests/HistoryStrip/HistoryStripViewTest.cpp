@@ -1,6 +1,8 @@
 #include "History/Strip/HistoryStripView.h"
 
 #include "../History/HistoryFixture.h"
+#include "DesignSystem/Theme.h"
+#include "History/HistoryFiles.h"
 #include "HistoryStripRig.h"
 #include "Platform/NotificationCenter.h"
 #include "Settings/PreferenceKeys.h"
@@ -14,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -331,6 +335,27 @@ TEST_F(HistoryStripViewTest, CardFramesAreTheVisibleThumbnailsInTheStripsCoordin
     EXPECT_EQ(frames.value(ids[0]).size(), QSizeF(232, 146));
     EXPECT_EQ(frames.value(ids[1]).left() - frames.value(ids[0]).left(), 244);
     EXPECT_FALSE(frames.contains(ids[5])) << "scrolled out of sight";
+}
+
+TEST_F(HistoryStripViewTest, ACardShowsAPlaceholderUntilItsThumbnailIsReadAndAPipeLeavesItOne)
+{
+    writeCaptures(2);
+    // The newer capture's thumbnail is a pipe nothing writes to; the older one has its base image.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(HistoryFiles::thumbnailName(ids[0]))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::remove(path(HistoryFiles::baseImageName(ids[0]))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(HistoryFiles::baseImageName(ids[0]))).constData(), 0600), 0);
+    HistoryStripView& strip = makeView();
+    ASSERT_EQ(shownIDs(), (QList<QUuid>{ids[0], ids[1]}));
+    const QPoint middle = HistoryCardView::thumbnailRect().center();
+    const QColor placeholder = Theme::Colors::surfaceRaised().current();
+    const auto shows = [&](int card, const QColor& colour) {
+        const QColor c = strip.cards()[card]->grab().toImage().pixelColor(middle);
+        return std::abs(c.red() - colour.red()) < 8 && std::abs(c.green() - colour.green()) < 8 && std::abs(c.blue() - colour.blue()) < 8;
+    };
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return shows(1, QColor(Qt::blue)); }, 15000)) << "the base image, once read";
+    EXPECT_TRUE(shows(0, placeholder)) << "the pipes give nothing";
+    settle();
+    EXPECT_TRUE(shows(0, placeholder)) << "and are not read again";
 }
 
 } // namespace

@@ -37,6 +37,7 @@ struct StandingPeek : SpacePeekPresenter {
     void dismiss(SpacePeekSource&) override { dismiss(); }
     void forget(SpacePeekSource&) override {}
     bool isShowing() const override { return showing; }
+    bool isSpaceDown() const override { return false; }
     const SpacePeekSource* presentingSource() const override { return nullptr; }
     bool isPeekWindow(const QWindow*) const override { return false; }
 };
@@ -75,8 +76,7 @@ protected:
         env.keyboardFocus = [this] { return keyboardFocus; };
         env.peekPresenter = &peek;
         env.entries = [] { return std::vector<HistoryEntry>(); };
-        env.fullImageFile = [](const HistoryEntry&) { return QString(); };
-        env.fullImage = [](const HistoryEntry&) { return QImage(); };
+        env.fullImage = [](const HistoryEntry&) { return QtFuture::makeReadyFuture(QImage()); };
         controller = std::make_unique<HistoryWindowController>(env);
         Platform::NotificationCenter::shared().observe(Platform::Notifications::historyStripReset, &context,
                                                        [this](const QVariant&) { ++resets; });

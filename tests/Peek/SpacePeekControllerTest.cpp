@@ -107,6 +107,28 @@ TEST_F(SpacePeekControllerTest, SpaceIsHeldOnlyWhileASourceIsArmed)
     EXPECT_FALSE(spaceHeld());
 }
 
+TEST_F(SpacePeekControllerTest, ItKnowsWhetherSpaceIsDownEvenWhileNoPeekShows)
+{
+    // A source whose picture is not ready yet shows nothing on the press; it asks later.
+    struct Waiting : SpacePeekSource {
+        void spacePeekShow() override {}
+        void spacePeekDismissed() override {}
+    } waiting;
+    peek->arm(waiting);
+    EXPECT_FALSE(peek->isSpaceDown());
+    press();
+    EXPECT_TRUE(peek->isSpaceDown());
+    EXPECT_FALSE(peek->isShowing());
+    release();
+    EXPECT_FALSE(peek->isSpaceDown());
+
+    press();
+    peek->disarm(waiting); // Space let go of while held: its release is never heard
+    EXPECT_FALSE(peek->isSpaceDown());
+    peek->arm(waiting);
+    EXPECT_FALSE(peek->isSpaceDown()) << "held from before the key was ours again";
+}
+
 TEST_F(SpacePeekControllerTest, PressShowsAndReleaseCloses)
 {
     peek->arm(a);

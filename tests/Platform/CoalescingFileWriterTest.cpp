@@ -90,7 +90,8 @@ TEST(CoalescingFileWriter, AStalledDiskNeverHoldsUpTheCallerAndLaterChangesFoldI
 }
 
 // Work that waits for a write (files the new contents no longer name) runs only once a write
-// carrying those contents, or newer ones, has ended: also when that write fails.
+// carrying those contents, or newer ones, has worked: after a failed write the file on disk
+// still names them, and the work waits for the next write that works.
 TEST(CoalescingFileWriter, WorkAfterAWriteWaitsForTheWriteThatCarriesItsContents)
 {
     QTemporaryDir folder;
@@ -117,12 +118,67 @@ TEST(CoalescingFileWriter, WorkAfterAWriteWaitsForTheWriteThatCarriesItsContents
         EXPECT_EQ(fileWhenRun, (QList<QByteArray>{"first", "third", "third"}));
     }
     fileWhenRun.clear();
-    AtomicFileWriter::setStepHookForTesting([](Step step) { return step == Step::write ? ENOSPC : 0; });
     CoalescingFileWriter writer(path, {});
+    writer.setRetryDelay(std::chrono::hours(1));
+    AtomicFileWriter::setStepHookForTesting([](Step step) { return step == Step::write ? ENOSPC : 0; });
     writer.schedule([] { return QByteArray("lost"); }, after);
     writer.flush();
     AtomicFileWriter::setStepHookForTesting({});
-    EXPECT_EQ(fileWhenRun, QList<QByteArray>{"third"}) << "after the failed write, the file as it was";
+    EXPECT_EQ(TestSupport::readFile(path), "third");
+    EXPECT_TRUE(fileWhenRun.isEmpty()) << "ran after a failed write, while the file still names what it named";
+    writer.schedule([] { return QByteArray("back"); });
+    writer.flush();
+    EXPECT_EQ(fileWhenRun, QList<QByteArray>{"back"}) << "once a write of newer contents worked";
+}
+
+// A write that failed (a full disk) is tried again until one works: at once with the next
+// change, on its own after a while, at flush and when the writer goes. Its work runs once.
+TEST(CoalescingFileWriter, AFailedWriteIsTriedAgainUntilOneWorks)
+{
+    enum class Then { nextChange, later, flush, end };
+    const struct {
+        const char* name;
+        Then then;
+        QByteArray written;
+    } cases[] = {{"the next change", Then::nextChange, "newer"},
+                 {"a while later", Then::later, "kept"},
+                 {"flush", Then::flush, "kept"},
+                 {"the writer's end", Then::end, "kept"}};
+    std::atomic<bool> full = false;
+    AtomicFileWriter::setStepHookForTesting([&](Step step) { return step == Step::write && full ? ENOSPC : 0; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("index.json"));
+        std::atomic<int> failures = 0, ran = 0;
+        {
+            CoalescingFileWriter writer(path, [&](const AtomicFileWriter::Result& result) { failures += !result.path; });
+            writer.setRetryDelay(c.then == Then::later ? std::chrono::milliseconds(50) : std::chrono::hours(1));
+            full = true;
+            writer.schedule([] { return QByteArray("kept"); }, [&] { ++ran; });
+            writer.flush();
+            EXPECT_GE(failures.load(), 2) << "the write and one more try at flush";
+            EXPECT_FALSE(QFile::exists(path));
+            full = false;
+            switch (c.then) {
+            case Then::nextChange:
+                writer.schedule([] { return QByteArray("newer"); });
+                writer.flush();
+                break;
+            case Then::later:
+                EXPECT_TRUE(TestSupport::waitUntil([&] { return QFile::exists(path); }, 30000));
+                break;
+            case Then::flush:
+                writer.flush();
+                break;
+            case Then::end:
+                break;
+            }
+        }
+        EXPECT_EQ(TestSupport::readFile(path), c.written);
+        EXPECT_EQ(ran.load(), 1);
+    }
+    AtomicFileWriter::setStepHookForTesting({});
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using Platform::TaskScope;
 using namespace std::chrono_literals;
@@ -79,6 +80,35 @@ TEST(TaskScope, WaitingForIdleCountsWorkNotYetRun)
     pending = scope.wrap([] {});
     pending.reset(); // dropped unrun
     EXPECT_TRUE(scope.waitForIdle(TaskScope::Clock::now()));
+}
+
+// Waiting unless stalled sees a queue through however long it is while its work keeps ending,
+// and gives up on one whose work has stopped.
+TEST(TaskScope, AWaitUnlessStalledSeesThroughAQueueThatGetsOnButNotOneThatStops)
+{
+    TaskScope scope;
+    std::vector<std::function<void()>> queue;
+    std::atomic<int> ran = 0;
+    for (int i = 0; i < 8; ++i)
+        queue.push_back(scope.wrap([&] {
+            std::this_thread::sleep_for(300ms); // a piece of work that takes a while
+            ++ran;
+        }));
+    std::thread worker([&] {
+        for (const std::function<void()>& work : queue)
+            work();
+    });
+    const TaskScope::Clock::time_point start = TaskScope::Clock::now();
+    EXPECT_TRUE(scope.waitForIdleUnlessStalled(1500ms));
+    EXPECT_EQ(ran.load(), 8);
+    EXPECT_GT(TaskScope::Clock::now() - start, 1500ms) << "the whole queue took longer than the stall";
+    worker.join();
+
+    QSemaphore letGo;
+    std::thread hung(scope.wrap([&] { letGo.acquire(); }));
+    EXPECT_FALSE(scope.waitForIdleUnlessStalled(50ms));
+    letGo.release();
+    hung.join();
 }
 
 } // namespace

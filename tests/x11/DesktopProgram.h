@@ -35,6 +35,7 @@ public:
     DesktopProgram& operator=(const DesktopProgram&) = delete;
 
     bool started() { return m_process.waitForStarted(5000); }
+    qint64 pid() const { return m_process.processId(); }
 
     // Waits until some client owns the selection on the program's display: a window manager
     // owns "WM_S0" once it manages the screen, a compositor "_NET_WM_CM_S0" once it composites.

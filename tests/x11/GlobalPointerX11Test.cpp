@@ -1,3 +1,4 @@
+#include "DesktopProgram.h"
 #include "MorvexProgram.h"
 
 #include "Platform/X11/XcbGlobalPointer.h"
@@ -8,6 +9,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace X11Tools;
 
@@ -53,6 +56,28 @@ TEST_F(GlobalPointerX11Test, TellsOfMovesOverAnyWindowAndWhereThePointerIs)
     xdotool({"mousemove", "120", "120"});
     TestSupport::waitUntil([] { return false; }, 300);
     EXPECT_EQ(moves, 0);
+}
+
+// The X server of the watch goes away while someone listens (raw motion selected, the missed
+// move look running): the watch stops there, and nothing is sent on the lost connection.
+TEST(GlobalPointerLossX11Test, AServerThatGoesAwayEndsTheWatchQuietly)
+{
+    QString missing;
+    if (!toolsInstalled({QStringLiteral("Xvfb"), QStringLiteral("xdotool")}, &missing))
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    DesktopProgram server(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"});
+    const QByteArray display = ":" + server.firstLine();
+    ASSERT_NE(display, ":") << "the private X server did not come up";
+    Platform::X11::XcbGlobalPointer pointer(display);
+    ASSERT_TRUE(pointer.isConnected());
+    int moves = 0;
+    pointer.addObserver([&] { ++moves; });
+    ASSERT_TRUE(pointer.location());
+
+    ASSERT_EQ(::kill(pid_t(server.pid()), SIGTERM), 0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !pointer.isConnected(); }, 30000));
+    TestSupport::waitUntil([] { return false; }, 1000); // several turns of the missed-move look
+    EXPECT_EQ(pointer.location(), std::nullopt);
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "common/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -20,9 +22,12 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace X11Tools;
 
@@ -175,6 +180,79 @@ TEST_F(HistoryStripX11Test, TheChordShowsTheCapturesNewestFirstCopiesOneAndEscCl
 
     xdotool({"key", "Escape"});
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !stripShows(); }, 5000)) << program.output().toStdString();
+}
+
+// What another program (a sync tool, say) may leave in the history folder: a pipe in place of
+// a capture's thumbnail, of its edited image and of its base image. Nothing opens one: the
+// strip shows every card, a click on each does what the files that can be read allow, and the
+// program stays answering to the end, SIGTERM included.
+TEST_F(HistoryStripX11Test, PipesInPlaceOfTheHistorysImagesFreezeNothing)
+{
+    const QDir history(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Morvex/History"));
+    ASSERT_TRUE(QDir(history).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(history.path()));
+    const QRgb kPink = qRgb(0xE0, 0x40, 0xC0);
+    const QRgb kTeal = qRgb(0x30, 0xC0, 0xC0);
+    const QRgb kOrange = qRgb(0xF0, 0x90, 0x20);
+    const auto picture = [](QRgb colour, const QString& path, const char* format) {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(path, format));
+    };
+    const auto pipe = [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); };
+    struct Capture {
+        QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    };
+    const Capture newest, middle, oldest;
+    const auto file = [&](const Capture& c, const char* suffix) { return history.filePath(c.id + QLatin1String(suffix)); };
+    // Newest: a pipe as its thumbnail; the base image shows instead.
+    picture(kPink, file(newest, ".png"), "PNG");
+    pipe(file(newest, "_thumb.jpg"));
+    // Middle: a pipe as its edited image; opening it takes the base image.
+    picture(kTeal, file(middle, ".png"), "PNG");
+    picture(kTeal, file(middle, "_thumb.jpg"), "JPEG");
+    pipe(file(middle, "_edited.png"));
+    // Oldest: a pipe as its base image; its thumbnail shows, and it has nothing to open.
+    pipe(file(oldest, ".png"));
+    picture(kOrange, file(oldest, "_thumb.jpg"), "JPEG");
+    QJsonArray index;
+    const double now = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).secsTo(QDateTime::currentDateTimeUtc());
+    for (const auto& [c, age] : {std::pair{&newest, 60.0}, std::pair{&middle, 120.0}, std::pair{&oldest, 180.0}})
+        index.append(QJsonObject{{"id", c->id}, {"date", now - age}, {"mode", "area"}, {"pixelScale", 1}});
+    QFile indexFile(history.filePath(QStringLiteral("index.json")));
+    ASSERT_TRUE(indexFile.open(QIODevice::WriteOnly));
+    indexFile.write(QJsonDocument(index).toJson(QJsonDocument::Compact));
+    indexFile.close();
+
+    ASSERT_NO_FATAL_FAILURE(program.start({{PreferenceKeys::afterCaptureActions, 0}}));
+    openStrip();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return stripShows(); }, 15000)) << program.output().toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return thumbnailShows(0, kPink) && thumbnailShows(1, kTeal) && thumbnailShows(2, kOrange); },
+                                       15000))
+        << "every card shows a picture; " << program.output().toStdString();
+
+    // The oldest has no picture to open: nothing happens, and the strip still follows the pointer.
+    const QPoint oldestCard = thumbnail(2).center();
+    xdotool({"mousemove", QString::number(oldestCard.x()), QString::number(oldestCard.y())});
+    xdotool({"click", "1"});
+    QThread::msleep(1500);
+    ASSERT_TRUE(stripShows()) << program.output().toStdString();
+    const QPoint middleCard = thumbnail(1).center() - QPoint(0, 30);
+    xdotool({"mousemove", QString::number(middleCard.x()), QString::number(middleCard.y())});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !near(rootPixel(conn, middleCard), kTeal, 24); }, 5000))
+        << "the hovered card darkens; " << program.output().toStdString();
+
+    // The middle one opens from its base image: copied, and the strip makes way.
+    xdotool({"click", "1"});
+    QImage copied;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return !(copied = QImage::fromData(clipboardData(QStringLiteral("image/png")), "PNG")).isNull(); }, 15000))
+        << program.output().toStdString();
+    EXPECT_TRUE(near(copied.pixel(150, 100), kTeal, 2));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !stripShows(); }, 5000)) << program.output().toStdString();
+
+    ::kill(pid_t(program.pid()), SIGTERM);
+    EXPECT_EQ(program.waitForExit(15000), std::optional<int>(0)) << "it acts on SIGTERM; " << program.output().toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // whatever ends it, the history and the settings are whole.
 
 #include "ColourTiles.h"
+#include "DesktopProgram.h"
 #include "MorvexProgram.h"
 #include "TestWindow.h"
 #include "TextScreen.h"
@@ -11,6 +12,7 @@
 #include "History/HistoryIndex.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Settings/PreferenceKeys.h"
+#include "Settings/Preferences.h"
 
 #include "common/TestSupport.h"
 
@@ -18,9 +20,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -30,6 +34,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -47,6 +52,7 @@ QString historyDir()
 struct HistoryOnDisk {
     bool indexReads = true;  // no index reads as an empty one
     QStringList named;       // the captures the index names
+    QStringList savedPaths;  // where those of them were saved
     QStringList missing;     // named, but a base image or thumbnail is gone
     QStringList unnamed;     // capture files no entry names: the next start removes them
     QStringList sideFiles;   // writes cut short
@@ -60,6 +66,8 @@ struct HistoryOnDisk {
             disk.indexReads = !decoded.isDamaged();
             for (const HistoryEntry& entry : decoded.entries) {
                 disk.named.append(F::stem(entry.id));
+                if (entry.savedPath)
+                    disk.savedPaths.append(*entry.savedPath);
                 if (!QFile::exists(dir.filePath(F::baseImageName(entry.id))) || !QFile::exists(dir.filePath(F::thumbnailName(entry.id))))
                     disk.missing.append(F::stem(entry.id));
             }
@@ -87,6 +95,73 @@ bool hasSanitizerReport(const QByteArray& output)
 {
     return output.contains("runtime error") || output.contains("AddressSanitizer") || output.contains("LeakSanitizer");
 }
+
+// Twenty rounds of a fault, each at a moment picked at random (the seed is in the trace), with
+// every capture saved into a folder of the rounds' own as a PNG as it is taken, into a history
+// long enough to keep them all. After each round what the next start finds is checked: every
+// capture in the save folder is in the history, with its files; a capture lost is told once.
+class FaultRounds {
+public:
+    static constexpr int count = 20;
+
+    FaultRounds() : m_seed(QRandomGenerator::global()->generate()), m_random(m_seed) {}
+
+    QJsonObject defaults() const
+    {
+        return {
+            {PreferenceKeys::afterCaptureActions, 4},
+            {PreferenceKeys::saveLocationBookmark,
+             QJsonObject{{QStringLiteral("$data"),
+                          QString::fromLatin1(Preferences::saveFolderBookmark(m_saveFolder.path()).toBase64())}}},
+            {PreferenceKeys::saveFormatAuto, false},
+            {PreferenceKeys::retinaDownscale, false},
+            {PreferenceKeys::historyRetentionCount, 500},
+        };
+    }
+    // A moment between `fromMs` and `toMs`, and the trace of round `round` that names it.
+    int moment(int fromMs, int toMs) { return int(m_random.bounded(fromMs, toMs)); }
+    std::string trace(int round, int momentMs, const char* what) const
+    {
+        return QStringLiteral("seed %1, round %2: %3 at %4 ms").arg(m_seed).arg(round).arg(QLatin1String(what)).arg(momentMs).toStdString();
+    }
+
+    void expectEverySavedCaptureInTheHistory()
+    {
+        const HistoryOnDisk disk = HistoryOnDisk::read();
+        QStringList lost;
+        for (const QString& name : savedFiles()) {
+            if (!disk.savedPaths.contains(m_saveFolder.filePath(name)))
+                lost.append(name);
+        }
+        for (const QString& id : disk.missing)
+            lost.append(QStringLiteral("entry without its files: ") + id);
+        QStringList fresh;
+        for (const QString& name : std::as_const(lost)) {
+            if (!m_told.contains(name))
+                fresh.append(name);
+            m_told.insert(name);
+        }
+        EXPECT_TRUE(fresh.isEmpty()) << "saved but not in the history: " << qPrintable(fresh.join(QLatin1Char(' ')));
+        m_roundsLosing += !fresh.isEmpty();
+    }
+    std::string summary() const
+    {
+        return QStringLiteral("%1 of %2 rounds left a saved capture out of the history; %3 captures saved")
+            .arg(m_roundsLosing)
+            .arg(count)
+            .arg(savedFiles().size())
+            .toStdString();
+    }
+
+private:
+    QStringList savedFiles() const { return QDir(m_saveFolder.path()).entryList({QStringLiteral("*.png")}, QDir::Files); }
+
+    QTemporaryDir m_saveFolder;
+    const quint32 m_seed;
+    QRandomGenerator m_random;
+    QSet<QString> m_told;
+    int m_roundsLosing = 0;
+};
 
 class QuitX11Test : public testing::Test {
 protected:
@@ -221,6 +296,121 @@ TEST_F(QuitX11Test, KilledOrQuitDuringBurstsTheHistoryStaysWhole)
             end(program, signal, signal == SIGKILL ? "killed" : "quit");
         }
     }
+}
+
+// Ten full-screen captures in a burst, each saved as it is taken, and the session's SIGTERM at
+// a random moment of it, twenty times: each quit ends with exit code 0 and no sanitizer report,
+// and after the restart every capture in the save folder is in the history with its files.
+TEST_F(QuitX11Test, SigtermAtRandomMomentsOfBurstsKeepsEverySavedCaptureInTheHistory)
+{
+    FaultRounds rounds;
+    std::unique_ptr<MorvexProgram> program;
+    const auto restart = [&] {
+        program = std::make_unique<MorvexProgram>();
+        program->start(rounds.defaults());
+    };
+    ASSERT_NO_FATAL_FAILURE(restart());
+    for (int round = 0; round < FaultRounds::count; ++round) {
+        const int moment = rounds.moment(100, 2500);
+        SCOPED_TRACE(rounds.trace(round, moment, "SIGTERM into the burst"));
+        QStringList keys = {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")};
+        for (int i = 0; i < 10; ++i)
+            keys.append(QStringLiteral("ctrl+shift+3"));
+        QProcess burst;
+        burst.start(QStringLiteral("xdotool"), keys);
+        ASSERT_TRUE(burst.waitForStarted(5000));
+        TestSupport::waitUntil([] { return false; }, moment); // the moment the session picks
+        ASSERT_EQ(::kill(pid_t(program->pid()), SIGTERM), 0);
+        const std::optional<int> code = program->waitForExit(60000);
+        burst.waitForFinished(10000);
+        const QByteArray output = program->output();
+        EXPECT_EQ(code, 0) << output.toStdString();
+        EXPECT_FALSE(hasSanitizerReport(output)) << output.toStdString();
+        // What the next start finds; it takes the next round.
+        ASSERT_NO_FATAL_FAILURE(restart());
+        rounds.expectEverySavedCaptureInTheHistory();
+    }
+    std::cout << "SIGTERM in bursts: " << rounds.summary() << "\n";
+}
+
+namespace {
+
+// An X server of the test's own with one large screen, killed in the middle of a capture.
+class DisplayLossX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString missing;
+        if (!X11Tools::toolsInstalled({QStringLiteral("Xvfb"), QStringLiteral("xdotool")}, &missing))
+            GTEST_SKIP() << qPrintable(missing) << " is not installed (scripts/packages.txt lists it)";
+        if (qEnvironmentVariableIsSet("DISPLAY"))
+            savedDisplay = qgetenv("DISPLAY");
+        ASSERT_TRUE(QDir(historyDir()).removeRecursively());
+    }
+    void TearDown() override
+    {
+        program.reset();
+        server.reset();
+        if (savedDisplay)
+            qputenv("DISPLAY", *savedDisplay);
+        else
+            qunsetenv("DISPLAY");
+    }
+
+    // A fresh server for the program (and the tools) to use.
+    void startServer()
+    {
+        program.reset();
+        server = std::make_unique<DesktopProgram>(QStringLiteral("Xvfb"), QStringList{"-displayfd", "1", "-screen", "0",
+                                                                                      "7680x4320x24", "-nolisten", "tcp",
+                                                                                      "-noreset"});
+        const QByteArray number = server->firstLine();
+        ASSERT_FALSE(number.isEmpty()) << "the private X server did not come up";
+        qputenv("DISPLAY", ":" + number);
+    }
+    void startProgram(const QJsonObject& defaults)
+    {
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        program = std::make_unique<MorvexProgram>();
+        ASSERT_NO_FATAL_FAILURE(program->start(defaults));
+    }
+
+    std::optional<QByteArray> savedDisplay;
+    std::unique_ptr<DesktopProgram> server;
+    std::unique_ptr<MorvexProgram> program;
+};
+
+} // namespace
+
+// The X server ends (SIGTERM) at a random moment of a full-screen capture of a 7680 x 4320
+// screen, twenty times: Morvex ends in order every time, with exit code 1 and the message, no
+// crash and no sanitizer report, and after the restart every capture in the save folder is in
+// the history with its files.
+TEST_F(DisplayLossX11Test, LosingTheDisplayDuringACaptureEndsInOrderAndKeepsEverySavedCapture)
+{
+    FaultRounds rounds;
+    int outOfOrder = 0; // ended by a signal, with a sanitizer report, or with exit 1 but no message
+    ASSERT_NO_FATAL_FAILURE(startProgram(rounds.defaults()));
+    for (int round = 0; round < FaultRounds::count; ++round) {
+        const int moment = rounds.moment(30, 4000);
+        SCOPED_TRACE(rounds.trace(round, moment, "the server killed after the chord"));
+        xdotool({"key", "ctrl+shift+3"});
+        TestSupport::waitUntil([] { return false; }, moment); // the moment the server dies
+        ASSERT_EQ(::kill(pid_t(server->pid()), SIGTERM), 0);
+        const std::optional<int> code = program->waitForExit(120000);
+        const QByteArray output = program->output();
+        const bool ended = code == 0 || code == 1;
+        const bool said = code != 1 || output.contains("The X11 connection broke");
+        EXPECT_TRUE(ended) << "ended by a signal or still running; " << output.toStdString();
+        EXPECT_TRUE(said) << output.toStdString();
+        EXPECT_FALSE(hasSanitizerReport(output)) << output.toStdString();
+        outOfOrder += !ended || !said || hasSanitizerReport(output);
+        // What the next start finds; it takes the next round.
+        ASSERT_NO_FATAL_FAILURE(startProgram(rounds.defaults()));
+        rounds.expectEverySavedCaptureInTheHistory();
+    }
+    std::cout << "X server killed during a capture: " << outOfOrder << " of " << FaultRounds::count
+              << " rounds did not end in order; " << rounds.summary() << "\n";
 }
 
 // Quit while a large area is read: the reading is stopped, not waited for. It takes at most a
