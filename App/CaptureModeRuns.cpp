@@ -6,6 +6,8 @@
 #include "Capture/CaptureTrace.h"
 #include "Capture/CursorCompositor.h"
 #include "Capture/DisplayHelpers.h"
+#include "Capture/Imaging/CaptureWorkers.h"
+#include "Capture/Imaging/ImageExtensions.h"
 #include "Capture/NativeScreenCapture.h"
 #include "Capture/Selection/SelectionGeometry.h"
 #include "DesignSystem/Theme.h"
@@ -102,6 +104,9 @@ CaptureModeRuns::Environment CaptureModeRuns::Environment::standard()
             if (stage.startsWith(QLatin1String("recognisers ready")))
                 CaptureTrace::mark([&] { return QStringLiteral("text ") + stage; });
         });
+    };
+    env.text.encodePNG = [](const QImage& image) {
+        return CaptureWorkers::shared().run([image] { return ImageExtensions::encoded(image, ImageFormat::png, 1.0); });
     };
     env.text.copyText = [](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();

@@ -1,6 +1,7 @@
 #include "App/TextRegionCapture.h"
 
 #include "App/CaptureRunHost.h"
+#include "Capture/Imaging/EncodedImage.h"
 #include "Capture/CaptureTrace.h"
 #include "Capture/DisplayHelpers.h"
 #include "DesignSystem/Theme.h"
@@ -93,7 +94,8 @@ void TextRegionCapture::prepare()
 void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double pixelScale)
 {
     CaptureTrace::mark([&] { return QStringLiteral("text pixels in hand (%1 x %2)").arg(image.width()).arg(image.height()); });
-    const CaptureResult record{QUuid::createUuid(), image, CaptureMode::ocrRegion, std::nullopt, QDateTime::currentDateTime(), pixelScale};
+    // The record's pixels are kept apart, as the toast keeps them (encoded).
+    const CaptureResult record{QUuid::createUuid(), QImage(), CaptureMode::ocrRegion, std::nullopt, QDateTime::currentDateTime(), pixelScale};
     if (m_token)
         m_token->cancel();
     m_token = std::make_shared<OCR::VisionOCREngine::Token>();
@@ -120,9 +122,9 @@ void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double
     const QFuture<std::vector<OCR::QRCodeDetector::QRCode>> codes = m_engines.detectQRCodes(image);
 
     QPointer<CaptureRunHost> target(&host);
-    Platform::whenReady<Recognition>(recognition, this, [this, target, codes, extraction, record](const Recognition& ocr) {
+    Platform::whenReady<Recognition>(recognition, this, [this, target, codes, extraction, record, image](const Recognition& ocr) {
         CaptureTrace::mark([] { return QStringLiteral("text recognised"); });
-        Platform::whenReady<std::vector<OCR::QRCodeDetector::QRCode>>(codes, this, [this, target, ocr, extraction, record](const std::vector<OCR::QRCodeDetector::QRCode>& found) {
+        Platform::whenReady<std::vector<OCR::QRCodeDetector::QRCode>>(codes, this, [this, target, ocr, extraction, record, image](const std::vector<OCR::QRCodeDetector::QRCode>& found) {
             if (extraction != m_extraction || !target)
                 return; // a newer extraction took over
             QStringList payloads;
@@ -138,19 +140,27 @@ void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double
             }
 
             // The editor shows what was found as selectable text at once; with nothing found
-            // it recognises the picture itself.
-            auto openEditor = [target, record, merged = OCR::OCRComposer::merged(ocr.result, found)] {
-                if (!target || !target->editorManager())
+            // it recognises the picture itself. Until then the toast keeps the picture as its
+            // PNG, not its pixels: those of a large screen are a hundred megabytes and more.
+            const EncodedImage picture(image, m_engines.encodePNG ? std::optional(m_engines.encodePNG(image)) : std::nullopt);
+            auto openEditor = [target, record, picture, merged = OCR::OCRComposer::merged(ocr.result, found)] {
+                if (!target)
                     return;
-                EditorViewModel* vm = target->editorManager()->open(record, {}, std::nullopt, std::nullopt, {});
-                if (!vm)
-                    return;
-                if (hasText(merged.fullText)) {
-                    vm->setOcrResult(merged);
-                    vm->setShowLiveText(true);
-                } else {
-                    vm->runOCR(true);
-                }
+                picture.withPixels(target, [target, record, merged](const QImage& pixels) {
+                    if (!target || !target->editorManager())
+                        return;
+                    CaptureResult shown = record;
+                    shown.image = pixels;
+                    EditorViewModel* vm = target->editorManager()->open(shown, {}, std::nullopt, std::nullopt, {});
+                    if (!vm)
+                        return;
+                    if (hasText(merged.fullText)) {
+                        vm->setOcrResult(merged);
+                        vm->setShowLiveText(true);
+                    } else {
+                        vm->runOCR(true);
+                    }
+                });
             };
             if (ToastInterface* toasts = target->toasts())
                 toasts->updateInPlace(resultContent(ocr, found, openEditor), true);

@@ -29,6 +29,9 @@ public:
         std::function<QFuture<std::vector<OCR::QRCodeDetector::QRCode>>(const QImage&)> detectQRCodes;
         std::function<void(const QString&)> copyText;
         std::function<void()> prewarm;  // loads the recogniser ahead of the first image
+        // The PNG the toast keeps of the capture for "Open editor" instead of its pixels;
+        // without one it keeps the pixels.
+        std::function<QFuture<std::optional<QByteArray>>(const QImage&)> encodePNG;
     };
 
     explicit TextRegionCapture(Engines engines, QObject* parent = nullptr);

@@ -18,14 +18,14 @@ void releaseFreedHeap()
 void configureHeap()
 {
 #ifdef __GLIBC__
-    // The capture road's threads make a few large blocks each, not many small ones (those come
-    // from each thread's cache): one heap costs them no measurable waiting.
-    mallopt(M_ARENA_MAX, 1);
+    // Each thread allocates from a heap of its own, as glibc does by default: the recogniser's
+    // threads make millions of small blocks side by side, and one heap's lock for them all made
+    // a reading take half again as long.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    // Fixing the mapping threshold fixes the trim threshold too: kept high, so that the scratch a
-    // capture's threads free at the heap's top is not returned and faulted in again by every
-    // capture of a burst (releaseFreedHeap returns it once the captures settle).
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    // Fixing the mapping threshold fixes the trim threshold too. Kept at glibc's default, a
+    // thread's heap gives back the free top it leaves as soon as it exceeds that: the trim
+    // reaches only the free pages inside a thread's heap, never its top.
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
 #endif
 }
 

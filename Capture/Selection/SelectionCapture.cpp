@@ -8,11 +8,14 @@
 #include "Platform/FutureWatch.h"
 #include "Platform/Services.h"
 
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QMap>
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent>
+
+#include <memory>
 
 using Platform::DisplayInfo;
 using Platform::Rect;
@@ -36,6 +39,32 @@ double imageScale(const QImage& image, const Rect& frame, double backing)
     return frame.width() > 0 ? image.width() / frame.width() : backing;
 }
 
+// An area of most of the display reads the display's own pixels rather than a copy of them: the
+// still of a large display is a hundred megabytes and more, and a copy beside it doubles that
+// while the area is read. A smaller area is copied, so that it does not keep the whole still.
+QImage croppedOrShared(const QImage& image, const QRect& area)
+{
+    if (area == image.rect())
+        return image;
+    const int depth = image.depth();
+    if (depth % 8 != 0 || qint64(area.width()) * area.height() * 2 < qint64(image.width()) * image.height())
+        return image.copy(area);
+    // Read-only over the still's rows, which it keeps until the last copy of the area goes; a
+    // write to the area detaches it into pixels of its own.
+    auto kept = std::make_unique<QImage>(image);
+    const uchar* first = kept->constScanLine(area.top()) + qsizetype(area.left()) * (depth / 8);
+    QImage shared(first, area.width(), area.height(), kept->bytesPerLine(), kept->format(),
+                  [](void* still) { std::unique_ptr<QImage>(static_cast<QImage*>(still)); }, kept.get());
+    if (shared.isNull())
+        return image.copy(area);
+    kept.release(); // the cleanup owns it now
+    shared.setColorSpace(image.colorSpace());
+    shared.setDevicePixelRatio(image.devicePixelRatio());
+    shared.setDotsPerMeterX(image.dotsPerMeterX());
+    shared.setDotsPerMeterY(image.dotsPerMeterY());
+    return shared;
+}
+
 std::optional<SelectionCapture::Grab> cropOne(const Rect& globalRect, const DisplayInfo& screen, const Source& source)
 {
     const Rect& f = source.frame;
@@ -47,7 +76,7 @@ std::optional<SelectionCapture::Grab> cropOne(const Rect& globalRect, const Disp
                             .intersected(Rect(0, 0, source.image.width(), source.image.height()));
     if (pixels.isNull() || pixels.width() < 1 || pixels.height() < 1)
         return std::nullopt;
-    const QImage crop = source.image.copy(pixels.toQRectF().toRect());
+    const QImage crop = croppedOrShared(source.image, pixels.toQRectF().toRect());
     if (crop.isNull())
         return std::nullopt;
     return SelectionCapture::Grab{crop, screen, s};

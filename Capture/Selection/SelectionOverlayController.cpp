@@ -492,7 +492,7 @@ void SelectionOverlayController::dismiss(bool keepingFrozenScreens)
         view.hadVisibleSelection = false;
         view.pointerInside = false;
         view.render(); // no marquee left for the next session
-        a.window->hide();
+        a.window->hideAndRelease();
     }
 }
 

@@ -56,6 +56,13 @@ void SelectionOverlayWindow::setFrame(const Platform::Rect& globalFrame)
 
 Platform::Rect SelectionOverlayWindow::frame() const { return screenSpace().toGlobal(QRectF(geometry())); }
 
+void SelectionOverlayWindow::hideAndRelease()
+{
+    hide();
+    if (testAttribute(Qt::WA_WState_Created))
+        destroy();
+}
+
 void SelectionOverlayWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -25,6 +25,11 @@ public:
 
     bool isTranslucent() const { return m_translucent; }
 
+    // Hides the panel and lets its window go with the pixels behind it, which a hidden window
+    // keeps: a whole display's worth, a hundred megabytes and more on a large one. The next
+    // show makes them again.
+    void hideAndRelease();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

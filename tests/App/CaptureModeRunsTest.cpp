@@ -1,6 +1,7 @@
 #include "CoordinatorFakes.h"
 
 #include "App/CaptureModeRuns.h"
+#include "Capture/Imaging/ImageExtensions.h"
 #include "OCR/OCRError.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Fake/FakeWindowServer.h"
@@ -57,13 +58,17 @@ protected:
             return QtFuture::makeReadyFuture(fallbackImage);
         };
         env.captureWallpaper = [](Platform::DisplayId d, int size) { return WindowBackdropCompositor::captureWallpaper(d, size); };
-        env.text.recognize = [this](const QImage&, std::shared_ptr<OCR::VisionOCREngine::Token> token, OCR::VisionOCREngine::Progress) {
+        env.text.recognize = [this](const QImage& image, std::shared_ptr<OCR::VisionOCREngine::Token> token, OCR::VisionOCREngine::Progress) {
             tokens.push_back(token);
+            read = image;
             return recognition();
         };
         env.text.detectQRCodes = [this](const QImage&) { return QtFuture::makeReadyFuture(codes); };
         env.text.copyText = [this](const QString& text) { clipboard << text; };
         env.text.prewarm = [this] { ++textWarmUps; };
+        env.text.encodePNG = [](const QImage& image) {
+            return QtFuture::makeReadyFuture(ImageExtensions::encoded(image, ImageFormat::png, 1.0));
+        };
         env.tickMilliseconds = 5;
         runs = std::make_unique<CaptureModeRuns>(env);
 
@@ -120,6 +125,7 @@ protected:
     std::vector<std::shared_ptr<OCR::VisionOCREngine::Token>> tokens;
     QStringList clipboard;
     int textWarmUps = 0;
+    QImage read; // the pixels the recognition was given
 };
 
 } // namespace
@@ -432,6 +438,7 @@ TEST_F(CaptureModeRunsTest, TextRegionButtonsOpenTheLinkAndTheEditor)
     EXPECT_EQ(Platform::services().get<Platform::Fake::FakeWorkspace>().openedUrls(), QList<QUrl>{QUrl("https://example.org/x")});
     editors.givesModels = true;
     result.actions[1].handler();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !editors.opened.empty(); }));
     ASSERT_EQ(editors.opened.size(), 1u);
     EXPECT_EQ(editors.opened[0].mode, CaptureMode::ocrRegion);
     EXPECT_EQ(editors.opened[0].image.size(), QSize(60, 30));
@@ -441,6 +448,27 @@ TEST_F(CaptureModeRunsTest, TextRegionButtonsOpenTheLinkAndTheEditor)
     ASSERT_TRUE(vm.ocrResult());
     EXPECT_TRUE(vm.ocrResult()->fullText.contains(QStringLiteral("https://example.org/x")));
     EXPECT_TRUE(vm.showLiveText());
+}
+
+// The pixels of a whole large screen are a hundred megabytes and more: the toast's "Open editor"
+// keeps the capture's PNG instead, and the editor opens on the same pixels.
+TEST_F(CaptureModeRunsTest, TheToastKeepsTheTextCaptureAsItsPNGNotItsPixels)
+{
+    recognised = "Hello";
+    start(CaptureMode::ocrRegion);
+    complete(SelectionResult::area(Rect(0, 0, 60, 30)));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return toasts.calls.size() == 2; }));
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(read.size(), QSize(60, 30));
+    // Nothing but this test holds the pixels once the extraction has ended.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return read.isDetached(); }));
+
+    const ToastContent result = toasts.shown.back();
+    ASSERT_EQ(result.actions.size(), 1u);
+    result.actions[0].handler();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !editors.opened.empty(); }));
+    EXPECT_EQ(editors.opened[0].mode, CaptureMode::ocrRegion);
+    EXPECT_EQ(editors.opened[0].image.convertToFormat(QImage::Format_RGB32), read.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(CaptureModeRunsTest, NextTextCaptureCancelsTheRunningOne)
@@ -545,6 +573,7 @@ TEST_F(CaptureModeRunsTest, WindowPickedInATextSessionIsRecognisedAtItsOwnScale)
     complete(SelectionResult::window(PickableWindow{45, Rect(0, 0, 100, 50)}));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return toasts.calls.size() == 2; }));
     toasts.shown.back().actions.back().handler();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !editors.opened.empty(); }));
     ASSERT_EQ(editors.opened.size(), 1u);
     EXPECT_DOUBLE_EQ(editors.opened[0].pixelScale, 2.0);
     EXPECT_EQ(clipboard, QStringList{"window text"});

@@ -155,6 +155,48 @@ TEST_F(SelectionCaptureTest, AreaOnAnUnchangedFrozenDisplayIsCroppedWithoutHidin
     EXPECT_EQ(server().concealCount(), concealsAfterFreeze);
 }
 
+// A whole-screen area of a large display would double the still it is read from.
+TEST_F(SelectionCaptureTest, AnAreaOfMostOfTheStillReadsItsPixelsWhereASmallOneIsCopied)
+{
+    server().addDisplay(display(1, Rect(0, 0, 200, 100)), Qt::red);
+    // Bottom up (y up): a green window in the still's top-left 10 x 10 pixels.
+    addWindow(500, Rect(0, 90, 10, 10), Qt::green);
+    const Frozen frozen = freezeNow(screens());
+    ASSERT_EQ(frozen.size(), 1);
+    const QImage still = frozen.front().image;
+    const uchar* first = still.constBits();
+    const uchar* end = first + still.sizeInBytes();
+
+    struct Case {
+        Rect area;
+        QSize size;
+        bool shared;
+    };
+    const Case cases[] = {
+        {Rect(0, 0, 200, 100), QSize(200, 100), true},   // the whole display
+        {Rect(0, 1, 199, 99), QSize(199, 99), true},     // as far as a drag reaches
+        {Rect(5, 5, 150, 80), QSize(150, 80), true},     // most of it
+        {Rect(10, 10, 60, 40), QSize(60, 40), false},    // a small part
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " x " << c.size.height());
+        std::optional<SelectionCapture::Grab> grab = SelectionCapture::grab(c.area, screens(), frozen);
+        ASSERT_TRUE(grab);
+        ASSERT_EQ(grab->image.size(), c.size);
+        const uchar* bits = grab->image.constBits();
+        EXPECT_EQ(bits >= first && bits < end, c.shared);
+        // The same pixels either way: the top-left one of the area is the still's.
+        const QPoint at(int(c.area.minX()), int(100 - c.area.maxY()));
+        EXPECT_EQ(grab->image.pixel(0, 0), still.pixel(at));
+        // A write to the area leaves the still alone.
+        const QRgb before = still.pixel(at);
+        grab->image.setPixel(0, 0, kBlue);
+        EXPECT_EQ(grab->image.pixel(0, 0), kBlue);
+        EXPECT_EQ(still.pixel(at), before);
+    }
+    EXPECT_EQ(still.pixel(0, 0), kGreen);
+}
+
 TEST_F(SelectionCaptureTest, FrozenImageOfAMovedDisplayIsIgnored)
 {
     server().addDisplay(display(1, Rect(0, 0, 200, 100)), Qt::red);

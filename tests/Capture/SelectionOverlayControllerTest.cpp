@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using Platform::DisplayInfo;
@@ -141,6 +142,37 @@ TEST_F(SelectionOverlayControllerTest, ADraggedAreaEndsTheSessionOnceAndKeepsIts
     EXPECT_FALSE(view().layers().marquee.visible);
     controller().cancel();
     EXPECT_EQ(results.size(), 2);
+}
+
+// A hidden window keeps its pixels: a whole display's worth between two sessions.
+TEST_F(SelectionOverlayControllerTest, AnEndedSessionsPanelsKeepNeitherTheirWindowsNorTheirPixels)
+{
+    const std::function<void()> endings[] = {
+        [this] {
+            press({100, 100});
+            moveTo({300, 250});
+            release({300, 250});
+        },
+        [this] { controller().cancel(); },
+    };
+    for (const std::function<void()>& end : endings) {
+        start(SelectionMode::area);
+        SelectionOverlayWindow* panel = controller().activeWindows().front();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return panel->backingStore() != nullptr; }));
+        EXPECT_NE(panel->windowHandle(), nullptr);
+        end();
+        EXPECT_FALSE(controller().isLive());
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(panel->backingStore(), nullptr);
+        EXPECT_EQ(panel->windowHandle(), nullptr);
+    }
+    // The next session shows the same panel again.
+    start(SelectionMode::area);
+    EXPECT_EQ(controller().poolSize(), 1);
+    EXPECT_TRUE(controller().activeWindows().front()->isVisible());
+    EXPECT_NE(controller().activeWindows().front()->windowHandle(), nullptr);
+    controller().cancel();
+    EXPECT_EQ(results.size(), 3);
 }
 
 TEST_F(SelectionOverlayControllerTest, ReturnCommitsOnlyAnAreaOfAtLeastFourByFourPoints)
