@@ -1,9 +1,11 @@
 #pragma once
 
-// The main of the benchmarks that need the preferences: an application on the offscreen
-// platform (unless another is asked for) and defaults kept in memory only.
+// The main of the benchmarks that need the preferences: the program's heap settings, an
+// application on the offscreen platform (unless another is asked for) and defaults kept in
+// memory only.
 
 #include "Platform/DefaultsStore.h"
+#include "Platform/FreedHeap.h"
 #include "Platform/Services.h"
 #include "Settings/Preferences.h"
 
@@ -17,6 +19,7 @@ namespace BenchMain {
 
 inline int run(int argc, char** argv)
 {
+    Platform::configureHeap(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 //   xvfb-run -s "-screen 0 1920x1080x24" scripts/bench DisplayGrab
 
 #include "Platform/X11/X11WindowServer.h"
+#include "Platform/FreedHeap.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -50,6 +51,7 @@ BENCHMARK(qtGrabWindow)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAg
 
 int main(int argc, char** argv)
 {
+    Platform::configureHeap(); // as the program does
     g_server = std::make_unique<Platform::X11::X11WindowServer>();
     if (!g_server->isConnected()) {
         std::fputs("DisplayGrab: no X server on DISPLAY; nothing measured\n", stderr);

@@ -5,6 +5,7 @@
 #include "BenchPictures.h"
 #include "Capture/Imaging/ImageExtensions.h"
 #include "Capture/Imaging/PngWriter.h"
+#include "Platform/FreedHeap.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -83,6 +84,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    Platform::configureHeap(); // as the program does
     QGuiApplication app(argc, argv);
     struct Size {
         int w, h;

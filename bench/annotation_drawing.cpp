@@ -4,6 +4,7 @@
 #include "BenchScene.h"
 #include "Editor/AnnotationDrawing.h"
 #include "Editor/ImageProcessor.h"
+#include "Platform/FreedHeap.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -162,6 +163,7 @@ BENCHMARK(BM_ByKind)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->UseRealT
 
 int main(int argc, char** argv)
 {
+    Platform::configureHeap(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
