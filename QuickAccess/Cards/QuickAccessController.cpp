@@ -30,6 +30,8 @@ namespace {
 constexpr double spareSettleFirst = 0.25;
 constexpr double spareSettleDone = 0.9;
 constexpr double spareAlpha = 0.001;
+// The cards a spare is sized for while it waits.
+constexpr int spareCards = 2;
 
 } // namespace
 
@@ -223,7 +225,9 @@ void QuickAccessController::prewarmSpareHost()
     if (m_spareHost || m_warmingSpare)
         return;
     QPointer<QuickAccessController> self(this);
-    if (m_env.isCapturing && m_env.isCapturing()) {
+    const auto first = primaryDisplay();
+    const std::optional<PreviewPosition> at = first ? spareCorner(*first) : std::optional(corner());
+    if ((m_env.isCapturing && m_env.isCapturing()) || !at) {
         m_env.scheduler->after(prewarmDelay, [self] {
             if (self)
                 self->prewarmSpareHost();
@@ -231,10 +235,10 @@ void QuickAccessController::prewarmSpareHost()
         return;
     }
     HostPtr host = buildColumnHost();
-    if (const auto first = primaryDisplay()) {
+    if (first) {
         applyScale(*host, *first);
         host->pile().softCap = maxVisibleCards(*first);
-        sizeAndPlace(*host, 2, *first);
+        sizeAndPlace(*host, spareCards, *first, *at);
     }
     QImage blank(64, 64, QImage::Format_ARGB32_Premultiplied);
     if (blank.isNull()) {
@@ -269,8 +273,33 @@ void QuickAccessController::stashSpare(const HostPtr& host)
     host->hovering = false;
     host->panel().setAlpha(spareAlpha);
     host->panel().setIgnoresMouseEvents(true);
-    host->panel().orderFront();
     m_spareHost = host;
+    const auto d = displayOf(*host);
+    const std::optional<PreviewPosition> at = d ? spareCorner(*d) : std::optional(corner());
+    if (!at) {
+        host->panel().orderOut(); // it waits unmapped, still built
+        return;
+    }
+    if (d)
+        sizeAndPlace(*host, spareCards, *d, *at);
+    host->panel().orderFront();
+}
+
+std::optional<PreviewPosition> QuickAccessController::spareCorner(const Display& d) const
+{
+    // A spare maps all but clear with an empty input shape, but a window manager frames it and
+    // gives the frame that shape only once it has mapped: a frame mapped under the pointer takes
+    // it for that moment, from the card the user rests on. So it maps where the pointer is not,
+    // in the piles' own corner if it can; it is placed in that corner when used.
+    const auto pointer = pointerLocation();
+    const PreviewPosition own = corner();
+    for (const PreviewPosition at : {own, PreviewPosition::bottomRight, PreviewPosition::bottomLeft,
+                                     PreviewPosition::topRight, PreviewPosition::topLeft}) {
+        const auto frame = QuickAccessLayout::panelFrame(spareCards, at, d.visibleFrame, QuickAccessLayout::scale(d));
+        if (!frame || !pointer || !DisplayHelpers::mouseInRect(*pointer, *frame))
+            return at;
+    }
+    return std::nullopt;
 }
 
 void QuickAccessController::retireAllNow()
@@ -334,8 +363,13 @@ int QuickAccessController::maxVisibleCards(const Display& d)
 
 void QuickAccessController::sizeAndPlace(PileHost& host, int count, const Display& d)
 {
+    sizeAndPlace(host, count, d, corner());
+}
+
+void QuickAccessController::sizeAndPlace(PileHost& host, int count, const Display& d, PreviewPosition at)
+{
     stopCornerGlide(host.panel()); // this frame is the newer word
-    const auto frame = QuickAccessLayout::panelFrame(count, corner(), d.visibleFrame, QuickAccessLayout::scale(d));
+    const auto frame = QuickAccessLayout::panelFrame(count, at, d.visibleFrame, QuickAccessLayout::scale(d));
     if (!frame)
         return;
     const double s = QuickAccessLayout::scale(d);

@@ -157,6 +157,8 @@ private:
     FloatingTooltip& tooltips();
     void prewarmSpareHost();
     void stashSpare(const HostPtr& host);
+    // Where a spare maps on that display: a corner without the pointer; none when each has it.
+    std::optional<PreviewPosition> spareCorner(const Display& display) const;
     void wire(const HostPtr& host);
     void retireAllNow();
 
@@ -164,6 +166,7 @@ private:
     void applyScale(PileHost& host, const Display& display);
     static int maxVisibleCards(const Display& display);
     void sizeAndPlace(PileHost& host, int count, const Display& display);
+    void sizeAndPlace(PileHost& host, int count, const Display& display, PreviewPosition corner);
     // The cards in the order of their slots, highest first.
     static std::vector<std::shared_ptr<CaptureCard>> inSlotOrder(const QuickAccessPile& pile, PreviewPosition position);
     void refreshPanel(PileHost& host);

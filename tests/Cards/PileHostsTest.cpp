@@ -29,6 +29,47 @@ TEST_F(PileHostsTest, TheFirstCaptureTakesTheSpareAndAnotherIsPreparedLater)
     EXPECT_NE(controller->spareHost(), spare);
 }
 
+// A spare maps at once under a window manager that frames it; its frame takes the pointer until
+// it has been given the window's empty input shape. With the pointer resting on a card, the spare
+// maps in another corner, whether it is prepared anew or is a pile's host kept after its pile
+// ended; with the pointer elsewhere, in the piles' own corner.
+TEST_F(PileHostsTest, ASpareMapsInACornerWithoutThePointer)
+{
+    struct Case {
+        const char* name;
+        bool keptAfterItsPile; // else prepared anew after a pile took the last one
+        bool pointerOnTheCard;
+    };
+    for (const Case& c : {Case{"prepared, pointer on the card", false, true}, Case{"kept, pointer on the card", true, true},
+                          Case{"prepared, pointer away", false, false}, Case{"kept, pointer away", true, false}}) {
+        SCOPED_TRACE(c.name);
+        controller = std::make_unique<QuickAccessController>(rig.environment());
+        const QUuid id = show();
+        PileHost* pile = pileOf();
+        ASSERT_NE(pile, nullptr);
+        const Platform::Rect slot = controller->cardRects(*pile).front();
+        const Platform::Point pointer = c.pointerOnTheCard ? Platform::Point(slot.midX(), slot.midY()) : Platform::Point(700, 450);
+        rig.pointAt(pointer);
+        if (c.keptAfterItsPile) {
+            controller->remove(id, [] {});
+            rig.clock->advance(0.71);
+            ASSERT_EQ(controller->spareHost(), pile);
+        } else {
+            rig.clock->advance(2 + 0.9);
+            ASSERT_NE(controller->spareHost(), nullptr);
+        }
+        const PileHost& spare = *controller->spareHost();
+        EXPECT_TRUE(spare.panel().isOrderedFront());
+        EXPECT_FALSE(spare.panel().frame().contains(pointer)) << "the spare maps under the pointer";
+        const Platform::DisplayInfo& d = rig.displays.front();
+        const auto own = QuickAccessLayout::panelFrame(2, PreviewPosition::bottomRight, d.visibleFrame, QuickAccessLayout::scale(d));
+        ASSERT_TRUE(own);
+        const bool inOwnCorner = spare.panel().frame().maxX() == own->maxX() && spare.panel().frame().minY() == own->minY();
+        EXPECT_EQ(inOwnCorner, !c.pointerOnTheCard) << "the piles' corner is free: the spare waits there";
+        controller.reset();
+    }
+}
+
 TEST_F(PileHostsTest, APrewarmDuringACaptureWaitsUntilItIsOver)
 {
     rig.capturing = true;

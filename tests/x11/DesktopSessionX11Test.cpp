@@ -883,13 +883,19 @@ TEST_P(DesktopSessionX11Test, ACardsTooltipStaysWithoutFlickerAndGoesWithItsCard
                                                        << geometryOf(bubble).y() << " below " << band.y();
     }
 
-    // Maps of the bubble from here on, as the server reports them to a client watching the root.
+    // Maps of the bubble from here on, as the server reports them to a client watching the root,
+    // and the pointer leaving the card's window.
+    const std::vector<xcb_window_t> before = managedMorvexWindows();
+    const std::vector<xcb_window_t> cardWindow = showingMorvexWindows();
+    ASSERT_EQ(cardWindow.size(), 1u) << "the card's window";
     xcb_connection_t* watch = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(watch));
     const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(watch, xcb_setup_roots_iterator(xcb_get_setup(watch)).data->root, XCB_CW_EVENT_MASK, &mask);
+    const quint32 leaving = XCB_EVENT_MASK_LEAVE_WINDOW;
+    xcb_change_window_attributes(watch, cardWindow.front(), XCB_CW_EVENT_MASK, &leaving);
     std::free(xcb_get_input_focus_reply(watch, xcb_get_input_focus(watch), nullptr));
-    int maps = 0, unmaps = 0;
+    int maps = 0, unmaps = 0, left = 0;
     const auto drain = [&] {
         while (xcb_generic_event_t* e = xcb_poll_for_event(watch)) {
             const int type = e->response_type & 0x7f;
@@ -897,16 +903,28 @@ TEST_P(DesktopSessionX11Test, ACardsTooltipStaysWithoutFlickerAndGoesWithItsCard
                 ++maps;
             if (type == XCB_UNMAP_NOTIFY && reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window == bubble)
                 ++unmaps;
+            left += type == XCB_LEAVE_NOTIFY;
             std::free(e);
         }
     };
+    // Resting 2 s, and under a compositor until the spare window the program prepares once a
+    // card has taken the last one has mapped too (without one it stays unmapped).
+    const auto spareMapped = [&] {
+        for (const xcb_window_t w : managedMorvexWindows()) {
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                return true;
+        }
+        return false;
+    };
     QElapsedTimer resting;
     resting.start();
-    TestSupport::waitUntil([&] {
+    const bool rested = TestSupport::waitUntil([&] {
         drain();
-        return resting.elapsed() > 2000;
+        return resting.elapsed() > 2000 && (!composited() || spareMapped());
     }, 10000);
     drain();
+    EXPECT_TRUE(rested) << "no spare window mapped";
+    EXPECT_EQ(left, 0) << "the pointer left the card's window " << left << " times while it rested";
     EXPECT_TRUE(mapped(bubble)) << "the tooltip went while the pointer rested; shown: " << shownPanels().join(", ").toStdString()
                                 << "; card controls " << controlsShow(card) << "; " << log().toStdString();
     EXPECT_EQ(maps, 0) << "mapped again " << maps << " times";
