@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace Platform {
 
@@ -67,6 +68,10 @@ struct ConcealedWindow {
     enum class Method { unmapped, transparent };
     Method method = Method::unmapped;
     std::optional<quint32> previousOpacity; // the window's own opacity property, if it had one
+    // An unmapped window's states and desktop as it had them: a window manager erases them when it
+    // lets go of the window, and would take it back without them.
+    std::vector<quint32> windowStates;
+    std::optional<quint32> desktop;
 };
 
 // The window server: displays, windows, their pixels and the pointer. Safe to call from any

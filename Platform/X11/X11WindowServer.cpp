@@ -597,6 +597,10 @@ std::optional<ConcealedWindow> X11WindowServer::conceal(WindowId window)
             xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, frame, opacity, XCB_ATOM_CARDINAL, 32, 1, &zero);
     } else {
         how.method = ConcealedWindow::Method::unmapped;
+        how.windowStates = cardinals(propertyBytes(m_conn, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM));
+        if (const std::vector<quint32> desktop = cardinals(propertyBytes(m_conn, window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL));
+            !desktop.empty())
+            how.desktop = desktop.front();
         xcb_unmap_window(m_conn, window);
     }
     xcb_flush(m_conn);
@@ -608,6 +612,13 @@ void X11WindowServer::reveal(WindowId window, const ConcealedWindow& how)
     if (!m_conn || window == 0)
         return;
     if (how.method == ConcealedWindow::Method::unmapped) {
+        // Written before the map, so that the window manager takes it back with them.
+        if (!how.windowStates.empty())
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                                quint32(how.windowStates.size()), how.windowStates.data());
+        if (how.desktop)
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                                &*how.desktop);
         xcb_map_window(m_conn, window);
     } else {
         const quint32 opacity = atom("_NET_WM_WINDOW_OPACITY");

@@ -32,10 +32,14 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace X11Tools;
@@ -53,6 +57,133 @@ bool near(QRgb a, QRgb b, int tolerance = 24)
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
+
+// Reads the states of each window of a program as the window manager maps it, on a connection
+// and a thread of its own, as soon as the server reports the map: the states the window manager
+// took it with, before the program hears of the map.
+class StatesAtEachMap {
+public:
+    StatesAtEachMap(qint64 pid, QList<xcb_atom_t> wanted, xcb_atom_t normal)
+        : m_pid(pid), m_wanted(std::move(wanted)), m_normal(normal), m_conn(xcb_connect(qgetenv("DISPLAY").constData(), nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &mask);
+        // The windows there now, and those inside the window manager's frames.
+        for (const xcb_window_t top : children(m_root)) {
+            watch(top);
+            for (const xcb_window_t inner : children(top))
+                watch(inner);
+        }
+        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+        m_reader = std::thread([this] { read(); });
+    }
+    ~StatesAtEachMap()
+    {
+        m_stop = true;
+        m_reader.join();
+        xcb_disconnect(m_conn);
+    }
+    StatesAtEachMap(const StatesAtEachMap&) = delete;
+    StatesAtEachMap& operator=(const StatesAtEachMap&) = delete;
+
+    // Those mapped by the window manager without every wanted state, and how many maps were read.
+    QStringList without() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_without;
+    }
+    int maps() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_maps;
+    }
+
+private:
+    std::vector<xcb_window_t> children(xcb_window_t window) const
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, window), nullptr);
+        std::vector<xcb_window_t> found;
+        if (tree)
+            found.assign(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+        std::free(tree);
+        return found;
+    }
+    void watch(xcb_window_t window)
+    {
+        const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_conn, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_conn);
+    }
+    std::vector<quint32> values(xcb_window_t window, xcb_atom_t property) const
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_conn, xcb_get_property(m_conn, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+        std::vector<quint32> found;
+        if (reply && reply->format == 32) {
+            const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
+            found.assign(v, v + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return found;
+    }
+    xcb_atom_t atom(const char* name) const
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, quint16(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    }
+    void read()
+    {
+        while (!m_stop) {
+            xcb_generic_event_t* e = xcb_poll_for_event(m_conn);
+            if (!e) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            const int type = e->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY)
+                watch(reinterpret_cast<xcb_create_notify_event_t*>(e)->window);
+            if (type == XCB_MAP_NOTIFY) {
+                const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(e);
+                if (map->event == map->window)
+                    mapped(map->window);
+            }
+            std::free(e);
+        }
+    }
+    // A window of the program inside a frame of the window manager, other than a normal window.
+    void mapped(xcb_window_t window)
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, window), nullptr);
+        const bool managed = tree && tree->parent != m_root;
+        std::free(tree);
+        const std::vector<quint32> pid = values(window, atom("_NET_WM_PID"));
+        const std::vector<quint32> types = values(window, atom("_NET_WM_WINDOW_TYPE"));
+        // The first type is the one meant; Qt lists the normal type after it as a fallback.
+        if (!managed || pid.empty() || qint64(pid.front()) != m_pid || (!types.empty() && types.front() == m_normal))
+            return;
+        const std::vector<quint32> states = values(window, atom("_NET_WM_STATE"));
+        const bool all = std::all_of(m_wanted.begin(), m_wanted.end(),
+                                     [&](xcb_atom_t a) { return std::find(states.begin(), states.end(), a) != states.end(); });
+        std::lock_guard lock(m_mutex);
+        ++m_maps;
+        if (!all)
+            m_without << QStringLiteral("0x%1").arg(window, 0, 16);
+    }
+
+    const qint64 m_pid;
+    const QList<xcb_atom_t> m_wanted;
+    const xcb_atom_t m_normal;
+    xcb_connection_t* m_conn;
+    xcb_window_t m_root = 0;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    QStringList m_without;
+    int m_maps = 0;
+    std::thread m_reader;
+};
 
 class DesktopSessionX11Test : public testing::TestWithParam<bool> {
 protected:
@@ -577,29 +708,35 @@ protected:
     // Every window of morvex the window manager manages but its normal ones (settings, first
     // run, editors): each must be off the taskbar and the pager whenever it is mapped, however
     // it came to be mapped (a card window kept for the next capture, say). Called often; notes
-    // a window that has been managed for a second without those states.
+    // a window that has been managed without those states for a second on end (a window being
+    // let go of loses them for a moment).
     static void checkRolesOfMappedWindows()
     {
         const xcb_atom_t normal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
         const xcb_atom_t taskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
         const xcb_atom_t pager = atom("_NET_WM_STATE_SKIP_PAGER");
         const std::vector<xcb_window_t> managed = managedMorvexWindows();
-        for (auto it = s_managedSince.begin(); it != s_managedSince.end();) {
+        for (auto it = s_withoutSince.begin(); it != s_withoutSince.end();) {
             if (std::find(managed.begin(), managed.end(), it.key()) == managed.end())
-                it = s_managedSince.erase(it); // withdrawn: its next map is checked anew
+                it = s_withoutSince.erase(it); // withdrawn: its next map is checked anew
             else
                 ++it;
         }
         for (const xcb_window_t w : managed) {
+            // The first type is the one meant; Qt lists the normal type after it as a fallback.
             const std::vector<quint32> types = windows(w, "_NET_WM_WINDOW_TYPE");
-            if (std::find(types.begin(), types.end(), normal) != types.end())
+            if (!types.empty() && types.front() == normal)
                 continue;
-            if (!s_managedSince.contains(w))
-                s_managedSince.insert(w, QDateTime::currentMSecsSinceEpoch());
             const std::vector<quint32> states = windows(w, "_NET_WM_STATE");
             const bool roles = std::find(states.begin(), states.end(), taskbar) != states.end()
                 && std::find(states.begin(), states.end(), pager) != states.end();
-            if (!roles && QDateTime::currentMSecsSinceEpoch() - s_managedSince.value(w) > 1000)
+            if (roles) {
+                s_withoutSince.remove(w);
+                continue;
+            }
+            if (!s_withoutSince.contains(w))
+                s_withoutSince.insert(w, QDateTime::currentMSecsSinceEpoch());
+            if (QDateTime::currentMSecsSinceEpoch() - s_withoutSince.value(w) > 1000)
                 s_withoutRoles.insert(QStringLiteral("\"%1\" (0x%2)").arg(windowName(w)).arg(w, 0, 16));
         }
     }
@@ -608,7 +745,7 @@ protected:
     inline static QByteArray s_typedBefore;
     inline static QImage s_lastHeader;
     inline static QElapsedTimer s_headerSince;
-    inline static QHash<xcb_window_t, qint64> s_managedSince;
+    inline static QHash<xcb_window_t, qint64> s_withoutSince;
     inline static QSet<QString> s_withoutRoles;
     inline static xcb_connection_t* s_typistConn = nullptr;
     inline static std::unique_ptr<TestWindow> s_typist;
@@ -947,8 +1084,10 @@ TEST_P(DesktopSessionX11Test, ACardsTooltipStaysWithoutFlickerAndGoesWithItsCard
 // capture and used again included.
 TEST_P(DesktopSessionX11Test, EveryFloatingWindowIsOffTheTaskbarAndPagerAtEachMap)
 {
-    s_managedSince.clear();
+    s_withoutSince.clear();
     s_withoutRoles.clear();
+    const StatesAtEachMap atMap(s_program->pid(), {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")},
+                                atom("_NET_WM_WINDOW_TYPE_NORMAL"));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(TestSupport::waitUntil([] {
@@ -968,6 +1107,15 @@ TEST_P(DesktopSessionX11Test, EveryFloatingWindowIsOffTheTaskbarAndPagerAtEachMa
             checkRolesOfMappedWindows();
             return shown.elapsed() > 1500;
         }, 10000);
+        if (i == 0) {
+            // A capture while the card shows: its window is kept out of the capture and back.
+            const int taken = thumbnails();
+            xdotool({"key", "ctrl+shift+3"});
+            ASSERT_TRUE(TestSupport::waitUntil([&] {
+                checkRolesOfMappedWindows();
+                return thumbnails() > taken;
+            }, 20000)) << log().toStdString();
+        }
         const QRect card = firstCard();
         ASSERT_TRUE(TestSupport::waitUntil([&] {
             checkRolesOfMappedWindows();
@@ -976,11 +1124,16 @@ TEST_P(DesktopSessionX11Test, EveryFloatingWindowIsOffTheTaskbarAndPagerAtEachMa
         }, 10000));
         pointTo(closeDisc(card));
         xdotool({"click", "1"});
+        if (i == 0)
+            xdotool({"mousemove", "640", "200"}); // off the other card, whose time then runs out
     }
     TestSupport::waitUntil([] {
         checkRolesOfMappedWindows();
         return false;
     }, 2000);
+    EXPECT_GT(atMap.maps(), 0) << "no map of a floating window was seen";
+    EXPECT_TRUE(atMap.without().isEmpty()) << "managed at its map without skip-taskbar and skip-pager: "
+                                           << atMap.without().join(", ").toStdString() << " of " << atMap.maps() << " maps";
     EXPECT_TRUE(s_withoutRoles.isEmpty()) << "mapped without skip-taskbar and skip-pager: "
                                           << QStringList(s_withoutRoles.values()).join(", ").toStdString();
     EXPECT_TRUE(onTheTaskbar().isEmpty()) << "on the panel's taskbar: " << onTheTaskbar().join(", ").toStdString();

@@ -285,6 +285,41 @@ TEST_F(X11WindowServerTest, ConcealedOwnWindowIsAbsentFromAFreshGrab)
     EXPECT_TRUE(listed(own.id())->onScreen);
 }
 
+// A window manager erases the states and desktop of a window it lets go of: a concealed window
+// is shown again with those it had.
+TEST_F(X11WindowServerTest, ARevealedWindowHasTheStatesAndDesktopItHadWhenConcealed)
+{
+    TestWindow& own = window(QRect(350, 350, 40, 40), qRgb(200, 0, 200));
+    const std::vector<quint32> states = {internAtom(conn, "_NET_WM_STATE_SKIP_TASKBAR"), internAtom(conn, "_NET_WM_STATE_ABOVE")};
+    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, own.id(), internAtom(conn, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        quint32(states.size()), states.data());
+    own.setCardinals("_NET_WM_DESKTOP", {0xFFFFFFFFu});
+    own.map();
+    ASSERT_FALSE(server->compositorPresent());
+    const auto how = server->conceal(own.id());
+    ASSERT_TRUE(how);
+    server->settle();
+    for (const char* erased : {"_NET_WM_STATE", "_NET_WM_DESKTOP"})
+        xcb_delete_property(conn, own.id(), internAtom(conn, erased));
+    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+
+    server->reveal(own.id(), *how);
+    server->settle();
+    const auto read = [&](const char* property, xcb_atom_t type) {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(conn, xcb_get_property(conn, 0, own.id(), internAtom(conn, property), type, 0, 16), nullptr);
+        std::vector<quint32> values;
+        if (reply && reply->format == 32) {
+            const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
+            values.assign(v, v + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    };
+    EXPECT_EQ(read("_NET_WM_STATE", XCB_ATOM_ATOM), states);
+    EXPECT_EQ(read("_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<quint32>{0xFFFFFFFFu});
+}
+
 TEST_F(X11WindowServerTest, FollowsTheWindowManagersStackingListAndWorkArea)
 {
     // A window manager's check window, named on the root and naming itself.
