@@ -115,18 +115,6 @@ private:
         xcb_change_window_attributes(m_conn, window, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_conn);
     }
-    std::vector<quint32> values(xcb_window_t window, xcb_atom_t property) const
-    {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_conn, xcb_get_property(m_conn, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
-        std::vector<quint32> found;
-        if (reply && reply->format == 32) {
-            const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
-            found.assign(v, v + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return found;
-    }
     xcb_atom_t atom(const char* name) const
     {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, quint16(std::strlen(name)), name), nullptr);
@@ -159,12 +147,12 @@ private:
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, window), nullptr);
         const bool managed = tree && tree->parent != m_root;
         std::free(tree);
-        const std::vector<quint32> pid = values(window, atom("_NET_WM_PID"));
-        const std::vector<quint32> types = values(window, atom("_NET_WM_WINDOW_TYPE"));
+        const std::vector<quint32> pid = values32(m_conn, window, atom("_NET_WM_PID"));
+        const std::vector<quint32> types = values32(m_conn, window, atom("_NET_WM_WINDOW_TYPE"));
         // The first type is the one meant; Qt lists the normal type after it as a fallback.
         if (!managed || pid.empty() || qint64(pid.front()) != m_pid || (!types.empty() && types.front() == m_normal))
             return;
-        const std::vector<quint32> states = values(window, atom("_NET_WM_STATE"));
+        const std::vector<quint32> states = values32(m_conn, window, atom("_NET_WM_STATE"));
         const bool all = std::all_of(m_wanted.begin(), m_wanted.end(),
                                      [&](xcb_atom_t a) { return std::find(states.begin(), states.end(), a) != states.end(); });
         std::lock_guard lock(m_mutex);
@@ -338,15 +326,7 @@ protected:
     // A property holding a list of 32-bit values (windows, atoms, cardinals).
     static std::vector<quint32> windows(xcb_window_t window, const char* property)
     {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            s_conn, xcb_get_property(s_conn, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-        std::vector<quint32> values;
-        if (reply && reply->format == 32) {
-            const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
-            values.assign(v, v + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
+        return values32(s_conn, window, atom(property));
     }
 
     static xcb_window_t selectionOwner(const char* selection)

@@ -141,6 +141,19 @@ bool toolsInstalled(const QStringList& tools, QString* missing)
     return true;
 }
 
+std::vector<quint32> values32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    std::vector<quint32> values;
+    if (reply && reply->format == 32) {
+        const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
+        values.assign(v, v + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
 } // namespace X11Tools
 
 void MorvexProgram::start(QJsonObject defaults, const QStringList& arguments,

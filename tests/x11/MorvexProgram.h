@@ -15,6 +15,8 @@
 
 #include <xcb/xcb.h>
 
+#include <vector>
+
 // Tools a user's session has, run to the end: their output, empty when they fail.
 namespace X11Tools {
 QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 5000);
@@ -42,6 +44,8 @@ QByteArray clipboardData(const QString& type);
 QByteArray primarySelection();
 // One pixel of the root window as the screen shows it.
 QRgb rootPixel(xcb_connection_t* connection, QPoint at);
+// The 32-bit values of a window's property (windows, atoms, cardinals); none when it has none.
+std::vector<quint32> values32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property);
 // Whether every tool is installed; else the first missing one.
 bool toolsInstalled(const QStringList& tools, QString* missing);
 } // namespace X11Tools

@@ -1,3 +1,4 @@
+#include "MorvexProgram.h"
 #include "TestWindow.h"
 
 #include "Capture/CaptureEngine.h"
@@ -305,19 +306,8 @@ TEST_F(X11WindowServerTest, ARevealedWindowHasTheStatesAndDesktopItHadWhenConcea
 
     server->reveal(own.id(), *how);
     server->settle();
-    const auto read = [&](const char* property, xcb_atom_t type) {
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(conn, xcb_get_property(conn, 0, own.id(), internAtom(conn, property), type, 0, 16), nullptr);
-        std::vector<quint32> values;
-        if (reply && reply->format == 32) {
-            const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
-            values.assign(v, v + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
-    };
-    EXPECT_EQ(read("_NET_WM_STATE", XCB_ATOM_ATOM), states);
-    EXPECT_EQ(read("_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<quint32>{0xFFFFFFFFu});
+    EXPECT_EQ(X11Tools::values32(conn, own.id(), internAtom(conn, "_NET_WM_STATE")), states);
+    EXPECT_EQ(X11Tools::values32(conn, own.id(), internAtom(conn, "_NET_WM_DESKTOP")), std::vector<quint32>{0xFFFFFFFFu});
 }
 
 TEST_F(X11WindowServerTest, FollowsTheWindowManagersStackingListAndWorkArea)
