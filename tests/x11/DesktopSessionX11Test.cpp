@@ -745,7 +745,12 @@ TEST_P(DesktopSessionX11Test, OnItsFirstOpeningTheStripsArrowStandsAtTheRowsEndA
     // "›" at the right end, halfway down the row; nothing at the left, the row's start.
     const QRect older(row.right() - 21 - 12, row.center().y() - 12, 24, 24);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return whiteIn(older) >= 6; }, 5000)) << "no \"›\" at the row's end";
-    EXPECT_EQ(whiteIn(QRect(row.left(), row.top(), 120, row.height())), 0) << "an arrow at the row's start";
+    // A card shows a plain white placeholder until its thumbnail has been read, which takes a
+    // while on a busy machine: the row's start is read once it shows thumbnails.
+    const QRect start(row.left(), row.top(), 120, row.height());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return whiteIn(start) < start.width() * start.height() / 4; }, 10000))
+        << "the cards at the row's start never showed their thumbnails";
+    EXPECT_EQ(whiteIn(start), 0) << "an arrow at the row's start";
 
     EXPECT_FALSE(managedMorvexWindows().empty()) << "the window manager keeps the strip";
     EXPECT_TRUE(onTheTaskbar().isEmpty()) << "on the panel's taskbar: " << onTheTaskbar().join(", ").toStdString();
