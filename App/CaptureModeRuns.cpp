@@ -39,6 +39,15 @@ QList<DisplayInfo> screens()
     return s ? s->displays() : QList<DisplayInfo>();
 }
 
+// The pixels of every display together.
+double displayPixels()
+{
+    double pixels = 0;
+    for (const DisplayInfo& d : screens())
+        pixels += d.frame.width() * d.pixelScale * d.frame.height() * d.pixelScale;
+    return pixels;
+}
+
 std::optional<Platform::DisplayId> idOf(const std::optional<DisplayInfo>& display)
 {
     return display ? std::optional(display->id) : std::nullopt;
@@ -134,7 +143,7 @@ void CaptureModeRuns::run(CaptureMode mode, int generation, CaptureRunHost& host
         runAreaSelection(host, generation, false, std::move(done));
         return;
     case CaptureMode::ocrRegion:
-        m_text.prepare();
+        m_text.prepare(displayPixels());
         runAreaSelection(host, generation, true, std::move(done));
         return;
     case CaptureMode::window:

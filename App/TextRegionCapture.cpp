@@ -85,9 +85,9 @@ ToastContent TextRegionCapture::resultContent(const Recognition& ocr, const std:
     return content;
 }
 
-void TextRegionCapture::prepare()
+void TextRegionCapture::prepare(double displayPixels)
 {
-    if (m_engines.prewarm)
+    if (m_engines.prewarm && displayPixels <= mostPixelsToLoadBeside)
         m_engines.prewarm();
 }
 

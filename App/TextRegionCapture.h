@@ -36,8 +36,15 @@ public:
 
     explicit TextRegionCapture(Engines engines, QObject* parent = nullptr);
 
-    // A text capture has begun: the recogniser, released while idle, loads while the user aims.
-    void prepare();
+    // A text capture has begun over displays of `displayPixels` in all: the recogniser, released
+    // while idle, loads while the user aims, unless the displays are so large that their stills
+    // and the overlay's pixels are already most of what the capture may hold; it then loads
+    // once the overlay has given its pixels back, with the capture's own.
+    void prepare(double displayPixels);
+
+    // Beyond this many display pixels (three 4K displays) the recogniser waits for the overlay
+    // to end: the stills and the overlay's pixels come to 8 bytes a pixel, near 200 MB here.
+    static constexpr double mostPixelsToLoadBeside = 3.0 * 3840 * 2160;
 
     void runOCR(CaptureRunHost& host, const QImage& image, double pixelScale);
 

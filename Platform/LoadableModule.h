@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QLibrary>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +33,7 @@ private:
     bool load();
 
     QString m_fileName;
-    QStringList m_files;  // the files mapped by loading it: the module and its libraries
+    QSet<QByteArray> m_files;  // the files mapped by loading it, as the kernel names them: the module and its libraries
     QLibrary m_library;
     bool m_tried = false;
     bool m_loaded = false;

@@ -652,7 +652,7 @@ bool timeTextCapture(const std::vector<Sample>& samples)
     engines.copyText = [&clock](const QString& text) { clock.copy(text); };
     TextRegionCapture capture(engines);
     BareHost host;
-    capture.prepare();
+    capture.prepare(1280.0 * 800.0);  // aiming on a display of 1280 x 800
     // Everything met once before the clock runs: the recogniser, the QR readers, the command's files.
     if (timeCapture(capture, host, clock, timed.front()->image) < 0) {
         std::fprintf(stderr, "%s: no text captured\n", timed.front()->name.c_str());

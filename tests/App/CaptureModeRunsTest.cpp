@@ -424,6 +424,48 @@ TEST_F(CaptureModeRunsTest, OnlyATextCaptureWarmsTheRecogniserAndBeforeTheSelect
     ASSERT_TRUE(idle());
 }
 
+// On displays so large that their stills and the overlay's pixels are most of what a capture
+// may hold, the recogniser loads with the capture's pixels instead, once the overlay has gone.
+TEST_F(CaptureModeRunsTest, OnDisplaysOfVeryManyPixelsTheRecogniserLoadsOnlyOnceTheSelectionEnds)
+{
+    struct Case {
+        const char* name;
+        double width, height, scale; // a display beside the first one
+        int warmUps;
+    };
+    const Case cases[] = {
+        {"a second 4K display", 3840, 2160, 1, 1},
+        {"an 8K display", 7680, 4320, 1, 0},
+        {"a 4K display of points at twice the pixels", 3840, 2160, 2, 0},
+    };
+    double left = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fresh = std::make_shared<Platform::Fake::FakeWindowServer>();
+        Platform::services().install<Platform::WindowServer>(fresh);
+        Platform::services().install<Platform::Fake::FakeWindowServer>(fresh);
+        server = fresh.get();
+        Platform::DisplayInfo first;
+        first.id = 7;
+        first.frame = Rect(0, 0, 400, 300);
+        first.primary = true;
+        server->addDisplay(first, kDesk);
+        Platform::DisplayInfo other;
+        other.id = 8;
+        other.frame = Rect(left, 0, c.width, c.height);
+        other.pixelScale = c.scale;
+        server->addDisplay(other, kDesk);
+        server->setPointer(std::nullopt, Platform::Point(200, 150));
+        textWarmUps = 0;
+        tokens.clear();
+        start(CaptureMode::ocrRegion);
+        EXPECT_EQ(textWarmUps, c.warmUps);
+        complete(SelectionResult::area(Rect(0, 0, 60, 30)));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return tokens.size() == 1; }));
+        ASSERT_TRUE(idle());
+    }
+}
+
 TEST_F(CaptureModeRunsTest, TextRegionButtonsOpenTheLinkAndTheEditor)
 {
     recognised = "";
