@@ -50,6 +50,7 @@ constexpr double kSecondLineHeight = 18;
 constexpr std::size_t kBands = 2;
 constexpr int kRecognisers = 2 * int(kBands);
 constexpr double kFewestLinesPerBand = 2;
+constexpr std::size_t kCorrectionThreads = 8;
 // The most pixels of a part of a screenshot read at once: a whole 1280 x 800 screen.
 constexpr qint64 kMostPartPixels = qint64(1) << 20;
 constexpr double kMarkOfLine = 0.6;  // a mark's height, at most, in its line's
@@ -581,8 +582,9 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
     const QImage& grey = prepared.grey;
     const Normaliser normalise{double(grey.width() - 2 * prepared.padding), double(grey.height() - 2 * prepared.padding),
                                double(prepared.padding)};
-    // Each line's corrections are its own: every thread takes every n-th line.
-    const std::size_t threads = std::min(level.size(), m_recognisers.size());
+    // Each line's corrections are its own, and cost about as much as a few words' reading:
+    // every thread takes every n-th line.
+    const std::size_t threads = std::min(level.size(), kCorrectionThreads);
     sideBySide(threads, [&level, &grey, threads](std::size_t first) {
         for (std::size_t i = first; i < level.size(); i += threads)
             LineCorrections::apply(level[i], grey);

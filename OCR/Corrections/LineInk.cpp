@@ -48,13 +48,6 @@ LineInk::LineInk(const QImage& grey, const QRect& region)
     }
 }
 
-double LineInk::weight(int x, int y) const
-{
-    if (!m_hasContrast || !m_region.contains(x, y))
-        return 0;
-    return m_weights[std::size_t(y - m_region.top()) * std::size_t(m_region.width()) + std::size_t(x - m_region.left())];
-}
-
 int LineInk::inkColumns(int left, int right, int top, int bottom) const
 {
     int columns = 0;
@@ -167,17 +160,20 @@ int LineInk::baselineRow(const QRect& box) const
 
 double LineInk::slant(const QRect& box, int baseline) const
 {
+    // Only the pixels inside the region hold ink; the others add nothing to any column.
+    const QRect area = m_hasContrast ? box.intersected(m_region) : QRect();
     double best = 0;
     double bestScore = -1;
     for (double shear = kLeastSlant; shear <= kMostSlant + 1e-9; shear += kSlantStep) {
         std::vector<double> columns(std::size_t(box.width() + 2 * box.height() + 2), 0.0);
-        for (int y = box.top(); y <= box.bottom(); ++y) {
+        const int last = int(columns.size()) - 1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
             const int shift = int(std::lround(shear * (baseline - y))) + box.height();
-            for (int x = box.left(); x <= box.right(); ++x) {
-                const std::size_t column = std::size_t(std::clamp(x - box.left() - shift + box.height() * 2, 0,
-                                                                  int(columns.size()) - 1));
-                columns[column] += weight(x, y);
-            }
+            const float* row = m_weights.data() + std::size_t(y - m_region.top()) * std::size_t(m_region.width()) +
+                               std::size_t(area.left() - m_region.left());
+            const int offset = -box.left() - shift + box.height() * 2;
+            for (int x = area.left(); x <= area.right(); ++x)
+                columns[std::size_t(std::clamp(x + offset, 0, last))] += row[x - area.left()];
         }
         double score = 0;
         for (double c : columns)

@@ -16,8 +16,13 @@ public:
     const QRect& region() const { return m_region; }
     bool hasContrast() const { return m_hasContrast; }
 
-    // 0 outside the region.
-    double weight(int x, int y) const;
+    // 0 outside the region. Inline: the checks ask it for every pixel of a line, many times.
+    double weight(int x, int y) const
+    {
+        if (!m_hasContrast || !m_region.contains(x, y))
+            return 0;
+        return m_weights[std::size_t(y - m_region.top()) * std::size_t(m_region.width()) + std::size_t(x - m_region.left())];
+    }
     // A third of the way to the text's darkest: thin strokes (an underscore, a hairline) come out
     // that faint once smoothed.
     bool isInk(int x, int y) const { return weight(x, y) >= 0.3; }
