@@ -101,11 +101,6 @@ void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double
     m_token = std::make_shared<OCR::VisionOCREngine::Token>();
     const quint64 extraction = ++m_extraction;
 
-    if (ToastInterface* toasts = host.toasts()) {
-        const auto screen = DisplayHelpers::screenUnderMouse();
-        toasts->present(spinnerContent(), screen ? std::optional(screen->id) : std::nullopt, true);
-    }
-
     // Both start now and run side by side. A recognition cancelled, with the cancellation error
     // or without one (the engine's queued work at quit), gives no text; one that failed says why.
     // The cancellation is handled first, since a failure handler would read its missing result.
@@ -120,6 +115,12 @@ void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double
             .onFailed([](const std::exception& error) { return Recognition{std::nullopt, QString::fromStdString(error.what())}; })
             .onFailed([] { return Recognition{std::nullopt, QStringLiteral("The recogniser failed.")}; });
     const QFuture<std::vector<OCR::QRCodeDetector::QRCode>> codes = m_engines.detectQRCodes(image);
+
+    // The spinner shows while they run: showing its window first would only hold them back.
+    if (ToastInterface* toasts = host.toasts()) {
+        const auto screen = DisplayHelpers::screenUnderMouse();
+        toasts->present(spinnerContent(), screen ? std::optional(screen->id) : std::nullopt, true);
+    }
 
     QPointer<CaptureRunHost> target(&host);
     Platform::whenReady<Recognition>(recognition, this, [this, target, codes, extraction, record, image](const Recognition& ocr) {

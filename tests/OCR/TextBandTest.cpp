@@ -117,3 +117,20 @@ TEST(TextBand, UnevenLinesShareTheInkEvenly)
     ASSERT_EQ(bands.size(), 2u);
     EXPECT_EQ(inkRowsOf(bands), (std::vector<int>{80, 60}));
 }
+
+TEST(TextBand, BandsShareTheLengthOfTextNotItsRows)
+{
+    // Eight lines of one height: two long ones, then six a quarter as long. Cut by rows it would
+    // be four and four, the first band holding nearly all the text to read.
+    ScreenTextImage prepared;
+    prepared.padding = kPad;
+    prepared.grey = QImage(500, 2 * kPad + 8 * 10 + 7 * 10, QImage::Format_Grayscale8);
+    prepared.grey.fill(QColor(255, 255, 255));
+    QPainter painter(&prepared.grey);
+    for (int i = 0; i < 8; ++i)
+        painter.fillRect(10, kPad + i * 20, i < 2 ? 400 : 100, 10, QColor(0, 0, 0));
+    painter.end();
+    const std::vector<TextBand> bands = TextBand::cut(prepared, 2, 20);
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(inkRowsOf(bands), (std::vector<int>{20, 60}));
+}
