@@ -123,17 +123,6 @@ quint32 internAtom(xcb_connection_t* c, const char* name)
     return atom;
 }
 
-std::optional<quint32> cardinalOf(xcb_connection_t* c, quint32 window, const char* name)
-{
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, internAtom(c, name), XCB_ATOM_CARDINAL, 0, 1), nullptr);
-    std::optional<quint32> value;
-    if (reply && xcb_get_property_value_length(reply) == 4)
-        value = *static_cast<const quint32*>(xcb_get_property_value(reply));
-    std::free(reply);
-    return value;
-}
-
 } // namespace
 
 TEST(X11WindowServerAccess, DeniedWithoutAServer)
@@ -378,16 +367,17 @@ TEST_F(X11WindowServerTest, UnderACompositorConcealsByOpacityAndRestoresIt)
     ASSERT_TRUE(plainHow);
     ASSERT_TRUE(fadedHow);
     EXPECT_EQ(plainHow->method, Platform::ConcealedWindow::Method::transparent);
+    const quint32 opacity = internAtom(conn, "_NET_WM_WINDOW_OPACITY");
     server->settle();
-    EXPECT_EQ(cardinalOf(conn, plain.id(), "_NET_WM_WINDOW_OPACITY"), 0u);
-    EXPECT_EQ(cardinalOf(conn, faded.id(), "_NET_WM_WINDOW_OPACITY"), 0u);
+    EXPECT_EQ(X11Tools::values32(conn, plain.id(), opacity), std::vector<quint32>{0u});
+    EXPECT_EQ(X11Tools::values32(conn, faded.id(), opacity), std::vector<quint32>{0u});
 
     server->reveal(plain.id(), *plainHow);
     server->reveal(faded.id(), *fadedHow);
     // What it asked of the X server is done once a round trip on its connection is.
     server->settle();
-    EXPECT_EQ(cardinalOf(conn, plain.id(), "_NET_WM_WINDOW_OPACITY"), std::nullopt);
-    EXPECT_EQ(cardinalOf(conn, faded.id(), "_NET_WM_WINDOW_OPACITY"), 0xc0000000u);
+    EXPECT_TRUE(X11Tools::values32(conn, plain.id(), opacity).empty());
+    EXPECT_EQ(X11Tools::values32(conn, faded.id(), opacity), std::vector<quint32>{0xc0000000u});
 
     windows.clear(); // the selection goes with its owner
     EXPECT_FALSE(server->compositorPresent());
