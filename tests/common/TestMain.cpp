@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <dirent.h>
 
 namespace {
 
@@ -62,10 +68,42 @@ private:
     std::vector<std::string> m_failures;
 };
 
+// The threads of Qt's pools that are still on their way out, told by the name Qt gives them.
+int poolThreadsLeft()
+{
+    int left = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return 0;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "Thread (pooled)")
+            ++left;
+    }
+    closedir(tasks);
+    return left;
+}
+
+// A pool lets its threads go when it is destroyed, at exit, and each then ends on its own: once
+// its pool has waited for it and gone, only the thread's own storage still holds Qt's record of
+// it until it has ended, and the leak check at exit, which does not look there, would report the
+// record of one that had not ended yet. Registered before any pool exists, this runs after every
+// pool is destroyed and before the check.
+void awaitPoolThreads()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (poolThreadsLeft() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    std::atexit(awaitPoolThreads);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("MORVEX_TEST_MODE", "1");
