@@ -65,10 +65,10 @@ using Recognisers = std::vector<tesseract::TessBaseAPI*>;
 // When a reading ends early: once the recognition as a whole is stopped, or the reading's own
 // stop is set (a band of it failed, or the other reading found it was not needed).
 struct Stop {
-    const std::atomic<bool>* run = nullptr;
+    const TextRecognitionBackend::Run* run = nullptr;
     std::atomic<bool> own = false;
 
-    bool operator()() const { return own || (run && *run); }
+    bool operator()() const { return own || (run && run->stopped()); }
 };
 
 // `work(0)` to `work(count - 1)`, the first on this thread and the others beside it, their results
@@ -551,8 +551,8 @@ std::vector<TextRecognitionBackend::Observation> TesseractTextRecognizer::recogn
     // (CrossReading), and side by side it costs hardly any waiting. Where the first was sure of
     // every word it could change nothing, and stops. Its future is waited for on every way out,
     // a failure of the first reading included (the stop set on the way out ends it sooner).
-    Stop first{run.stop};
-    Stop second{run.stop};
+    Stop first{&run};
+    Stop second{&run};
     std::future<std::vector<ReadLine>> smaller = std::async(std::launch::async, [&] {
         return readSmaller(pointers(m_recognisers, kBands, kBands), image, prepared, second);
     });

@@ -32,14 +32,15 @@ public:
         std::optional<Candidate> topCandidate;
     };
 
-    // What one recognition is given beside its image: a stop, which once set ends it soon with
-    // the cancellation OCRError, and whom it tells of each stage it has come through (on the
-    // thread that came through it).
+    // What one recognition is given beside its image: two stops (the engine's and the
+    // request's own), either of which once set ends it soon with the cancellation OCRError, and
+    // whom it tells of each stage it has come through (on the thread that came through it).
     struct Run {
         const std::atomic<bool>* stop = nullptr;
         std::function<void(const QString& stage)> reached;
+        const std::atomic<bool>* abandoned = nullptr;
 
-        bool stopped() const { return stop && stop->load(); }
+        bool stopped() const { return (stop && stop->load()) || (abandoned && abandoned->load()); }
         void tell(const QString& stage) const
         {
             if (reached)

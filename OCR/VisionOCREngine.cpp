@@ -55,6 +55,12 @@ bool VisionOCREngine::Token::isCancelled() const
     return m_cancelled;
 }
 
+void VisionOCREngine::Token::abandon()
+{
+    cancel();
+    m_abandoned = true;
+}
+
 VisionOCREngine::VisionOCREngine(std::unique_ptr<TextRecognitionBackend> backend, std::chrono::milliseconds idleRelease)
     : m_backend(std::move(backend)), m_idleRelease(idleRelease)
 {
@@ -159,7 +165,7 @@ QFuture<OCRResult> VisionOCREngine::recognize(const QImage& image, std::shared_p
             promise->setException(std::make_exception_ptr(OCRError::cancelled()));
         } else {
             try {
-                promise->addResult(run(image, progress));
+                promise->addResult(run(image, progress, token ? &token->m_abandoned : nullptr));
             } catch (...) {
                 promise->setException(std::current_exception());
             }
@@ -284,11 +290,12 @@ void VisionOCREngine::fillUnanchoredGaps(std::vector<double>& centers, const std
     }
 }
 
-OCRResult VisionOCREngine::run(const QImage& image, const Progress& progress)
+OCRResult VisionOCREngine::run(const QImage& image, const Progress& progress, const std::atomic<bool>* abandoned)
 {
     if (!m_backend)
         throw OCRError::cancelled();
-    const std::vector<TextRecognitionBackend::Observation> observations = m_backend->recognize(image, {&m_stopping, progress});
+    const std::vector<TextRecognitionBackend::Observation> observations =
+        m_backend->recognize(image, {&m_stopping, progress, abandoned});
 
     std::vector<Recognized> records;
     for (const TextRecognitionBackend::Observation& o : observations) {

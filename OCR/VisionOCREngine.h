@@ -31,10 +31,16 @@ public:
     public:
         void cancel();
         bool isCancelled() const;
+        // Cancels, and stops the work even while it runs: for a reading begun before it was
+        // known to be wanted.
+        void abandon();
+        bool isAbandoned() const { return m_abandoned; }
 
     private:
+        friend class VisionOCREngine;
         mutable std::mutex m_lock;
         bool m_cancelled = false;
+        std::atomic<bool> m_abandoned = false;
     };
 
     struct Geometry {
@@ -58,8 +64,8 @@ public:
     // Hears the stages a recognition comes through, on the threads that come through them.
     using Progress = std::function<void(const QString& stage)>;
 
-    // Fails with OCRError: cancelled (token set before the work started, or the engine shut down
-    // while it ran) or the recogniser's error.
+    // Fails with OCRError: cancelled (token set before the work started, abandoned, or the
+    // engine shut down while it ran) or the recogniser's error.
     QFuture<OCRResult> recognize(const QImage& image, std::shared_ptr<Token> token = {}, Progress progress = {});
 
     // Queues one recognition of a small built-in image so the next real one starts warm.
@@ -81,7 +87,7 @@ public:
     static void fillUnanchoredGaps(std::vector<double>& centers, const std::vector<bool>& anchored);
 
 private:
-    OCRResult run(const QImage& image, const Progress& progress);
+    OCRResult run(const QImage& image, const Progress& progress, const std::atomic<bool>* abandoned);
     void queue(std::function<void()> work);
     void watchIdle(std::stop_token stop);
     void stopWatchingIdle();

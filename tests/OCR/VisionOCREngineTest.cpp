@@ -112,6 +112,36 @@ void expectCenters(const std::vector<double>& actual, const std::vector<double>&
         EXPECT_NEAR(actual[i], expected[i], 1e-12) << i;
 }
 
+// Reads for as long as a large area takes, unless stopped; the runs after the first are quick.
+struct Endless : FakeRecognizer {
+    QSemaphore running;
+    std::vector<Observation> recognize(const QImage&, const Run& run) override
+    {
+        if (++runs > 1)
+            return observations;
+        run.tell(QStringLiteral("reading"));
+        running.release();
+        QElapsedTimer clock;
+        clock.start();
+        while (!run.stopped() && clock.elapsed() < 60000)
+            QThread::msleep(1);
+        if (run.stopped())
+            throw OCRError::cancelled();
+        return {};
+    }
+};
+
+void expectCancellation(QFuture<OCRResult>& future)
+{
+    try {
+        future.waitForFinished();
+        future.result();
+        ADD_FAILURE() << "expected a cancellation";
+    } catch (const OCRError& error) {
+        EXPECT_TRUE(error.isCancellation());
+    }
+}
+
 } // namespace
 
 TEST(VisionOCREngine, GeometryTiltAndQuad)
@@ -408,22 +438,6 @@ TEST(VisionOCREngine, ShutdownWaitsForTheRunningWorkAndReleasesTheRecogniserOnIt
 // cancelled. Its stages are told as it passes them.
 TEST(VisionOCREngine, ShutdownStopsTheRunningRecognitionAndItFailsAsCancelled)
 {
-    struct Endless : FakeRecognizer {
-        QSemaphore running;
-        std::vector<Observation> recognize(const QImage&, const Run& run) override
-        {
-            run.tell(QStringLiteral("reading"));
-            running.release();
-            // As long as a large area takes, unless stopped.
-            QElapsedTimer clock;
-            clock.start();
-            while (!run.stopped() && clock.elapsed() < 60000)
-                QThread::msleep(1);
-            if (run.stopped())
-                throw OCRError::cancelled();
-            return {};
-        }
-    };
     auto endless = std::make_unique<Endless>();
     Endless& fake = *endless;
     VisionOCREngine engine(std::move(endless));
@@ -438,12 +452,25 @@ TEST(VisionOCREngine, ShutdownStopsTheRunningRecognitionAndItFailsAsCancelled)
     quit.start();
     engine.shutdown();
     EXPECT_LT(quit.elapsed(), 1000);
-    try {
-        running.waitForFinished();
-        running.result();
-        ADD_FAILURE() << "expected a cancellation";
-    } catch (const OCRError& error) {
-        EXPECT_TRUE(error.isCancellation());
-    }
+    expectCancellation(running);
     EXPECT_EQ(stages, QStringList{QStringLiteral("reading")});
+}
+
+// A reading begun before it was known to be wanted stops while it runs once abandoned, and
+// fails as cancelled; the engine goes on with the next request.
+TEST(VisionOCREngine, AnAbandonedReadingStopsWhileItRunsAndTheNextOneFollows)
+{
+    auto endless = std::make_unique<Endless>();
+    Endless& fake = *endless;
+    fake.observations = {line("next", Platform::Rect(0.1, 0.1, 0.3, 0.1))};
+    VisionOCREngine engine(std::move(endless));
+    auto token = std::make_shared<VisionOCREngine::Token>();
+    QFuture<OCRResult> ahead = engine.recognize(QImage(10, 10, QImage::Format_RGB32), token);
+    ASSERT_TRUE(fake.running.tryAcquire(1, 5000));
+    token->abandon();
+    EXPECT_TRUE(token->isCancelled());
+    QFuture<OCRResult> next = engine.recognize(QImage(10, 10, QImage::Format_RGB32));
+    expectCancellation(ahead);
+    next.waitForFinished();
+    EXPECT_EQ(next.result().fullText, "next");
 }
