@@ -158,6 +158,18 @@ void SelectionCapture::prewarm()
 std::optional<SelectionCapture::Grab> SelectionCapture::grab(const Rect& globalRect, const QList<DisplayInfo>& screens,
                                                              const QList<FrozenScreen>& frozen)
 {
+    return grab(globalRect, screens, frozen, true);
+}
+
+std::optional<SelectionCapture::Grab> SelectionCapture::grabFromStills(const Rect& globalRect, const QList<DisplayInfo>& screens,
+                                                                       const QList<FrozenScreen>& frozen)
+{
+    return grab(globalRect, screens, frozen, false);
+}
+
+std::optional<SelectionCapture::Grab> SelectionCapture::grab(const Rect& globalRect, const QList<DisplayInfo>& screens,
+                                                             const QList<FrozenScreen>& frozen, bool freshAllowed)
+{
     QList<Rect> frames;
     for (const DisplayInfo& d : screens)
         frames.append(d.frame);
@@ -176,6 +188,8 @@ std::optional<SelectionCapture::Grab> SelectionCapture::grab(const Rect& globalR
         else
             fresh.append(i);
     }
+    if (!fresh.isEmpty() && !freshAllowed)
+        return std::nullopt;
     if (!fresh.isEmpty()) {
         if (const auto server = windowServer()) {
             CaptureChrome::excludedFromCapture([&] {

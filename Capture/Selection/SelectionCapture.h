@@ -46,4 +46,12 @@ public:
     // Nothing when no pixels could be had. Blocks while it grabs.
     static std::optional<Grab> grab(const Platform::Rect& globalRect, const QList<Platform::DisplayInfo>& screens,
                                     const QList<FrozenScreen>& frozen);
+    // The same pixels from the frozen images alone, while the overlay is still up: nothing when
+    // a touched display has no still that matches it.
+    static std::optional<Grab> grabFromStills(const Platform::Rect& globalRect, const QList<Platform::DisplayInfo>& screens,
+                                              const QList<FrozenScreen>& frozen);
+
+private:
+    static std::optional<Grab> grab(const Platform::Rect& globalRect, const QList<Platform::DisplayInfo>& screens,
+                                    const QList<FrozenScreen>& frozen, bool freshAllowed);
 };

@@ -243,9 +243,17 @@ QList<SelectionCapture::FrozenScreen> SelectionOverlayController::takeFrozenScre
     return std::exchange(m_frozenScreens, {});
 }
 
+void SelectionOverlayController::setOnSelectionChanged(std::function<void()> callback)
+{
+    m_onSelectionChanged = std::move(callback);
+}
+
 void SelectionOverlayController::mirrorSelection(const std::optional<Rect>& rect)
 {
+    const bool changed = rect != m_currentSelection;
     m_currentSelection = rect;
+    if (changed && m_onSelectionChanged)
+        m_onSelectionChanged();
     for (const Active& a : m_active) {
         SelectionOverlayView& view = *a.view;
         if (view.mode() != SelectionMode::area)

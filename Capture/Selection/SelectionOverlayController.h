@@ -53,10 +53,11 @@ public:
     std::optional<Platform::Rect> currentSelection() const override { return m_currentSelection; }
     QList<SelectionCapture::FrozenScreen> takeFrozenScreens() override;
     void setOnModeChanged(std::function<void(SelectionMode)> callback) override;
+    void setOnSelectionChanged(std::function<void()> callback) override;
 
     bool isLive() const { return !m_active.empty(); }
     SelectionMode mode() const { return m_mode; }
-    const QList<SelectionCapture::FrozenScreen>& frozenScreens() const { return m_frozenScreens; }
+    const QList<SelectionCapture::FrozenScreen>& frozenScreens() const override { return m_frozenScreens; }
     const QList<PickableWindow>& windowCandidates() const { return m_windowCandidates; }
     const std::optional<PickableWindow>& hoveredWindow() const { return m_hoveredWindow; }
     bool spaceIsDown() const { return m_spaceIsDown; }
@@ -113,6 +114,7 @@ private:
     int m_freezeToken = 0;
     bool m_freezeEnabled = false;
     std::function<void(SelectionMode)> m_onModeChanged;
+    std::function<void()> m_onSelectionChanged;
     QElapsedTimer m_candidatesLoadedAt;
     double m_primaryHeight = 0;
 

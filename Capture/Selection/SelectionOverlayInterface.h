@@ -31,6 +31,10 @@ public:
     // The frozen images of the session (empty without freezing); the caller takes them after an
     // area result, leaving the list empty.
     virtual QList<SelectionCapture::FrozenScreen> takeFrozenScreens() = 0;
+    // The frozen images of the live session, left in place.
+    virtual const QList<SelectionCapture::FrozenScreen>& frozenScreens() const = 0;
     // Called whenever the user toggles the live session between area and window picking.
     virtual void setOnModeChanged(std::function<void(SelectionMode)> callback) = 0;
+    // Called whenever the live session's selection changes (currentSelection() holds it).
+    virtual void setOnSelectionChanged(std::function<void()> callback) = 0;
 };

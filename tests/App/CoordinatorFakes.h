@@ -137,7 +137,17 @@ struct FakeOverlay : SelectionOverlayInterface {
             onCancel();
     }
     std::optional<Platform::Rect> currentSelection() const override { return selection; }
+    const QList<SelectionCapture::FrozenScreen>& frozenScreens() const override { return frozen; }
     void setOnModeChanged(std::function<void(SelectionMode)> cb) override { onModeChanged = std::move(cb); }
+    std::function<void()> onSelectionChanged;
+    void setOnSelectionChanged(std::function<void()> cb) override { onSelectionChanged = std::move(cb); }
+    // The user drags to `rect`.
+    void select(const Platform::Rect& rect)
+    {
+        selection = rect;
+        if (onSelectionChanged)
+            onSelectionChanged();
+    }
 };
 
 // Runs that the test drives by hand: each started run waits until the test ends it.

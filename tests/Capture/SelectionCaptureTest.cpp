@@ -155,6 +155,24 @@ TEST_F(SelectionCaptureTest, AreaOnAnUnchangedFrozenDisplayIsCroppedWithoutHidin
     EXPECT_EQ(server().concealCount(), concealsAfterFreeze);
 }
 
+// While the overlay is up only the stills may be read: an area that reaches a display without
+// one gives nothing, and nothing is hidden or grabbed for it.
+TEST_F(SelectionCaptureTest, FromTheStillsAloneAnAreaReachingADisplayWithoutOneGivesNothing)
+{
+    server().addDisplay(display(1, Rect(0, 0, 200, 100)), Qt::red);
+    const Frozen frozen = freezeNow(screens());
+    server().addDisplay(display(2, Rect(200, 0, 200, 100)), Qt::blue);
+    const int conceals = server().concealCount();
+
+    const auto inside = SelectionCapture::grabFromStills(Rect(10, 10, 30, 20), screens(), frozen);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->image.size(), QSize(30, 20));
+    EXPECT_EQ(inside->image.pixel(0, 0), kRed);
+    EXPECT_FALSE(SelectionCapture::grabFromStills(Rect(190, 10, 30, 20), screens(), frozen));
+    EXPECT_FALSE(SelectionCapture::grabFromStills(Rect(250, 10, 30, 20), screens(), frozen));
+    EXPECT_EQ(server().concealCount(), conceals);
+}
+
 // A whole-screen area of a large display would double the still it is read from.
 TEST_F(SelectionCaptureTest, AnAreaOfMostOfTheStillReadsItsPixelsWhereASmallOneIsCopied)
 {

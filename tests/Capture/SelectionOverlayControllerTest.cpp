@@ -291,6 +291,23 @@ TEST_F(SelectionOverlayControllerTest, WindowModePicksTheWindowUnderThePointer)
     EXPECT_EQ(results.back(), SelectionResult::cancelled());
 }
 
+// Whoever waits on the selection hears each change of it while the drag goes on, not a pointer
+// move that leaves it as it is.
+TEST_F(SelectionOverlayControllerTest, EachChangeOfTheSelectionIsToldWhileTheDragGoesOn)
+{
+    QList<std::optional<Rect>> heard;
+    controller().setOnSelectionChanged([&] { heard << controller().currentSelection(); });
+    start(SelectionMode::area);
+    press({100, 100});
+    moveTo({200, 200});
+    moveTo({200, 200});
+    moveTo({250, 220});
+    const QList<std::optional<Rect>> expected{Rect(100, 400, 100, 100), Rect(100, 380, 150, 120)};
+    EXPECT_EQ(heard, expected);
+    release({250, 220});
+    controller().setOnSelectionChanged(nullptr);
+}
+
 TEST_F(SelectionOverlayControllerTest, SpaceHeldDuringADragMovesTheSelection)
 {
     start(SelectionMode::area);
