@@ -39,6 +39,13 @@ QList<DisplayInfo> screens()
     return s ? s->displays() : QList<DisplayInfo>();
 }
 
+// Pixels per point of the display being aimed at, which an area is snapped to.
+double aimedScale()
+{
+    const auto aiming = DisplayHelpers::screenUnderMouse();
+    return aiming ? aiming->pixelScale : 2.0;
+}
+
 // The pixels of every display together.
 double displayPixels()
 {
@@ -128,6 +135,30 @@ CaptureModeRuns::Environment CaptureModeRuns::Environment::standard()
 CaptureModeRuns::CaptureModeRuns(Environment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment)), m_windowShots(m_env.captureWallpaper), m_text(m_env.text)
 {
+    // A hand that keeps still this long before letting go has mostly reached its mark; reading
+    // starts then, and a selection that moves on abandons it.
+    m_aimRest.setSingleShot(true);
+    m_aimRest.setInterval(50);
+    connect(&m_aimRest, &QTimer::timeout, this, &CaptureModeRuns::readAhead);
+}
+
+void CaptureModeRuns::readAhead()
+{
+    SelectionOverlayInterface* overlay = m_aiming ? m_aiming->selectionOverlay() : nullptr;
+    const std::optional<Rect> selection = overlay ? overlay->currentSelection() : std::nullopt;
+    if (!selection) {
+        m_text.dropAhead();
+        return;
+    }
+    const double scale = aimedScale();
+    const Rect snapped = SelectionGeometry::snapped(*selection, scale);
+    std::optional<SelectionCapture::Grab> grab;
+    if (snapped.width() * snapped.height() * scale * scale <= TextRegionCapture::mostPixelsToReadAhead)
+        grab = SelectionCapture::grabFromStills(snapped, screens(), overlay->frozenScreens());
+    if (grab)
+        m_text.readAhead(grab->image);
+    else
+        m_text.dropAhead();
 }
 
 void CaptureModeRuns::shutter()
@@ -189,8 +220,7 @@ std::optional<SelectionCapture::Grab> CaptureModeRuns::areaPixels(CaptureRunHost
 {
     const QList<SelectionCapture::FrozenScreen> frozen =
         c.selectionOverlay() ? c.selectionOverlay()->takeFrozenScreens() : QList<SelectionCapture::FrozenScreen>();
-    const auto aiming = DisplayHelpers::screenUnderMouse();
-    *snapped = SelectionGeometry::snapped(area, aiming ? aiming->pixelScale : 2.0);
+    *snapped = SelectionGeometry::snapped(area, aimedScale());
     auto grab = SelectionCapture::grab(*snapped, screens(), frozen);
     CaptureTrace::mark([&] { return QStringLiteral("selection committed → pixels in hand (frozen ") + QString::number(frozen.size()) + QLatin1Char(')'); });
     return grab;
@@ -237,7 +267,9 @@ void CaptureModeRuns::afterAreaGrab(CaptureRunHost& c, std::optional<SelectionCa
             handOn(*fallback);
             return;
         }
-        if (self && !ocrOnly)
+        if (ocrOnly)
+            m_text.dropAhead();
+        else if (self)
             settle(*self);
         done();
     });
@@ -248,7 +280,19 @@ void CaptureModeRuns::runAreaSelection(CaptureRunHost& c, int generation, bool o
     c.armOverlayModeTracking(SelectionMode::area, ocrOnly);
     CaptureTrace::mark([] { return QStringLiteral("t1b runAreaSelection → overlay"); });
     QPointer<CaptureRunHost> self(&c);
+    if (ocrOnly && c.selectionOverlay()) {
+        m_aiming = &c;
+        c.selectionOverlay()->setOnSelectionChanged([this] { m_aimRest.start(); });
+    }
     waitForOverlay(c, generation, SelectionMode::area, [this, self, generation, ocrOnly, done](const SelectionResult& result) {
+        if (ocrOnly) {
+            m_aimRest.stop();
+            if (self && self->selectionOverlay())
+                self->selectionOverlay()->setOnSelectionChanged(nullptr);
+            // An area's pixels go to runOCR, which takes the reading over or abandons it.
+            if (result.kind() != SelectionResult::Kind::area)
+                m_text.dropAhead();
+        }
         if (!self) {
             done();
             return;
@@ -294,8 +338,7 @@ void CaptureModeRuns::windowPicked(CaptureRunHost& c, int generation, const Pick
     auto textScale = [window](const QImage& pixels) {
         if (window.frame.width() > 0)
             return pixels.width() / window.frame.width();
-        const auto aiming = DisplayHelpers::screenUnderMouse();
-        return aiming ? aiming->pixelScale : 2.0;
+        return aimedScale();
     };
     auto handOn = [this, self, ocrOnly, prewarm, prewarmed, textScale, done](const QImage& pixels) {
         if (!self) {

@@ -9,6 +9,8 @@
 #include <QFuture>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -60,8 +62,12 @@ private:
                       const std::optional<QFuture<QImage>>& prewarm, std::optional<Platform::DisplayId> prewarmed, Done done);
     std::optional<QFuture<QImage>> wallpaperPrewarm(const Platform::DisplayInfo& display);
     void shutter();
+    // Reads the text selection's pixels while the hand rests on it, before the button is let go.
+    void readAhead();
 
     Environment m_env;
     WindowShotFinish m_windowShots;
     TextRegionCapture m_text;
+    QTimer m_aimRest;                    // runs while a text selection keeps still
+    QPointer<CaptureRunHost> m_aiming;  // the host of the text selection being made
 };

@@ -91,6 +91,30 @@ void TextRegionCapture::prepare(double displayPixels)
         m_engines.prewarm();
 }
 
+TextRegionCapture::Reading TextRegionCapture::startReading(const QImage& image)
+{
+    const auto trace = [](const QString& stage) { CaptureTrace::mark([&] { return QStringLiteral("text ") + stage; }); };
+    auto token = std::make_shared<OCR::VisionOCREngine::Token>();
+    QFuture<OCR::OCRResult> text = m_engines.recognize(image, token, trace);
+    return {std::move(token), std::move(text), m_engines.detectQRCodes(image)};
+}
+
+void TextRegionCapture::readAhead(const QImage& image)
+{
+    if (m_ahead && m_ahead->first == image)
+        return;
+    dropAhead();
+    CaptureTrace::mark([&] { return QStringLiteral("text reading ahead (%1 x %2)").arg(image.width()).arg(image.height()); });
+    m_ahead.emplace(image, startReading(image));
+}
+
+void TextRegionCapture::dropAhead()
+{
+    if (m_ahead)
+        m_ahead->second.token->abandon();
+    m_ahead.reset();
+}
+
 void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double pixelScale)
 {
     CaptureTrace::mark([&] { return QStringLiteral("text pixels in hand (%1 x %2)").arg(image.width()).arg(image.height()); });
@@ -98,15 +122,22 @@ void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double
     const CaptureResult record{QUuid::createUuid(), QImage(), CaptureMode::ocrRegion, std::nullopt, QDateTime::currentDateTime(), pixelScale};
     if (m_token)
         m_token->cancel();
-    m_token = std::make_shared<OCR::VisionOCREngine::Token>();
+    // Both start now and run side by side, unless the same pixels were read ahead while the hand
+    // rested on them.
+    std::optional<Reading> reading;
+    if (m_ahead && m_ahead->first == image)
+        reading = std::exchange(m_ahead, std::nullopt)->second;
+    dropAhead();
+    if (!reading)
+        reading = startReading(image);
+    m_token = reading->token;
     const quint64 extraction = ++m_extraction;
 
-    // Both start now and run side by side. A recognition cancelled, with the cancellation error
-    // or without one (the engine's queued work at quit), gives no text; one that failed says why.
-    // The cancellation is handled first, since a failure handler would read its missing result.
-    const auto trace = [](const QString& stage) { CaptureTrace::mark([&] { return QStringLiteral("text ") + stage; }); };
+    // A recognition cancelled, with the cancellation error or without one (the engine's queued
+    // work at quit), gives no text; one that failed says why. The cancellation is handled first,
+    // since a failure handler would read its missing result.
     QFuture<Recognition> recognition =
-        m_engines.recognize(image, m_token, trace)
+        reading->text
             .then([](const OCR::OCRResult& result) { return Recognition{result, {}}; })
             .onCanceled([] { return Recognition{}; })
             .onFailed([](const OCR::OCRError& error) {
@@ -114,7 +145,7 @@ void TextRegionCapture::runOCR(CaptureRunHost& host, const QImage& image, double
             })
             .onFailed([](const std::exception& error) { return Recognition{std::nullopt, QString::fromStdString(error.what())}; })
             .onFailed([] { return Recognition{std::nullopt, QStringLiteral("The recogniser failed.")}; });
-    const QFuture<std::vector<OCR::QRCodeDetector::QRCode>> codes = m_engines.detectQRCodes(image);
+    const QFuture<std::vector<OCR::QRCodeDetector::QRCode>> codes = reading->codes;
 
     // The spinner shows while they run: showing its window first would only hold them back.
     if (ToastInterface* toasts = host.toasts()) {

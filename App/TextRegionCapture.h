@@ -48,6 +48,16 @@ public:
 
     void runOCR(CaptureRunHost& host, const QImage& image, double pixelScale);
 
+    // Starts reading `image` while the selection is still being made (the hand rests on it); the
+    // capture that follows with the same pixels takes the reading over, any other abandons it.
+    void readAhead(const QImage& image);
+    // Abandons the reading begun ahead, if any: the selection moved on or ended without text.
+    void dropAhead();
+
+    // A reading ahead is for areas a reading takes a fraction of a second over: a larger one
+    // would copy its pixels on the main thread while the user drags.
+    static constexpr double mostPixelsToReadAhead = 2.0 * 1000 * 1000;
+
     // What the recognition gave: its result, or why it failed (nothing when it was cancelled).
     struct Recognition {
         std::optional<OCR::OCRResult> result;
@@ -60,7 +70,15 @@ public:
     static ToastContent spinnerContent();
 
 private:
+    struct Reading {
+        std::shared_ptr<OCR::VisionOCREngine::Token> token;
+        QFuture<OCR::OCRResult> text;
+        QFuture<std::vector<OCR::QRCodeDetector::QRCode>> codes;
+    };
+    Reading startReading(const QImage& image);
+
     Engines m_engines;
     std::shared_ptr<OCR::VisionOCREngine::Token> m_token;
+    std::optional<std::pair<QImage, Reading>> m_ahead;
     quint64 m_extraction = 0;
 };

@@ -3,8 +3,9 @@
 // (6 to 10 lines of UI text, code, paths and numbers at 12, 14 and 24 px, sans and mono, light and
 // dark), shown on the root:
 //  - presses the text chord (XTest), waits for the overlay, drags over the snippet as a hand does
-//    (about 0.6 s from press to release) and times mouse-up to the text read back in full from
-//    the clipboard (its plain text, UTF8_STRING);
+//    (about 0.6 s from press to release, keeping still on its mark for the last 0.1 s: Morvex
+//    starts reading once the selection keeps still) and times mouse-up to the text read back in
+//    full from the clipboard (its plain text, UTF8_STRING);
 //  - times the command on the same pixels written as a PNG file, each first every other time;
 //  - scores both texts against the truth (character error rate over the text with its blanks
 //    folded);

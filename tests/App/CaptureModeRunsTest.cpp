@@ -545,6 +545,49 @@ TEST_F(CaptureModeRunsTest, NextTextCaptureCancelsTheRunningOne)
     EXPECT_EQ(toasts.calls.filter("update:").size(), 1);
 }
 
+// While the hand rests on a text selection its pixels are read, before the button is let go, and
+// the capture takes that reading over. A selection that moves on, or a session cancelled,
+// abandons it.
+TEST_F(CaptureModeRunsTest, ATextSelectionTheHandRestsOnIsReadBeforeTheButtonIsLetGo)
+{
+    const QImage still = solid(Qt::white, 400, 300);
+    recognised = "rested on";
+    const auto aimAt = [&](const Rect& rect) {
+        overlay.frozen = {SelectionCapture::FrozenScreen{7, still, Rect(0, 0, 400, 300), 1}};
+        start(CaptureMode::ocrRegion);
+        overlay.select(rect);
+        return TestSupport::waitUntil([&] { return tokens.size() == 1; });
+    };
+
+    ASSERT_TRUE(aimAt(Rect(0, 0, 60, 30)));
+    EXPECT_TRUE(toasts.calls.empty()) << "read before the selection ends";
+    EXPECT_EQ(read.size(), QSize(60, 30));
+    complete(SelectionResult::area(Rect(0, 0, 60, 30)));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !clipboard.isEmpty(); }));
+    EXPECT_EQ(clipboard, QStringList{"rested on"});
+    EXPECT_EQ(tokens.size(), 1u) << "the reading ahead is the capture's";
+    EXPECT_FALSE(tokens[0]->isCancelled());
+    ASSERT_TRUE(idle());
+
+    tokens.clear();
+    clipboard.clear();
+    ASSERT_TRUE(aimAt(Rect(0, 0, 60, 30)));
+    overlay.select(Rect(0, 0, 80, 40));
+    complete(SelectionResult::area(Rect(0, 0, 80, 40)));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !clipboard.isEmpty(); }));
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_TRUE(tokens[0]->isAbandoned());
+    EXPECT_FALSE(tokens[1]->isCancelled());
+    EXPECT_EQ(read.size(), QSize(80, 40));
+    ASSERT_TRUE(idle());
+
+    tokens.clear();
+    ASSERT_TRUE(aimAt(Rect(0, 0, 60, 30)));
+    complete(SelectionResult::cancelled());
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(tokens[0]->isAbandoned());
+}
+
 // A recognition that fails, or that is cancelled without an error (as its engine does at
 // quit), counts as no text.
 TEST_F(CaptureModeRunsTest, FailedOrCancelledRecognitionStillReportsTheQRCodes)
