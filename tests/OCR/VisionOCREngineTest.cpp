@@ -305,13 +305,7 @@ TEST(VisionOCREngine, CancelledBeforeItsTurnFailsWithoutRecognising)
     queuedToken->cancel();
     f.fake->letGo.release();
 
-    try {
-        queued.waitForFinished();
-        queued.result();
-        FAIL() << "expected a cancellation";
-    } catch (const OCRError& error) {
-        EXPECT_TRUE(error.isCancellation());
-    }
+    expectCancellation(queued);
     EXPECT_EQ(queued.resultCount(), 0);
     running.waitForFinished();
     EXPECT_EQ(running.result().fullText, "text");
@@ -423,15 +417,8 @@ TEST(VisionOCREngine, ShutdownWaitsForTheRunningWorkAndReleasesTheRecogniserOnIt
 
     EXPECT_TRUE(destroyedOffMainThread.load());
     EXPECT_EQ(running.result().fullText, "first");
-    for (QFuture<OCRResult> future : {queued, engine.recognize(image)}) {
-        try {
-            future.waitForFinished();
-            future.result();
-            ADD_FAILURE() << "expected a cancellation";
-        } catch (const OCRError& error) {
-            EXPECT_TRUE(error.isCancellation());
-        }
-    }
+    for (QFuture<OCRResult> future : {queued, engine.recognize(image)})
+        expectCancellation(future);
 }
 
 // Quit does not wait for a long recognition to end: the engine stops it, and it fails as
