@@ -136,7 +136,7 @@ CaptureModeRuns::CaptureModeRuns(Environment environment, QObject* parent)
     : QObject(parent), m_env(std::move(environment)), m_windowShots(m_env.captureWallpaper), m_text(m_env.text)
 {
     // A hand that keeps still this long before letting go has mostly reached its mark; reading
-    // starts then, and a selection that moves on abandons it.
+    // starts then, and the selection's next change abandons it.
     m_aimRest.setSingleShot(true);
     m_aimRest.setInterval(50);
     connect(&m_aimRest, &QTimer::timeout, this, &CaptureModeRuns::readAhead);
@@ -282,7 +282,11 @@ void CaptureModeRuns::runAreaSelection(CaptureRunHost& c, int generation, bool o
     QPointer<CaptureRunHost> self(&c);
     if (ocrOnly && c.selectionOverlay()) {
         m_aiming = &c;
-        c.selectionOverlay()->setOnSelectionChanged([this] { m_aimRest.start(); });
+        // A reading of other pixels than the selection's is of no use to the capture.
+        c.selectionOverlay()->setOnSelectionChanged([this] {
+            m_text.dropAhead();
+            m_aimRest.start();
+        });
     }
     waitForOverlay(c, generation, SelectionMode::area, [this, self, generation, ocrOnly, done](const SelectionResult& result) {
         if (ocrOnly) {

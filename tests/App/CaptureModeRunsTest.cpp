@@ -573,6 +573,7 @@ TEST_F(CaptureModeRunsTest, ATextSelectionTheHandRestsOnIsReadBeforeTheButtonIsL
     clipboard.clear();
     ASSERT_TRUE(aimAt(Rect(0, 0, 60, 30)));
     overlay.select(Rect(0, 0, 80, 40));
+    EXPECT_TRUE(tokens[0]->isAbandoned()) << "abandoned as soon as the selection moves on";
     complete(SelectionResult::area(Rect(0, 0, 80, 40)));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !clipboard.isEmpty(); }));
     ASSERT_EQ(tokens.size(), 2u);
