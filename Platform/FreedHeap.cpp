@@ -26,6 +26,10 @@ void configureHeap()
     // thread's heap gives back the free top it leaves as soon as it exceeds that: the trim
     // reaches only the free pages inside a thread's heap, never its top.
     mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    // Small blocks merge with the free space beside them as they are freed, rather than wait on
+    // lists: the trim merges what waits there into a thread heap's top, which it never gives
+    // back, and after a reading ten megabytes and more stayed until the next one.
+    mallopt(M_MXFAST, 0);
 #endif
 }
 
