@@ -146,19 +146,14 @@ void CaptureModeRuns::readAhead()
 {
     SelectionOverlayInterface* overlay = m_aiming ? m_aiming->selectionOverlay() : nullptr;
     const std::optional<Rect> selection = overlay ? overlay->currentSelection() : std::nullopt;
-    if (!selection) {
-        m_text.dropAhead();
+    if (!selection)
         return;
-    }
     const double scale = aimedScale();
     const Rect snapped = SelectionGeometry::snapped(*selection, scale);
-    std::optional<SelectionCapture::Grab> grab;
-    if (snapped.width() * snapped.height() * scale * scale <= TextRegionCapture::mostPixelsToReadAhead)
-        grab = SelectionCapture::grabFromStills(snapped, screens(), overlay->frozenScreens());
-    if (grab)
+    if (snapped.width() * snapped.height() * scale * scale > TextRegionCapture::mostPixelsToReadAhead)
+        return;
+    if (const auto grab = SelectionCapture::grabFromStills(snapped, screens(), overlay->frozenScreens()))
         m_text.readAhead(grab->image);
-    else
-        m_text.dropAhead();
 }
 
 void CaptureModeRuns::shutter()

@@ -101,8 +101,6 @@ TextRegionCapture::Reading TextRegionCapture::startReading(const QImage& image)
 
 void TextRegionCapture::readAhead(const QImage& image)
 {
-    if (m_ahead && m_ahead->first == image)
-        return;
     dropAhead();
     CaptureTrace::mark([&] { return QStringLiteral("text reading ahead (%1 x %2)").arg(image.width()).arg(image.height()); });
     m_ahead.emplace(image, startReading(image));
