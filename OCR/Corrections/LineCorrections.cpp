@@ -2,6 +2,7 @@
 
 #include "OCR/Corrections/ColonMarks.h"
 #include "OCR/Corrections/DollarSigns.h"
+#include "OCR/Corrections/IDots.h"
 #include "OCR/Corrections/MonospaceSpacing.h"
 #include "OCR/Corrections/QuoteShapes.h"
 #include "OCR/Corrections/SlashStrokes.h"
@@ -33,6 +34,7 @@ void LineCorrections::apply(ReadLine& line, const QImage& grey)
     SlashStrokes::apply(line, ink);
     DollarSigns::apply(line, ink);
     UStems::apply(line, ink);
+    IDots::apply(line, ink);
     UnderscoreMarks::apply(line, ink, pitch);
     MonospaceSpacing::apply(line, ink);
     QuoteShapes::apply(line, ink, grid.has_value());

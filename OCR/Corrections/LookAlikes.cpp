@@ -13,8 +13,12 @@ namespace OCR {
 
 namespace {
 
-// A capital I is too rare on a page to learn its look from.
-constexpr QStringView kLookAlikes = u"1li";
+// Monospaced typefaces draw the one-stroke characters apart; proportional ones often do not (a
+// capital I is too rare on a page to learn its look from). Proportional ones draw a capital O
+// round and wide and the digit 0 as narrow as the other digits; monospaced ones put both in one
+// cell and at small sizes tell them apart by a dot or a slash a pixel wide.
+constexpr QStringView kMonospaced = u"1li";
+constexpr QStringView kProportional = u"0O";
 constexpr int kColumns = 10;
 constexpr int kRows = 16;
 // The grid, in ems: as wide as a serifed one or a foot, from above the ascenders to below the baseline.
@@ -28,6 +32,7 @@ constexpr int kPasses = 3;
 
 struct Reading {
     ReadLine::Symbol* symbol;
+    QStringView lookAlikes;  // those its line's typeface draws apart
     double em;
     std::vector<float> shape;
 };
@@ -78,7 +83,7 @@ std::vector<std::pair<ReadLine::Symbol*, QChar>> misread(const std::vector<Readi
     for (const Reading& r : readings) {
         std::vector<std::pair<double, QChar>> nearest;
         for (const Reading& t : readings) {
-            if (&t != &r && std::abs(t.em - r.em) <= kSameSize * r.em)
+            if (&t != &r && t.lookAlikes == r.lookAlikes && std::abs(t.em - r.em) <= kSameSize * r.em)
                 nearest.push_back({distance(r.shape, t.shape), t.symbol->text[0]});
         }
         if (nearest.size() < std::size_t(kVoters))
@@ -88,7 +93,7 @@ std::vector<std::pair<ReadLine::Symbol*, QChar>> misread(const std::vector<Readi
         // The character most of the nearest read as, other than its own.
         QChar other = own;
         int most = 0;
-        for (QChar c : kLookAlikes) {
+        for (QChar c : r.lookAlikes) {
             const int n = int(std::count_if(nearest.begin(), nearest.begin() + kVoters,
                                             [&](const auto& v) { return v.second == c; }));
             if (c != own && n > most) {
@@ -157,16 +162,14 @@ void LookAlikes::apply(std::vector<ReadLine>& lines, const QImage& grey)
 {
     std::vector<Reading> readings;
     for (ReadLine& line : lines) {
-        // Monospaced typefaces draw each of them apart; proportional ones often do not.
-        if (!MonospaceSpacing::grid(line))
-            continue;
+        const QStringView lookAlikes = MonospaceSpacing::grid(line) ? kMonospaced : kProportional;
         for (ReadLine::Word& word : line.words) {
             for (ReadLine::Symbol& symbol : word.symbols) {
-                if (symbol.text.size() != 1 || !kLookAlikes.contains(symbol.text[0]))
+                if (symbol.text.size() != 1 || !lookAlikes.contains(symbol.text[0]))
                     continue;
                 std::vector<float> s = shape(grey, line, symbol.box);
                 if (!s.empty())
-                    readings.push_back({&symbol, line.em(), std::move(s)});
+                    readings.push_back({&symbol, lookAlikes, line.em(), std::move(s)});
             }
         }
     }

@@ -10,9 +10,10 @@ namespace OCR {
 
 // One-stroke characters (1, l, I, i) differ by a serif, a foot or a dot of a pixel or two, and
 // the recogniser confuses them where its context misleads it ("wc -l" as "wc -1", "127" as
-// "l27"). Every other one of them on the page it reads right, and one typeface draws each alike
-// wherever it stands: a symbol whose ink matches the page's other readings of a look-alike far
-// better than its own is read as that one.
+// "l27"); so do a capital O and a zero, which a proportional typeface draws in widths of their
+// own ("0x7ff6" as "Ox7ff6"). Every other one of them on the page it reads right, and one
+// typeface draws each alike wherever it stands: a symbol whose ink matches the page's other
+// readings of a look-alike far better than its own is read as that one.
 class LookAlikes {
 public:
     // How much closer to the other character's readings a symbol's ink must be than to its own's.

@@ -19,6 +19,8 @@ void lookAlikes(ReadLine& line, const QImage& grey)
 // Enough of each look-alike for the page to show how its typeface draws them.
 constexpr const char* kNumbers = "exit 127 at 10.0.4.17 v1 port 1100";
 constexpr const char* kLetters = "ls -l lib/ all fill";
+// Enough round ones of each kind.
+constexpr const char* kRound = "exit 127 at 0x7ff6a2b01e40 port 8000 TODO DEFAULT_TIMEOUT MORVEX_MODE";
 
 } // namespace
 
@@ -50,6 +52,24 @@ TEST(LookAlikes, ASymbolDrawnLikeTheOthersOfAnotherCharacterIsRead)
     }, lookAlikes);
 }
 
+TEST(LookAlikes, ProportionalTypefacesTellARoundOFromAZero)
+{
+    const std::string line = kRound;
+    const auto reading = [&](const char* from, const char* to) {
+        std::string r = line;
+        r.replace(r.find(from), std::string(from).size(), to);
+        return r;
+    };
+    const std::string letterForDigit = reading("0x7ff6", "Ox7ff6");
+    const std::string digitForLetter = reading("TODO", "T0DO");
+    expectCorrections({
+        {liberationSans, 10, true, line.c_str(), letterForDigit.c_str(), line.c_str()},
+        {liberationSans, 12, false, line.c_str(), digitForLetter.c_str(), line.c_str()},
+        {dejaVuSans, 11, false, line.c_str(), letterForDigit.c_str(), line.c_str()},
+        {dejaVuSans, 14, true, line.c_str(), digitForLetter.c_str(), line.c_str()},
+    }, lookAlikes);
+}
+
 TEST(LookAlikes, ReadingsThatAreRightStay)
 {
     const std::string line = std::string(kNumbers) + " " + kLetters + " id il1 Il1i";
@@ -58,6 +78,10 @@ TEST(LookAlikes, ReadingsThatAreRightStay)
         {dejaVuMono, 10, true, line.c_str(), line.c_str(), line.c_str()},
         {liberationMono, 11, false, line.c_str(), line.c_str(), line.c_str()},
         {dejaVuMono, 24, false, line.c_str(), line.c_str(), line.c_str()},
+        // Round ones in proportional typefaces.
+        {liberationSans, 10, false, kRound, kRound, kRound},
+        {dejaVuSans, 12, true, kRound, kRound, kRound},
+        {liberationSans, 24, false, kRound, kRound, kRound},
         // Too few readings of a character to learn its look from: nothing changes.
         {dejaVuMono, 12, false, "wc -l 1", "wc -1 1", "wc -1 1"},
     }, lookAlikes);
